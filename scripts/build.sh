@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the cashier pages (when their sources changed), then the native tree, and assembles the
+# program folder build/app laid out as an installation.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+BUILD_DIR="${BUILD_DIR:-$root/build}"
+
+# 1. Cashier pages: exported once per source change.
+if [ -f kasir/package.json ]; then
+  stamp="$(cd kasir && find . -path ./node_modules -prune -o -path ./dist -prune -o -path ./.expo -prune -o -type f -print0 \
+          | sort -z | xargs -0 sha256sum | sha256sum | cut -d' ' -f1)"
+  if [ "$stamp" != "$(cat kasir/dist/.kovra-stamp 2>/dev/null || true)" ]; then
+    echo "[build] exporting cashier pages"
+    (cd kasir && rm -rf dist && CI=1 npx expo export --platform web --output-dir dist >/dev/null)
+    echo "$stamp" > kasir/dist/.kovra-stamp
+  fi
+  # The shell embeds splash/ as its asset table: the pages under kasir/ and their entry page as index.html.
+  rm -rf splash/kasir && mkdir -p splash/kasir
+  cp -a kasir/dist/. splash/kasir/ && rm -f splash/kasir/.kovra-stamp
+  cp kasir/dist/index.html splash/index.html
+fi
+
+# 2. Native tree.
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+
+# 3. Program folder: executables come from the CMake build; the server serves build/kasir.
+app="$BUILD_DIR/app"
+mkdir -p "$app/build"
+if [ -d kasir/dist ]; then
+  rm -rf "$app/build/kasir" && cp -a kasir/dist "$app/build/kasir" && rm -f "$app/build/kasir/.kovra-stamp"
+fi
+echo "[build] program folder: $app"
