@@ -1,0 +1,51 @@
+#pragma once
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qiro {
+
+using json = nlohmann::json;
+
+struct DbError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// One SQLite connection shared by the request threads; every call holds the connection's lock, and a
+// transaction holds it for its whole body so that concurrent requests never interleave inside one.
+class Db {
+ public:
+  explicit Db(const std::filesystem::path& file);
+  ~Db();
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  void exec(const std::string& sql);
+  // Rows as JSON objects keyed by column name; parameters bind by position (null, bool, number, text).
+  json query(const std::string& sql, const std::vector<json>& params = {});
+  // The first row, or null.
+  json one(const std::string& sql, const std::vector<json>& params = {});
+  // Runs a statement and answers the number of changed rows.
+  int64_t run(const std::string& sql, const std::vector<json>& params = {});
+  int64_t last_id();
+  // Runs fn inside BEGIN IMMEDIATE ... COMMIT; an exception rolls back and propagates.
+  void tx(const std::function<void()>& fn);
+
+  sqlite3* handle() { return h_; }
+  std::recursive_mutex& mutex() { return mu_; }
+
+ private:
+  sqlite3* h_ = nullptr;
+  std::recursive_mutex mu_;
+};
+
+// Creates or upgrades the server's tables.
+void migrate(Db& db);
+
+}  // namespace qiro

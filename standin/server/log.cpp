@@ -1,0 +1,32 @@
+#include "log.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "util.h"
+
+namespace qiro {
+
+static std::mutex g_mu;
+static std::FILE* g_file = nullptr;
+
+void log_open(const std::filesystem::path& logs_dir) {
+  std::lock_guard<std::mutex> lk(g_mu);
+  if (g_file) return;
+  g_file = std::fopen((logs_dir / "qiro.log").c_str(), "a");
+}
+
+void log_write(const std::string& line) {
+  std::lock_guard<std::mutex> lk(g_mu);
+  if (!g_file) return;
+  std::fprintf(g_file, "%s %s\n", iso_now().c_str(), line.c_str());
+  std::fflush(g_file);
+}
+
+void log_close() {
+  std::lock_guard<std::mutex> lk(g_mu);
+  if (g_file) std::fclose(g_file);
+  g_file = nullptr;
+}
+
+}  // namespace qiro

@@ -1,0 +1,172 @@
+// The stand-in server program `qiro`: boots, reports "[boot] Siap. http://127.0.0.1:<port>", serves the
+// pages and the API, and ends on the line "shutdown" on its standard input. `qiro --backup` copies its
+// database. Test settings (environment variables) script its boot and its backup; see README.md.
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app.h"
+#include "backup.h"
+#include "data_dir.h"
+#include "db.h"
+#include "log.h"
+#include "routes.h"
+#include "util.h"
+
+using namespace qiro;
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void finish(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  log_close();
+  // Worker threads may still sit in blocking reads (standard input); skip global destructors.
+  std::_Exit(code);
+}
+
+void boot_delay(long long ms) {
+  const int steps = 4;
+  for (int i = 1; i <= steps; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms / steps));
+    out_line("[boot] Menyiapkan layanan... (" + std::to_string(i) + "/" + std::to_string(steps) + ")");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "--backup") == 0 && argc == 2) return run_backup(data_dir(), env("QIRO_BACKUP_MODE"));
+    err_line(std::string("[boot] Argumen tidak dikenal: ") + argv[1] + " (yang dikenal: --backup)");
+    return 2;
+  }
+
+  // SIGINT/SIGTERM end the server like "shutdown" does; they are taken by a thread of their own.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  out_line("[boot] Kovra PoS server (qiro, stand-in) dimulai.");
+  auto dir = data_dir();
+  if (!dir) {
+    err_line("[boot] Gagal: folder data tidak dapat ditentukan (APPDATA dan HOME tidak diset).");
+    return 1;
+  }
+  std::error_code ec;
+  fs::create_directories(*dir / "logs", ec);
+  if (ec) {
+    err_line("[boot] Gagal: folder data tidak bisa dibuat: " + dir->string() + " (" + ec.message() + ")");
+    return 1;
+  }
+  log_open(*dir / "logs");
+  log_write("boot: data folder " + dir->string());
+  out_line("[boot] Folder data: " + dir->string());
+  if (auto extra = env("QIRO_BOOT_STDERR")) err_line(*extra);
+
+  fs::path db_file = *dir / "qiro.db";
+  err_line("[db] Membuka database " + db_file.string());
+  std::unique_ptr<Db> db;
+  try {
+    db = std::make_unique<Db>(db_file);
+    migrate(*db);
+  } catch (const std::exception& e) {
+    err_line(std::string("[db] Gagal membuka database: ") + e.what());
+    log_write(std::string("boot: database failed: ") + e.what());
+    finish(1);
+  }
+  out_line("[boot] Database siap.");
+
+  if (auto code = env_int("QIRO_EXIT_BEFORE_READY")) {
+    out_line("[boot] Berhenti sebelum siap (kode " + std::to_string(*code) + ").");
+    finish(static_cast<int>(*code));
+  }
+  if (auto ms = env_int("QIRO_BOOT_DELAY_MS"); ms && *ms > 0) boot_delay(*ms);
+
+  long long port = 3000;
+  if (auto p = env("QIRO_PORT")) {
+    auto n = env_int("QIRO_PORT");
+    if (!n || *n < 0 || *n > 65535) {
+      err_line("[boot] Gagal: QIRO_PORT tidak sah: " + *p);
+      finish(2);
+    }
+    port = *n;
+  }
+
+  Settings settings;
+  settings.data_dir = *dir;
+  auto pages = env("QIRO_PAGES_DIR");
+  settings.pages_dir = pages && !pages->empty() ? fs::path(*pages) : exe_dir() / "build" / "kasir";
+  settings.test_control = env("QIRO_TEST_CONTROL").value_or("") == "1";
+
+  App app(*db, settings);
+  install_routes(app);
+  finish_routes(app);
+
+  int bound = -1;
+  if (port == 0) {
+    bound = app.server().bind_to_any_port("127.0.0.1");
+  } else if (app.server().bind_to_port("127.0.0.1", static_cast<int>(port))) {
+    bound = static_cast<int>(port);
+  }
+  if (bound <= 0) {
+    err_line("[boot] Gagal: port " + std::to_string(port) +
+             " di 127.0.0.1 sudah dipakai atau tidak bisa dibuka. Tutup program lain yang memakainya.");
+    log_write("boot: port " + std::to_string(port) + " unavailable");
+    finish(1);
+  }
+
+  std::thread([&app, stop_signals] {
+    int sig = 0;
+    sigwait(&stop_signals, &sig);
+    out_line(std::string("[boot] Sinyal ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + " diterima, berhenti...");
+    while (!app.server().is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    app.stop();
+  }).detach();
+
+  const bool ignore_shutdown = env("QIRO_IGNORE_SHUTDOWN").value_or("") == "1";
+  // End of input does not stop the server: the run command may start it without a pipe.
+  std::thread([&app, ignore_shutdown] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (trim(line) != "shutdown") continue;
+      if (ignore_shutdown) {
+        out_line("[boot] Perintah shutdown diabaikan.");
+        continue;
+      }
+      out_line("[boot] Perintah shutdown diterima, berhenti...");
+      while (!app.server().is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      app.stop();
+      return;
+    }
+  }).detach();
+
+  log_write("boot: ready on 127.0.0.1:" + std::to_string(bound));
+  out_line("[boot] Siap. http://127.0.0.1:" + std::to_string(bound));
+
+  if (auto code = env_int("QIRO_EXIT_AFTER_READY")) {
+    long long after = env_int("QIRO_EXIT_AFTER_READY_MS").value_or(0);
+    int c = static_cast<int>(*code);
+    std::thread([c, after] {
+      if (after > 0) std::this_thread::sleep_for(std::chrono::milliseconds(after));
+      out_line("[boot] Berhenti setelah siap (kode " + std::to_string(c) + ").");
+      finish(c);
+    }).detach();
+  }
+
+  app.server().listen_after_bind();
+  out_line("[boot] Server berhenti.");
+  log_write("shutdown: server stopped");
+  db.reset();
+  finish(0);
+}

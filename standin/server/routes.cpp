@@ -1,0 +1,7 @@
+#include "routes.h"
+
+namespace qiro {
+
+void install_routes(App&) {}
+
+}  // namespace qiro

@@ -1,0 +1,39 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qiro {
+
+// An environment variable, or none when it is unset (a set but empty variable is a value).
+std::optional<std::string> env(const char* name);
+// A numeric setting; none when unset or not a whole number.
+std::optional<long long> env_int(const char* name);
+
+std::string trim(const std::string& s);
+std::string to_lower(std::string s);
+
+// The folder that holds this executable.
+std::filesystem::path exe_dir();
+
+// Local time as yyyyMMdd-HHmmss (backup file names).
+std::string local_stamp();
+// Current UTC time as ISO 8601 with milliseconds and "Z".
+std::string iso_now();
+std::string iso_from_ms(int64_t ms);
+int64_t now_ms();
+
+// Random bytes as lower-case hex (libsodium's generator).
+std::string random_hex(size_t bytes);
+// A random version-4 UUID.
+std::string uuid4();
+// SHA-256 of a text as lower-case hex.
+std::string sha256_hex(const std::string& text);
+
+// Writes one line and flushes, so a parent reading a pipe sees it at once.
+void out_line(const std::string& line);
+void err_line(const std::string& line);
+
+}  // namespace qiro
