@@ -1,0 +1,53 @@
+# cmake -DCXX=<mingw g++> -DSRC=<src/> -DOUT=<dir> -P cross_compile.cmake
+if(NOT CXX OR NOT EXISTS "${CXX}")
+  message("SKIPPED: mingw-w64 compiler x86_64-w64-mingw32-g++-posix not installed")
+  return()
+endif()
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+file(GLOB sources "${SRC}/platform/win32/*.cpp")
+# Plain core files that the Windows backend uses.
+list(APPEND sources "${SRC}/printing.cpp")
+set(flags -std=c++20 -Wall -Wextra -Werror -O1 -DUNICODE -D_UNICODE -I${SRC})
+set(objects)
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel "${SRC}" "${source}")
+  string(REPLACE "/" "_" obj "${rel}")
+  set(obj "${OUT}/${obj}.o")
+  execute_process(COMMAND "${CXX}" ${flags} -c "${source}" -o "${obj}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cross-compiling ${rel} failed")
+  endif()
+  list(APPEND objects "${obj}")
+endforeach()
+
+# Link the printing path into a tiny program: every winspool import must resolve.
+file(WRITE "${OUT}/print_probe.cpp" [=[
+#include <cstdio>
+#include "printing.h"
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const unsigned char data[] = {0x1b, 0x40, 'o', 'k', 0x0a};
+    auto err = kovra::print_raw(std::string(argv[1]), data);
+    std::puts(err ? err->c_str() : "ok");
+    return err ? 1 : 0;
+  }
+  auto list = kovra::list_printers();
+  if (list.error) { std::puts(list.error->c_str()); return 1; }
+  for (auto& p : list.printers) std::printf("%s%s\n", p.name.c_str(), p.is_default ? " *" : "");
+  return 0;
+}
+]=])
+set(link_objects)
+foreach(obj IN LISTS objects)
+  if(obj MATCHES "(printing|spooler)\\.cpp\\.o$")
+    list(APPEND link_objects "${obj}")
+  endif()
+endforeach()
+execute_process(COMMAND "${CXX}" ${flags} "${OUT}/print_probe.cpp" ${link_objects} -static -o "${OUT}/print_probe.exe"
+                -lwinspool RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "linking the printing probe against winspool failed")
+endif()
+list(LENGTH sources n)
+message("cross-compiled ${n} files; linked ${OUT}/print_probe.exe")
