@@ -1,0 +1,120 @@
+// Groups that speak for a device rather than a signed-in user: the attendance kiosk and the store display.
+
+import { laporkanJaringan } from '../../online/keadaan';
+import { apiUrl } from '../config';
+import { ApiError, NetworkError } from '../errors';
+import { jsonAtauNull, unggahBerkas } from '../unggah';
+import { ambil, post } from './bantu';
+
+let tokenTerminal: string | null = null;
+export function setTokenTerminal(token: string | null): void {
+  tokenTerminal = token;
+}
+function headerTerminal(): Record<string, string> {
+  return tokenTerminal ? { 'x-terminal-token': tokenTerminal } : {};
+}
+
+export const BATAS_WAKTU_ABSEN_MS = 25_000;
+
+export interface IsianAbsen {
+  userId: string;
+  pin: string;
+  expectedNext: string;
+  latitude?: number | null;
+  longitude?: number | null;
+  photoUri?: string | null;
+}
+
+async function kirimAbsen(p: IsianAbsen): Promise<{ status: number; body: string }> {
+  const url = `${apiUrl}/api/mobile/kiosk/punch`;
+  const fields: Record<string, string> = { userId: p.userId, pin: p.pin, expectedNext: p.expectedNext };
+  if (typeof p.latitude === 'number' && typeof p.longitude === 'number') {
+    fields.latitude = String(p.latitude);
+    fields.longitude = String(p.longitude);
+  }
+  if (p.photoUri) {
+    return unggahBerkas(p.photoUri, url, {
+      fieldName: 'photo',
+      mimeType: 'image/jpeg',
+      headers: headerTerminal(),
+      parameters: fields,
+    });
+  }
+  const form = new FormData();
+  for (const [k, v] of Object.entries(fields)) form.append(k, v);
+  const ctrl = new AbortController();
+  const t = setTimeout(() => ctrl.abort(), BATAS_WAKTU_ABSEN_MS);
+  try {
+    const res = await fetch(url, { method: 'POST', headers: headerTerminal(), body: form, signal: ctrl.signal });
+    return { status: res.status, body: await res.text() };
+  } finally {
+    clearTimeout(t);
+  }
+}
+
+export const kioskApi = {
+  pair: (code: string, deviceId: string, deviceLabel: string) =>
+    post('/api/mobile/kiosk/pair', { code, deviceId, deviceLabel }, { skipAuth: true }),
+  status: () => ambil('/api/mobile/kiosk/status', { skipAuth: true, headers: headerTerminal() }),
+  identify: (userId: string) =>
+    post('/api/mobile/kiosk/identify', { userId }, { skipAuth: true, headers: headerTerminal() }),
+  punch: async (p: IsianAbsen): Promise<any> => {
+    let jawab: { status: number; body: string };
+    try {
+      jawab = await kirimAbsen(p);
+    } catch {
+      laporkanJaringan('gagal');
+      throw new NetworkError();
+    }
+    laporkanJaringan('sukses');
+    const data = jsonAtauNull(jawab.body);
+    if (jawab.status < 200 || jawab.status > 299) {
+      const teks = (v: unknown) => (typeof v === 'string' && v ? v : undefined);
+      throw new ApiError(
+        teks(data?.message) ?? teks(data?.error) ?? `Permintaan gagal (status ${jawab.status})`,
+        jawab.status,
+        typeof data?.code === 'string' ? data.code : undefined,
+      );
+    }
+    return data;
+  },
+  exit: (username: string, password: string) =>
+    post('/api/mobile/kiosk/exit', { username, password }, { skipAuth: true, headers: headerTerminal() }),
+};
+
+let tokenLayar: string | null = null;
+export function setTokenLayar(token: string | null): void {
+  tokenLayar = token;
+}
+
+export interface JawabanPlaylist {
+  status: number;
+  body: any;
+  retryAfterDetik: number | null;
+}
+
+export const layarApi = {
+  pair: (kode: string, deviceLabel: string) =>
+    post<{ token: string }>('/api/signage/pair', { kode, deviceLabel }, { skipAuth: true }),
+  playlist: async (etag?: string | null): Promise<JawabanPlaylist> => {
+    const headers: Record<string, string> = {};
+    if (tokenLayar) headers['x-signage-token'] = tokenLayar;
+    if (etag) headers['if-none-match'] = `"${etag}"`;
+    let res: Response;
+    try {
+      res = await fetch(`${apiUrl}/api/signage/playlist`, { headers });
+    } catch (e) {
+      throw new NetworkError(e instanceof Error && e.message ? e.message : undefined);
+    }
+    const teks = res.status === 304 ? '' : await res.text();
+    const ra = res.headers.get('retry-after');
+    const n = ra === null ? NaN : Number(ra);
+    return { status: res.status, body: res.status === 304 ? null : jsonAtauNull(teks), retryAfterDetik: Number.isFinite(n) ? n : null };
+  },
+  exit: (username: string, password: string) =>
+    post(
+      '/api/signage/exit',
+      { username, password },
+      { skipAuth: true, headers: tokenLayar ? { 'x-signage-token': tokenLayar } : {} },
+    ),
+};

@@ -1,0 +1,6 @@
+import { useSyncExternalStore } from 'react';
+import { keadaanOnline, langganOnline, type KeadaanOnline } from './keadaan';
+
+export function useOnlineStatus(): KeadaanOnline {
+  return useSyncExternalStore(langganOnline, keadaanOnline, keadaanOnline);
+}
