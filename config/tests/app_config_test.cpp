@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.hpp"
 #include "kovra_config/app_config.hpp"
 
 using namespace kovra::config;
@@ -66,7 +67,7 @@ TEST(AppConfig, ContentSecurityPolicyText) {
   EXPECT_EQ(c.csp,
             "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
             "img-src 'self' data: blob: https:; font-src 'self' data:; connect-src 'self' ipc: "
-            "http://ipc.localhost http://127.0.0.1:* https://kovrapos.id");
+            "http://ipc.localhost http://127.0.0.1:* https://" + std::string(kWebHost));
   EXPECT_EQ(c.csp_directives_kept_verbatim, std::vector<std::string>{"style-src"});
 }
 
@@ -76,7 +77,8 @@ TEST(AppConfig, UpdaterSection) {
   EXPECT_FALSE(c.plugins.contains("Updater"));
   EXPECT_FALSE(c.plugins.contains("tray"));
   ASSERT_TRUE(c.plugins.updater);
-  EXPECT_EQ(c.plugins.updater->endpoints, std::vector<std::string>{"https://kovrapos.id/unduh/desktop/latest.json"});
+  EXPECT_EQ(c.plugins.updater->endpoints,
+            std::vector<std::string>{"https://" + std::string(kWebHost) + "/unduh/desktop/latest.json"});
   EXPECT_EQ(c.plugins.updater->windows.install_mode, "passive");
   EXPECT_TRUE(PluginSection{}.empty());
   EXPECT_FALSE(PluginSection{}.contains("updater"));

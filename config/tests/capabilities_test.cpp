@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "build_settings.hpp"
 #include "kovra_config/capabilities.hpp"
 
 using namespace kovra::config;
@@ -151,9 +152,16 @@ TEST(CheckCall, RefusesWithTheAclText) {
 }
 
 struct OpenerCase {
-  const char* url;
+  std::string url;
   bool allowed;
 };
+
+// The maker's host is a build setting; cases name it as "{web}".
+OpenerCase web(std::string pattern, bool allowed) {
+  const auto at = pattern.find("{web}");
+  if (at != std::string::npos) pattern.replace(at, 5, kWebHost);
+  return {pattern, allowed};
+}
 
 class OpenerScope : public testing::TestWithParam<OpenerCase> {};
 
@@ -165,7 +173,7 @@ TEST_P(OpenerScope, AllowsOnlyHttpsOnTheTwoHosts) {
   if (c.allowed) {
     EXPECT_EQ(verdict, std::nullopt);
   } else {
-    EXPECT_EQ(verdict, "Not allowed to open url " + std::string(c.url));
+    EXPECT_EQ(verdict, "Not allowed to open url " + c.url);
   }
 }
 
@@ -174,20 +182,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OpenerCase{"https://accounts.google.com/o/oauth2/v2/auth?client_id=x", true},
                     OpenerCase{"https://accounts.google.com/", true},
                     OpenerCase{"https://accounts.google.com", true},
-                    OpenerCase{"https://kovrapos.id/bantuan/wa", true},
+                    web("https://{web}/bantuan/wa", true),
                     OpenerCase{"http://accounts.google.com/", false},
-                    OpenerCase{"http://kovrapos.id/", false},
+                    web("http://{web}/", false),
                     OpenerCase{"https://evil.example/", false},
                     OpenerCase{"https://accounts.google.com.evil.example/", false},
                     OpenerCase{"https://accounts.google.com@evil.example/", false},
                     OpenerCase{"https://evil.example@accounts.google.com/", false},
                     OpenerCase{"https://accounts.google.com\\@evil.example/", false},
                     OpenerCase{"https://accounts.google.com:8443/", false},
-                    OpenerCase{"https://sub.kovrapos.id/", false},
-                    OpenerCase{"https://kovrapos.id.evil.example/", false},
+                    web("https://sub.{web}/", false),
+                    web("https://{web}.evil.example/", false),
                     OpenerCase{"file:///etc/passwd", false},
                     OpenerCase{"javascript:alert(1)", false},
-                    OpenerCase{"mailto:a@kovrapos.id", false},
+                    web("mailto:a@{web}", false),
                     OpenerCase{"", false}));
 
 TEST(CheckCall, OpenerWithoutUrlIsRefused) {
