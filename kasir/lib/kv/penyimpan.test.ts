@@ -1,0 +1,107 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { kunciUji, storagePalsu } from '../uji/palsu';
+
+async function muat({ kunci = true, storage = true } = {}) {
+  vi.resetModules();
+  const kv = await import('./penyimpan');
+  const s = storagePalsu();
+  kv.pasangPenyimpanAmanWeb(kv.buatPenyimpanWeb(storage ? s : null));
+  const k = await kunciUji();
+  kv.pasangSumberKunci(async () => (kunci ? k : null));
+  return { kv, s };
+}
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('credential keys', () => {
+  it.each(['qiro_session_token', 'qiro_device_secret', 'qiro_kiosk_token', 'qiro_layar_token'])(
+    '%s is stored sealed, never in plain text, and reads back',
+    async (kunci) => {
+      const { kv, s } = await muat();
+      await kv.simpanAman(kunci, 'rahasia-123');
+      const tersimpan = s.isi.get(kunci)!;
+      expect(tersimpan.startsWith('kvr1:')).toBe(true);
+      expect(tersimpan).not.toContain('rahasia');
+      expect(await kv.ambilAman(kunci)).toBe('rahasia-123');
+    },
+  );
+
+  it('a plain value left by an earlier version is read and rewritten sealed', async () => {
+    const { kv, s } = await muat();
+    s.isi.set('qiro_session_token', 'lama-polos');
+    expect(await kv.ambilAman('qiro_session_token')).toBe('lama-polos');
+    expect(s.isi.get('qiro_session_token')!.startsWith('kvr1:')).toBe(true);
+    expect(await kv.ambilAman('qiro_session_token')).toBe('lama-polos');
+  });
+
+  it('without a sealing key a credential lives in memory only, and a plain copy at rest is removed', async () => {
+    const { kv, s } = await muat({ kunci: false });
+    s.isi.set('qiro_layar_token', 'polos');
+    expect(await kv.ambilAman('qiro_layar_token')).toBe('polos');
+    expect(s.isi.has('qiro_layar_token')).toBe(false);
+    await kv.simpanAman('qiro_session_token', 'sesi');
+    expect(s.isi.has('qiro_session_token')).toBe(false);
+    expect(await kv.ambilAman('qiro_session_token')).toBe('sesi');
+    await kv.hapusAman('qiro_session_token');
+    expect(await kv.ambilAman('qiro_session_token')).toBeNull();
+  });
+
+  it('a sealed value that no longer opens (key lost or text damaged) reads as absent', async () => {
+    const { kv, s } = await muat();
+    s.isi.set('qiro_session_token', 'kvr1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==');
+    expect(await kv.ambilAman('qiro_session_token')).toBeNull();
+  });
+
+  it('other keys stay plain text', async () => {
+    const { kv, s } = await muat();
+    await kv.simpanAman('qiro_store_id', 'toko-1');
+    expect(s.isi.get('qiro_store_id')).toBe('toko-1');
+  });
+});
+
+describe('without storage', () => {
+  it('reads give null, removals are silent, writes reject with the message naming the key', async () => {
+    const { kv } = await muat({ storage: false });
+    expect(await kv.ambilAman('qiro_store_id')).toBeNull();
+    await expect(kv.hapusAman('qiro_store_id')).resolves.toBeUndefined();
+    await expect(kv.simpanAman('qiro_store_id', 'x')).rejects.toThrow(
+      'Penyimpanan tidak tersedia di peramban ini (kunci "qiro_store_id").',
+    );
+  });
+
+  it('a storage whose reads and removals throw is treated as empty and silent', async () => {
+    vi.resetModules();
+    const kv = await import('./penyimpan');
+    const rusak = {
+      getItem: () => {
+        throw new Error('SecurityError');
+      },
+      setItem: () => {
+        throw new Error('QuotaExceededError');
+      },
+      removeItem: () => {
+        throw new Error('SecurityError');
+      },
+    };
+    kv.pasangPenyimpanAmanWeb(kv.buatPenyimpanWeb(rusak));
+    expect(await kv.ambilAman('a')).toBeNull();
+    await expect(kv.hapusAman('a')).resolves.toBeUndefined();
+    await expect(kv.simpanAman('a', 'b')).rejects.toThrow('QuotaExceededError');
+  });
+
+  it('localStorageBilaAda gives null when touching local storage throws', async () => {
+    vi.resetModules();
+    const kv = await import('./penyimpan');
+    Object.defineProperty(globalThis, 'localStorage', {
+      configurable: true,
+      get() {
+        throw new Error('denied');
+      },
+    });
+    try {
+      expect(kv.localStorageBilaAda()).toBeNull();
+    } finally {
+      delete (globalThis as any).localStorage;
+    }
+  });
+});

@@ -1,0 +1,3 @@
+export * from './inti';
+export * from './layar';
+export * from './totalTransaksi';
