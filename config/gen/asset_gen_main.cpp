@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     std::string previous;
     if (fs::exists(output)) previous = read_file(output);
     if (previous != source) {
-      fs::create_directories(output.parent_path());
+      if (output.has_parent_path()) fs::create_directories(output.parent_path());
       const fs::path tmp = output.string() + ".tmp";
       {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
