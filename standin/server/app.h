@@ -35,7 +35,7 @@ struct Settings {
 
 // The signed-in caller of a request, filled by App::auth.
 struct Session {
-  int64_t user_id = 0;
+  std::string user_id;
   std::string email;
   std::string name;
   std::string token_hash;

@@ -16,6 +16,7 @@
 #include "db.h"
 #include "log.h"
 #include "routes.h"
+#include "seed.h"
 #include "util.h"
 
 using namespace qiro;
@@ -101,6 +102,14 @@ int main(int argc, char** argv) {
       finish(2);
     }
     port = *n;
+  }
+
+  if (env("QIRO_SEED_DEMO").value_or("") == "1") {
+    try {
+      seed_demo(*db);
+    } catch (const std::exception& e) {
+      err_line(std::string("[demo] Gagal menyiapkan Toko Demo: ") + e.what());
+    }
   }
 
   Settings settings;

@@ -9,7 +9,98 @@ CREATE TABLE IF NOT EXISTS meta (
   key   TEXT PRIMARY KEY,
   value TEXT NOT NULL
 );
+
+CREATE TABLE IF NOT EXISTS users (
+  id            TEXT PRIMARY KEY,
+  email         TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  name          TEXT NOT NULL DEFAULT '',
+  password_hash TEXT NOT NULL,
+  nohp          TEXT NOT NULL DEFAULT '',
+  alamat        TEXT NOT NULL DEFAULT '',
+  tgllahir      TEXT NOT NULL DEFAULT '',
+  username      TEXT NOT NULL DEFAULT '',
+  created_at    TEXT NOT NULL
+);
+
+-- Bearer sessions; only the SHA-256 of a token is kept.
+CREATE TABLE IF NOT EXISTS sessions (
+  token_hash      TEXT PRIMARY KEY,
+  user_id         TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  active_store_id TEXT,
+  created_at      TEXT NOT NULL,
+  expires_at      INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sessions_user ON sessions(user_id);
+
+CREATE TABLE IF NOT EXISTS stores (
+  id         TEXT PRIMARY KEY,
+  name       TEXT NOT NULL,
+  slug       TEXT NOT NULL UNIQUE,
+  store_type TEXT NOT NULL DEFAULT 'RETAIL',
+  settings   TEXT NOT NULL DEFAULT '{}',
+  created_at TEXT NOT NULL
+);
+
+-- Role OWNER, ADMIN, KASIR or SALES; `rights` optionally overrides the role's menu rights (JSON).
+CREATE TABLE IF NOT EXISTS memberships (
+  store_id TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  user_id  TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  role     TEXT NOT NULL,
+  jabatan  TEXT NOT NULL DEFAULT '',
+  rights   TEXT,
+  PRIMARY KEY (store_id, user_id)
+);
+
+CREATE TABLE IF NOT EXISTS counters (
+  name  TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+);
+
+-- Quantities (sisa, terjual) are integers scaled by skala_qty. `rev` orders changes for delta pulls;
+-- a deleted row stays as a tombstone.
+CREATE TABLE IF NOT EXISTS products (
+  store_id  TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode      TEXT NOT NULL,
+  nama      TEXT NOT NULL,
+  barcode   TEXT NOT NULL DEFAULT '',
+  kategori  TEXT NOT NULL DEFAULT '',
+  satuan    TEXT NOT NULL DEFAULT 'pcs',
+  hargajual INTEGER NOT NULL DEFAULT 0,
+  hargabeli INTEGER NOT NULL DEFAULT 0,
+  skala_qty INTEGER NOT NULL DEFAULT 1,
+  sisa      INTEGER NOT NULL DEFAULT 0,
+  terjual   INTEGER NOT NULL DEFAULT 0,
+  avatar    TEXT,
+  units     TEXT NOT NULL DEFAULT '[]',
+  rev       INTEGER NOT NULL,
+  deleted   INTEGER NOT NULL DEFAULT 0,
+  updated_at TEXT NOT NULL,
+  PRIMARY KEY (store_id, kode)
+);
+CREATE INDEX IF NOT EXISTS products_rev ON products(store_id, rev);
+
+CREATE TABLE IF NOT EXISTS customers (
+  store_id        TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode            TEXT NOT NULL,
+  nama            TEXT NOT NULL,
+  kode_tipe_harga TEXT,
+  telp            TEXT NOT NULL DEFAULT '',
+  alamat          TEXT NOT NULL DEFAULT '',
+  rev             INTEGER NOT NULL,
+  deleted         INTEGER NOT NULL DEFAULT 0,
+  updated_at      TEXT NOT NULL,
+  PRIMARY KEY (store_id, kode)
+);
+CREATE INDEX IF NOT EXISTS customers_rev ON customers(store_id, rev);
+
+CREATE TABLE IF NOT EXISTS account_deletion_requests (
+  id         INTEGER PRIMARY KEY,
+  user_id    TEXT NOT NULL,
+  alasan     TEXT,
+  created_at TEXT NOT NULL
+);
 )SQL");
+  db.run("INSERT OR IGNORE INTO counters(name, value) VALUES ('rev', 0)");
   db.run("INSERT OR IGNORE INTO meta(key, value) VALUES ('created_at', strftime('%Y-%m-%dT%H:%M:%fZ','now'))");
 }
 

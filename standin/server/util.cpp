@@ -118,6 +118,20 @@ std::string sha256_hex(const std::string& text) {
   return hex;
 }
 
+std::string url_encode(const std::string& s) {
+  std::string out;
+  char buf[4];
+  for (unsigned char ch : s) {
+    if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+      out += static_cast<char>(ch);
+    } else {
+      std::snprintf(buf, sizeof buf, "%%%02X", ch);
+      out += buf;
+    }
+  }
+  return out;
+}
+
 static std::mutex g_out_mu;
 
 void out_line(const std::string& line) {

@@ -32,6 +32,9 @@ std::string uuid4();
 // SHA-256 of a text as lower-case hex.
 std::string sha256_hex(const std::string& text);
 
+// Percent-encodes everything but unreserved characters (a URI component).
+std::string url_encode(const std::string& s);
+
 // Writes one line and flushes, so a parent reading a pipe sees it at once.
 void out_line(const std::string& line);
 void err_line(const std::string& line);

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "api.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -31,6 +33,8 @@ TempDir::~TempDir() {
 std::string binary() { return QIRO_BINARY; }
 
 Proc::Proc(const std::vector<std::string>& argv, const EnvChanges& env) {
+  // Writing "shutdown" to a process that has already ended must not kill the test.
+  signal(SIGPIPE, SIG_IGN);
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
     std::string kv = *e;
@@ -216,9 +220,58 @@ void Qiro::start(const EnvChanges& extra) {
 }
 
 void Qiro::stop() {
-  if (!proc) return;
+  if (!proc || proc->wait_exit(0)) return;
   proc->send("shutdown\n");
   proc->wait_exit(15000);
+}
+
+}  // namespace qiro::test
+
+// ---- JSON client over a running qiro ----
+
+namespace qiro::test {
+
+Answer Api::call(const std::string& method, const std::string& path, const json& body, const std::string& token,
+                 const httplib::Headers& extra, int read_timeout_s) const {
+  httplib::Client cli("127.0.0.1", q.port);
+  cli.set_read_timeout(read_timeout_s, 0);
+  httplib::Headers headers = extra;
+  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+  std::string payload = body.is_null() ? "" : body.dump();
+  auto send = [&]() -> httplib::Result {
+    if (method == "POST") return cli.Post(path, headers, payload, "application/json");
+    if (method == "PUT") return cli.Put(path, headers, payload, "application/json");
+    if (method == "DELETE") return cli.Delete(path, headers, payload, "application/json");
+    if (method == "PATCH") return cli.Patch(path, headers, payload, "application/json");
+    return cli.Get(path, headers);
+  };
+  auto res = send();
+  Answer a;
+  if (!res) return a;
+  a.status = res->status;
+  a.headers = res->headers;
+  a.body = res->body.empty() ? json(nullptr) : json::parse(res->body, nullptr, false);
+  return a;
+}
+
+json Api::seed(const json& fixture) const {
+  auto a = post("/api/_test/seed", fixture);
+  EXPECT_EQ(a.status, 201) << a.body.dump();
+  return a.body;
+}
+
+std::string Api::sign_up(const std::string& email, const std::string& password, const std::string& name) const {
+  auto a = post("/api/auth/sign-up/email", {{"name", name}, {"email", email}, {"password", password}});
+  EXPECT_EQ(a.status, 200) << a.body.dump();
+  return a.body.value("token", std::string());
+}
+
+std::pair<std::string, std::string> Api::owner_with_store(const std::string& email,
+                                                          const std::string& store_name) const {
+  std::string token = sign_up(email);
+  auto a = post("/api/mobile/onboarding", {{"name", store_name}, {"storeType", "RETAIL"}}, token);
+  EXPECT_EQ(a.status, 200) << a.body.dump();
+  return {token, a.body.value("storeId", std::string())};
 }
 
 }  // namespace qiro::test

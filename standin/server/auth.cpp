@@ -1,0 +1,200 @@
+// Accounts and bearer sessions: sign-up, sign-in, get-session, sign-out.
+#include "auth.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+#include "log.h"
+#include "util.h"
+
+namespace qiro {
+
+static constexpr int64_t kSessionMs = 30LL * 24 * 3600 * 1000;
+
+std::string hash_password(const std::string& password) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium");
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    throw std::runtime_error("password hashing ran out of memory");
+  return out;
+}
+
+bool verify_password(const std::string& stored_hash, const std::string& password) {
+  if (sodium_init() < 0) return false;
+  return crypto_pwhash_str_verify(stored_hash.c_str(), password.data(), password.size()) == 0;
+}
+
+static bool plausible_email(const std::string& e) {
+  if (e.size() < 3 || e.size() > 254) return false;
+  auto at = e.find('@');
+  if (at == std::string::npos || at == 0 || e.find('@', at + 1) != std::string::npos) return false;
+  auto dot = e.find('.', at);
+  if (dot == std::string::npos || dot == at + 1 || dot == e.size() - 1) return false;
+  return std::none_of(e.begin(), e.end(), [](unsigned char ch) { return std::isspace(ch) || ch < 0x20; });
+}
+
+json public_user(const json& row) {
+  return {{"id", row["id"]}, {"name", row["name"]}, {"email", row["email"]}};
+}
+
+json create_user(Db& db, const std::string& name_in, const std::string& email_in, const std::string& password) {
+  std::string name = trim(name_in);
+  std::string email = to_lower(trim(email_in));
+  if (name.empty()) throw ApiError(400, "Nama wajib diisi.", "VALIDATION");
+  if (!plausible_email(email)) throw ApiError(400, "Format email tidak valid.", "INVALID_EMAIL");
+  if (password.size() < 8) throw ApiError(400, "Password minimal 8 karakter", "PASSWORD_TOO_SHORT");
+  if (password.size() > 128) throw ApiError(400, "Password terlalu panjang (maksimal 128 karakter).", "PASSWORD_TOO_LONG");
+  std::string hash = hash_password(password);  // slow: outside the database lock
+  std::string id = uuid4();
+  db.tx([&] {
+    if (!db.one("SELECT id FROM users WHERE email = ?", {email}).is_null())
+      throw ApiError(422, "Email sudah terdaftar. Silakan masuk.", "USER_ALREADY_EXISTS");
+    db.run("INSERT INTO users(id, email, name, password_hash, created_at) VALUES (?,?,?,?,?)",
+           {id, email, name, hash, iso_now()});
+  });
+  return db.one("SELECT * FROM users WHERE id = ?", {id});
+}
+
+std::string create_session(Db& db, const std::string& user_id) {
+  std::string token = random_hex(32);
+  db.run("INSERT INTO sessions(token_hash, user_id, active_store_id, created_at, expires_at) VALUES (?,?,NULL,?,?)",
+         {sha256_hex(token), user_id, iso_now(), now_ms() + kSessionMs});
+  return token;
+}
+
+static std::optional<std::string> bearer(const httplib::Request& req) {
+  std::string h = req.get_header_value("Authorization");
+  const std::string prefix = "Bearer ";
+  if (h.size() <= prefix.size() || h.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  std::string t = trim(h.substr(prefix.size()));
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
+static std::optional<Session> find_session(Db& db, const httplib::Request& req) {
+  auto token = bearer(req);
+  if (!token) return std::nullopt;
+  std::string th = sha256_hex(*token);
+  json row = db.one(
+      "SELECT s.token_hash, s.expires_at, u.id, u.email, u.name FROM sessions s JOIN users u ON u.id = s.user_id "
+      "WHERE s.token_hash = ?",
+      {th});
+  if (row.is_null()) return std::nullopt;
+  if (row["expires_at"].get<int64_t>() < now_ms()) {
+    db.run("DELETE FROM sessions WHERE token_hash = ?", {th});
+    return std::nullopt;
+  }
+  Session s;
+  s.user_id = row["id"].get<std::string>();
+  s.email = row["email"].get<std::string>();
+  s.name = row["name"].get<std::string>();
+  s.token_hash = th;
+  return s;
+}
+
+Session& App::auth(Ctx& c) {
+  if (c.session) return *c.session;
+  auto s = find_session(db_, c.req);
+  if (!s) throw ApiError(401, "Sesi tidak valid. Silakan masuk kembali.", "UNAUTHORIZED", "Unauthorized");
+  c.session = *s;
+  return *c.session;
+}
+
+static StoreAccess access_for(App& app, const Session& s, const std::string& store_id) {
+  json m = app.db().one("SELECT * FROM memberships WHERE store_id = ? AND user_id = ?", {store_id, s.user_id});
+  if (m.is_null()) throw ApiError(403, "Anda tidak punya akses ke toko ini.", "NOT_A_MEMBER", "Forbidden");
+  StoreAccess a;
+  a.store_id = store_id;
+  a.role = m["role"].get<std::string>();
+  a.membership = m;
+  a.store = app.db().one("SELECT * FROM stores WHERE id = ?", {store_id});
+  return a;
+}
+
+std::optional<StoreAccess> optional_store(App& app, Ctx& c) {
+  Session& s = app.auth(c);
+  std::string id = trim(c.header("x-store-id"));
+  if (id.empty()) {
+    json row = app.db().one("SELECT active_store_id FROM sessions WHERE token_hash = ?", {s.token_hash});
+    if (!row.is_null() && row["active_store_id"].is_string()) id = row["active_store_id"].get<std::string>();
+  }
+  if (id.empty()) return std::nullopt;
+  return access_for(app, s, id);
+}
+
+StoreAccess require_store(App& app, Ctx& c) {
+  auto a = optional_store(app, c);
+  if (!a) throw ApiError(400, "Belum ada toko yang dipilih.", "NO_STORE");
+  return *a;
+}
+
+void install_auth_routes(App& app) {
+  Db& db = app.db();
+
+  app.on("POST", "/api/auth/sign-up/email", [&db](Ctx& c) {
+    json user = create_user(db, c.str("name"), c.str("email"), c.str("password"));
+    std::string token = create_session(db, user["id"]);
+    log_write("auth: sign-up user " + user["id"].get<std::string>());
+    c.send({{"token", token}, {"user", public_user(user)}});
+  });
+
+  app.on("POST", "/api/auth/sign-in/email", [&db](Ctx& c) {
+    std::string email = to_lower(trim(c.str("email")));
+    std::string password = c.str("password");
+    if (email.empty() || password.empty())
+      throw ApiError(400, "Email dan password wajib diisi.", "VALIDATION");
+    json user = db.one("SELECT * FROM users WHERE email = ?", {email});
+    // The same answer for an unknown e-mail and a wrong password.
+    if (user.is_null() || !verify_password(user["password_hash"], password)) {
+      log_write("auth: sign-in refused");
+      throw ApiError(401, "Email atau password salah.", "INVALID_EMAIL_OR_PASSWORD", "Unauthorized");
+    }
+    std::string token = create_session(db, user["id"]);
+    log_write("auth: sign-in user " + user["id"].get<std::string>());
+    c.send({{"token", token}, {"user", public_user(user)}});
+  });
+
+  app.on("POST", "/api/auth/sign-in/social", [](Ctx& c) {
+    // An identity token can only be trusted after checking its signature with the provider, which the local
+    // server cannot reach; it refuses rather than believe an unchecked token.
+    throw ApiError(400, "Masuk dengan " + c.str("provider", "akun sosial") + " tidak tersedia di server lokal.",
+                   "PROVIDER_NOT_SUPPORTED");
+  });
+
+  app.on("GET", "/api/auth/get-session", [&app, &db](Ctx& c) {
+    auto s = find_session(db, c.req);
+    if (!s) {
+      c.send(nullptr);
+      return;
+    }
+    c.session = *s;
+    json row = db.one("SELECT active_store_id, expires_at FROM sessions WHERE token_hash = ?", {s->token_hash});
+    json user = db.one("SELECT * FROM users WHERE id = ?", {s->user_id});
+    c.send({{"user", public_user(user)},
+            {"session",
+             {{"activeStoreId", row["active_store_id"]},
+              {"userId", s->user_id},
+              {"expiresAt", iso_from_ms(row["expires_at"].get<int64_t>())}}}});
+    (void)app;
+  });
+
+  app.on("POST", "/api/auth/sign-out", [&db](Ctx& c) {
+    if (auto s = find_session(db, c.req)) {
+      db.run("DELETE FROM sessions WHERE token_hash = ?", {s->token_hash});
+      log_write("auth: sign-out user " + s->user_id);
+    }
+    c.send({{"success", true}});
+  });
+
+  app.on("POST", "/api/auth/update-user", [&app, &db](Ctx& c) {
+    Session& s = app.auth(c);
+    std::string name = trim(c.str("name"));
+    if (name.empty()) throw ApiError(400, "Nama wajib diisi.", "VALIDATION");
+    db.run("UPDATE users SET name = ? WHERE id = ?", {name, s.user_id});
+    c.send({{"status", true}});
+  });
+}
+
+}  // namespace qiro

@@ -1,0 +1,24 @@
+#pragma once
+#include "app.h"
+
+namespace qiro {
+
+// Quantities are kept as integers scaled by the product's quantity scale (1, 10, 100 or 1000). On the wire a
+// scale-1 quantity is a JSON integer and a finer one decimal text with a point and no trailing zeros.
+bool valid_scale(int64_t scale);
+// Throws ApiError(400) for text that is not a number or has more decimals than the scale allows.
+int64_t qty_from_wire(const json& value, int64_t scale, const std::string& field = "qty");
+json qty_to_wire(int64_t scaled, int64_t scale);
+
+// The next value of the store-wide change counter that orders catalogue changes (the delta cursor).
+int64_t next_rev(Db& db);
+
+// Inserts or replaces a product / customer of a store from its wire fields; marks it changed.
+void upsert_product(Db& db, const std::string& store_id, const json& fields);
+void upsert_customer(Db& db, const std::string& store_id, const json& fields);
+json product_json(const json& row);
+json customer_json(const json& row);
+
+void install_catalog_routes(App& app);
+
+}  // namespace qiro

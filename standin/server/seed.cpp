@@ -1,0 +1,117 @@
+#include "seed.h"
+
+#include <sodium.h>
+
+#include "auth.h"
+#include "catalog.h"
+#include "log.h"
+#include "stores.h"
+#include "util.h"
+
+namespace qiro {
+
+static const char* kDemoEmail = "demo@kovra.local";
+static const char* kDemoSlug = "toko-demo";
+
+static std::string random_password(size_t n) {
+  static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+  if (sodium_init() < 0) throw std::runtime_error("libsodium");
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += alphabet[randombytes_uniform(sizeof alphabet - 1)];
+  return out;
+}
+
+void seed_demo(Db& db) {
+  json store = db.one("SELECT * FROM stores WHERE slug = ?", {kDemoSlug});
+  if (!store.is_null()) {
+    out_line(std::string("[demo] Toko Demo sudah ada (akun pemilik ") + kDemoEmail +
+             "); kata sandinya hanya ditampilkan saat pertama kali dibuat.");
+    return;
+  }
+  json owner = db.one("SELECT * FROM users WHERE email = ?", {kDemoEmail});
+  std::string password;
+  if (owner.is_null()) {
+    password = random_password(14);
+    owner = create_user(db, "Pemilik Demo", kDemoEmail, password);
+  }
+  store = create_store(db, owner["id"], "Toko Demo", kDemoSlug, "RETAIL",
+                       {{"alamat", "Jl. Contoh No. 1, Bandung"}, {"notelp", "022-000000"}, {"pajakppn", 0}});
+  const json products = json::array({
+      {{"kode", "BRG001"}, {"nama", "Kopi Susu Gula Aren"}, {"kategori", "Minuman"}, {"satuan", "gelas"},
+       {"hargajual", 18000}, {"hargabeli", 9000}, {"sisa", 100}, {"barcode", "8990000000011"}},
+      {{"kode", "BRG002"}, {"nama", "Teh Manis"}, {"kategori", "Minuman"}, {"satuan", "gelas"},
+       {"hargajual", 6000}, {"hargabeli", 2500}, {"sisa", 200}, {"barcode", "8990000000028"}},
+      {{"kode", "BRG003"}, {"nama", "Roti Bakar Cokelat"}, {"kategori", "Makanan"}, {"satuan", "porsi"},
+       {"hargajual", 15000}, {"hargabeli", 7000}, {"sisa", 40}, {"barcode", "8990000000035"}},
+      {{"kode", "BRG004"}, {"nama", "Air Mineral 600 ml"}, {"kategori", "Minuman"}, {"satuan", "botol"},
+       {"hargajual", 4000}, {"hargabeli", 2500}, {"sisa", 120}, {"barcode", "8990000000042"}},
+      {{"kode", "BRG005"}, {"nama", "Gula Pasir Curah"}, {"kategori", "Sembako"}, {"satuan", "kg"},
+       {"hargajual", 16000}, {"hargabeli", 14000}, {"sisa", "25.5"}, {"skalaQty", 1000}},
+      {{"kode", "BRG006"}, {"nama", "Mi Goreng Instan"}, {"kategori", "Sembako"}, {"satuan", "bungkus"},
+       {"hargajual", 3500}, {"hargabeli", 2800}, {"sisa", 300}, {"barcode", "8990000000059"}},
+  });
+  for (const auto& p : products) upsert_product(db, store["id"], p);
+  if (!password.empty()) {
+    out_line(std::string("[demo] Toko Demo siap. Akun pemilik — email: ") + kDemoEmail + "  kata sandi: " + password);
+    out_line("[demo] Kata sandi ini hanya ditampilkan sekali; simpan sekarang.");
+  } else {
+    out_line(std::string("[demo] Toko Demo siap untuk akun yang sudah ada: ") + kDemoEmail);
+  }
+  log_write("demo: store seeded");
+}
+
+json seed_fixture(Db& db, const json& fixture) {
+  if (!fixture.is_object()) throw ApiError(400, "Fixture harus berupa objek JSON.", "VALIDATION");
+  json out = {{"users", json::array()}, {"stores", json::array()}};
+  std::map<std::string, std::string> ids;  // e-mail → user id
+  for (const auto& u : fixture.value("users", json::array())) {
+    std::string email = to_lower(trim(u.value("email", std::string())));
+    json row = db.one("SELECT * FROM users WHERE email = ?", {email});
+    if (row.is_null()) row = create_user(db, u.value("name", email), email, u.value("password", std::string()));
+    std::string token = create_session(db, row["id"]);
+    ids[email] = row["id"].get<std::string>();
+    out["users"].push_back({{"id", row["id"]}, {"email", row["email"]}, {"name", row["name"]}, {"token", token}});
+  }
+  auto user_id = [&](const json& email_value) {
+    std::string email = to_lower(trim(email_value.is_string() ? email_value.get<std::string>() : ""));
+    auto it = ids.find(email);
+    if (it != ids.end()) return it->second;
+    json row = db.one("SELECT id FROM users WHERE email = ?", {email});
+    if (row.is_null()) throw ApiError(400, "Pengguna fixture tidak dikenal: " + email, "VALIDATION");
+    return row["id"].get<std::string>();
+  };
+  for (const auto& s : fixture.value("stores", json::array())) {
+    json store = create_store(db, user_id(s.value("owner", json(""))), s.value("name", std::string()),
+                              s.value("slug", std::string()), s.value("storeType", std::string("RETAIL")),
+                              s.value("settings", json::object()));
+    std::string sid = store["id"];
+    for (const auto& m : s.value("members", json::array())) {
+      json rights = m.contains("rights") ? json(m["rights"].dump()) : json(nullptr);
+      db.run("INSERT OR REPLACE INTO memberships(store_id, user_id, role, jabatan, rights) VALUES (?,?,?,?,?)",
+             {sid, user_id(m.value("email", json(""))), m.value("role", std::string("KASIR")),
+              m.value("jabatan", std::string()), rights});
+    }
+    for (const auto& p : s.value("products", json::array())) upsert_product(db, sid, p);
+    for (const auto& cu : s.value("customers", json::array())) upsert_customer(db, sid, cu);
+    out["stores"].push_back({{"id", sid}, {"name", store["name"]}, {"slug", store["slug"]}});
+  }
+  return out;
+}
+
+void install_seed_routes(App& app) {
+  Db& db = app.db();
+  if (!app.settings().test_control) return;
+  app.on("POST", "/api/_test/seed", [&db](Ctx& c) { c.send(seed_fixture(db, c.body), 201); });
+  app.reset_hooks.push_back([&db] {
+    std::lock_guard<std::recursive_mutex> lk(db.mutex());
+    db.exec("PRAGMA foreign_keys=OFF");
+    json tables = db.query("SELECT name FROM sqlite_master WHERE type='table' AND name NOT IN ('meta') "
+                           "AND name NOT LIKE 'sqlite_%'");
+    db.tx([&] {
+      for (const auto& t : tables) db.exec("DELETE FROM \"" + t["name"].get<std::string>() + "\"");
+    });
+    db.exec("PRAGMA foreign_keys=ON");
+  });
+}
+
+}  // namespace qiro

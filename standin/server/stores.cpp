@@ -1,0 +1,262 @@
+// Stores, memberships and what a member may do there: store list and switch, store creation, menu rights,
+// capabilities and the own profile.
+#include "stores.h"
+
+#include <cctype>
+
+#include "log.h"
+#include "util.h"
+
+namespace qiro {
+
+static const char* kModules[] = {"POS",     "PRODUCTS", "INVENTORY", "EXPENSES", "CUSTOMERS",      "PURCHASES",
+                                 "REPORTS", "SALES",    "TOOLS",     "SETTINGS", "USER_MANAGEMENT"};
+
+static const char* kActions[] = {
+    "customers.cs_inbox:open", "customers.list:delete",    "customers.list:edit",     "expenses.aset:create",
+    "expenses.aset:delete",    "expenses.aset:edit",       "expenses.aset:mutasi",    "expenses.data:create",
+    "pos.layanan_order:assign", "pos.layanan_order:cancel", "pos.meja:add_item",      "pos.meja:cancel",
+    "pos.meja:charge",         "pos.meja:merge",           "pos.meja:move",           "pos.meja:open",
+    "pos.meja:print_bill",     "pos.meja:send",            "pos.meja:split",          "pos.meja:take_over",
+    "pos.meja:void_sent",      "pos.new:checkout",         "pos.new:discount",        "pos.new:open_drawer",
+    "pos.new:price_override",  "pos.new:reprint",          "products.list:create",    "products.list:delete",
+    "products.list:edit",      "products.list:view_cost",  "purchases.create:submit", "purchases.list:delete",
+    "reports.pos:export",      "reports.profit_loss:view", "reports.sales_invoice:export", "sales.list:payment",
+    "sales.load:submit",       "stock.in:submit"};
+
+json role_rights(const std::string& role) {
+  json levels = json::object(), actions = json::object();
+  auto allow = [&](std::initializer_list<const char*> keys) {
+    for (auto* k : keys) actions[k] = true;
+  };
+  if (role == "OWNER" || role == "ADMIN") {
+    for (auto* m : kModules) levels[m] = 5;
+    for (auto* a : kActions) actions[a] = true;
+    if (role == "ADMIN") {
+      levels["USER_MANAGEMENT"] = 0;
+      levels["SETTINGS"] = 3;
+    }
+  } else if (role == "SALES") {
+    for (auto* m : kModules) levels[m] = 0;
+    levels["SALES"] = 3;
+    levels["CUSTOMERS"] = 1;
+    allow({"sales.load:submit", "sales.list:payment"});
+  } else {  // KASIR
+    for (auto* m : kModules) levels[m] = 0;
+    levels["POS"] = 3;
+    levels["PRODUCTS"] = 1;
+    levels["CUSTOMERS"] = 1;
+    allow({"pos.new:checkout", "pos.new:reprint", "pos.new:open_drawer", "pos.meja:open", "pos.meja:add_item",
+           "pos.meja:send", "pos.meja:print_bill", "pos.meja:charge", "pos.meja:move", "pos.meja:split",
+           "pos.meja:merge"});
+  }
+  for (auto* a : kActions)
+    if (!actions.contains(a)) actions[a] = false;
+  return {{"levels", levels}, {"submenus", json::object()}, {"actions", actions}};
+}
+
+json membership_rights(const json& membership) {
+  json rights = role_rights(membership["role"].get<std::string>());
+  if (membership["rights"].is_string()) {
+    json own = json::parse(membership["rights"].get<std::string>(), nullptr, false);
+    if (own.is_object())
+      for (auto& [k, v] : own.items())
+        if (k == "levels" || k == "submenus" || k == "actions") rights[k] = v;
+  }
+  return rights;
+}
+
+std::string slugify(const std::string& text) {
+  std::string out;
+  for (unsigned char ch : to_lower(text)) {
+    if (std::isalnum(ch))
+      out += static_cast<char>(ch);
+    else if (!out.empty() && out.back() != '-')
+      out += '-';
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out.substr(0, 60);
+}
+
+json store_settings(const json& store_row) {
+  if (store_row.is_null() || !store_row["settings"].is_string()) return json::object();
+  json s = json::parse(store_row["settings"].get<std::string>(), nullptr, false);
+  return s.is_object() ? s : json::object();
+}
+
+json create_store(Db& db, const std::string& owner_id, const std::string& name_in, std::string slug,
+                  const std::string& store_type, const json& settings) {
+  std::string name = trim(name_in);
+  if (name.empty()) throw ApiError(400, "Nama toko wajib diisi.", "VALIDATION");
+  if (name.size() > 120) throw ApiError(400, "Nama toko terlalu panjang.", "VALIDATION");
+  slug = slugify(slug.empty() ? name : slug);
+  if (slug.empty()) slug = "toko-" + random_hex(3);
+  std::string id = uuid4();
+  db.tx([&] {
+    if (!db.one("SELECT id FROM stores WHERE slug = ?", {slug}).is_null())
+      throw ApiError(409, "Alamat toko (slug) sudah dipakai.", "SLUG_TAKEN");
+    db.run("INSERT INTO stores(id, name, slug, store_type, settings, created_at) VALUES (?,?,?,?,?,?)",
+           {id, name, slug, store_type.empty() ? "RETAIL" : store_type, settings.dump(), iso_now()});
+    db.run("INSERT INTO memberships(store_id, user_id, role, jabatan) VALUES (?,?, 'OWNER', 'Pemilik')", {id, owner_id});
+  });
+  return db.one("SELECT * FROM stores WHERE id = ?", {id});
+}
+
+static json profile_of(Db& db, const Session& s, const std::optional<StoreAccess>& store) {
+  json u = db.one("SELECT * FROM users WHERE id = ?", {s.user_id});
+  return {{"nama", u["name"]},       {"nohp", u["nohp"]},         {"alamat", u["alamat"]},
+          {"tgllahir", u["tgllahir"]}, {"username", u["username"]}, {"email", u["email"]},
+          {"jabatan", store ? store->membership["jabatan"] : json("")}};
+}
+
+static json store_types() {
+  auto type = [](const char* value, const char* label, const char* desc, bool sales, bool diskon) {
+    return json{{"value", value},
+                {"label", label},
+                {"description", desc},
+                {"supportsSalesPrice", sales},
+                {"preset",
+                 {{"priceTypes", {{"diskon", diskon}, {"sales", sales}}},
+                  {"payments", {{"cash", true}, {"transfer", true}, {"qris", true}}}}}};
+  };
+  return json::array({type("RETAIL", "Toko / Retail", "Jual barang dengan stok.", true, true),
+                      type("FNB", "Makanan & Minuman", "Kafe, warung makan, resto.", false, true),
+                      type("JASA", "Jasa", "Salon, bengkel, laundry dan layanan lain.", false, false)});
+}
+
+void install_store_routes(App& app) {
+  Db& db = app.db();
+
+  app.on("GET", "/api/store", [&app, &db](Ctx& c) {
+    Session& s = app.auth(c);
+    json rows = db.query(
+        "SELECT st.id, st.name, m.role, m.jabatan FROM memberships m JOIN stores st ON st.id = m.store_id "
+        "WHERE m.user_id = ? ORDER BY st.created_at, st.name",
+        {s.user_id});
+    c.send(rows);
+  });
+
+  app.on("POST", "/api/store/switch", [&app, &db](Ctx& c) {
+    Session& s = app.auth(c);
+    std::string id = c.str("storeId");
+    if (id.empty()) throw ApiError(400, "storeId wajib diisi.", "VALIDATION");
+    if (db.one("SELECT 1 AS x FROM memberships WHERE store_id = ? AND user_id = ?", {id, s.user_id}).is_null())
+      throw ApiError(403, "Anda tidak punya akses ke toko ini.", "NOT_A_MEMBER", "Forbidden");
+    db.run("UPDATE sessions SET active_store_id = ? WHERE token_hash = ?", {id, s.token_hash});
+    c.send({{"ok", true}, {"storeId", id}});
+  });
+
+  app.on("GET", "/api/mobile/onboarding", [&app, &db](Ctx& c) {
+    app.auth(c);
+    if (c.req.has_param("slug")) {
+      std::string slug = slugify(c.param("slug"));
+      bool free = !slug.empty() && db.one("SELECT 1 AS x FROM stores WHERE slug = ?", {slug}).is_null();
+      c.send({{"available", free}, {"slug", slug}});
+      return;
+    }
+    json lines = {{"RETAIL", json::array({{{"kode", "UMUM"}, {"label", "Toko kelontong / umum"}},
+                                          {{"kode", "APOTEK"}, {"label", "Apotek"}}})},
+                  {"FNB", json::array({{{"kode", "KAFE"}, {"label", "Kafe"}, {"prefill", {{"jualBarang", true}}}}})},
+                  {"JASA", json::array({{{"kode", "SALON"}, {"label", "Salon"}, {"prefill", {{"jualJasa", true}}}}})}};
+    c.send({{"storeTypes", store_types()},
+            {"bidangUsaha", lines},
+            {"chatbot", {{"phone", ""}}},
+            {"verifikasiWa", false},
+            {"nomorTerdaftar", ""}});
+  });
+
+  app.on("POST", "/api/mobile/onboarding", [&app, &db](Ctx& c) {
+    Session& s = app.auth(c);
+    json settings = c.body.is_object() ? c.body : json::object();
+    for (const char* k : {"name", "slug", "storeType", "verifyToken"}) settings.erase(k);
+    json st = create_store(db, s.user_id, c.str("name"), c.str("slug"), c.str("storeType", "RETAIL"), settings);
+    log_write("store: created " + st["id"].get<std::string>());
+    c.send({{"storeId", st["id"]}, {"storeName", st["name"]}});
+  });
+
+  app.on("GET", "/api/mobile/admin/meta", [&app](Ctx& c) {
+    app.auth(c);
+    auto store = optional_store(app, c);
+    if (!store) {
+      c.send({{"levels", json::object()},
+              {"submenus", json::object()},
+              {"actions", json::object()},
+              {"storeRole", nullptr},
+              {"canCreateStore", true},
+              {"menuMaturity", nullptr}});
+      return;
+    }
+    json rights = membership_rights(store->membership);
+    json settings = store_settings(store->store);
+    std::string maturity = settings.value("menuMaturity", std::string("LENGKAP"));
+    c.send({{"levels", rights["levels"]},
+            {"submenus", rights["submenus"]},
+            {"actions", rights["actions"]},
+            {"storeRole", store->role},
+            {"canCreateStore", true},
+            {"menuMaturity", maturity}});
+  });
+
+  app.on("GET", "/api/mobile/me/capabilities", [&app](Ctx& c) {
+    app.auth(c);
+    auto store = optional_store(app, c);
+    std::string role = store ? store->role : "";
+    json settings = store ? store_settings(store->store) : json::object();
+    bool sales_off = settings.contains("jualSalesLapangan") && settings["jualSalesLapangan"] == false;
+    bool salesman = role == "SALES";
+    json modes = json::array();
+    if (!salesman) modes.push_back("KASIR");
+    if ((salesman || role == "OWNER" || role == "ADMIN") && !sales_off) modes.push_back("SALES");
+    c.send({{"mode", salesman && !sales_off ? "SALES" : "KASIR"},
+            {"availableModes", modes.empty() ? json::array({"KASIR"}) : modes},
+            {"isSalesman", salesman},
+            {"salesDimatikan", sales_off}});
+  });
+
+  app.on("GET", "/api/mobile/me/profile", [&app, &db](Ctx& c) {
+    Session& s = app.auth(c);
+    c.send(profile_of(db, s, optional_store(app, c)));
+  });
+
+  app.on("POST", "/api/mobile/me/profile", [&app, &db](Ctx& c) {
+    Session& s = app.auth(c);
+    std::string intent = c.str("intent");
+    if (intent == "update_profile") {
+      std::string nama = trim(c.str("nama"));
+      if (c.body.contains("nama") && nama.empty()) throw ApiError(400, "Nama wajib diisi.", "VALIDATION");
+      json u = db.one("SELECT * FROM users WHERE id = ?", {s.user_id});
+      auto pick = [&](const char* body_key, const char* col) {
+        return c.body.contains(body_key) && c.body[body_key].is_string() ? trim(c.body[body_key].get<std::string>())
+                                                                          : u[col].get<std::string>();
+      };
+      db.run("UPDATE users SET name = ?, nohp = ?, alamat = ?, tgllahir = ?, username = ? WHERE id = ?",
+             {pick("nama", "name"), pick("nohp", "nohp"), pick("alamat", "alamat"), pick("tgllahir", "tgllahir"),
+              pick("username", "username"), s.user_id});
+      c.send(profile_of(db, s, optional_store(app, c)));
+      return;
+    }
+    if (intent == "change_password") {
+      std::string current = c.str("currentPassword"), next = c.str("newPassword");
+      json u = db.one("SELECT password_hash FROM users WHERE id = ?", {s.user_id});
+      if (!verify_password(u["password_hash"], current))
+        throw ApiError(400, "Password saat ini salah.", "WRONG_PASSWORD");
+      if (next.size() < 6) throw ApiError(400, "Password baru minimal 6 karakter.", "PASSWORD_TOO_SHORT");
+      if (next.size() > 128) throw ApiError(400, "Password terlalu panjang (maksimal 128 karakter).", "PASSWORD_TOO_LONG");
+      db.run("UPDATE users SET password_hash = ? WHERE id = ?", {hash_password(next), s.user_id});
+      log_write("auth: password changed for user " + s.user_id);
+      c.send({{"ok", true}, {"message", "Password berhasil diubah."}});
+      return;
+    }
+    throw ApiError(400, "intent tidak dikenal: " + intent, "UNKNOWN_INTENT");
+  });
+
+  app.on("POST", "/api/mobile/akun/hapus", [&app, &db](Ctx& c) {
+    Session& s = app.auth(c);
+    json alasan = c.arg("alasan");
+    db.run("INSERT INTO account_deletion_requests(user_id, alasan, created_at) VALUES (?,?,?)",
+           {s.user_id, alasan.is_string() ? alasan : json(nullptr), iso_now()});
+    c.send({{"ok", true}, {"message", "Permintaan penghapusan akun diterima."}});
+  });
+}
+
+}  // namespace qiro
