@@ -1,0 +1,85 @@
+#include "main_window.h"
+
+#include "app.h"
+#include "editions.h"
+#include "events.h"
+#include "gateway_hooks.h"
+#include "kovra_config/app_config.hpp"
+#include "platform/system.h"
+#include "server.h"
+
+namespace kovra {
+
+std::string main_window_title(const std::string& version, const std::optional<nlohmann::json>& sku) {
+  std::string title = "Kovra PoS " + version;
+  auto edition = sku_member(sku, "sku");
+  if (edition && !edition->empty()) {
+    title += " \u00B7 " + *edition;
+    auto build = sku_member(sku, "build");
+    if (build && !build->empty()) title += " \u00B7 " + *build;
+  }
+  return title;
+}
+
+std::string local_main_url(std::uint16_t port, bool has_kasir_build) {
+  return "http://127.0.0.1:" + std::to_string(port) + (has_kasir_build ? "/kasir/" : "/store/login");
+}
+
+platform::WindowOptions main_window_options(bool online, std::uint16_t port, bool has_kasir_build,
+                                            const std::string& title) {
+  platform::WindowOptions o;
+  o.label = "main";
+  if (online) {
+    o.url = "kasir/";
+    o.asset = true;
+  } else {
+    o.url = local_main_url(port, has_kasir_build);
+  }
+  o.title = title;
+  o.width = 1280;
+  o.height = 800;
+  o.min_width = 1024;
+  o.min_height = 640;
+  o.maximized = true;
+  o.decorations = online;
+  return o;
+}
+
+void on_main_window_event(const App&, platform::WindowEvent& event) {
+  if (event.kind != platform::WindowEventKind::CloseRequested) return;
+  event.prevent_close = true;
+  (void)platform::window_hide("main");
+}
+
+void open_main_window(const App& app) {
+  app.run_on_ui([app]() {
+    if (platform::window_exists("main")) {
+      (void)platform::window_unminimize("main");
+      (void)platform::window_show("main");
+      (void)platform::window_focus("main");
+      return;
+    }
+    std::uint16_t port = 3000;
+    if (auto state = app.state<ServerPort>()) {
+      std::lock_guard lock(state->mutex);
+      port = state->port;
+    }
+    bool online = is_online_edition(app);
+    auto folder = platform::program_folder();
+    bool has_kasir = folder && platform::entry_exists(*folder / "build" / "kasir" / "index.html");
+    auto title = main_window_title(app.context().package.version.text, read_sku_json(app));
+    if (platform::build_window(main_window_options(online, port, has_kasir, title))) return;
+    platform::window_set_event_handler("main", [app](platform::WindowEvent& e) { on_main_window_event(app, e); });
+    if (platform::window_exists("splash")) (void)platform::window_close("splash");
+  });
+}
+
+void boot_sequence(const App& app) {
+  app.run_on_ui([app]() {
+    if (platform::window_exists("splash")) emit_event(app, "boot-log", kOpeningText);
+  });
+  open_main_window(app);
+  start_gateway_at_boot(app);
+}
+
+}  // namespace kovra

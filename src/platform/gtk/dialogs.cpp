@@ -1,0 +1,93 @@
+// Message boxes: non-modal, owned by no window, each living until the user closes it, so several can be
+// open at once and none holds up the caller or the application's windows.
+#include "platform/dialogs.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+
+#include "platform/gtk/internal.h"
+#include "platform/test_hooks.h"
+#include "platform/ui.h"
+
+namespace kovra::platform {
+
+namespace {
+long long g_next_dialog = 0;
+std::map<long long, GtkWidget*> g_open_dialogs;
+bool g_controls_added = false;
+
+void add_controls() {
+  if (g_controls_added || !test_hooks_enabled()) return;
+  g_controls_added = true;
+  add_control_command("dialogs", [](const nlohmann::json&, ControlReply reply) {
+    nlohmann::json out = nlohmann::json::array();
+    for (auto& [id, w] : g_open_dialogs) out.push_back({{"id", id}, {"title", gtk_window_get_title(GTK_WINDOW(w))}});
+    reply(true, out);
+  });
+  add_control_command("answer", [](const nlohmann::json& req, ControlReply reply) {
+    long long id = req.value("dialog", -1LL);
+    auto it = g_open_dialogs.find(id);
+    if (it == g_open_dialogs.end()) return reply(false, "no such dialog");
+    int response = req.value("response", std::string("ok")) == "cancel" ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK;
+    gtk_dialog_response(GTK_DIALOG(it->second), response);
+    reply(true, nullptr);
+  });
+}
+
+long long track(GtkWidget* dialog) {
+  add_controls();
+  long long id = ++g_next_dialog;
+  g_open_dialogs[id] = dialog;
+  g_object_set_data(G_OBJECT(dialog), "kovra-dialog-id", reinterpret_cast<gpointer>(static_cast<intptr_t>(id)));
+  g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     auto id = static_cast<long long>(reinterpret_cast<intptr_t>(g_object_get_data(G_OBJECT(w), "kovra-dialog-id")));
+                     g_open_dialogs.erase(id);
+                   }), nullptr);
+  return id;
+}
+}  // namespace
+
+void show_message_box(const std::string& title, const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+                                             GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  long long id = track(dialog);
+  journal("message", {{"dialog", id}, {"title", title}, {"text", text}});
+  gtk_widget_show(dialog);
+}
+
+namespace gtk {
+
+// alert() shows a box and returns at once; confirm() asks natively and answers when the user has chosen.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer owner) {
+  auto type = webkit_script_dialog_get_dialog_type(dialog);
+  const char* message = webkit_script_dialog_get_message(dialog);
+  const char* title = gtk_window_get_title(GTK_WINDOW(owner));
+  if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
+    show_message_box(title ? title : "", message ? message : "");
+    return TRUE;
+  }
+  if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+    webkit_script_dialog_ref(dialog);
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                                            GTK_BUTTONS_OK_CANCEL, "%s", message ? message : "");
+    gtk_window_set_title(GTK_WINDOW(box), title ? title : "");
+    g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
+                       auto* sd = static_cast<WebKitScriptDialog*>(data);
+                       webkit_script_dialog_confirm_set_confirmed(sd, response == GTK_RESPONSE_OK);
+                       webkit_script_dialog_close(sd);
+                       webkit_script_dialog_unref(sd);
+                       gtk_widget_destroy(GTK_WIDGET(d));
+                     }), dialog);
+    long long id = track(box);
+    journal("confirm", {{"dialog", id}, {"title", title ? title : ""}, {"text", message ? message : ""}});
+    gtk_widget_show(box);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace gtk
+}  // namespace kovra::platform

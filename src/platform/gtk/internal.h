@@ -1,0 +1,14 @@
+// Pieces the GTK backend files share.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace kovra::platform::gtk {
+
+// Registers the asset protocol on the context (scheme, security flags, request handler).
+void register_asset_scheme(WebKitWebContext* context);
+
+// Handles a page's alert (non-blocking box) and confirm (asynchronous native question).
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer window_title);
+
+}  // namespace kovra::platform::gtk

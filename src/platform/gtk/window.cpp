@@ -1,0 +1,562 @@
+// Windows: a GtkWindow holding one WebKitWebView each, kept by label, all sharing one web context with a
+// persistent website data manager and the asset protocol.
+#include "platform/window.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "kovra_config/app_config.hpp"
+#include "platform/bridge.h"
+#include "platform/event_hub.h"
+#include "platform/gtk/internal.h"
+#include "platform/system.h"
+#include "platform/test_hooks.h"
+#include "platform/window_state.h"
+
+namespace kovra::platform {
+
+namespace {
+
+struct Win {
+  std::string label;
+  WindowOptions options;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WindowEventHandler handler;
+  WindowStateRecord state;  // last known normal geometry and flags
+  bool closing = false;
+};
+
+std::map<std::string, std::unique_ptr<Win>> g_windows;
+bool g_refuse_builds = false;
+std::function<void()> g_last_window_closed;
+PageCallHandler g_page_call_handler;
+std::function<void(const std::string&)> g_page_reset;
+std::string g_data_folder, g_cache_folder;
+std::string g_state_file;
+WindowStates g_states;  // loaded at start, updated as windows change, written at exit
+bool g_states_loaded = false;
+WebKitWebContext* g_context = nullptr;
+
+Win* find(const std::string& label) {
+  auto it = g_windows.find(label);
+  return it == g_windows.end() ? nullptr : it->second.get();
+}
+
+WebKitWebContext* context() {
+  if (g_context) return g_context;
+  WebKitWebsiteDataManager* manager = nullptr;
+  if (!g_data_folder.empty()) {
+    manager = webkit_website_data_manager_new("base-data-directory", g_data_folder.c_str(),
+                                              "base-cache-directory", g_cache_folder.c_str(), nullptr);
+  } else {
+    manager = webkit_website_data_manager_new_ephemeral();
+  }
+  g_context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  gtk::register_asset_scheme(g_context);
+  return g_context;
+}
+
+void load_states() {
+  if (g_states_loaded) return;
+  g_states_loaded = true;
+  if (g_state_file.empty()) return;
+  if (auto bytes = read_file_bytes(g_state_file)) g_states = parse_window_states(*bytes);
+}
+
+std::string origin_of(const std::string& url) {
+  auto p = config::parse_url(url);
+  if (!p) return "null";
+  std::string o = p->scheme + "://" + p->host;
+  if (p->port) o += ":" + std::to_string(*p->port);
+  return o;
+}
+
+// --- the bridge's native end ---
+
+struct ReplyTarget {
+  WebKitScriptMessageReply* reply;
+  JSCContext* js;
+  long long id;
+};
+
+void send_reply(ReplyTarget* t, bool ok, const nlohmann::json& v) {
+  nlohmann::json m = {{"id", t->id}, {"ok", ok}};
+  if (ok) m["value"] = v;
+  else m["error"] = v.is_string() ? v.get<std::string>() : v.dump();
+  std::string text = m.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  JSCValue* value = jsc_value_new_string(t->js, text.c_str());
+  webkit_script_message_reply_return_value(t->reply, value);
+  g_object_unref(value);
+  webkit_script_message_reply_unref(t->reply);
+  g_object_unref(t->js);
+  delete t;
+}
+
+gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer user_data) {
+  auto* w = static_cast<Win*>(user_data);
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "invalid call");
+    return TRUE;
+  }
+  char* raw = jsc_value_to_string(value);
+  auto msg = nlohmann::json::parse(raw, nullptr, false);
+  g_free(raw);
+  if (msg.is_discarded() || !msg.is_object() || !msg["id"].is_number_integer() || !msg["cmd"].is_string() ||
+      !msg["href"].is_string()) {
+    webkit_script_message_reply_return_error_message(reply, "invalid call");
+    return TRUE;
+  }
+  auto* t = new ReplyTarget{webkit_script_message_reply_ref(reply),
+                            JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), msg["id"].get<long long>()};
+  const char* uri = webkit_web_view_get_uri(w->view);
+  std::string url = uri ? uri : "";
+  std::string cmd = msg["cmd"].get<std::string>();
+  // The address the calling page saw itself must lie in the same origin as the web view's: a message
+  // still in flight from a page that has since navigated away never runs with the new page's rights.
+  if (origin_of(url) != origin_of(msg["href"].get<std::string>())) {
+    send_reply(t, false, config::acl_refusal(cmd));
+    return TRUE;
+  }
+  if (!g_page_call_handler) {
+    send_reply(t, false, "Command " + cmd + " not found");
+    return TRUE;
+  }
+  PageCall call;
+  call.window = w->label;
+  call.url = url;
+  call.command = cmd;
+  call.args = msg["args"];
+  auto once = std::make_shared<ReplyTarget*>(t);
+  call.reply = [once](bool ok, const nlohmann::json& v) {
+    if (!*once) return;
+    send_reply(*once, ok, v);
+    *once = nullptr;
+  };
+  g_page_call_handler(std::move(call));
+  return TRUE;
+}
+
+// --- window signals ---
+
+void record_geometry(Win* w) {
+  if (!w->window || !gtk_widget_get_realized(GTK_WIDGET(w->window))) return;
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->window));
+  GdkWindowState st = gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+  w->state.maximized = st & GDK_WINDOW_STATE_MAXIMIZED;
+  w->state.fullscreen = st & GDK_WINDOW_STATE_FULLSCREEN;
+  w->state.visible = gtk_widget_get_visible(GTK_WIDGET(w->window));
+  if (!w->state.maximized && !w->state.fullscreen) {
+    int width, height, x, y;
+    gtk_window_get_size(w->window, &width, &height);
+    gtk_window_get_position(w->window, &x, &y);
+    w->state.width = width;
+    w->state.height = height;
+    w->state.x = x;
+    w->state.y = y;
+  }
+  if (w->state.width > 0) g_states[w->label] = w->state;
+}
+
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  record_geometry(static_cast<Win*>(data));
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer data) {
+  record_geometry(static_cast<Win*>(data));
+  return FALSE;
+}
+
+void on_visibility(GtkWidget* widget, gpointer data) {
+  auto* w = static_cast<Win*>(data);
+  bool visible = gtk_widget_get_visible(widget);
+  journal("visible", {{"label", w->label}, {"visible", visible}});
+}
+
+// True when the close may go ahead.
+bool ask_close(Win* w) {
+  WindowEvent ev{WindowEventKind::CloseRequested, w->label, false};
+  if (w->handler) w->handler(ev);
+  journal("close-requested", {{"label", w->label}, {"refused", ev.prevent_close}});
+  return !ev.prevent_close;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* w = static_cast<Win*>(data);
+  if (!ask_close(w)) return TRUE;
+  record_geometry(w);
+  return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto* w = static_cast<Win*>(data);
+  std::string label = w->label;
+  auto handler = w->handler;
+  event_hub().reset(label, true);
+  if (g_page_reset) g_page_reset(label);
+  journal("window-destroyed", {{"label", label}});
+  auto owned = std::move(g_windows[label]);
+  g_windows.erase(label);
+  if (handler) {
+    WindowEvent ev{WindowEventKind::Destroyed, label, false};
+    handler(ev);
+  }
+  if (g_windows.empty() && g_last_window_closed) g_last_window_closed();
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* w = static_cast<Win*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    event_hub().reset(w->label, false);
+    if (g_page_reset) g_page_reset(w->label);
+    const char* uri = webkit_web_view_get_uri(view);
+    journal("page-committed", {{"label", w->label}, {"url", uri ? uri : ""}});
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    const char* uri = webkit_web_view_get_uri(view);
+    journal("page-loaded", {{"label", w->label}, {"url", uri ? uri : ""}});
+  }
+}
+
+void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto* w = static_cast<Win*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  journal("url", {{"label", w->label}, {"url", uri ? uri : ""}});
+}
+
+// A link meant for a new window (target "_blank", Ctrl- or Shift-click) goes to the link opener, under the
+// same capability check as a page's own call; no second web view is ever created.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  auto* w = static_cast<Win*>(data);
+  auto* nav = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* req = webkit_navigation_action_get_request(nav);
+  std::string target = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
+  webkit_policy_decision_ignore(decision);
+  auto scheme_ok = [&](const char* s) { return target.rfind(s, 0) == 0; };
+  if (g_page_call_handler && (scheme_ok("http:") || scheme_ok("https:") || scheme_ok("mailto:") || scheme_ok("tel:"))) {
+    const char* uri = webkit_web_view_get_uri(w->view);
+    PageCall call{w->label, uri ? uri : "", std::string(config::kOpenerOpenUrl), {{"url", target}},
+                  [](bool, const nlohmann::json&) {}};
+    g_page_call_handler(std::move(call));
+  }
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+WebKitUserContentManager* make_content_manager(Win* w) {
+  auto* manager = webkit_user_content_manager_new();
+  auto* carrier = webkit_user_script_new_for_world(bridge_isolated_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
+                                                   nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, carrier);
+  webkit_user_script_unref(carrier);
+  auto* bridge = webkit_user_script_new(bridge_page_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, bridge);
+  webkit_user_script_unref(bridge);
+  std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_bridge_message), w);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
+  return manager;
+}
+
+}  // namespace
+
+void set_website_data_folders(const std::string& data_folder, const std::string& cache_folder) {
+  g_data_folder = data_folder;
+  g_cache_folder = cache_folder;
+}
+
+void set_window_state_file(const std::string& path) { g_state_file = path; }
+
+void save_window_state() {
+  if (g_state_file.empty()) return;
+  load_states();
+  for (auto& [label, w] : g_windows) record_geometry(w.get());
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(g_state_file).parent_path(), ec);
+  std::string tmp = g_state_file + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << serialize_window_states(g_states);
+    if (!out) return;
+  }
+  std::filesystem::rename(tmp, g_state_file, ec);
+}
+
+void refuse_window_builds() { g_refuse_builds = true; }
+
+std::optional<std::string> build_window(const WindowOptions& o) {
+  if (g_refuse_builds) return "the application is exiting";
+  if (find(o.label)) return "a window with label `" + o.label + "` already exists";
+  load_states();
+  auto owned = std::make_unique<Win>();
+  Win* w = owned.get();
+  w->label = o.label;
+  w->options = o;
+  // A window that starts maximized still has a normal size to come back to.
+  w->state.width = static_cast<int>(o.width);
+  w->state.height = static_cast<int>(o.height);
+
+  std::string url = o.asset ? std::string(config::kAssetBaseUrl) + o.url : o.url;
+  auto* manager = make_content_manager(w);
+  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "user-content-manager",
+                                         manager, nullptr));
+  g_object_unref(manager);
+  WebKitSettings* settings = webkit_web_view_get_settings(w->view);
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+  w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(w->window, o.title.c_str());
+  gtk_window_set_default_size(w->window, static_cast<int>(o.width), static_cast<int>(o.height));
+  if (o.min_width || o.min_height) {
+    GdkGeometry g{};
+    g.min_width = static_cast<int>(o.min_width.value_or(0));
+    g.min_height = static_cast<int>(o.min_height.value_or(0));
+    gtk_window_set_geometry_hints(w->window, nullptr, &g, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_resizable(w->window, o.resizable);
+  gtk_window_set_decorated(w->window, o.decorations);
+  if (o.centered) gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);
+  if (o.maximized) gtk_window_maximize(w->window);
+  gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
+
+  // Saved state: size and position always, maximized and full screen when they were on; a window that
+  // was visible is shown. Decorations come from the options only.
+  bool restored_visible = false;
+  if (auto it = g_states.find(o.label); it != g_states.end()) {
+    const auto& s = it->second;
+    w->state = s;
+    if (o.resizable) gtk_window_set_default_size(w->window, s.width, s.height);
+    else gtk_window_resize(w->window, s.width, s.height);
+    gtk_window_set_position(w->window, GTK_WIN_POS_NONE);
+    gtk_window_move(w->window, s.x, s.y);
+    if (s.maximized) gtk_window_maximize(w->window);
+    if (s.fullscreen) gtk_window_fullscreen(w->window);
+    restored_visible = s.visible;
+  }
+
+  g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete), w);
+  g_signal_connect(w->window, "destroy", G_CALLBACK(on_destroy), w);
+  g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
+  g_signal_connect(w->window, "window-state-event", G_CALLBACK(on_window_state), w);
+  g_signal_connect(w->window, "show", G_CALLBACK(on_visibility), w);
+  g_signal_connect(w->window, "hide", G_CALLBACK(on_visibility), w);
+  g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
+  g_signal_connect(w->view, "notify::uri", G_CALLBACK(on_uri_changed), w);
+  g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
+  g_signal_connect(w->view, "create", G_CALLBACK(on_create), w);
+  g_signal_connect(w->view, "script-dialog", G_CALLBACK(gtk::on_script_dialog), w->window);
+
+  g_windows[o.label] = std::move(owned);
+  journal("window-built", {{"label", o.label}, {"url", url}, {"title", o.title}, {"width", o.width},
+                           {"height", o.height}, {"minWidth", o.min_width ? nlohmann::json(*o.min_width) : nullptr},
+                           {"minHeight", o.min_height ? nlohmann::json(*o.min_height) : nullptr},
+                           {"maximized", o.maximized}, {"resizable", o.resizable}, {"decorations", o.decorations},
+                           {"centered", o.centered}});
+  webkit_web_view_load_uri(w->view, url.c_str());
+  gtk_widget_show(GTK_WIDGET(w->view));
+  if (o.visible || restored_visible) {
+    if (o.focus) gtk_window_present(w->window);
+    else gtk_widget_show(GTK_WIDGET(w->window));
+  }
+  return std::nullopt;
+}
+
+bool window_exists(const std::string& label) { return find(label) != nullptr; }
+
+std::vector<std::string> window_labels() {
+  std::vector<std::string> out;
+  for (auto& [l, w] : g_windows) out.push_back(l);
+  return out;
+}
+
+bool window_show(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return false;
+  gtk_widget_show(GTK_WIDGET(w->window));
+  return true;
+}
+
+bool window_hide(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return false;
+  record_geometry(w);
+  gtk_widget_hide(GTK_WIDGET(w->window));
+  return true;
+}
+
+bool window_unminimize(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return false;
+  gtk_window_deiconify(w->window);
+  return true;
+}
+
+bool window_minimize(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return false;
+  gtk_window_iconify(w->window);
+  return true;
+}
+
+bool window_toggle_maximize(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return false;
+  if (gtk_window_is_maximized(w->window)) gtk_window_unmaximize(w->window);
+  else gtk_window_maximize(w->window);
+  return true;
+}
+
+bool window_focus(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return false;
+  gtk_window_present(w->window);
+  return true;
+}
+
+bool window_start_dragging(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return false;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return false;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(w->window, 1, x, y, GDK_CURRENT_TIME);
+  return true;
+}
+
+bool window_close(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return false;
+  if (!ask_close(w)) return true;
+  record_geometry(w);
+  gtk_widget_destroy(GTK_WIDGET(w->window));
+  return true;
+}
+
+bool window_open_devtools(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return false;
+  webkit_web_inspector_show(webkit_web_view_get_inspector(w->view));
+  return true;
+}
+
+void window_set_event_handler(const std::string& label, WindowEventHandler handler) {
+  if (Win* w = find(label)) w->handler = std::move(handler);
+}
+
+std::string window_url(const std::string& label) {
+  Win* w = find(label);
+  if (!w) return {};
+  const char* uri = webkit_web_view_get_uri(w->view);
+  return uri ? uri : "";
+}
+
+void set_last_window_closed_handler(std::function<void()> handler) { g_last_window_closed = std::move(handler); }
+
+// --- bridge: calls, events, evaluation ---
+
+void set_page_call_handler(PageCallHandler handler) { g_page_call_handler = std::move(handler); }
+void set_page_reset_handler(std::function<void(const std::string&)> handler) { g_page_reset = std::move(handler); }
+
+void deliver_event(const std::string& window, long long handler_id, const std::string& event,
+                   const nlohmann::json& payload) {
+  Win* w = find(window);
+  if (!w) return;
+  nlohmann::json m = {{"handler", handler_id}, {"event", event}, {"payload", payload}};
+  std::string detail = m.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string literal = nlohmann::json(detail).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string script = "window.dispatchEvent(new CustomEvent('kovra-bridge-event', { detail: " + literal + " }));";
+  webkit_web_view_evaluate_javascript(w->view, script.c_str(), -1, kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
+}
+
+namespace {
+struct EvalTarget {
+  std::function<void(bool, const nlohmann::json&)> done;
+};
+void on_eval_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* t = static_cast<EvalTarget*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (!value) {
+    t->done(false, error ? error->message : "evaluation failed");
+    if (error) g_error_free(error);
+  } else {
+    nlohmann::json out = nullptr;
+    if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+      char* text = jsc_value_to_json(value, 0);
+      if (text) {
+        out = nlohmann::json::parse(text, nullptr, false);
+        if (out.is_discarded()) out = nullptr;
+        g_free(text);
+      }
+    }
+    g_object_unref(value);
+    t->done(true, out);
+  }
+  delete t;
+}
+}  // namespace
+
+void evaluate_in_page(const std::string& window, const std::string& function_body,
+                      std::function<void(bool, const nlohmann::json&)> done) {
+  Win* w = find(window);
+  if (!w) return done(false, "no window labelled " + window);
+  webkit_web_view_call_async_javascript_function(w->view, function_body.c_str(), -1, nullptr, nullptr, nullptr,
+                                                 nullptr, on_eval_done, new EvalTarget{std::move(done)});
+}
+
+// Window facts for the control channel.
+nlohmann::json describe_windows() {
+  nlohmann::json out = nlohmann::json::array();
+  for (auto& [label, w] : g_windows) {
+    record_geometry(w.get());
+    int width = 0, height = 0, x = 0, y = 0;
+    gtk_window_get_size(w->window, &width, &height);
+    gtk_window_get_position(w->window, &x, &y);
+    const char* uri = webkit_web_view_get_uri(w->view);
+    out.push_back({{"label", label}, {"url", uri ? uri : ""}, {"title", gtk_window_get_title(w->window)},
+                   {"visible", static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(w->window)))},
+                   {"width", width}, {"height", height}, {"x", x}, {"y", y},
+                   {"maximized", static_cast<bool>(gtk_window_is_maximized(w->window))},
+                   {"fullscreen", w->state.fullscreen},
+                   {"decorated", static_cast<bool>(gtk_window_get_decorated(w->window))},
+                   {"resizable", static_cast<bool>(gtk_window_get_resizable(w->window))}});
+  }
+  return out;
+}
+
+// Test-only window operations: the same operations the user's window manager would cause.
+std::optional<std::string> test_window_op(const std::string& label, const nlohmann::json& req) {
+  Win* w = find(label);
+  if (!w) return "no window labelled " + label;
+  std::string op = req.value("op", "");
+  if (op == "close") window_close(label);
+  else if (op == "hide") window_hide(label);
+  else if (op == "show") window_show(label);
+  else if (op == "minimize") window_minimize(label);
+  else if (op == "move") gtk_window_move(w->window, req.value("x", 0), req.value("y", 0));
+  else if (op == "resize") gtk_window_resize(w->window, req.value("width", 100), req.value("height", 100));
+  else if (op == "maximize") gtk_window_maximize(w->window);
+  else if (op == "unmaximize") gtk_window_unmaximize(w->window);
+  else if (op == "fullscreen") gtk_window_fullscreen(w->window);
+  else if (op == "devtools") window_open_devtools(label);
+  else return "unknown op " + op;
+  return std::nullopt;
+}
+
+}  // namespace kovra::platform

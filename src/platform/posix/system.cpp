@@ -1,0 +1,68 @@
+#include "platform/system.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace kovra::platform {
+
+std::optional<std::string> env_var(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::optional<std::filesystem::path> program_folder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return std::nullopt;
+  return exe.parent_path();
+}
+
+bool is_packaged() { return entry_exists("/.flatpak-info"); }
+
+bool entry_exists(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+}
+
+std::optional<std::string> read_file_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return ss.str();
+}
+
+static std::optional<std::filesystem::path> xdg_data_home() {
+  if (auto v = env_var("XDG_DATA_HOME"); v && !v->empty()) return std::filesystem::path(*v);
+  if (auto h = env_var("HOME"); h && !h->empty()) return std::filesystem::path(*h) / ".local" / "share";
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> roaming_app_data() {
+  if (auto v = env_var("APPDATA")) return std::filesystem::path(*v);
+  return xdg_data_home();
+}
+
+std::optional<std::filesystem::path> local_app_data() {
+  if (auto v = env_var("LOCALAPPDATA")) return std::filesystem::path(*v);
+  return xdg_data_home();
+}
+
+void console_error_line(std::string_view text) {
+  std::string line(text);
+  line.push_back('\n');
+  size_t off = 0;
+  while (off < line.size()) {
+    ssize_t n = ::write(2, line.data() + off, line.size() - off);
+    if (n <= 0) break;
+    off += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace kovra::platform

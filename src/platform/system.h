@@ -1,0 +1,35 @@
+// Facts about the running process and its surroundings: environment, program folder, packaging, files.
+// Every call reads afresh; nothing is cached.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kovra::platform {
+
+// The raw value of an environment variable; nullopt when unset.
+std::optional<std::string> env_var(const char* name);
+
+// The folder that holds the running executable (the dir of /proc/self/exe); nullopt when unknown.
+std::optional<std::filesystem::path> program_folder();
+
+// Whether this process runs packaged (inside a Flatpak sandbox on Linux).
+bool is_packaged();
+
+// Whether any kind of file-system entry exists at the path (a dangling symlink counts too).
+bool entry_exists(const std::filesystem::path& p);
+
+// The whole file as bytes; nullopt when it cannot be read.
+std::optional<std::string> read_file_bytes(const std::filesystem::path& p);
+
+// Folders standing in for %APPDATA% and %LOCALAPPDATA%: the variable as written when set, else
+// $XDG_DATA_HOME, else ~/.local/share. nullopt when none of them can be found.
+std::optional<std::filesystem::path> roaming_app_data();
+std::optional<std::filesystem::path> local_app_data();
+
+// One line (a line break is added) on the process's standard error, written in one piece.
+void console_error_line(std::string_view text);
+
+}  // namespace kovra::platform

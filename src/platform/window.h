@@ -1,0 +1,72 @@
+// Windows with a web view, found by label. Every function here runs on the UI thread (post with
+// App::run_on_ui from elsewhere); those on a missing label fail quietly and report it where useful.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kovra::platform {
+
+struct WindowOptions {
+  std::string label;
+  // Either a full URL ("http://127.0.0.1:3000/kasir/") or, when `asset` is true, a path inside the
+  // compiled-in assets ("splash.html?failed=1"), loaded through the asset protocol.
+  std::string url;
+  bool asset = false;
+  std::string title;
+  double width = 800, height = 600;  // inner size, logical pixels
+  std::optional<double> min_width, min_height;
+  bool maximized = false;
+  bool resizable = true;
+  bool decorations = true;
+  bool centered = false;
+  bool visible = true;
+  bool focus = true;
+};
+
+enum class WindowEventKind { CloseRequested, Destroyed };
+
+struct WindowEvent {
+  WindowEventKind kind;
+  std::string label;
+  // For CloseRequested: set to true to refuse the close.
+  bool prevent_close = false;
+};
+
+using WindowEventHandler = std::function<void(WindowEvent&)>;
+
+// Builds a window; the error text when it cannot (a window with that label exists, builds are refused).
+std::optional<std::string> build_window(const WindowOptions& options);
+// Called once for a build that refuses every later build (the exit has been requested).
+void refuse_window_builds();
+
+bool window_exists(const std::string& label);
+std::vector<std::string> window_labels();
+bool window_show(const std::string& label);
+bool window_hide(const std::string& label);
+bool window_unminimize(const std::string& label);
+bool window_minimize(const std::string& label);
+bool window_toggle_maximize(const std::string& label);
+bool window_focus(const std::string& label);
+bool window_start_dragging(const std::string& label);
+// A close request: the window's handler may refuse it; otherwise the window is destroyed.
+bool window_close(const std::string& label);
+bool window_open_devtools(const std::string& label);
+void window_set_event_handler(const std::string& label, WindowEventHandler handler);
+// The web view's current address ("" when none or no such window).
+std::string window_url(const std::string& label);
+
+// Called after the last window is gone (the framework's own exit road).
+void set_last_window_closed_handler(std::function<void()> handler);
+
+// The persistent website data (localStorage, IndexedDB, cookies) and caches live here; set before the
+// first window is built.
+void set_website_data_folders(const std::string& data_folder, const std::string& cache_folder);
+
+// Window-state persistence: the file read at start and written at exit.
+void set_window_state_file(const std::string& path);
+void save_window_state();
+
+}  // namespace kovra::platform

@@ -1,0 +1,115 @@
+#include "server.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app.h"
+#include "main_window.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "events.h"
+
+namespace kovra {
+
+std::atomic<bool> SERVER_ALIVE{true};
+
+bool is_readiness_line(std::string_view text) { return text.find("[boot] Siap.") != std::string_view::npos; }
+
+std::optional<std::uint16_t> readiness_port(std::string_view text) {
+  constexpr std::string_view marker = "http://127.0.0.1:";
+  auto at = text.find(marker);
+  if (at == std::string_view::npos) return std::nullopt;
+  size_t i = at + marker.size();
+  std::uint32_t value = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+    if (value > 65535) return std::nullopt;
+  }
+  if (digits == 0) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+std::string describe_exit(const platform::ExitStatus& s) {
+  std::string out = "[qiro] sidecar berhenti: ";
+  if (s.code) return out + "exit code: " + std::to_string(*s.code);
+  if (s.signal) return out + "signal: " + std::to_string(*s.signal);
+  return out + "exit status unknown";
+}
+
+void pump_server_output(const App& app, platform::ProcessEvent event) {
+  switch (event.kind) {
+    case platform::ProcessEvent::Stdout: {
+      std::string text = platform::utf8_lossy(event.line);
+      bool ready = is_readiness_line(text);
+      if (ready) {
+        if (auto port = readiness_port(text)) {
+          if (auto state = app.state<ServerPort>()) {
+            std::lock_guard lock(state->mutex);
+            state->port = *port;
+          }
+        }
+      }
+      app.run_on_ui([app, text, ready]() {
+        if (platform::window_exists("splash")) emit_event(app, "boot-log", text);
+        if (ready) open_main_window(app);
+      });
+      break;
+    }
+    case platform::ProcessEvent::Stderr: {
+      std::string text = platform::utf8_lossy(event.line);
+      platform::console_error_line("[qiro:stderr] " + text);
+      app.run_on_ui([app, text]() {
+        if (platform::window_exists("splash")) emit_event(app, "boot-log", "[stderr] " + text);
+      });
+      break;
+    }
+    case platform::ProcessEvent::Error:
+      break;
+    case platform::ProcessEvent::Terminated: {
+      platform::console_error_line(describe_exit(event.status));
+      SERVER_ALIVE.store(false, std::memory_order_relaxed);
+      // Dropped when an exit has been requested: the exit wins over a new failure screen.
+      app.run_on_ui([app]() {
+        if (platform::window_exists("splash")) {
+          emit_event(app, "boot-failed", nullptr);
+          platform::window_show("splash");
+          platform::window_focus("splash");
+          return;
+        }
+        if (platform::window_exists("main")) platform::window_close("main");
+        platform::WindowOptions o;
+        o.label = "splash";
+        o.url = "splash.html?failed=1";
+        o.asset = true;
+        o.title = "Kovra PoS";
+        o.width = 420;
+        o.height = 260;
+        o.resizable = false;
+        o.decorations = false;
+        o.centered = true;
+        (void)platform::build_window(o);
+      });
+      break;
+    }
+  }
+}
+
+void stop_server(const App& app) {
+  auto state = app.state<SidecarChild>();
+  if (!state) return;
+  std::lock_guard lock(state->mutex);
+  auto child = std::move(state->child);
+  state->child.reset();
+  if (!child) return;
+  if (child->write_stdin("shutdown\n")) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (!SERVER_ALIVE.load(std::memory_order_relaxed)) break;
+    }
+  }
+  (void)child->kill();
+}
+
+}  // namespace kovra

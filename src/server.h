@@ -1,0 +1,45 @@
+// The local server: its process handle, its port, whether it still lives, the pump that follows its
+// output, and the stop.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace kovra {
+
+class App;
+
+struct SidecarChild {
+  std::mutex mutex;
+  std::shared_ptr<platform::Child> child;  // empty once taken by stop_server
+};
+
+struct ServerPort {
+  std::mutex mutex;
+  std::uint16_t port = 3000;
+};
+
+// True from process start until the server process has ended; never set back.
+extern std::atomic<bool> SERVER_ALIVE;
+
+// Handles one server event; called in order, off the UI thread. Window work goes to the UI thread.
+void pump_server_output(const App& app, platform::ProcessEvent event);
+
+// Asks the server to shut down, waits for its end at most 15 s (polling every 200 ms) and kills it.
+void stop_server(const App& app);
+
+// The rules of a readiness line, on their own.
+bool is_readiness_line(std::string_view text);
+// The port after the first "http://127.0.0.1:"; nullopt without digits or above 65535.
+std::optional<std::uint16_t> readiness_port(std::string_view text);
+// "[qiro] sidecar berhenti: " + the exit status.
+std::string describe_exit(const platform::ExitStatus& status);
+
+}  // namespace kovra

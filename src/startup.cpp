@@ -1,0 +1,69 @@
+#include "startup.h"
+
+#include "app.h"
+#include "editions.h"
+#include "gateway_hooks.h"
+#include "main_window.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "server.h"
+#include "tray.h"
+#include "updates_hooks.h"
+
+#include <thread>
+
+namespace kovra {
+
+std::optional<std::string> app_setup(const App& app) {
+  app.manage(std::make_shared<SidecarChild>());
+  app.manage(std::make_shared<ServerPort>());
+
+  if (is_online_edition(app)) {
+    if (auto err = build_tray(app)) return err;
+    std::thread([app]() { boot_sequence(app); }).detach();
+    return std::nullopt;
+  }
+
+  auto folder = platform::program_folder();
+  if (!folder) throw StartupAbort{"sidecar qiro tidak ditemukan: program folder unknown"};
+  platform::SpawnOptions cmd{(*folder / "qiro").string(), {}};
+  auto started = platform::spawn(cmd, [app](platform::ProcessEvent e) { pump_server_output(app, std::move(e)); });
+  if (auto* err = std::get_if<std::string>(&started)) throw StartupAbort{"gagal menjalankan qiro: " + *err};
+  {
+    auto state = app.state<SidecarChild>();
+    std::lock_guard lock(state->mutex);
+    state->child = std::get<std::shared_ptr<platform::Child>>(started);
+  }
+  if (auto err = build_tray(app)) return err;
+  if (updater_active(app)) start_daily_update(app);
+  return std::nullopt;
+}
+
+void on_run_event(const App& app, RunEvent event) {
+  switch (event) {
+    case RunEvent::Exit:
+      stop_gateway(app);
+      stop_server(app);
+      break;
+    case RunEvent::ExitRequested:
+      stop_server(app);
+      break;
+    default:
+      break;
+  }
+}
+
+void on_second_instance(const App& app, const std::vector<std::string>&, const std::string&) {
+  app.run_on_ui([]() {
+    if (platform::window_exists("main")) {
+      (void)platform::window_unminimize("main");
+      (void)platform::window_show("main");
+      (void)platform::window_focus("main");
+    } else if (platform::window_exists("splash")) {
+      (void)platform::window_show("splash");
+      (void)platform::window_focus("splash");
+    }
+  });
+}
+
+}  // namespace kovra
