@@ -1,14 +1,19 @@
-// The command dispatcher: the bodies of the pages' shell commands, matched by exact name. It only ever
-// sees calls that the capability lists admitted.
+// The command dispatcher: the bodies of the pages' shell commands. It only ever sees calls that the
+// capability lists admitted. A name is matched exactly (case, spaces and all) against the ten command
+// names, and only a command whose body exists runs; any other name answers "Command <name> not found".
 //
-// For the command bodies: a body is a function from the call to an answer. Register one with
-// register_command(name, body). `args` is the page's argument object as sent (any JSON value). Answer with
-// CommandResult::of(json) / CommandResult::null() / CommandResult::error(text). Bodies run on the UI
-// thread, one at a time.
+// A body is a function from the call to an answer; register one with register_command(name, body).
+// Arguments are read by key in the command's own order with the arg_* readers below; the first one that
+// fails answers the call and the body does not run. Answer with CommandResult::of(json) /
+// CommandResult::null() / CommandResult::error(text). Bodies run on the UI thread, one at a time, to the
+// end; work that must outlive the call goes to a thread of its own.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,25 +21,65 @@ namespace kovra {
 
 class App;
 
+// The shell's command names, in the order of its command surface.
+inline constexpr const char* kCommandNames[] = {
+    "quit_app",          "open_logs",        "print_raw",         "list_printers",   "google_tersedia",
+    "google_mulai",      "google_hasil",     "cs_gateway_pasang", "cs_gateway_lepas", "cs_gateway_keadaan",
+};
+
 struct CommandResult {
   bool ok = true;
   nlohmann::json value;  // the answer, or the error text as a JSON string
   static CommandResult null() { return {true, nullptr}; }
   static CommandResult of(nlohmann::json v) { return {true, std::move(v)}; }
   static CommandResult error(std::string text) { return {false, std::move(text)}; }
+  bool operator==(const CommandResult&) const = default;
 };
 
 struct CommandCall {
   std::string name;
-  nlohmann::json args;
-  std::string window;  // the calling window's label
+  nlohmann::json args;      // the argument object as sent (any JSON value)
+  std::string window;       // the calling window's label
+  bool bytes_body = false;  // the call carried a raw byte body instead of an argument object
 };
 
 using CommandBody = std::function<CommandResult(const App&, const CommandCall&)>;
 
-void register_command(const std::string& name, CommandBody body);
+// Adds (or replaces) the body of one of the command names; false, and nothing registered, for any other
+// name or an empty body.
+bool register_command(const std::string& name, CommandBody body);
 
 // Runs the body registered under exactly this name; "Command <name> not found" when there is none.
 CommandResult app_invoke_handler(const App& app, const CommandCall& call);
+
+// What this file's own bodies (quit_app, open_logs, print_raw, list_printers, google_tersedia) reach
+// outside themselves. They are registered over the system's services on first use; tests register them
+// over their own.
+struct CommandServices {
+  std::function<void(const App&)> request_exit;
+  std::function<std::optional<std::string>(const App&)> open_logs;  // the error text
+  std::function<nlohmann::json()> list_printers;                    // the array, or the error text (a string)
+  std::function<std::optional<std::string>(const std::optional<std::string>&, const std::vector<std::uint8_t>&)>
+      print_raw;
+  std::function<std::optional<nlohmann::json>(const App&)> read_sku_json;
+};
+CommandServices system_command_services();
+void register_core_commands(const CommandServices& services);
+
+// Argument readers. Each answers the refusal text, or nothing after filling `out`.
+std::optional<std::string> arg_optional_text(const CommandCall& call, const char* key,
+                                             std::optional<std::string>& out);
+std::optional<std::string> arg_text(const CommandCall& call, const char* key, std::string& out);
+std::optional<std::string> arg_bytes(const CommandCall& call, const char* key, std::vector<std::uint8_t>& out);
+
+// The Google client of sku.json: "googleClientId" trimmed and not empty; "googleClientSecret" trimmed and
+// kept only when not empty.
+struct GoogleConfig {
+  std::string client_id;
+  std::optional<std::string> client_secret;
+  bool operator==(const GoogleConfig&) const = default;
+};
+std::optional<GoogleConfig> google_config_from(const std::optional<nlohmann::json>& sku);
+std::optional<GoogleConfig> read_google_config(const App& app);
 
 }  // namespace kovra
