@@ -11,7 +11,7 @@ function PenjagaRute() {
   const router = useRouter();
   const grup = segments[0] as string | undefined;
   useEffect(() => {
-    if (grup === '(auth)' || grup === '__uji') return;
+    if (grup === '(auth)' || grup === '__uji' || grup === '__uji-db') return;
     router.replace('/(auth)/login');
   }, [grup, router]);
   return null;

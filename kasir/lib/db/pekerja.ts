@@ -1,0 +1,26 @@
+// The database worker: SQLite (WebAssembly, asynchronous build) on IndexedDB pages. OPFS access handles are
+// not an option here: the desktop shell's web view refuses them.
+import pabrik from '@journeyapps/wa-sqlite/dist/wa-sqlite-async.mjs';
+import * as SQLite from '@journeyapps/wa-sqlite';
+import { IDBBatchAtomicVFS } from '@journeyapps/wa-sqlite/src/examples/IDBBatchAtomicVFS.js';
+import { buatPenanganPesan, type Pesan } from './pelaksana';
+
+declare const self: { onmessage: ((ev: { data: Pesan }) => void) | null; postMessage(m: unknown): void; location: { href: string } };
+
+// The bundler rewrites `import.meta` to this registry, which a worker bundle does not carry.
+const g = globalThis as { __ExpoImportMetaRegistry?: { url: string } };
+g.__ExpoImportMetaRegistry ??= { url: self.location.href };
+
+async function buka(nama: string, wasmUrl: string) {
+  const modul = await pabrik({ locateFile: () => wasmUrl });
+  const sqlite3 = SQLite.Factory(modul);
+  const vfs = await IDBBatchAtomicVFS.create('kovra-idb', modul, { lockPolicy: 'exclusive' });
+  sqlite3.vfs_register(vfs, true);
+  const db = await sqlite3.open_v2(nama);
+  return { sqlite3, db };
+}
+
+const tangani = buatPenanganPesan(buka);
+self.onmessage = (ev) => {
+  void tangani(ev.data).then((j) => self.postMessage(j));
+};

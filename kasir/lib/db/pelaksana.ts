@@ -1,0 +1,115 @@
+// Runs SQL on one wa-sqlite connection. Shared by the page's database worker and by the tests, which run the
+// same SQLite build in Node; everything here is plain data in, plain data out, so it crosses postMessage.
+
+export type Nilai = string | number | bigint | null | Uint8Array;
+export type Baris = Record<string, Nilai>;
+
+export interface Langkah {
+  sql: string;
+  /** Parameters of a single statement. */
+  params?: Nilai[];
+  /** The same statement run once per parameter list (prepared once). */
+  banyak?: Nilai[][];
+}
+
+export interface Hasil {
+  rows: Baris[];
+  changes: number;
+}
+
+const SQLITE_ROW = 100;
+
+/* The wa-sqlite API object and a connection pointer; typed loosely on purpose (the build ships no types). */
+export interface Koneksi {
+  sqlite3: any;
+  db: number;
+}
+
+async function satu(k: Koneksi, sql: string, daftarParams: (Nilai[] | undefined)[]): Promise<Hasil> {
+  const { sqlite3, db } = k;
+  const rows: Baris[] = [];
+  let changes = 0;
+  for await (const stmt of sqlite3.statements(db, sql)) {
+    for (const params of daftarParams) {
+      if (params && params.length) sqlite3.bind_collection(stmt, params);
+      let kolom: string[] | null = null;
+      while ((await sqlite3.step(stmt)) === SQLITE_ROW) {
+        kolom ??= sqlite3.column_names(stmt) as string[];
+        const nilai = sqlite3.row(stmt) as Nilai[];
+        const b: Baris = {};
+        for (let i = 0; i < kolom.length; i++) b[kolom[i]!] = nilai[i] ?? null;
+        rows.push(b);
+      }
+      changes += sqlite3.changes(db) as number;
+      await sqlite3.reset(stmt);
+    }
+  }
+  return { rows, changes };
+}
+
+/** One statement (or a parameterless script of several). */
+export function jalankanSql(k: Koneksi, sql: string, params?: Nilai[]): Promise<Hasil> {
+  return satu(k, sql, [params]);
+}
+
+/** Several steps in one transaction: all of them or none. */
+export async function jalankanTransaksi(k: Koneksi, langkah: Langkah[]): Promise<Hasil[]> {
+  await satu(k, 'BEGIN IMMEDIATE', [undefined]);
+  try {
+    const hasil: Hasil[] = [];
+    for (const l of langkah) hasil.push(await satu(k, l.sql, l.banyak ?? [l.params]));
+    await satu(k, 'COMMIT', [undefined]);
+    return hasil;
+  } catch (e) {
+    try {
+      await satu(k, 'ROLLBACK', [undefined]);
+    } catch {
+      /* the failed statement may already have ended the transaction */
+    }
+    throw e;
+  }
+}
+
+/** What crosses from the page to the worker. */
+export type Pesan =
+  | { id: number; op: 'buka'; nama: string; wasmUrl: string }
+  | { id: number; op: 'sql'; sql: string; params?: Nilai[] }
+  | { id: number; op: 'tx'; langkah: Langkah[] };
+
+export type Jawaban = { id: number; ok: true; hasil: unknown } | { id: number; ok: false; pesan: string; kode?: number };
+
+/** Serialises the messages of one connection: the async build must never be re-entered. */
+export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promise<Koneksi>) {
+  let koneksi: Promise<Koneksi> | null = null;
+  let rantai: Promise<unknown> = Promise.resolve();
+  return (p: Pesan): Promise<Jawaban> => {
+    const kerja = rantai.then(async (): Promise<Jawaban> => {
+      try {
+        if (p.op === 'buka') {
+          koneksi ??= buka(p.nama, p.wasmUrl);
+          try {
+            await koneksi;
+          } catch (e) {
+            koneksi = null;
+            throw e;
+          }
+          return { id: p.id, ok: true, hasil: null };
+        }
+        if (!koneksi) throw new Error('Database lokal belum dibuka');
+        const k = await koneksi;
+        const hasil = p.op === 'sql' ? await jalankanSql(k, p.sql, p.params) : await jalankanTransaksi(k, p.langkah);
+        return { id: p.id, ok: true, hasil };
+      } catch (e) {
+        const err = e as { message?: unknown; code?: unknown };
+        return {
+          id: p.id,
+          ok: false,
+          pesan: typeof err?.message === 'string' ? err.message : String(e),
+          ...(typeof err?.code === 'number' ? { kode: err.code } : {}),
+        };
+      }
+    });
+    rantai = kerja;
+    return kerja;
+  };
+}

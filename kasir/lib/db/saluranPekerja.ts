@@ -1,0 +1,16 @@
+// Starts the database worker. The bundler turns `new Worker(new URL(...))` into a worker bundle of its own.
+import { Asset } from 'expo-asset';
+import { buatSaluran, type Saluran } from './saluran';
+
+export function buatSaluranPekerja(): Saluran {
+  const w = new Worker(new URL('./pekerja', import.meta.url));
+  const berkas = Asset.fromModule(require('@journeyapps/wa-sqlite/dist/wa-sqlite-async.wasm'));
+  return buatSaluran(
+    (p) => w.postMessage(p),
+    (fn) => {
+      w.onmessage = (ev) => fn(ev.data);
+    },
+    // The worker may live at a blob: address; hand it an absolute one.
+    () => new URL(berkas.uri, globalThis.location.href).href,
+  );
+}
