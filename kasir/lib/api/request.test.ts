@@ -165,7 +165,7 @@ describe('refused session', () => {
   });
 
   it('a late 401 for the previous session does not end the new one', async () => {
-    let lepas: (() => void) | null = null;
+    const tunda: { lepas: (() => void) | null } = { lepas: null };
     const { api } = await muat(() => ({ status: 401 }));
     api.aturPenanganTakSah(keluar);
     api.setCachedAuthToken('lama');
@@ -173,15 +173,15 @@ describe('refused session', () => {
     const fetchAsli = globalThis.fetch as any;
     vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
       if (url.endsWith('/api/lambat')) {
-        await new Promise<void>((r) => (lepas = r));
+        await new Promise<void>((r) => (tunda.lepas = r));
         return new Response(null, { status: 401 });
       }
       return fetchAsli(url, init);
     });
     const lambat = api.request('/api/lambat').catch((x) => x);
-    while (!lepas) await new Promise((r) => setTimeout(r, 0));
+    while (!tunda.lepas) await new Promise((r) => setTimeout(r, 0));
     api.setCachedAuthToken('baru');
-    lepas!();
+    tunda.lepas();
     expect((await lambat).status).toBe(401);
     await Promise.resolve();
     expect(keluar).not.toHaveBeenCalled();

@@ -1,0 +1,11 @@
+import { useColorScheme } from 'nativewind';
+import { DARK, LIGHT, type Palet } from './warna';
+
+export * from './warna';
+export * from './teks';
+export * from './vars';
+export * from './useThemeStore';
+
+export function useColors(): Palet {
+  return useColorScheme().colorScheme === 'dark' ? DARK : LIGHT;
+}

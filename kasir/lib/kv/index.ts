@@ -1,0 +1,8 @@
+export {
+  ambilAman,
+  simpanAman,
+  hapusAman,
+  buatPenyimpanWeb,
+  localStorageBilaAda,
+  pasangPenyimpanAmanWeb,
+} from './penyimpan';
