@@ -1,0 +1,129 @@
+// Raw printing end to end: a page in the real shell calls print_raw and list_printers; a private cupsd's
+// capture backend receives the jobs. The bytes are made in the page and compared here byte for byte.
+import { expect, test } from '@playwright/test';
+import { Shell } from '../lib/shell';
+import { startCups, type PrivateCups } from '../cups/cups';
+
+let shells: Shell[] = [];
+let cupses: PrivateCups[] = [];
+test.afterEach(async () => {
+  for (const s of shells) {
+    await s.close();
+    s.cleanup();
+  }
+  for (const c of cupses) c.stop();
+  shells = [];
+  cupses = [];
+});
+
+async function shellWithCups(cupsArgs: string[]) {
+  const cups = startCups(cupsArgs);
+  cupses.push(cups);
+  const shell = await Shell.launch({ env: cups.env });
+  shells.push(shell);
+  await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url),
+    'main window on the server pages');
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  return { cups, shell };
+}
+
+// Calls a command from the page: {ok: answer} or {err: the rejection as the page sees it}.
+function call(shell: Shell, window: string, cmd: string, argsJs: string) {
+  return shell.evaluate(window, `
+    const args = ${argsJs};
+    try { return { ok: await window.shellBridge.invoke(${JSON.stringify(cmd)}, args) }; }
+    catch (e) { return { err: e, type: typeof e }; }`);
+}
+
+// The same byte pattern in the page and here: every value 0-255, 1 MiB long.
+const PATTERN_JS = `Array.from({ length: 1 << 20 }, (_, i) => (i * 7 + (i >> 8)) & 255)`;
+function pattern(): Buffer {
+  const b = Buffer.alloc(1 << 20);
+  for (let i = 0; i < b.length; i++) b[i] = (i * 7 + (i >> 8)) & 255;
+  return b;
+}
+const TITLE = 'Kovra PoS \u2014 struk';
+
+test('print_raw from a page: small and 1 MiB jobs arrive unchanged; empty is refused', async () => {
+  const { cups, shell } = await shellWithCups(['--default', 'Kasir', 'Kasir', 'Dapur']);
+
+  const small = [0x1b, 0x40, 0x4b, 0x6f, 0x76, 0x72, 0x61, 0x0a, 0x00, 0xff, 0x1d, 0x56, 0x41, 0x10];
+  expect(await call(shell, 'main', 'print_raw', `{ printer: 'Dapur', data: ${JSON.stringify(small)} }`)).toEqual({ ok: null });
+  const dapur = await cups.waitJobs('Dapur', 1);
+  expect(dapur).toHaveLength(1);
+  expect(dapur[0].data.equals(Buffer.from(small))).toBe(true);
+  expect(dapur[0].title).toBe(TITLE);
+
+  // No printer named: the default printer.
+  expect(await call(shell, 'main', 'print_raw', `{ data: ${PATTERN_JS} }`)).toEqual({ ok: null });
+  const kasir = await cups.waitJobs('Kasir', 1);
+  expect(kasir).toHaveLength(1);
+  expect(kasir[0].data.length).toBe(1 << 20);
+  expect(kasir[0].data.equals(pattern())).toBe(true);
+  expect(new Set(kasir[0].data).size).toBe(256);
+
+  // Blank and null names fall back to the default too.
+  expect(await call(shell, 'main', 'print_raw', `{ printer: '   ', data: [1, 2, 3] }`)).toEqual({ ok: null });
+  expect(await call(shell, 'main', 'print_raw', `{ printer: null, data: [4] }`)).toEqual({ ok: null });
+  const more = await cups.waitJobs('Kasir', 3);
+  expect(more.slice(1).map((j) => [...j.data])).toEqual([[1, 2, 3], [4]]);
+
+  expect(await call(shell, 'main', 'print_raw', `{ printer: 'Kasir', data: [] }`))
+    .toEqual({ err: 'Tidak ada data untuk dicetak.', type: 'string' });
+  expect(await call(shell, 'main', 'list_printers', '{}')).toEqual({
+    ok: [{ name: 'Dapur', is_default: false }, { name: 'Kasir', is_default: true }],
+  });
+  expect(cups.jobs('Dapur')).toHaveLength(1);
+  expect(cups.jobs('Kasir')).toHaveLength(3);
+});
+
+test('print_raw error texts from a page, and nothing printed for any of them', async () => {
+  const { cups, shell } = await shellWithCups(['Kasir']);
+  const cases: [string, string][] = [
+    [`{ data: [1] }`, 'Tidak ada printer default di Windows. Pilih printer lebih dulu.'],
+    [`{ printer: ' \\t', data: [1] }`, 'Tidak ada printer default di Windows. Pilih printer lebih dulu.'],
+    [`{ data: [] }`, 'Tidak ada data untuk dicetak.'],
+    [`{ printer: 'Gudang', data: [1] }`, "Printer 'Gudang' tidak bisa dibuka."],
+    [`{ printer: ' Kasir ', data: [1] }`, "Printer ' Kasir ' tidak bisa dibuka."],
+    [`{ printer: 'Kasir', data: [1, 256] }`,
+      'invalid args `data` for command `print_raw`: invalid value: integer `256`, expected u8'],
+    [`{ printer: 'Kasir', data: [-1] }`,
+      'invalid args `data` for command `print_raw`: invalid value: integer `-1`, expected u8'],
+    [`{ printer: 'Kasir', data: [1.5] }`,
+      'invalid args `data` for command `print_raw`: invalid type: floating point `1.5`, expected u8'],
+    [`{ printer: 'Kasir', data: 'ESC @' }`,
+      'invalid args `data` for command `print_raw`: invalid type: string "ESC @", expected a sequence'],
+    [`{ printer: 'Kasir', data: new Uint8Array([1, 2]) }`,
+      'invalid args `data` for command `print_raw`: invalid type: map, expected a sequence'],
+    [`{ printer: 7, data: [1] }`,
+      'invalid args `printer` for command `print_raw`: invalid type: integer `7`, expected a string'],
+    [`{ printer: 'Kasir' }`, 'command print_raw missing required key data'],
+    [`undefined`, 'command print_raw missing required key data'],
+  ];
+  for (const [args, text] of cases) {
+    expect(await call(shell, 'main', 'print_raw', args), args).toEqual({ err: text, type: 'string' });
+  }
+  expect(await call(shell, 'main', 'list_printers', '{}')).toEqual({ ok: [{ name: 'Kasir', is_default: false }] });
+  await new Promise((r) => setTimeout(r, 500));
+  expect(cups.jobs('Kasir')).toHaveLength(0);
+});
+
+test('the command lists: the splash may not print or list printers', async () => {
+  const cups = startCups(['--default', 'Kasir', 'Kasir']);
+  cupses.push(cups);
+  const shell = await Shell.launch({ env: { ...cups.env, QIRO_BOOT_DELAY_MS: '60000' } });
+  shells.push(shell);
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page loaded');
+  for (const cmd of ['print_raw', 'list_printers', 'google_tersedia']) {
+    expect(await call(shell, 'splash', cmd, `{ data: [1] }`)).toEqual({ err: `Command ${cmd} not allowed by ACL`, type: 'string' });
+  }
+  expect(cups.jobs('Kasir')).toHaveLength(0);
+});
+
+test('the command lists: main may not quit or open logs; near-miss names are refused', async () => {
+  const { shell: second } = await shellWithCups(['Kasir']);
+  for (const cmd of ['quit_app', 'open_logs', 'Print_raw', 'print_raw ']) {
+    expect(await call(second, 'main', cmd, '{}')).toEqual({ err: `Command ${cmd} not allowed by ACL`, type: 'string' });
+  }
+  expect(second.exit).toBeNull();
+});
