@@ -1,15 +1,16 @@
-import { test as base, expect, type ConsoleMessage, type Page } from '@playwright/test';
-import { startServer, type Server } from './server';
+import { test as base, expect, type ConsoleMessage } from '@playwright/test';
+import { startQiro, stopQiro, type Qiro } from '../lib/qiro';
 
-type WorkerFixtures = { server: Server };
+type WorkerFixtures = { qiro: Qiro };
 type TestFixtures = { consoleErrors: string[] };
 
 export const test = base.extend<TestFixtures, WorkerFixtures>({
-  server: [
+  // One stand-in server per worker, with its own data folder, a free port and the test-control surface.
+  qiro: [
     async ({}, use) => {
-      const s = await startServer();
-      await use(s);
-      await s.stop();
+      const q = await startQiro();
+      await use(q);
+      await stopQiro(q);
     },
     { scope: 'worker' },
   ],
@@ -25,4 +26,3 @@ export const test = base.extend<TestFixtures, WorkerFixtures>({
 });
 
 export { expect };
-export type { Page };
