@@ -14,7 +14,7 @@ g.__ExpoImportMetaRegistry ??= { url: self.location.href };
 async function buka(nama: string, wasmUrl: string) {
   const modul = await pabrik({ locateFile: () => wasmUrl });
   const sqlite3 = SQLite.Factory(modul);
-  const vfs = await IDBBatchAtomicVFS.create('kovra-idb', modul, { lockPolicy: 'exclusive' });
+  const vfs = await (IDBBatchAtomicVFS as any).create('kovra-idb', modul, { lockPolicy: 'exclusive' });
   sqlite3.vfs_register(vfs, true);
   const db = await sqlite3.open_v2(nama);
   return { sqlite3, db };

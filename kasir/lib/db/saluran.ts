@@ -29,7 +29,7 @@ export function buatSaluran(kirim: Kirim, dengar: (fn: (j: Jawaban) => void) => 
     if (j.ok) w.ok(j.hasil);
     else w.gagal(new GalatSql(j.pesan, j.kode));
   });
-  function panggil<T>(isi: Omit<Pesan, 'id'>): Promise<T> {
+  function panggil<T>(isi: { op: Pesan['op'] } & Record<string, unknown>): Promise<T> {
     const id = idBerikut++;
     return new Promise<T>((ok, gagal) => {
       menunggu.set(id, { ok, gagal });

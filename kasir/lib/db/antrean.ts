@@ -1,0 +1,319 @@
+// The four offline queue tables: inserts, due rows, history lists, status changes, server tombstones, pruning.
+import { transactionTotalFromJson } from '../qty/totalTransaksi';
+import type { Langkah, Nilai } from './pelaksana';
+import { antre, potong, semua, tanda } from './inti';
+import { META_PANGKAS_TERAKHIR, bacaMeta } from './meta';
+import { QUEUE_TABLES, type TabelAntrean } from './skema';
+
+export type StatusAntrean = 'PENDING' | 'SYNCING' | 'SYNCED' | 'FAILED' | 'DEAD';
+
+export const UMUR_SIMPAN_SYNCED_HARI = 90;
+export const JEDA_PANGKAS_MS = 86_400_000;
+
+export interface BarisAntrean {
+  id: string;
+  data: string;
+  status: StatusAntrean;
+  created_at: string;
+  synced_at: string | null;
+  error: string | null;
+  retry_count: number;
+  next_attempt_at: string | null;
+}
+export interface BarisTransaksi extends BarisAntrean {
+  nota: string;
+  server_nota: string | null;
+}
+export interface BarisLayanan extends BarisAntrean {
+  server_nota: string | null;
+}
+export interface BarisSalesTx extends BarisAntrean {
+  nota: string | null;
+}
+export interface BarisTulis extends BarisAntrean {
+  jenis: string;
+  hasil: string | null;
+}
+
+const kini = () => new Date().toISOString();
+const json = (v: unknown) => (typeof v === 'string' ? v : JSON.stringify(v));
+
+// ---- inserts ----
+
+export function insertPendingTransaction(id: string, nota: string, payload: unknown, createdAt?: string): Promise<void> {
+  return antre(async (db) => {
+    await db.sql('INSERT INTO pending_transactions (id, nota, data, status, created_at) VALUES (?, ?, ?, ?, ?)', [
+      id,
+      nota,
+      json(payload),
+      'PENDING',
+      createdAt ?? kini(),
+    ]);
+  });
+}
+
+function sisip(tabel: TabelAntrean, id: string, payload: unknown, createdAt?: string) {
+  return antre(async (db) => {
+    await db.sql(`INSERT INTO ${tabel} (id, data, status, created_at) VALUES (?, ?, 'PENDING', ?)`, [id, json(payload), createdAt ?? kini()]);
+  });
+}
+export const insertPendingService = (id: string, payload: unknown, createdAt?: string) => sisip('pending_layanan', id, payload, createdAt);
+export const insertPendingSalesTx = (id: string, payload: unknown, createdAt?: string) => sisip('pending_sales_tx', id, payload, createdAt);
+export function insertPendingTulis(id: string, jenis: string, payload: unknown): Promise<void> {
+  return antre(async (db) => {
+    await db.sql("INSERT INTO pending_tulis (id, jenis, data, status, created_at) VALUES (?, ?, ?, 'PENDING', ?)", [id, jenis, json(payload), kini()]);
+  });
+}
+
+// ---- due rows ----
+
+function jatuhTempo<T>(tabel: TabelAntrean): Promise<T[]> {
+  return antre((db) =>
+    semua<T>(
+      db,
+      `SELECT * FROM ${tabel} WHERE status IN ('PENDING', 'FAILED') AND (next_attempt_at IS NULL OR next_attempt_at <= ?) ORDER BY created_at ASC`,
+      [kini()],
+    ),
+  );
+}
+export const getPendingTransactions = () => jatuhTempo<BarisTransaksi>('pending_transactions');
+export const getPendingServiceQueue = () => jatuhTempo<BarisLayanan>('pending_layanan');
+export const getPendingSalesTxQueue = () => jatuhTempo<BarisSalesTx>('pending_sales_tx');
+export const getPendingTulisQueue = () => jatuhTempo<BarisTulis>('pending_tulis');
+
+// ---- history lists ----
+
+export interface SaringRiwayat {
+  status?: StatusAntrean | null;
+  start?: string | null;
+  end?: string | null;
+  search?: string | null;
+  sort?: 'oldest' | 'newest' | string | null;
+  limit?: number;
+}
+
+function riwayat<T>(tabel: 'pending_transactions' | 'pending_layanan', f: SaringRiwayat = {}): Promise<T[]> {
+  const arah = f.sort === 'oldest' ? 'ASC' : 'DESC';
+  const syarat: string[] = [];
+  const params: Nilai[] = [];
+  if (f.status) {
+    params.push(f.status);
+    syarat.push(`status = ?${params.length}`);
+  }
+  if (f.start) {
+    params.push(f.start);
+    syarat.push(`substr(created_at, 1, 10) >= ?${params.length}`);
+  }
+  if (f.end) {
+    params.push(f.end);
+    syarat.push(`substr(created_at, 1, 10) <= ?${params.length}`);
+  }
+  const w = (f.search ?? '').trim();
+  if (w) {
+    params.push(w);
+    const i = params.length;
+    syarat.push(
+      tabel === 'pending_transactions'
+        ? `(instr(nota, ?${i}) > 0 OR instr(coalesce(server_nota, ''), ?${i}) > 0)`
+        : `instr(data, ?${i}) > 0`,
+    );
+  }
+  params.push(f.limit ?? 100);
+  const denganMati = !f.status || f.status === 'DEAD';
+  const sql = `SELECT * FROM ${tabel} WHERE id IN (
+      SELECT id FROM ${tabel} ${syarat.length ? 'WHERE ' + syarat.join(' AND ') : ''} ORDER BY created_at ${arah} LIMIT ?${params.length})
+    ${denganMati ? "OR status = 'DEAD'" : ''}
+    ORDER BY created_at ${arah}`;
+  return antre((db) => semua<T>(db, sql, params));
+}
+export const getAllTransactions = (f?: SaringRiwayat) => riwayat<BarisTransaksi>('pending_transactions', f);
+export const getAllService = (f?: SaringRiwayat) => riwayat<BarisLayanan>('pending_layanan', f);
+
+export function getAllSalesTx(limit = 100): Promise<BarisSalesTx[]> {
+  return antre((db) =>
+    semua<BarisSalesTx>(
+      db,
+      `SELECT * FROM pending_sales_tx WHERE id IN (SELECT id FROM pending_sales_tx ORDER BY created_at DESC LIMIT ?) OR status = 'DEAD' ORDER BY created_at DESC`,
+      [limit],
+    ),
+  );
+}
+
+export function getTulisBelumBeres(jenis: readonly string[]): Promise<BarisTulis[]> {
+  if (!jenis.length) return Promise.resolve([]);
+  return antre((db) =>
+    semua<BarisTulis>(db, `SELECT * FROM pending_tulis WHERE jenis IN (${tanda(jenis.length)}) AND status <> 'SYNCED' ORDER BY created_at DESC`, [...jenis]),
+  );
+}
+
+// ---- one row ----
+
+function satuBaris<T>(tabel: TabelAntrean, id: string): Promise<T | null> {
+  return antre(async (db) => (await semua<T>(db, `SELECT * FROM ${tabel} WHERE id = ?`, [id]))[0] ?? null);
+}
+export const getTransactionById = (id: string) => satuBaris<BarisTransaksi>('pending_transactions', id);
+export const getServiceById = (id: string) => satuBaris<BarisLayanan>('pending_layanan', id);
+export const getSalesTxById = (id: string) => satuBaris<BarisSalesTx>('pending_sales_tx', id);
+export const getTulisById = (id: string) => satuBaris<BarisTulis>('pending_tulis', id);
+
+// ---- status ----
+
+export interface OpsiStatus {
+  nextAttemptAt?: string | null;
+  bumpRetry?: boolean;
+}
+
+function ubahStatus(
+  tabel: TabelAntrean,
+  kolomServer: 'server_nota' | 'nota' | 'hasil',
+  id: string,
+  status: StatusAntrean,
+  error: string | null | undefined,
+  nomorServer: string | null | undefined,
+  o: OpsiStatus = {},
+): Promise<void> {
+  const nomor = nomorServer === undefined || nomorServer === null || nomorServer === '' ? null : String(nomorServer);
+  const langkah: Langkah[] = [
+    {
+      sql: `UPDATE ${tabel} SET status = ?, synced_at = ?, error = ?, next_attempt_at = ?, retry_count = retry_count + ?,
+              ${kolomServer} = coalesce(?, ${kolomServer}) WHERE id = ?`,
+      params: [status, status === 'SYNCED' ? kini() : null, error ?? null, o.nextAttemptAt ?? null, o.bumpRetry ? 1 : 0, nomor, id],
+    },
+  ];
+  if (tabel === 'pending_transactions' && status === 'SYNCED' && nomor !== null) {
+    // An older local copy of the same sale, already sent, goes.
+    langkah.push({
+      sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND id <> ? AND (nota = ? OR server_nota = ?)`,
+      params: [id, nomor, nomor],
+    });
+  }
+  return antre(async (db) => {
+    await db.tx(langkah);
+  });
+}
+
+export const updateTransactionStatus = (id: string, status: StatusAntrean, error?: string | null, serverNota?: string | null, o?: OpsiStatus) =>
+  ubahStatus('pending_transactions', 'server_nota', id, status, error, serverNota, o);
+export const updateServiceStatus = (id: string, status: StatusAntrean, error?: string | null, serverNota?: string | null, o?: OpsiStatus) =>
+  ubahStatus('pending_layanan', 'server_nota', id, status, error, serverNota, o);
+export const updateSalesTxStatus = (id: string, status: StatusAntrean, o: OpsiStatus & { error?: string | null; nota?: string | null } = {}) =>
+  ubahStatus('pending_sales_tx', 'nota', id, status, o.error, o.nota, o);
+export const updateTulisStatus = (id: string, status: StatusAntrean, error?: string | null, o: OpsiStatus & { hasil?: string | null } = {}) =>
+  ubahStatus('pending_tulis', 'hasil', id, status, error, o.hasil, o);
+
+// ---- counts ----
+
+async function hitung(sql: string, params?: Nilai[]): Promise<number> {
+  return antre(async (db) => Number((await semua<{ n: number }>(db, sql, params))[0]?.n ?? 0));
+}
+
+export const getPendingCount = () =>
+  hitung(`SELECT (SELECT count(*) FROM pending_transactions WHERE status IN ('PENDING','FAILED'))
+               + (SELECT count(*) FROM pending_layanan WHERE status IN ('PENDING','FAILED')) AS n`);
+export const getPendingSalesTxCount = () => hitung(`SELECT count(*) AS n FROM pending_sales_tx WHERE status IN ('PENDING','FAILED')`);
+export const getPendingTulisCount = () => hitung(`SELECT count(*) AS n FROM pending_tulis WHERE status IN ('PENDING','FAILED')`);
+export const getUnsentQueueCount = () =>
+  hitung(`SELECT ${QUEUE_TABLES.map((t) => `(SELECT count(*) FROM ${t} WHERE status <> 'SYNCED')`).join(' + ')} AS n`);
+
+export function getDeadCounts(): Promise<{ pos: number; layanan: number; sales: number }> {
+  return antre(async (db) => {
+    const r = (
+      await semua<{ pos: number; layanan: number; sales: number }>(
+        db,
+        `SELECT (SELECT count(*) FROM pending_transactions WHERE status = 'DEAD') AS pos,
+                (SELECT count(*) FROM pending_layanan WHERE status = 'DEAD') AS layanan,
+                (SELECT count(*) FROM pending_sales_tx WHERE status = 'DEAD') AS sales`,
+      )
+    )[0]!;
+    return { pos: Number(r.pos), layanan: Number(r.layanan), sales: Number(r.sales) };
+  });
+}
+
+export function getTodayStats(now: Date = new Date()): Promise<{ count: number; total: number }> {
+  const tengahMalam = new Date(now.getFullYear(), now.getMonth(), now.getDate()).toISOString();
+  return antre(async (db) => {
+    const rows = await semua<{ data: string }>(db, 'SELECT data FROM pending_transactions WHERE created_at >= ?', [tengahMalam]);
+    let total = 0;
+    for (const r of rows) {
+      try {
+        total += transactionTotalFromJson(r.data);
+      } catch {
+        /* an unreadable payload adds nothing */
+      }
+    }
+    return { count: rows.length, total };
+  });
+}
+
+export function getNotaLokalTerakhir(awalan: string): Promise<string | null> {
+  return antre(
+    async (db) =>
+      (
+        await semua<{ nota: string }>(
+          db,
+          'SELECT nota FROM pending_transactions WHERE substr(nota, 1, length(?1)) = ?1 ORDER BY length(nota) DESC, nota DESC LIMIT 1',
+          [awalan],
+        )
+      )[0]?.nota ?? null,
+  );
+}
+
+// ---- drop a DEAD row ----
+
+function buangMati(tabel: TabelAntrean, id: string): Promise<boolean> {
+  return antre(async (db) => (await db.sql(`DELETE FROM ${tabel} WHERE id = ? AND status = 'DEAD'`, [id])).changes > 0);
+}
+export const buangTransaksiMati = (id: string) => buangMati('pending_transactions', id);
+export const buangTulisMati = (id: string) => buangMati('pending_tulis', id);
+
+// ---- tombstones from the server: only rows already SYNCED ----
+
+export function hapusTransaksiTersinkron(notas: readonly string[]): Promise<number> {
+  if (!notas.length) return Promise.resolve(0);
+  const langkah = potong(notas, 250).map((b) => ({
+    sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND (nota IN (${tanda(b.length)}) OR server_nota IN (${tanda(b.length)}))`,
+    params: [...b, ...b],
+  }));
+  return antre(async (db) => (await db.tx(langkah)).reduce((a, h) => a + h.changes, 0));
+}
+
+export function hapusTransaksiTersinkronSebelum(daftar: readonly { nota: string; deletedAt: string }[]): Promise<number> {
+  if (!daftar.length) return Promise.resolve(0);
+  return antre(async (db) => {
+    const h = await db.tx([
+      {
+        sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND (nota = ?1 OR server_nota = ?1) AND created_at < ?2`,
+        banyak: daftar.map((d) => [String(d.nota), String(d.deletedAt)]),
+      },
+    ]);
+    return h[0]!.changes;
+  });
+}
+
+export function hapusLayananTersinkron(ids: readonly string[]): Promise<number> {
+  if (!ids.length) return Promise.resolve(0);
+  const langkah = potong(ids, 250).map((b) => ({
+    sql: `DELETE FROM pending_layanan WHERE status = 'SYNCED' AND id IN (${tanda(b.length)})`,
+    params: [...b],
+  }));
+  return antre(async (db) => (await db.tx(langkah)).reduce((a, h) => a + h.changes, 0));
+}
+
+// ---- pruning ----
+
+export function pangkasAntreanTersinkron(now: Date = new Date()): Promise<number> {
+  return antre(async (db) => {
+    const terakhir = Date.parse((await bacaMeta(db, META_PANGKAS_TERAKHIR)) ?? '');
+    if (Number.isFinite(terakhir) && now.getTime() - terakhir < JEDA_PANGKAS_MS) return 0;
+    const batas = new Date(now.getTime() - UMUR_SIMPAN_SYNCED_HARI * 86_400_000).toISOString();
+    const hasil = await db.tx([
+      ...QUEUE_TABLES.map((t) => ({
+        sql: `DELETE FROM ${t} WHERE status = 'SYNCED' AND created_at < ?1 AND coalesce(synced_at, created_at) < ?1`,
+        params: [batas],
+      })),
+      { sql: 'INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', params: [META_PANGKAS_TERAKHIR, now.toISOString()] },
+    ]);
+    return hasil.slice(0, QUEUE_TABLES.length).reduce((a, h) => a + h.changes, 0);
+  });
+}
+

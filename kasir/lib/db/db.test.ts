@@ -1,0 +1,269 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { pakaiDbNode } from './uji/sqliteNode';
+import type { Saluran } from './saluran';
+import {
+  DataTokoLainBelumTerkirim,
+  KUNCI_PEMILIK_DATA,
+  deleteCatalogEntries,
+  findProductByScan,
+  getAllTransactions,
+  getDatabase,
+  getNotaLokalTerakhir,
+  getPendingTransactions,
+  getProductUnits,
+  getSyncMeta,
+  getTransactionById,
+  getUnsentQueueCount,
+  hapusTransaksiTersinkron,
+  hapusTransaksiTersinkronSebelum,
+  insertPendingTransaction,
+  insertPendingTulis,
+  klaimDataLokal,
+  listLocalProducts,
+  pangkasAntreanTersinkron,
+  putuskanKlaim,
+  replaceProductChildrenFor,
+  resetStoreLocalData,
+  searchProducts,
+  setSyncMeta,
+  updateTransactionStatus,
+  updateTulisStatus,
+  upsertProducts,
+  antre,
+} from '.';
+
+let s: Saluran;
+beforeEach(() => {
+  s = pakaiDbNode();
+});
+
+const P = (kode: string, nama: string, extra: Record<string, unknown> = {}) => ({ kode, nama, ...extra });
+
+describe('searchProducts', () => {
+  beforeEach(async () => {
+    await upsertProducts([
+      P('K1', 'Kopi Susu', { kategori: 'Minuman' }),
+      P('K2', 'Es Kopi', { kategori: 'Minuman' }),
+      P('K3', 'Kopi', { kategori: 'Minuman' }),
+      P('KOPI', 'Gula Aren'),
+      P('X1', 'Teh Manis', { barcode: '899kopi1' }),
+      P('D1', 'Diskon 50% Sabun'),
+      P('D2', 'Diskon 500 Sabun'),
+      P('U1', 'tas_kecil'),
+      P('U2', 'tasXkecil'),
+      P('B1', 'Back\\slash'),
+    ]);
+  });
+
+  it.each([
+    // word, expected [kode, score] in order
+    ['kpi', [['K2', 30], ['K3', 30], ['K1', 30]]],
+    ['kopi', [['K3', 100], ['KOPI', 95], ['K1', 80], ['K2', 70], ['X1', 40]]],
+    ['  KOPI SUSU ', [['K1', 100]]],
+    ['50%', [['D1', 70]]],
+    ['n 50%', [['D1', 50]]],
+    ['s_k', [['U1', 50]]],
+    ['\\', [['B1', 50]]],
+  ] as const)('%j', async (w, harap) => {
+    const rows = await searchProducts(w);
+    expect(rows.map((r) => [r.kode, r.match_score])).toEqual(harap);
+  });
+
+  it('without a word every row scores 0, by name; category, limit and offset apply', async () => {
+    const all = await searchProducts('', 'all', 3, 1);
+    expect(all.map((r) => [r.nama, r.match_score])).toEqual([
+      ['Diskon 50% Sabun', 0],
+      ['Diskon 500 Sabun', 0],
+      ['Es Kopi', 0],
+    ]);
+    expect((await searchProducts('kopi', 'Minuman')).map((r) => r.kode)).toEqual(['K3', 'K1', 'K2']);
+  });
+});
+
+describe('findProductByScan and listLocalProducts', () => {
+  it('a barcode match wins over a code match; blank text finds nothing', async () => {
+    await upsertProducts([P('12345', 'By code'), P('A', 'By barcode', { barcode: '12345' })]);
+    expect((await findProductByScan(' 12345 '))?.kode).toBe('A');
+    expect((await findProductByScan('A'))?.nama).toBe('By barcode');
+    expect(await findProductByScan('   ')).toBeNull();
+    expect(await findProductByScan('nope')).toBeNull();
+  });
+
+  it('filters, sorts and counts', async () => {
+    await upsertProducts([
+      P('A', 'Apel', { hargajual: 5000, sisa: 0 }),
+      P('B', 'Bayam', { hargajual: 2000, sisa: 3 }),
+      P('C', 'Cabai', { hargajual: 9000, sisa: -1 }),
+      P('D', 'Apel Fuji', { hargajual: 12000, sisa: 8 }),
+    ]);
+    const r = await listLocalProducts({ stok: 'habis', sort: 'price_high' });
+    expect(r.rows.map((x) => x.kode)).toEqual(['C', 'A']);
+    expect(r.total).toBe(2);
+    const p = await listLocalProducts({ minPrice: 2000, maxPrice: 9000, sort: 'stock_low', limit: 2 });
+    expect(p.rows.map((x) => x.kode)).toEqual(['C', 'A']);
+    expect(p.total).toBe(3);
+    const w = await listLocalProducts({ search: 'apel', sort: 'unknown' });
+    expect(w.rows.map((x) => [x.kode, x.match_score])).toEqual([['A', 100], ['D', 80]]);
+  });
+});
+
+describe('catalogue writes', () => {
+  it('upsert fills defaults; children replaced per product; tombstones take children along', async () => {
+    await upsertProducts([P('A', 'Apel', { rugi: true }), P('B', 'Bayam')]);
+    const a = (await searchProducts('apel'))[0]!;
+    expect([a.skala_qty, a.terjual, a.rugi, a.avatar_url]).toEqual([1, 0, 1, null]);
+    await replaceProductChildrenFor(
+      ['A', 'B'],
+      [{ kode_barang: 'A', kode_tipe: 'GROSIR', harga: 900 }],
+      [
+        { kode_barang: 'A', namaSatuan: 'Dus', qtyDasar: 24, hargaJual: 20000 },
+        { kode_barang: 'A', namaSatuan: 'Pack', qtyDasar: 6, hargaJual: 5500 },
+        { kode_barang: 'B', namaSatuan: 'Ikat', qtyDasar: 5, hargaJual: 1000 },
+      ],
+    );
+    expect((await getProductUnits('A')).map((u) => u.namaSatuan)).toEqual(['Pack', 'Dus']);
+    await replaceProductChildrenFor(['B'], [], []);
+    expect(await getProductUnits('B')).toEqual([]);
+    expect(await getProductUnits('A')).toHaveLength(2);
+    await deleteCatalogEntries(['A'], []);
+    expect(await getProductUnits('A')).toEqual([]);
+    expect(await findProductByScan('A')).toBeNull();
+  });
+});
+
+describe('queues', () => {
+  it('status updates: synced time, retry bump, server number kept unless given, older copy removed', async () => {
+    await insertPendingTransaction('N1-1', 'N1', { a: 1 }, '2026-01-01T00:00:00.000Z');
+    await insertPendingTransaction('N1-2', 'N1b', { a: 1 }, '2026-01-01T00:00:01.000Z');
+    await updateTransactionStatus('N1-1', 'SYNCED', null, 'S-9');
+    await updateTransactionStatus('N1-2', 'FAILED', 'boom', null, { bumpRetry: true, nextAttemptAt: '2999-01-01T00:00:00.000Z' });
+    let r = (await getTransactionById('N1-2'))!;
+    expect([r.status, r.error, r.retry_count, r.synced_at]).toEqual(['FAILED', 'boom', 1, null]);
+    expect(await getPendingTransactions()).toEqual([]);
+    await updateTransactionStatus('N1-1', 'SYNCED', null, null);
+    expect((await getTransactionById('N1-1'))!.server_nota).toBe('S-9');
+    await updateTransactionStatus('N1-2', 'SYNCED', null, 'S-9');
+    expect(await getTransactionById('N1-1')).toBeNull();
+    r = (await getTransactionById('N1-2'))!;
+    expect([r.status, r.error, r.next_attempt_at, typeof r.synced_at]).toEqual(['SYNCED', null, null, 'string']);
+  });
+
+  it('a second insert with the same id or receipt number fails', async () => {
+    await insertPendingTransaction('a', 'N', {});
+    await expect(insertPendingTransaction('a', 'M', {})).rejects.toThrow(/constraint/i);
+    await expect(insertPendingTransaction('b', 'N', {})).rejects.toThrow(/constraint/i);
+    expect(await getUnsentQueueCount()).toBe(1);
+  });
+
+  it('tombstones remove only SYNCED rows', async () => {
+    await insertPendingTransaction('1', 'A1', {}, '2026-01-01T00:00:00.000Z');
+    await insertPendingTransaction('2', 'A2', {}, '2026-01-01T00:00:00.000Z');
+    await insertPendingTransaction('3', 'A3', {}, '2026-03-01T00:00:00.000Z');
+    await updateTransactionStatus('1', 'SYNCED', null, 'S1');
+    await updateTransactionStatus('3', 'SYNCED', null, 'S3');
+    expect(await hapusTransaksiTersinkron(['S1', 'A2'])).toBe(1);
+    expect(await getTransactionById('2')).not.toBeNull();
+    expect(await hapusTransaksiTersinkronSebelum([{ nota: 'S3', deletedAt: '2026-02-01T00:00:00.000Z' }])).toBe(0);
+    expect(await hapusTransaksiTersinkronSebelum([{ nota: 'A3', deletedAt: '2026-04-01T00:00:00.000Z' }])).toBe(1);
+  });
+
+  it('history keeps DEAD rows beyond the limit; last local receipt number by length then value', async () => {
+    await insertPendingTransaction('d', 'T-9', {}, '2026-01-01T00:00:00.000Z');
+    await updateTransactionStatus('d', 'DEAD', 'ditolak');
+    for (let i = 10; i < 14; i++) await insertPendingTransaction(`r${i}`, `T-${i}`, {}, `2026-02-${i}T00:00:00.000Z`);
+    expect((await getAllTransactions({ limit: 2 })).map((r) => r.id)).toEqual(['r13', 'r12', 'd']);
+    expect((await getAllTransactions({ limit: 2, status: 'PENDING' })).map((r) => r.id)).toEqual(['r13', 'r12']);
+    expect((await getAllTransactions({ limit: 2, sort: 'oldest', search: 'T-1' })).map((r) => r.id)).toEqual(['d', 'r10', 'r11']);
+    expect(await getNotaLokalTerakhir('T-')).toBe('T-13');
+    expect(await getNotaLokalTerakhir('X-')).toBeNull();
+    await insertPendingTransaction('p', 'T%-5', {});
+    expect(await getNotaLokalTerakhir('T%')).toBe('T%-5');
+  });
+
+  it('pruning: SYNCED rows older than 90 days go, other statuses stay, at most once a day', async () => {
+    const now = new Date('2026-06-01T00:00:00.000Z');
+    const tua = new Date(now.getTime() - 91 * 86_400_000).toISOString();
+    await insertPendingTransaction('old', 'O1', {}, tua);
+    await insertPendingTransaction('dead', 'O2', {}, tua);
+    await insertPendingTransaction('young', 'O3', {}, new Date(now.getTime() - 10 * 86_400_000).toISOString());
+    await insertPendingTulis('t', 'BIAYA', {});
+    await antre((db) => db.sql("UPDATE pending_transactions SET status = 'SYNCED', synced_at = created_at WHERE id IN ('old','young')"));
+    await antre((db) => db.sql("UPDATE pending_transactions SET status = 'DEAD' WHERE id = 'dead'"));
+    expect(await pangkasAntreanTersinkron(now)).toBe(1);
+    expect(await getTransactionById('old')).toBeNull();
+    expect(await getTransactionById('dead')).not.toBeNull();
+    await antre((db) => db.sql("UPDATE pending_transactions SET created_at = ?, synced_at = ? WHERE id = 'young'", [tua, tua]));
+    expect(await pangkasAntreanTersinkron(new Date(now.getTime() + 3_600_000))).toBe(0);
+    expect(await pangkasAntreanTersinkron(new Date(now.getTime() + 86_400_000))).toBe(1);
+  });
+
+  it('a write row keeps its result unless a new one is given', async () => {
+    await insertPendingTulis('tulis-1', 'STOK_MASUK', { cart: [] });
+    await updateTulisStatus('tulis-1', 'SYNCED', null, { hasil: 'SM-1' });
+    await updateTulisStatus('tulis-1', 'SYNCED', null, {});
+    expect((await antre((db) => db.sql("SELECT hasil FROM pending_tulis"))).rows[0]!.hasil).toBe('SM-1');
+  });
+});
+
+describe('opening', () => {
+  it('an older database gains the added columns, loses its cursor once, and interrupted sends become PENDING', async () => {
+    // Build a database as an older version left it, then open it through the module.
+    await s.buka('x');
+    await s.sql(`CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT NOT NULL, barcode TEXT, hargajual INTEGER NOT NULL DEFAULT 0,
+      hargabeli INTEGER NOT NULL DEFAULT 0, sisa INTEGER NOT NULL DEFAULT 0, satuan TEXT, kategori TEXT, avatar TEXT, updated_at TEXT)`);
+    await s.sql(`CREATE TABLE pending_transactions (id TEXT PRIMARY KEY, data TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'PENDING',
+      created_at TEXT NOT NULL, synced_at TEXT, error TEXT, retry_count INTEGER NOT NULL DEFAULT 0, nota TEXT UNIQUE NOT NULL)`);
+    await s.sql('CREATE TABLE sync_meta (key TEXT PRIMARY KEY, value TEXT)');
+    await s.sql("INSERT INTO sync_meta VALUES ('catalog_cursor', 'c1')");
+    await s.sql("INSERT INTO pending_transactions (id, data, status, created_at, nota) VALUES ('a', '{}', 'SYNCING', 'x', 'N')");
+    await getDatabase();
+    expect(await getSyncMeta('catalog_cursor')).toBeNull();
+    expect((await getTransactionById('a'))!.status).toBe('PENDING');
+    const kolom = (await s.sql('PRAGMA table_info(products)')).rows.map((r) => r.name);
+    expect(kolom).toEqual(expect.arrayContaining(['avatar_thumb_url', 'avatar_url', 'terjual', 'skala_qty', 'rugi']));
+    // A second open (next page load) keeps a new cursor.
+    await setSyncMeta('catalog_cursor', 'c2');
+    pakaiDbNodeSama(s);
+    await getDatabase();
+    expect(await getSyncMeta('catalog_cursor')).toBe('c2');
+  });
+});
+
+import { pasangPabrikSaluran } from './inti';
+function pakaiDbNodeSama(x: Saluran) {
+  pasangPabrikSaluran(() => x);
+}
+
+describe('store ownership', () => {
+  it.each([
+    [{ storeId: 'B', pemilik: 'B', tokoTersimpan: 'A', belumTerkirim: 5 }, 'cocok'],
+    [{ storeId: 'B', pemilik: null, tokoTersimpan: 'B', belumTerkirim: 2 }, 'catat'],
+    [{ storeId: 'B', pemilik: null, tokoTersimpan: 'A', belumTerkirim: 2 }, 'tolak'],
+    [{ storeId: 'B', pemilik: 'A', tokoTersimpan: 'B', belumTerkirim: 1 }, 'tolak'],
+    [{ storeId: 'B', pemilik: 'A', tokoTersimpan: 'A', belumTerkirim: 0 }, 'sapu'],
+    [{ storeId: 'B', pemilik: null, tokoTersimpan: 'B', belumTerkirim: 0 }, 'sapu'],
+  ] as const)('%j → %s', (a, k) => {
+    expect(putuskanKlaim(a)).toBe(k);
+  });
+
+  it("refuses while another store's sales are unsent (DEAD counts), then wipes and records", async () => {
+    await setSyncMeta(KUNCI_PEMILIK_DATA, 'A');
+    await setSyncMeta('last_nota', 'X');
+    await setSyncMeta('info_halaman_dilihat', '1');
+    await upsertProducts([P('A', 'Apel')]);
+    for (const id of ['1', '2', '3']) await insertPendingTransaction(id, 'N' + id, {});
+    await updateTransactionStatus('3', 'DEAD', 'x');
+    const e = await klaimDataLokal('B', 'A').catch((x) => x);
+    expect(e).toBeInstanceOf(DataTokoLainBelumTerkirim);
+    expect(e.belumTerkirim).toBe(3);
+    expect(e.message).toContain('menyimpan 3 transaksi milik toko lain');
+    for (const id of ['1', '2']) await updateTransactionStatus(id, 'SYNCED', null, 'S' + id);
+    await resetStoreLocalData().then(() => undefined);
+    await setSyncMeta(KUNCI_PEMILIK_DATA, 'A');
+    expect(await klaimDataLokal('B', 'A')).toBe(true);
+    expect(await getSyncMeta(KUNCI_PEMILIK_DATA)).toBe('B');
+    expect(await getSyncMeta('last_nota')).toBeNull();
+    expect(await getSyncMeta('info_halaman_dilihat')).toBe('1');
+    expect(await klaimDataLokal('B', 'B')).toBe(false);
+  });
+});

@@ -1,0 +1,327 @@
+// The local catalogue: writes in chunks so that searches interleave with a long pull, and the searches.
+import type { Langkah, Nilai } from './pelaksana';
+import { antre, potong, semua, tanda } from './inti';
+
+export const CHUNK_DELTA = 250;
+
+export interface ProdukServer {
+  kode: string;
+  nama: string;
+  barcode?: string | null;
+  hargajual?: number | null;
+  hargabeli?: number | null;
+  sisa?: number | null;
+  satuan?: string | null;
+  kategori?: string | null;
+  avatar?: string | null;
+  avatarThumbUrl?: string | null;
+  avatarUrl?: string | null;
+  terjual?: number | null;
+  skalaQty?: number | null;
+  rugi?: boolean | number | null;
+  units?: SatuanServer[] | null;
+}
+export interface SatuanServer {
+  namaSatuan: string;
+  qtyDasar: number;
+  hargaJual?: number | null;
+}
+export interface HargaServer {
+  kode_barang: string;
+  kode_tipe: string;
+  harga?: number | null;
+}
+export interface PelangganServer {
+  kode: string;
+  nama?: string | null;
+  kode_tipe_harga?: string | null;
+}
+export interface BarisSatuan {
+  kode_barang: string;
+  namaSatuan: string;
+  qtyDasar: number;
+  hargaJual: number;
+}
+
+export interface BarisProduk {
+  kode: string;
+  nama: string;
+  barcode: string | null;
+  hargajual: number;
+  hargabeli: number;
+  sisa: number;
+  satuan: string | null;
+  kategori: string | null;
+  avatar: string | null;
+  updated_at: string | null;
+  avatar_thumb_url: string | null;
+  avatar_url: string | null;
+  terjual: number;
+  skala_qty: number;
+  rugi: number;
+  match_score?: number;
+}
+
+const SQL_PRODUK = `INSERT OR REPLACE INTO products
+  (kode, nama, barcode, hargajual, hargabeli, sisa, satuan, kategori, avatar, avatar_thumb_url, avatar_url, terjual, skala_qty, rugi, updated_at)
+  VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)`;
+
+const n = (v: unknown, bawaan = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : bawaan);
+const t = (v: unknown): string | null => (v === undefined || v === null ? null : String(v));
+
+export async function upsertProducts(daftar: readonly ProdukServer[]): Promise<void> {
+  const cap = new Date().toISOString();
+  const potongan = potong(daftar, CHUNK_DELTA);
+  // One queue item per chunk: other operations run between them.
+  await Promise.all(
+    potongan.map((bagian) =>
+      antre((db) =>
+        db.tx([
+          {
+            sql: SQL_PRODUK,
+            banyak: bagian.map((p): Nilai[] => [
+              String(p.kode),
+              String(p.nama ?? ''),
+              t(p.barcode),
+              n(p.hargajual),
+              n(p.hargabeli),
+              n(p.sisa),
+              t(p.satuan),
+              t(p.kategori),
+              t(p.avatar),
+              t(p.avatarThumbUrl),
+              t(p.avatarUrl),
+              n(p.terjual),
+              n(p.skalaQty, 1),
+              p.rugi ? 1 : 0,
+              cap,
+            ]),
+          },
+        ]),
+      ),
+    ),
+  );
+}
+
+function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][]) {
+  return antre((db) =>
+    db.tx([
+      { sql: `DELETE FROM ${tabel}` },
+      ...(baris.length
+        ? [{ sql: `INSERT OR REPLACE INTO ${tabel} (${kolom.join(',')}) VALUES (${tanda(kolom.length)})`, banyak: baris }]
+        : []),
+    ]),
+  ).then(() => undefined);
+}
+
+const barisSatuan = (u: BarisSatuan): Nilai[] => [u.kode_barang, u.namaSatuan, n(u.qtyDasar, 1), n(u.hargaJual)];
+const barisHarga = (h: HargaServer): Nilai[] => [h.kode_barang, h.kode_tipe, n(h.harga)];
+const barisPelanggan = (c: PelangganServer): Nilai[] => [c.kode, t(c.nama), t(c.kode_tipe_harga)];
+
+export const upsertProductUnits = (daftar: readonly BarisSatuan[]) =>
+  gantiSeluruh('product_units', ['kode_barang', 'nama_satuan', 'qty_dasar', 'harga_jual'], daftar.map(barisSatuan));
+export const upsertProductPrices = (daftar: readonly HargaServer[]) =>
+  gantiSeluruh('product_prices', ['kode_barang', 'kode_tipe', 'harga'], daftar.map(barisHarga));
+export const upsertCategories = (daftar: readonly string[]) => gantiSeluruh('categories', ['nama'], daftar.map((x) => [x]));
+export const upsertPriceTypes = (daftar: readonly { kode: string; nama: string }[]) =>
+  gantiSeluruh('price_types', ['kode', 'nama'], daftar.map((x) => [x.kode, x.nama ?? '']));
+export const upsertPaymentMethods = (daftar: readonly { nama: string }[]) =>
+  gantiSeluruh('payment_methods', ['nama'], daftar.map((x) => [x.nama]));
+export const upsertCustomers = (daftar: readonly PelangganServer[]) =>
+  gantiSeluruh('customers', ['kode', 'nama', 'kode_tipe_harga'], daftar.map(barisPelanggan));
+
+export async function upsertCustomersDelta(daftar: readonly PelangganServer[]): Promise<void> {
+  if (!daftar.length) return;
+  await antre((db) =>
+    db.tx([{ sql: 'INSERT OR REPLACE INTO customers (kode, nama, kode_tipe_harga) VALUES (?,?,?)', banyak: daftar.map(barisPelanggan) }]),
+  );
+}
+
+export async function replaceProductChildrenFor(
+  kode: readonly string[],
+  harga: readonly HargaServer[],
+  satuan: readonly BarisSatuan[],
+): Promise<void> {
+  if (!kode.length) return;
+  await Promise.all(
+    potong(kode, CHUNK_DELTA).map((bagian) => {
+      const ada = new Set(bagian);
+      const h = harga.filter((x) => ada.has(x.kode_barang));
+      const u = satuan.filter((x) => ada.has(x.kode_barang));
+      return antre((db) =>
+        db.tx([
+          { sql: `DELETE FROM product_prices WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
+          { sql: `DELETE FROM product_units WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
+          ...(h.length ? [{ sql: 'INSERT OR REPLACE INTO product_prices (kode_barang, kode_tipe, harga) VALUES (?,?,?)', banyak: h.map(barisHarga) }] : []),
+          ...(u.length
+            ? [{ sql: 'INSERT OR REPLACE INTO product_units (kode_barang, nama_satuan, qty_dasar, harga_jual) VALUES (?,?,?,?)', banyak: u.map(barisSatuan) }]
+            : []),
+        ]),
+      );
+    }),
+  );
+}
+
+export async function deleteCatalogEntries(produk: readonly string[], pelanggan: readonly string[]): Promise<void> {
+  if (!produk.length && !pelanggan.length) return;
+  const langkah: Langkah[] = [];
+  for (const b of potong(produk, CHUNK_DELTA)) {
+    const q = tanda(b.length);
+    langkah.push(
+      { sql: `DELETE FROM products WHERE kode IN (${q})`, params: b },
+      { sql: `DELETE FROM product_prices WHERE kode_barang IN (${q})`, params: b },
+      { sql: `DELETE FROM product_units WHERE kode_barang IN (${q})`, params: b },
+    );
+  }
+  for (const b of potong(pelanggan, CHUNK_DELTA)) langkah.push({ sql: `DELETE FROM customers WHERE kode IN (${tanda(b.length)})`, params: b });
+  await antre((db) => db.tx(langkah));
+}
+
+// ---- searches ----
+
+/** Escapes the LIKE wildcards of a search word (used with ESCAPE '\'). */
+export function escLike(s: string): string {
+  return s.replace(/[\\%_]/g, (c) => '\\' + c);
+}
+
+export function polaBerurutan(w: string): string {
+  return '%' + Array.from(w, escLike).join('%') + '%';
+}
+
+const E = "ESCAPE '\\'";
+
+export function searchProducts(query: string | null | undefined, category?: string | null, limit = 20, offset = 0): Promise<BarisProduk[]> {
+  const w = (query ?? '').trim().toLowerCase();
+  const params: Nilai[] = [];
+  let skor = '0';
+  const syarat: string[] = [];
+  if (w) {
+    const isi = '%' + escLike(w) + '%';
+    params.push(w, escLike(w) + '%', '% ' + escLike(w) + '%', isi, polaBerurutan(w));
+    skor = `CASE
+      WHEN lower(nama) = ?1 THEN 100
+      WHEN lower(kode) = ?1 OR lower(barcode) = ?1 THEN 95
+      WHEN lower(nama) LIKE ?2 ${E} THEN 80
+      WHEN lower(nama) LIKE ?3 ${E} THEN 70
+      WHEN lower(nama) LIKE ?4 ${E} THEN 50
+      WHEN lower(kode) LIKE ?4 ${E} OR lower(barcode) LIKE ?4 ${E} THEN 40
+      ELSE 30 END`;
+    syarat.push(`(lower(nama) LIKE ?5 ${E} OR lower(kode) LIKE ?4 ${E} OR lower(barcode) LIKE ?4 ${E})`);
+  }
+  if (category && category !== 'all') {
+    params.push(category);
+    syarat.push(`kategori = ?${params.length}`);
+  }
+  params.push(limit, offset);
+  const sql = `SELECT *, ${skor} AS match_score FROM products
+    ${syarat.length ? 'WHERE ' + syarat.join(' AND ') : ''}
+    ORDER BY match_score DESC, nama ASC LIMIT ?${params.length - 1} OFFSET ?${params.length}`;
+  return antre((db) => semua<BarisProduk>(db, sql, params));
+}
+
+export interface SaringProduk {
+  search?: string | null;
+  category?: string | null;
+  stok?: 'habis' | 'ada' | null;
+  minPrice?: number | null;
+  maxPrice?: number | null;
+  sort?: string | null;
+  limit?: number;
+  offset?: number;
+}
+
+const URUTAN: Record<string, string> = {
+  name: 'nama ASC',
+  price_low: 'hargajual ASC, nama ASC',
+  price_high: 'hargajual DESC, nama ASC',
+  stock_low: 'sisa ASC, nama ASC',
+  stock_high: 'sisa DESC, nama ASC',
+  latest: 'updated_at IS NULL, updated_at DESC, nama ASC',
+};
+
+export function listLocalProducts(f: SaringProduk = {}): Promise<{ rows: BarisProduk[]; total: number }> {
+  const w = (f.search ?? '').trim().toLowerCase();
+  const params: Nilai[] = [];
+  const syarat: string[] = [];
+  let skor = '0';
+  if (w) {
+    params.push(w, escLike(w) + '%', '%' + escLike(w) + '%');
+    skor = `CASE WHEN lower(nama) = ?1 THEN 100 WHEN lower(kode) = ?1 THEN 95 WHEN lower(nama) LIKE ?2 ${E} THEN 80 ELSE 30 END`;
+    syarat.push(`(lower(nama) LIKE ?3 ${E} OR lower(kode) LIKE ?3 ${E} OR lower(barcode) LIKE ?3 ${E})`);
+  }
+  if (f.category && f.category !== 'all') {
+    params.push(f.category);
+    syarat.push(`kategori = ?${params.length}`);
+  }
+  if (f.stok === 'habis') syarat.push('sisa <= 0');
+  else if (f.stok === 'ada') syarat.push('sisa > 0');
+  if (typeof f.minPrice === 'number' && Number.isFinite(f.minPrice)) {
+    params.push(f.minPrice);
+    syarat.push(`hargajual >= ?${params.length}`);
+  }
+  if (typeof f.maxPrice === 'number' && Number.isFinite(f.maxPrice)) {
+    params.push(f.maxPrice);
+    syarat.push(`hargajual <= ?${params.length}`);
+  }
+  const where = syarat.length ? 'WHERE ' + syarat.join(' AND ') : '';
+  const urut = (w ? 'match_score DESC, ' : '') + (URUTAN[f.sort ?? ''] ?? URUTAN.name);
+  const p2 = [...params, f.limit ?? 60, f.offset ?? 0];
+  return antre(async (db) => {
+    const rows = await semua<BarisProduk>(
+      db,
+      `SELECT *, ${skor} AS match_score FROM products ${where} ORDER BY ${urut} LIMIT ?${p2.length - 1} OFFSET ?${p2.length}`,
+      p2,
+    );
+    const total = (await semua<{ n: number }>(db, `SELECT count(*) AS n FROM products ${where}`, params))[0]?.n ?? 0;
+    return { rows, total: Number(total) };
+  });
+}
+
+export function findProductByScan(teks: string | null | undefined): Promise<BarisProduk | null> {
+  const s = (teks ?? '').trim();
+  if (!s) return Promise.resolve(null);
+  return antre(async (db) => {
+    // Two indexed look-ups; a barcode match wins over a code match.
+    const b = await semua<BarisProduk>(db, 'SELECT * FROM products WHERE barcode = ? LIMIT 1', [s]);
+    if (b[0]) return b[0];
+    return (await semua<BarisProduk>(db, 'SELECT * FROM products WHERE kode = ? LIMIT 1', [s]))[0] ?? null;
+  });
+}
+
+export function getProductUnits(kode: string): Promise<{ namaSatuan: string; qtyDasar: number; hargaJual: number }[]> {
+  return antre((db) =>
+    semua(db, 'SELECT nama_satuan AS namaSatuan, qty_dasar AS qtyDasar, harga_jual AS hargaJual FROM product_units WHERE kode_barang = ? ORDER BY qty_dasar ASC', [kode]),
+  );
+}
+
+export function getProductPrices(kode: string): Promise<{ kode_tipe: string; harga: number }[]> {
+  return antre((db) => semua(db, 'SELECT kode_tipe, harga FROM product_prices WHERE kode_barang = ?', [kode]));
+}
+
+export function getCategories(): Promise<string[]> {
+  return antre(async (db) => (await semua<{ nama: string }>(db, 'SELECT nama FROM categories ORDER BY nama')).map((r) => r.nama));
+}
+
+export function getPriceTypes(): Promise<{ kode: string; nama: string }[]> {
+  return antre((db) => semua(db, 'SELECT kode, nama FROM price_types'));
+}
+
+export function getPaymentMethods(): Promise<string[]> {
+  return antre(async (db) => (await semua<{ nama: string }>(db, 'SELECT nama FROM payment_methods')).map((r) => r.nama));
+}
+
+export function searchCustomers(query: string | null | undefined, limit = 30): Promise<{ kode: string; nama: string | null; kode_tipe_harga: string | null }[]> {
+  const w = (query ?? '').trim().toLowerCase();
+  return antre((db) =>
+    w
+      ? semua(db, `SELECT kode, nama, kode_tipe_harga FROM customers WHERE lower(nama) LIKE ?1 ${E} OR lower(kode) LIKE ?1 ${E} ORDER BY nama LIMIT ?2`, [
+          '%' + escLike(w) + '%',
+          limit,
+        ])
+      : semua(db, 'SELECT kode, nama, kode_tipe_harga FROM customers ORDER BY nama LIMIT ?', [limit]),
+  );
+}
+
+export function getProductCount(): Promise<number> {
+  return antre(async (db) => Number((await semua<{ n: number }>(db, 'SELECT count(*) AS n FROM products'))[0]?.n ?? 0));
+}

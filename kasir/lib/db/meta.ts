@@ -1,0 +1,55 @@
+// The settings table `sync_meta`.
+import { antre, getDatabase, type Db } from './inti';
+
+export const KUNCI_PEMILIK_DATA = 'pemilik_data_toko';
+export const META_PANGKAS_TERAKHIR = 'queue_pruned_at';
+
+/** Settings that belong to the store whose data the device holds: dropped whenever that store changes. */
+export const KUNCI_META_MILIK_TOKO = [
+  'catalog_cursor',
+  'last_sync_time',
+  'last_nota',
+  'receipt_store_profile',
+  'receipt_logo_base64',
+  'receipt_logo_source',
+  'receipt_logo_status',
+  'pos_kebijakan',
+  'store_qris',
+  'opsi_katalog',
+  'contoh_disembunyikan',
+] as const;
+
+export async function bacaMeta(db: Db, key: string): Promise<string | null> {
+  const r = (await db.sql('SELECT value FROM sync_meta WHERE key = ?', [key])).rows[0];
+  return r ? ((r.value as string | null) ?? null) : null;
+}
+
+export function tulisMeta(db: Db, key: string, value: string) {
+  return db.sql('INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', [key, value]);
+}
+
+export function getSyncMeta(key: string): Promise<string | null> {
+  return antre((db) => bacaMeta(db, key));
+}
+
+export function setSyncMeta(key: string, value: string): Promise<void> {
+  return antre(async (db) => {
+    await tulisMeta(db, key, value);
+  });
+}
+
+export const SQL_HAPUS_META_TOKO = `DELETE FROM sync_meta WHERE key IN (${KUNCI_META_MILIK_TOKO.map(() => '?').join(',')})`;
+
+/** Runs outside the queue: the store-switch reset calls it while a long write may still be queued. */
+export async function hapusMetaMilikToko(): Promise<void> {
+  const db = await getDatabase();
+  await db.sql(SQL_HAPUS_META_TOKO, [...KUNCI_META_MILIK_TOKO]);
+}
+
+export function getLastNota(): Promise<string | null> {
+  return getSyncMeta('last_nota');
+}
+
+export function setLastNota(nota: string): Promise<void> {
+  return setSyncMeta('last_nota', nota);
+}

@@ -1,0 +1,89 @@
+// The schema and its migration steps, run on every open.
+import type { Saluran } from './saluran';
+
+export const QUEUE_TABLES = ['pending_transactions', 'pending_layanan', 'pending_sales_tx', 'pending_tulis'] as const;
+export type TabelAntrean = (typeof QUEUE_TABLES)[number];
+
+const KOLOM_ANTREAN = `id TEXT PRIMARY KEY,
+  data TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'PENDING',
+  created_at TEXT NOT NULL,
+  synced_at TEXT,
+  error TEXT,
+  retry_count INTEGER NOT NULL DEFAULT 0`;
+
+const BUAT = [
+  `CREATE TABLE IF NOT EXISTS products (
+    kode TEXT PRIMARY KEY,
+    nama TEXT NOT NULL,
+    barcode TEXT,
+    hargajual INTEGER NOT NULL DEFAULT 0,
+    hargabeli INTEGER NOT NULL DEFAULT 0,
+    sisa INTEGER NOT NULL DEFAULT 0,
+    satuan TEXT,
+    kategori TEXT,
+    avatar TEXT,
+    updated_at TEXT)`,
+  `CREATE TABLE IF NOT EXISTS product_prices (
+    kode_barang TEXT NOT NULL, kode_tipe TEXT NOT NULL, harga INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (kode_barang, kode_tipe))`,
+  `CREATE TABLE IF NOT EXISTS product_units (
+    kode_barang TEXT NOT NULL, nama_satuan TEXT NOT NULL, qty_dasar INTEGER NOT NULL, harga_jual INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (kode_barang, nama_satuan))`,
+  `CREATE TABLE IF NOT EXISTS categories (nama TEXT PRIMARY KEY)`,
+  `CREATE TABLE IF NOT EXISTS price_types (kode TEXT PRIMARY KEY, nama TEXT NOT NULL)`,
+  `CREATE TABLE IF NOT EXISTS payment_methods (nama TEXT PRIMARY KEY)`,
+  `CREATE TABLE IF NOT EXISTS customers (kode TEXT PRIMARY KEY, nama TEXT, kode_tipe_harga TEXT)`,
+  `CREATE TABLE IF NOT EXISTS pending_transactions (${KOLOM_ANTREAN}, nota TEXT UNIQUE NOT NULL)`,
+  `CREATE TABLE IF NOT EXISTS sync_meta (key TEXT PRIMARY KEY, value TEXT)`,
+  `CREATE TABLE IF NOT EXISTS pending_layanan (${KOLOM_ANTREAN})`,
+  `CREATE TABLE IF NOT EXISTS pending_sales_tx (${KOLOM_ANTREAN}, nota TEXT)`,
+  `CREATE TABLE IF NOT EXISTS pending_tulis (${KOLOM_ANTREAN}, jenis TEXT NOT NULL, hasil TEXT)`,
+  `CREATE INDEX IF NOT EXISTS idx_products_barcode ON products(barcode)`,
+  `CREATE INDEX IF NOT EXISTS idx_products_nama ON products(nama)`,
+  `CREATE INDEX IF NOT EXISTS idx_products_kategori ON products(kategori)`,
+  `CREATE INDEX IF NOT EXISTS idx_pending_status ON pending_transactions(status)`,
+  `CREATE INDEX IF NOT EXISTS idx_pending_layanan_status ON pending_layanan(status)`,
+  `CREATE INDEX IF NOT EXISTS idx_pending_sales_tx_status ON pending_sales_tx(status)`,
+  `CREATE INDEX IF NOT EXISTS idx_pending_tulis_status ON pending_tulis(status)`,
+  `CREATE INDEX IF NOT EXISTS idx_pending_created ON pending_transactions(created_at)`,
+  `CREATE INDEX IF NOT EXISTS idx_pending_layanan_created ON pending_layanan(created_at)`,
+];
+
+async function abaikan(s: Saluran, sql: string) {
+  try {
+    await s.sql(sql);
+  } catch {
+    /* the column is already there */
+  }
+}
+
+export async function jalankanSkema(s: Saluran): Promise<void> {
+  // Write-ahead logging needs shared memory, which an IndexedDB-backed file system does not have: SQLite then
+  // keeps its rollback journal. The request stays so that a file system that can do it gets it.
+  try {
+    await s.sql('PRAGMA journal_mode = WAL');
+  } catch {
+    /* not available here */
+  }
+  await s.sql('PRAGMA foreign_keys = ON');
+  for (const sql of BUAT) await s.sql(sql);
+
+  await abaikan(s, 'ALTER TABLE pending_transactions ADD COLUMN server_nota TEXT');
+  await abaikan(s, 'ALTER TABLE pending_layanan ADD COLUMN server_nota TEXT');
+  for (const t of QUEUE_TABLES) await abaikan(s, `ALTER TABLE ${t} ADD COLUMN next_attempt_at TEXT`);
+  await abaikan(s, 'ALTER TABLE products ADD COLUMN avatar_thumb_url TEXT');
+  await abaikan(s, 'ALTER TABLE products ADD COLUMN avatar_url TEXT');
+  await abaikan(s, 'ALTER TABLE products ADD COLUMN terjual INTEGER NOT NULL DEFAULT 0');
+  await abaikan(s, 'ALTER TABLE products ADD COLUMN skala_qty INTEGER NOT NULL DEFAULT 1');
+
+  const kolom = (await s.sql('PRAGMA table_info(products)')).rows.map((r) => r.name);
+  if (!kolom.includes('rugi')) {
+    await abaikan(s, 'ALTER TABLE products ADD COLUMN rugi INTEGER NOT NULL DEFAULT 0');
+    // The next catalogue pull must be a full one, to fill the new column.
+    await s.sql("DELETE FROM sync_meta WHERE key = 'catalog_cursor'");
+  }
+
+  // A send that a reload interrupted is tried again; its idempotency key makes that safe.
+  for (const t of QUEUE_TABLES) await s.sql(`UPDATE ${t} SET status = 'PENDING' WHERE status = 'SYNCING'`);
+}
