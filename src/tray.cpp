@@ -63,7 +63,7 @@ void on_tray_menu_event(const App& app, const std::string& id) {
     if (auto check = app.state<TrayUpdateCheck>(); check && check->check_for_updates)
       std::thread([app, run = check->check_for_updates] { run(app); }).detach();
   } else if (id == "devtools") {
-    if (platform::window_exists("main")) (void)platform::window_open_devtools("main");
+    if (platform::window_exists("main")) platform::journal("devtools", {{"opened", platform::window_open_devtools("main")}});
   } else if (id == "keluar") {
     app.request_exit(0);
   }
