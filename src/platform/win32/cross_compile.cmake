@@ -21,11 +21,17 @@ foreach(source IN LISTS sources)
   list(APPEND objects "${obj}")
 endforeach()
 
-# Link the printing path into a tiny program: every winspool import must resolve.
+# Link the printing path and the process facts into a tiny program: every winspool and kernel32 import
+# (GetCurrentPackageFullName included) must resolve.
 file(WRITE "${OUT}/print_probe.cpp" [=[
 #include <cstdio>
+#include "platform/system.h"
 #include "printing.h"
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--packaged") {
+    std::puts(kovra::platform::is_packaged() ? "packaged" : "not packaged");
+    return 0;
+  }
   if (argc > 1) {
     const unsigned char data[] = {0x1b, 0x40, 'o', 'k', 0x0a};
     auto err = kovra::print_raw(std::string(argv[1]), data);
@@ -40,7 +46,7 @@ int main(int argc, char** argv) {
 ]=])
 set(link_objects)
 foreach(obj IN LISTS objects)
-  if(obj MATCHES "(printing|spooler)\\.cpp\\.o$")
+  if(obj MATCHES "(printing|spooler|system)\\.cpp\\.o$")
     list(APPEND link_objects "${obj}")
   endif()
 endforeach()
