@@ -3,8 +3,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <ctime>
+#include <functional>
 
 #include "auth.h"
+#include "stores.h"
 #include "util.h"
 
 namespace qiro {
@@ -85,19 +88,22 @@ void upsert_product(Db& db, const std::string& store_id, const json& f) {
   if (!valid_scale(scale)) throw ApiError(400, "skalaQty harus 1, 10, 100 atau 1000.", "VALIDATION");
   int64_t sisa = f.contains("sisa") ? qty_from_wire(f["sisa"], scale, "sisa") : 0;
   json units = f.value("units", json::array());
+  json prices = f.value("prices", json::array());
+  if (!units.is_array() || !prices.is_array()) throw ApiError(400, "units dan prices harus berupa daftar.", "VALIDATION");
   db.tx([&] {
     int64_t rev = next_rev(db);
     db.run(
         "INSERT INTO products(store_id, kode, nama, barcode, kategori, satuan, hargajual, hargabeli, skala_qty, sisa,"
-        " terjual, avatar, units, rev, deleted, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,0,?,?,?,0,?) "
+        " terjual, avatar, units, prices, rev, deleted, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,0,?,?,?,?,0,?) "
         "ON CONFLICT(store_id, kode) DO UPDATE SET nama=excluded.nama, barcode=excluded.barcode,"
         " kategori=excluded.kategori, satuan=excluded.satuan, hargajual=excluded.hargajual,"
         " hargabeli=excluded.hargabeli, skala_qty=excluded.skala_qty, sisa=excluded.sisa, avatar=excluded.avatar,"
-        " units=excluded.units, rev=excluded.rev, deleted=0, updated_at=excluded.updated_at",
+        " units=excluded.units, prices=excluded.prices, rev=excluded.rev, deleted=0, updated_at=excluded.updated_at",
         {store_id, kode, nama, f.value("barcode", std::string()), f.value("kategori", std::string()),
          f.value("satuan", std::string("pcs")), money(f.value("hargajual", json(0)), "hargajual"),
          money(f.value("hargabeli", json(0)), "hargabeli"), scale, sisa,
-         f.contains("avatar") && f["avatar"].is_string() ? f["avatar"] : json(nullptr), units.dump(), rev, iso_now()});
+         f.contains("avatar") && f["avatar"].is_string() ? f["avatar"] : json(nullptr), units.dump(), prices.dump(),
+         rev, iso_now()});
   });
 }
 
@@ -153,6 +159,317 @@ json customer_json(const json& r) {
           {"alamat", r["alamat"]}};
 }
 
-void install_catalog_routes(App&) {}
+static std::string store_tag(const std::string& store_id) { return sha256_hex(store_id).substr(0, 8); }
+
+// The cursor is "r<rev>.<tag of the store>"; anything else (another store's cursor, garbage) means a full pull.
+static std::optional<int64_t> parse_cursor(const std::string& cursor, const std::string& store_id) {
+  if (cursor.size() < 3 || cursor[0] != 'r') return std::nullopt;
+  auto dot = cursor.find('.');
+  if (dot == std::string::npos || cursor.substr(dot + 1) != store_tag(store_id)) return std::nullopt;
+  std::string digits = cursor.substr(1, dot - 1);
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  for (char ch : digits)
+    if (!std::isdigit(static_cast<unsigned char>(ch))) return std::nullopt;
+  return std::stoll(digits);
+}
+
+std::string image_url(const json& path) {
+  if (!path.is_string() || path.get<std::string>().empty()) return "";
+  return "/resources/image?src=" + url_encode(path.get<std::string>());
+}
+
+json receipt_profile(const json& store_row) {
+  json st = store_settings(store_row);
+  json logo = st.value("logo", json(nullptr));
+  std::string mode = st.value("layananMejaMode", st.value("layananMeja", std::string("OFF")));
+  return {{"nama", store_row["name"]},
+          {"tagline", st.value("tagline", json(nullptr))},
+          {"alamat", st.value("alamat", json(nullptr))},
+          {"notelp", st.value("notelp", json(nullptr))},
+          {"avatarUrl", logo.is_string() ? json(image_url(logo)) : json(nullptr)},
+          {"pajakppn", st.value("pajakppn", json(0))},
+          {"struk_penutup", st.value("struk_penutup", json(nullptr))},
+          {"struk_penutup_jasa", st.value("struk_penutup_jasa", json(nullptr))},
+          {"struk_pelanggan", st.value("struk_pelanggan", json(true))},
+          {"layananMejaMode", mode},
+          {"farmasiAktif", st.value("farmasiAktif", json(false))}};
+}
+
+// The seat prefix of sale numbers: T for seat 1 or none, K<n> above, then yymm of the local date.
+std::string nota_prefix(std::optional<int64_t> seat) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char ym[8];
+  std::strftime(ym, sizeof ym, "%y%m", &tm);
+  if (seat && *seat > 1) return "K" + std::to_string(*seat) + ym;
+  return std::string("T") + ym;
+}
+
+static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_id, const std::string& cursor) {
+  auto since = parse_cursor(cursor, a.store_id);
+  std::lock_guard<std::recursive_mutex> lk(db.mutex());  // one consistent view
+  int64_t now_rev = db.one("SELECT value FROM counters WHERE name = 'rev'")["value"].get<int64_t>();
+  json settings = store_settings(a.store);
+
+  json products = json::array(), customers = json::array(), prices = json::array();
+  json tomb_products = json::array(), tomb_customers = json::array();
+  json prow = since ? db.query("SELECT * FROM products WHERE store_id = ? AND rev > ? ORDER BY rev", {a.store_id, *since})
+                    : db.query("SELECT * FROM products WHERE store_id = ? AND deleted = 0 ORDER BY kode", {a.store_id});
+  for (const auto& r : prow) {
+    if (r["deleted"].get<int64_t>()) {
+      tomb_products.push_back(r["kode"]);
+      continue;
+    }
+    products.push_back(product_json(r));
+    json pl = json::parse(r["prices"].get<std::string>(), nullptr, false);
+    if (pl.is_array())
+      for (const auto& p : pl)
+        prices.push_back({{"kode_barang", r["kode"]}, {"kode_tipe", p.value("kode_tipe", json(""))},
+                          {"harga", p.value("harga", json(0))}});
+  }
+  json crow = since ? db.query("SELECT * FROM customers WHERE store_id = ? AND rev > ? ORDER BY rev", {a.store_id, *since})
+                    : db.query("SELECT * FROM customers WHERE store_id = ? AND deleted = 0 ORDER BY kode", {a.store_id});
+  for (const auto& r : crow) {
+    if (r["deleted"].get<int64_t>())
+      tomb_customers.push_back(r["kode"]);
+    else
+      customers.push_back(customer_json(r));
+  }
+
+  json sales_gone = json::array(), sales_gone_at = json::array(), layanan_gone = json::array();
+  json deleted = db.query(
+      "SELECT kind, nota, idempotency_key, deleted_at FROM sales WHERE store_id = ? AND deleted_at IS NOT NULL"
+      " AND deleted_rev > ? ORDER BY deleted_rev",
+      {a.store_id, since.value_or(0)});
+  for (const auto& d : deleted) {
+    if (d["kind"] == "POS") {
+      sales_gone.push_back(d["nota"]);
+      sales_gone_at.push_back({{"nota", d["nota"]}, {"deletedAt", d["deleted_at"]}});
+    } else if (d["kind"] == "LAYANAN") {
+      layanan_gone.push_back(d["idempotency_key"]);
+    }
+  }
+
+  json categories = json::array();
+  for (const auto& r : db.query("SELECT DISTINCT kategori FROM products WHERE store_id = ? AND deleted = 0 AND "
+                                "kategori <> '' ORDER BY kategori",
+                                {a.store_id}))
+    categories.push_back(r["kategori"]);
+
+  std::optional<int64_t> seat;
+  json seat_row = db.one("SELECT seat_no FROM seats WHERE store_id = ? AND device_id = ?", {a.store_id, device_id});
+  if (!seat_row.is_null() && seat_row["seat_no"].is_number_integer()) seat = seat_row["seat_no"].get<int64_t>();
+  std::string prefix = nota_prefix(seat);
+  json last = db.one(
+      "SELECT nota FROM sales WHERE store_id = ? AND kind = 'POS' AND substr(nota, 1, length(?)) = ?"
+      " ORDER BY length(nota) DESC, nota DESC LIMIT 1",
+      {a.store_id, prefix, prefix});
+
+  json kebijakan = settings.value("kebijakan", json{{"hargaBawahModal", "TOLAK"}, {"stokMinus", "TOLAK"}});
+  return {{"mode", since ? "delta" : "full"},
+          {"products", products},
+          {"categories", categories},
+          {"priceTypes", settings.value("priceTypes", json::array({{{"kode", "UMUM"}, {"nama", "Umum"}}}))},
+          {"paymentMethods",
+           settings.value("paymentMethods", json::array({{{"nama", "TUNAI"}}, {{"nama", "TRANSFER"}}, {{"nama", "QRIS"}}}))},
+          {"prices", prices},
+          {"customers", customers},
+          {"tombstones",
+           {{"products", tomb_products},
+            {"customers", tomb_customers},
+            {"sales", sales_gone},
+            {"salesDihapus", sales_gone_at},
+            {"layanan", layanan_gone}}},
+          {"lastNota", last.is_null() ? json(nullptr) : last["nota"]},
+          {"store", receipt_profile(a.store)},
+          {"kebijakan", kebijakan},
+          {"opsi", settings.value("opsi", json{{"grup", json::array()}, {"tempel", json::object()}})},
+          {"qris", settings.value("qris", json(nullptr))},
+          {"cursor", "r" + std::to_string(now_rev) + "." + store_tag(a.store_id)},
+          {"serverTime", iso_now()}};
+}
+
+static bool can_edit_products(const StoreAccess& a) {
+  return a.role == "OWNER" || a.role == "ADMIN";
+}
+
+static json list_page(Ctx& c, const json& rows, const std::function<json(const json&)>& shape) {
+  int64_t page = 1;
+  try {
+    if (!c.param("page").empty()) page = std::max<int64_t>(1, std::stoll(c.param("page")));
+  } catch (...) {
+  }
+  const int64_t size = 50;
+  json items = json::array();
+  for (int64_t i = (page - 1) * size; i < static_cast<int64_t>(rows.size()) && i < page * size; ++i)
+    items.push_back(shape(rows[i]));
+  return {{"items", items},
+          {"page", page},
+          {"total", rows.size()},
+          {"hasMore", static_cast<int64_t>(rows.size()) > page * size}};
+}
+
+static std::string like_pattern(const std::string& text) {
+  std::string out = "%";
+  for (char ch : text) {
+    if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + "%";
+}
+
+static std::string propose_code(Db& db, const std::string& store_id, const std::string& table, const std::string& prefix) {
+  for (int64_t n = db.one("SELECT count(*) AS n FROM " + table + " WHERE store_id = ?", {store_id})["n"].get<int64_t>() + 1;;
+       ++n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%05lld", prefix.c_str(), static_cast<long long>(n));
+    if (db.one("SELECT 1 AS x FROM " + table + " WHERE store_id = ? AND kode = ?", {store_id, buf}).is_null()) return buf;
+  }
+}
+
+void install_catalog_routes(App& app) {
+  Db& db = app.db();
+
+  app.on("GET", "/api/mobile/pos/sync", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    c.send(sync_answer(db, a, c.header("x-device-id"), c.param("since")));
+  });
+
+  // ---- products ----
+  app.on("GET", "/api/mobile/products/meta", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    json cats = json::array(), units = json::array();
+    for (const auto& r : db.query("SELECT DISTINCT kategori FROM products WHERE store_id = ? AND deleted = 0 AND "
+                                  "kategori <> '' ORDER BY kategori", {a.store_id}))
+      cats.push_back(r["kategori"]);
+    for (const auto& r : db.query("SELECT DISTINCT satuan FROM products WHERE store_id = ? AND deleted = 0 ORDER BY satuan",
+                                  {a.store_id}))
+      units.push_back(r["satuan"]);
+    c.send({{"kategori", cats}, {"satuan", units}, {"kodeBaru", propose_code(db, a.store_id, "products", "BRG")},
+            {"can", {{"create", can_edit_products(a)}, {"edit", can_edit_products(a)}, {"delete", can_edit_products(a)}}}});
+  });
+  app.on("GET", "/api/mobile/products", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    std::string search = trim(c.param("search")), kategori = c.param("kategori");
+    std::string sql = "SELECT * FROM products WHERE store_id = ? AND deleted = 0";
+    std::vector<json> params{a.store_id};
+    if (!search.empty()) {
+      sql += " AND (nama LIKE ? ESCAPE '\\' OR kode LIKE ? ESCAPE '\\' OR barcode = ?)";
+      params.push_back(like_pattern(search));
+      params.push_back(like_pattern(search));
+      params.push_back(search);
+    }
+    if (!kategori.empty() && kategori != "all") {
+      sql += " AND kategori = ?";
+      params.push_back(kategori);
+    }
+    json out = list_page(c, db.query(sql + " ORDER BY nama, kode", params), product_json);
+    bool can = can_edit_products(a);
+    out["can"] = {{"create", can}, {"edit", can}, {"delete", can}};
+    c.send(out);
+  });
+  app.on("GET", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    json r = db.one("SELECT * FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, c.req.matches[1].str()});
+    if (r.is_null()) throw ApiError(404, "Barang tidak ditemukan.", "NOT_FOUND");
+    json p = product_json(r);
+    p["prices"] = json::parse(r["prices"].get<std::string>(), nullptr, false);
+    c.send(p);
+  });
+  app.on("POST", "/api/mobile/products", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    if (!can_edit_products(a)) throw ApiError(403, "Anda tidak punya izin menambah barang.", "FORBIDDEN");
+    json f = c.body.is_object() ? c.body : json::object();
+    if (trim(f.value("kode", std::string())).empty()) f["kode"] = propose_code(db, a.store_id, "products", "BRG");
+    if (!db.one("SELECT 1 AS x FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, f["kode"]}).is_null())
+      throw ApiError(409, "Kode barang sudah dipakai.", "DUPLICATE_CODE");
+    upsert_product(db, a.store_id, f);
+    c.send({{"ok", true}, {"kode", trim(f["kode"].get<std::string>())}}, 201);
+  });
+  app.on("PUT", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    if (!can_edit_products(a)) throw ApiError(403, "Anda tidak punya izin mengubah barang.", "FORBIDDEN");
+    std::string kode = c.req.matches[1].str();
+    json r = db.one("SELECT * FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
+    if (r.is_null()) throw ApiError(404, "Barang tidak ditemukan.", "NOT_FOUND");
+    json merged = product_json(r);
+    merged["prices"] = json::parse(r["prices"].get<std::string>(), nullptr, false);
+    if (c.body.is_object())
+      for (auto& [k, v] : c.body.items()) merged[k] = v;
+    merged["kode"] = kode;
+    upsert_product(db, a.store_id, merged);
+    c.send({{"ok", true}, {"kode", kode}});
+  });
+  app.on("DELETE", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    if (!can_edit_products(a)) throw ApiError(403, "Anda tidak punya izin menghapus barang.", "FORBIDDEN");
+    std::string kode = c.req.matches[1].str();
+    db.tx([&] {
+      if (db.run("UPDATE products SET deleted = 1, rev = ?, updated_at = ? WHERE store_id = ? AND kode = ? AND deleted = 0",
+                 {next_rev(db), iso_now(), a.store_id, kode}) == 0)
+        throw ApiError(404, "Barang tidak ditemukan.", "NOT_FOUND");
+    });
+    c.send({{"ok", true}});
+  });
+
+  // ---- customers ----
+  app.on("GET", "/api/mobile/customers", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    std::string search = trim(c.param("search"));
+    std::string sql = "SELECT * FROM customers WHERE store_id = ? AND deleted = 0";
+    std::vector<json> params{a.store_id};
+    if (!search.empty()) {
+      sql += " AND (nama LIKE ? ESCAPE '\\' OR kode LIKE ? ESCAPE '\\' OR telp LIKE ? ESCAPE '\\')";
+      for (int i = 0; i < 3; ++i) params.push_back(like_pattern(search));
+    }
+    json out = list_page(c, db.query(sql + " ORDER BY nama, kode", params), customer_json);
+    out["can"] = {{"create", true}, {"edit", true}, {"delete", can_edit_products(a)}};
+    c.send(out);
+  });
+  app.on("GET", R"(/api/mobile/customers/([^/]+))", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    std::string kode = c.req.matches[1].str();
+    if (kode == "__baru__") {
+      c.send({{"kode", propose_code(db, a.store_id, "customers", "PLG")}, {"nama", ""}, {"kode_tipe_harga", nullptr}});
+      return;
+    }
+    json r = db.one("SELECT * FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
+    if (r.is_null()) throw ApiError(404, "Pelanggan tidak ditemukan.", "NOT_FOUND");
+    c.send(customer_json(r));
+  });
+  app.on("POST", "/api/mobile/customers", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    json f = c.body.is_object() ? c.body : json::object();
+    if (trim(f.value("kode", std::string())).empty()) f["kode"] = propose_code(db, a.store_id, "customers", "PLG");
+    if (!db.one("SELECT 1 AS x FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, f["kode"]}).is_null())
+      throw ApiError(409, "Kode pelanggan sudah dipakai.", "DUPLICATE_CODE");
+    upsert_customer(db, a.store_id, f);
+    c.send({{"ok", true}, {"kode", trim(f["kode"].get<std::string>())}}, 201);
+  });
+  app.on("PUT", R"(/api/mobile/customers/([^/]+))", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    std::string kode = c.req.matches[1].str();
+    json r = db.one("SELECT * FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
+    if (r.is_null()) throw ApiError(404, "Pelanggan tidak ditemukan.", "NOT_FOUND");
+    json merged = customer_json(r);
+    if (c.body.is_object())
+      for (auto& [k, v] : c.body.items()) merged[k] = v;
+    merged["kode"] = kode;
+    upsert_customer(db, a.store_id, merged);
+    c.send({{"ok", true}, {"kode", kode}});
+  });
+  app.on("DELETE", R"(/api/mobile/customers/([^/]+))", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    if (!can_edit_products(a)) throw ApiError(403, "Anda tidak punya izin menghapus pelanggan.", "FORBIDDEN");
+    std::string kode = c.req.matches[1].str();
+    db.tx([&] {
+      if (db.run("UPDATE customers SET deleted = 1, rev = ?, updated_at = ? WHERE store_id = ? AND kode = ? AND deleted = 0",
+                 {next_rev(db), iso_now(), a.store_id, kode}) == 0)
+        throw ApiError(404, "Pelanggan tidak ditemukan.", "NOT_FOUND");
+    });
+    c.send({{"ok", true}});
+  });
+}
 
 }  // namespace qiro

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "app.h"
 
 namespace qiro {
@@ -18,6 +20,13 @@ void upsert_product(Db& db, const std::string& store_id, const json& fields);
 void upsert_customer(Db& db, const std::string& store_id, const json& fields);
 json product_json(const json& row);
 json customer_json(const json& row);
+
+// "/resources/image?src=<path>" for a stored image path; "" for none.
+std::string image_url(const json& path);
+// The store record of the catalogue answer (the pages' receipt profile).
+json receipt_profile(const json& store_row);
+// The sale-number prefix of a seat for the current local month ("T2612", "K32612").
+std::string nota_prefix(std::optional<int64_t> seat);
 
 void install_catalog_routes(App& app);
 

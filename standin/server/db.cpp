@@ -55,6 +55,9 @@ void bind_all(sqlite3* h, sqlite3_stmt* s, const std::vector<json>& params) {
     else if (p.is_string()) {
       const auto& str = p.get_ref<const std::string&>();
       rc = sqlite3_bind_text(s, idx, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
+    } else if (p.is_binary()) {
+      const auto& bin = p.get_binary();
+      rc = sqlite3_bind_blob(s, idx, bin.data(), static_cast<int>(bin.size()), SQLITE_TRANSIENT);
     } else {
       std::string dumped = p.dump();
       rc = sqlite3_bind_text(s, idx, dumped.data(), static_cast<int>(dumped.size()), SQLITE_TRANSIENT);
@@ -82,6 +85,11 @@ json Db::query(const std::string& sql, const std::vector<json>& params) {
         case SQLITE_INTEGER: row[name] = sqlite3_column_int64(st.s, c); break;
         case SQLITE_FLOAT: row[name] = sqlite3_column_double(st.s, c); break;
         case SQLITE_NULL: row[name] = nullptr; break;
+        case SQLITE_BLOB: {
+          const auto* b = static_cast<const uint8_t*>(sqlite3_column_blob(st.s, c));
+          row[name] = json::binary(std::vector<uint8_t>(b, b + sqlite3_column_bytes(st.s, c)));
+          break;
+        }
         default: {
           const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.s, c));
           row[name] = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st.s, c)));

@@ -2,8 +2,10 @@
 
 #include "auth.h"
 #include "catalog.h"
+#include "images.h"
 #include "seed.h"
 #include "stores.h"
+#include "writes.h"
 
 namespace qiro {
 
@@ -11,6 +13,8 @@ void install_routes(App& app) {
   install_auth_routes(app);
   install_store_routes(app);
   install_catalog_routes(app);
+  install_write_routes(app);
+  install_image_routes(app);
   install_seed_routes(app);
 }
 

@@ -72,6 +72,7 @@ CREATE TABLE IF NOT EXISTS products (
   terjual   INTEGER NOT NULL DEFAULT 0,
   avatar    TEXT,
   units     TEXT NOT NULL DEFAULT '[]',
+  prices    TEXT NOT NULL DEFAULT '[]',
   rev       INTEGER NOT NULL,
   deleted   INTEGER NOT NULL DEFAULT 0,
   updated_at TEXT NOT NULL,
@@ -92,6 +93,95 @@ CREATE TABLE IF NOT EXISTS customers (
   PRIMARY KEY (store_id, kode)
 );
 CREATE INDEX IF NOT EXISTS customers_rev ON customers(store_id, rev);
+
+-- Cashier seats: one row per device that ever claimed in a store. seat_no NULL = the claim was lost or
+-- released (the device then gets CLAIM_LOST instead of DEVICE_NOT_CLAIMED).
+CREATE TABLE IF NOT EXISTS seats (
+  store_id     TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  device_id    TEXT NOT NULL,
+  seat_no      INTEGER,
+  secret_hash  TEXT NOT NULL,
+  label        TEXT NOT NULL DEFAULT '',
+  platform     TEXT NOT NULL DEFAULT '',
+  user_id      TEXT,
+  claimed_at   TEXT NOT NULL,
+  last_seen_ms INTEGER NOT NULL,
+  pending      INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (store_id, device_id)
+);
+
+-- The first answer to each idempotent write, per store, device, kind and key.
+CREATE TABLE IF NOT EXISTS idempotency (
+  store_id   TEXT NOT NULL,
+  device_id  TEXT NOT NULL,
+  kind       TEXT NOT NULL,
+  key        TEXT NOT NULL,
+  answer     TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (store_id, device_id, kind, key)
+);
+
+-- Recorded sales: kind POS (counter), LAYANAN (service), SALES (field sales).
+CREATE TABLE IF NOT EXISTS sales (
+  id              INTEGER PRIMARY KEY,
+  store_id        TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kind            TEXT NOT NULL,
+  no              INTEGER NOT NULL,
+  nota            TEXT NOT NULL,
+  client_nota     TEXT,
+  idempotency_key TEXT NOT NULL,
+  device_id       TEXT NOT NULL,
+  user_id         TEXT NOT NULL,
+  total           INTEGER NOT NULL DEFAULT 0,
+  payload         TEXT NOT NULL,
+  created_at      TEXT NOT NULL,
+  recorded_at     TEXT NOT NULL,
+  deleted_at      TEXT,
+  deleted_rev     INTEGER
+);
+CREATE INDEX IF NOT EXISTS sales_store ON sales(store_id, kind, nota);
+
+CREATE TABLE IF NOT EXISTS stock_moves (
+  id              INTEGER PRIMARY KEY,
+  store_id        TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  arah            TEXT NOT NULL,
+  nota            TEXT NOT NULL,
+  idempotency_key TEXT,
+  user_id         TEXT NOT NULL,
+  payload         TEXT NOT NULL,
+  created_at      TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS expenses (
+  id              INTEGER PRIMARY KEY,
+  store_id        TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode            TEXT NOT NULL,
+  nama            TEXT NOT NULL,
+  tipe            TEXT NOT NULL DEFAULT '',
+  biaya           INTEGER NOT NULL,
+  tanggal         TEXT NOT NULL,
+  keterangan      TEXT,
+  idempotency_key TEXT,
+  user_id         TEXT NOT NULL,
+  created_at      TEXT NOT NULL
+);
+
+-- Per-store running numbers (sale, service, stock move and expense numbering).
+CREATE TABLE IF NOT EXISTS store_counters (
+  store_id TEXT NOT NULL,
+  name     TEXT NOT NULL,
+  value    INTEGER NOT NULL,
+  PRIMARY KEY (store_id, name)
+);
+
+-- Uploaded images (product photos, store logos), served by /resources/image.
+CREATE TABLE IF NOT EXISTS images (
+  id         TEXT PRIMARY KEY,
+  store_id   TEXT NOT NULL,
+  mime       TEXT NOT NULL,
+  data       BLOB NOT NULL,
+  created_at TEXT NOT NULL
+);
 
 CREATE TABLE IF NOT EXISTS account_deletion_requests (
   id         INTEGER PRIMARY KEY,

@@ -1,0 +1,586 @@
+#include "writes.h"
+
+#include <ctime>
+#include <set>
+
+#include "auth.h"
+#include "catalog.h"
+#include "log.h"
+#include "stores.h"
+#include "util.h"
+
+namespace qiro {
+
+static constexpr int64_t kSeatStaleMs = 30LL * 60 * 1000;
+static constexpr size_t kBatchLimit = 25;
+
+int64_t store_counter_next(Db& db, const std::string& store_id, const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lk(db.mutex());
+  db.run("INSERT INTO store_counters(store_id, name, value) VALUES (?,?,1) "
+         "ON CONFLICT(store_id, name) DO UPDATE SET value = value + 1",
+         {store_id, name});
+  return db.one("SELECT value FROM store_counters WHERE store_id = ? AND name = ?", {store_id, name})["value"];
+}
+
+static std::string yymm() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[8];
+  std::strftime(buf, sizeof buf, "%y%m", &tm);
+  return buf;
+}
+
+static std::string numbered(const std::string& prefix, int64_t n, int width = 5) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s%0*lld", prefix.c_str(), width, static_cast<long long>(n));
+  return buf;
+}
+
+// ---- device identity of a request ----
+
+struct Device {
+  std::string id;
+  std::string secret;
+};
+
+static Device device_of(Ctx& c) { return {trim(c.header("x-device-id")), c.header("x-device-secret")}; }
+
+static int64_t max_seats(const StoreAccess& a) {
+  json st = store_settings(a.store);
+  int64_t n = st.value("maxKursi", 3);
+  return n < 1 ? 1 : n;
+}
+
+static void require_seat(Db& db, const StoreAccess& a, const Device& d) {
+  if (d.id.empty()) throw ApiError(409, "Perangkat ini belum mengklaim kursi kasir.", "DEVICE_NOT_CLAIMED");
+  json row = db.one("SELECT * FROM seats WHERE store_id = ? AND device_id = ?", {a.store_id, d.id});
+  if (row.is_null()) throw ApiError(409, "Perangkat ini belum mengklaim kursi kasir.", "DEVICE_NOT_CLAIMED");
+  if (!row["seat_no"].is_number_integer())
+    throw ApiError(409, "Kursi kasir perangkat ini sudah lepas atau diambil perangkat lain.", "CLAIM_LOST");
+  if (row["secret_hash"] != sha256_hex(d.secret))
+    throw ApiError(409, "Rahasia perangkat tidak cocok dengan kursi kasir.", "DEVICE_SECRET_MISMATCH");
+  db.run("UPDATE seats SET last_seen_ms = ? WHERE store_id = ? AND device_id = ?", {now_ms(), a.store_id, d.id});
+}
+
+static json claim_seat(Db& db, const StoreAccess& a, const Session& s, const Device& d, const std::string& label,
+                       const std::string& platform) {
+  json out;
+  db.tx([&] {
+    int64_t now = now_ms();
+    json row = db.one("SELECT * FROM seats WHERE store_id = ? AND device_id = ?", {a.store_id, d.id});
+    if (!row.is_null() && row["seat_no"].is_number_integer()) {
+      // The same device claiming again (e.g. after a new sign-in with a fresh secret) keeps its seat.
+      db.run("UPDATE seats SET secret_hash = ?, label = ?, platform = ?, user_id = ?, last_seen_ms = ? "
+             "WHERE store_id = ? AND device_id = ?",
+             {sha256_hex(d.secret), label, platform, s.user_id, now, a.store_id, d.id});
+      out = {{"seatNo", row["seat_no"]}};
+      return;
+    }
+    std::set<int64_t> used;
+    for (const auto& r : db.query("SELECT device_id, seat_no, last_seen_ms FROM seats WHERE store_id = ? AND seat_no IS NOT NULL",
+                                  {a.store_id}))
+      used.insert(r["seat_no"].get<int64_t>());
+    int64_t limit = max_seats(a), seat = 0;
+    for (int64_t n = 1; n <= limit; ++n)
+      if (!used.count(n)) {
+        seat = n;
+        break;
+      }
+    if (seat == 0) {
+      // A seat whose device has not been seen for a long time is given to the claimer; that device loses it.
+      json stale = db.one("SELECT device_id, seat_no FROM seats WHERE store_id = ? AND seat_no IS NOT NULL AND "
+                          "last_seen_ms < ? ORDER BY last_seen_ms LIMIT 1",
+                          {a.store_id, now - kSeatStaleMs});
+      if (stale.is_null()) {
+        out = {{"seatNo", nullptr}, {"message", "Semua kursi kasir sedang dipakai perangkat lain."}};
+        return;
+      }
+      seat = stale["seat_no"].get<int64_t>();
+      db.run("UPDATE seats SET seat_no = NULL WHERE store_id = ? AND device_id = ?", {a.store_id, stale["device_id"]});
+    }
+    db.run("INSERT INTO seats(store_id, device_id, seat_no, secret_hash, label, platform, user_id, claimed_at, last_seen_ms)"
+           " VALUES (?,?,?,?,?,?,?,?,?) ON CONFLICT(store_id, device_id) DO UPDATE SET seat_no = excluded.seat_no,"
+           " secret_hash = excluded.secret_hash, label = excluded.label, platform = excluded.platform,"
+           " user_id = excluded.user_id, claimed_at = excluded.claimed_at, last_seen_ms = excluded.last_seen_ms",
+           {a.store_id, d.id, seat, sha256_hex(d.secret), label, platform, s.user_id, iso_now(), now});
+    out = {{"seatNo", seat}};
+  });
+  return out;
+}
+
+// ---- idempotency ----
+
+static std::optional<json> replay(Db& db, const std::string& store, const Device& d, const std::string& kind,
+                                  const std::string& key) {
+  json row = db.one("SELECT answer FROM idempotency WHERE store_id = ? AND device_id = ? AND kind = ? AND key = ?",
+                    {store, d.id, kind, key});
+  if (row.is_null()) return std::nullopt;
+  return json::parse(row["answer"].get<std::string>());
+}
+
+static void remember(Db& db, const std::string& store, const Device& d, const std::string& kind, const std::string& key,
+                     const json& answer) {
+  db.run("INSERT INTO idempotency(store_id, device_id, kind, key, answer, created_at) VALUES (?,?,?,?,?,?)",
+         {store, d.id, kind, key, answer.dump(), iso_now()});
+}
+
+static std::string key_of(const json& body, const char* field) {
+  if (!body.is_object() || !body.contains(field) || !body[field].is_string()) return "";
+  return trim(body[field].get<std::string>());
+}
+
+static void check_key(const std::string& key, const char* field) {
+  if (key.empty()) throw ApiError(400, std::string(field) + " wajib diisi.", "INVALID_PAYLOAD");
+  if (key.size() > 200) throw ApiError(400, std::string(field) + " terlalu panjang.", "INVALID_PAYLOAD");
+}
+
+// ---- amounts ----
+
+static int64_t int_field(const json& item, const char* field, int64_t fallback = 0) {
+  if (!item.contains(field) || item[field].is_null()) return fallback;
+  const json& v = item[field];
+  if (v.is_number_integer()) return v.get<int64_t>();
+  if (v.is_number_float()) {
+    double d = v.get<double>();
+    return static_cast<int64_t>(d >= 0 ? d + 0.5 : d - 0.5);
+  }
+  if (v.is_string()) {
+    try {
+      size_t used = 0;
+      std::string t = trim(v.get<std::string>());
+      int64_t n = std::stoll(t, &used);
+      if (used == t.size()) return n;
+    } catch (...) {
+    }
+  }
+  throw ApiError(400, std::string("Nilai tidak valid pada ") + field + ".", "INVALID_PAYLOAD");
+}
+
+// price × scaled quantity / scale, halves away from zero.
+static int64_t times_qty(int64_t price, int64_t scaled, int64_t scale) {
+  __int128 p = static_cast<__int128>(price) * scaled;
+  __int128 q = p / scale, r = p % scale;
+  if (2 * (r < 0 ? -r : r) >= scale) q += p < 0 ? -1 : 1;
+  return static_cast<int64_t>(q);
+}
+
+struct Line {
+  std::string kode;
+  int64_t scaled = 0;
+  int64_t scale = 1;
+  int64_t harga = 0;
+  bool known = false;
+};
+
+// Checks sale lines and reads their quantities at each product's scale (unknown products at 1000).
+static std::vector<Line> read_lines(Db& db, const std::string& store, const json& items, const char* qty_field) {
+  if (!items.is_array() || items.empty()) throw ApiError(400, "Transaksi tanpa barang.", "INVALID_PAYLOAD");
+  if (items.size() > 1000) throw ApiError(400, "Terlalu banyak baris transaksi.", "INVALID_PAYLOAD");
+  std::vector<Line> lines;
+  for (const auto& it : items) {
+    if (!it.is_object()) throw ApiError(400, "Baris transaksi tidak valid.", "INVALID_PAYLOAD");
+    Line l;
+    l.kode = it.contains("kode") && it["kode"].is_string() ? trim(it["kode"].get<std::string>()) : "";
+    if (l.kode.empty()) throw ApiError(400, "Baris transaksi tanpa kode barang.", "INVALID_PAYLOAD");
+    json p = db.one("SELECT skala_qty FROM products WHERE store_id = ? AND kode = ?", {store, l.kode});
+    l.known = !p.is_null();
+    l.scale = l.known ? p["skala_qty"].get<int64_t>() : 1000;
+    if (!it.contains(qty_field)) throw ApiError(400, "Baris " + l.kode + " tanpa jumlah.", "INVALID_PAYLOAD");
+    l.scaled = qty_from_wire(it[qty_field], l.scale, qty_field);
+    if (l.scaled <= 0) throw ApiError(400, "Jumlah barang " + l.kode + " harus lebih dari 0.", "INVALID_QTY");
+    int64_t factor = it.contains("unit_qty_dasar") && it["unit_qty_dasar"].is_number_integer()
+                         ? it["unit_qty_dasar"].get<int64_t>()
+                         : 1;
+    if (factor < 1) throw ApiError(400, "unit_qty_dasar tidak valid.", "INVALID_PAYLOAD");
+    l.scaled *= factor;
+    l.harga = int_field(it, "harga");
+    if (l.harga < 0) throw ApiError(400, "Harga tidak boleh negatif.", "INVALID_PAYLOAD");
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+static void move_stock(Db& db, const std::string& store, const std::vector<Line>& lines, int sign, bool sold) {
+  for (const auto& l : lines) {
+    if (!l.known) continue;
+    db.run("UPDATE products SET sisa = sisa + ?, terjual = terjual + ?, rev = ?, updated_at = ? "
+           "WHERE store_id = ? AND kode = ?",
+           {sign * l.scaled, sold ? l.scaled : 0, next_rev(db), iso_now(), store, l.kode});
+  }
+}
+
+// ---- counter sales ----
+
+static json record_pos_sale(Db& db, const StoreAccess& a, const Session& s, const Device& d, const json& p,
+                            const std::string& key) {
+  if (!p.is_object()) throw ApiError(400, "Data transaksi tidak valid.", "INVALID_PAYLOAD");
+  std::string nota = key_of(p, "nota");
+  if (nota.empty() || nota.size() > 64) throw ApiError(400, "Nomor nota tidak valid.", "INVALID_PAYLOAD");
+  auto lines = read_lines(db, a.store_id, p.value("items", json(nullptr)), "jumlah");
+  int64_t total = 0;
+  for (const auto& l : lines) total += times_qty(l.harga, l.scaled, l.scale);
+  total += int_field(p, "taxNominal") - int_field(p, "discountNominal") + int_field(p, "biayaRacik");
+  std::string server_nota = nota;
+  if (!db.one("SELECT 1 AS x FROM sales WHERE store_id = ? AND kind = 'POS' AND nota = ?", {a.store_id, nota}).is_null())
+    server_nota = nota + "-" + std::to_string(store_counter_next(db, a.store_id, "nota-ganda"));
+  int64_t no = store_counter_next(db, a.store_id, "POS");
+  std::string created = p.contains("createdAt") && p["createdAt"].is_string() ? p["createdAt"].get<std::string>() : iso_now();
+  db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
+         " created_at, recorded_at) VALUES (?, 'POS', ?,?,?,?,?,?,?,?,?,?)",
+         {a.store_id, no, server_nota, nota, key, d.id, s.user_id, total, p.dump(), created, iso_now()});
+  move_stock(db, a.store_id, lines, -1, true);
+  return {{"ok", true}, {"nota", server_nota}, {"transactionId", key}};
+}
+
+// ---- routes ----
+
+void install_write_routes(App& app) {
+  Db& db = app.db();
+
+  app.on("POST", "/api/mobile/pos/device/claim", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Device d = device_of(c);
+    std::string body_id = c.str("deviceId");
+    if (d.id.empty()) d.id = body_id;
+    if (d.id.empty()) throw ApiError(400, "deviceId wajib diisi.", "VALIDATION");
+    if (!body_id.empty() && body_id != d.id)
+      throw ApiError(400, "deviceId tidak sama dengan header x-device-id.", "VALIDATION");
+    if (d.secret.empty()) throw ApiError(400, "Header x-device-secret wajib diisi.", "VALIDATION");
+    json out = claim_seat(db, a, app.auth(c), d, c.str("label"), c.str("platform"));
+    log_write("seat: claim in store " + a.store_id + " -> " + out["seatNo"].dump());
+    c.send(out);
+  });
+
+  app.on("POST", "/api/mobile/pos/device/heartbeat", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Device d = device_of(c);
+    json row = db.one("SELECT * FROM seats WHERE store_id = ? AND device_id = ?", {a.store_id, d.id});
+    if (row.is_null() || !row["seat_no"].is_number_integer() || row["secret_hash"] != sha256_hex(d.secret)) {
+      c.send({{"seatNo", nullptr}});
+      return;
+    }
+    db.run("UPDATE seats SET last_seen_ms = ?, pending = ? WHERE store_id = ? AND device_id = ?",
+           {now_ms(), c.arg("pendingCount", 0), a.store_id, d.id});
+    c.send({{"seatNo", row["seat_no"]}});
+  });
+
+  app.on("POST", "/api/mobile/pos/device/release", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Device d = device_of(c);
+    int64_t n = db.run("UPDATE seats SET seat_no = NULL WHERE store_id = ? AND device_id = ? AND secret_hash = ? AND "
+                       "seat_no IS NOT NULL",
+                       {a.store_id, d.id, sha256_hex(d.secret)});
+    c.send({{"ok", true}, {"released", n > 0}});
+  });
+
+  app.on("GET", "/api/mobile/pos/device", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    json out = json::array();
+    int64_t now = now_ms();
+    for (const auto& r : db.query("SELECT * FROM seats WHERE store_id = ? ORDER BY seat_no IS NULL, seat_no", {a.store_id}))
+      out.push_back({{"deviceId", r["device_id"]},
+                     {"seatNo", r["seat_no"]},
+                     {"label", r["label"]},
+                     {"platform", r["platform"]},
+                     {"pendingCount", r["pending"]},
+                     {"lastSeenAt", iso_from_ms(r["last_seen_ms"].get<int64_t>())},
+                     {"aktif", r["seat_no"].is_number_integer() && now - r["last_seen_ms"].get<int64_t>() < kSeatStaleMs}});
+    c.send({{"devices", out}, {"maxKursi", max_seats(a)}});
+  });
+
+  app.on("POST", "/api/mobile/pos/device/takeover", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Session& s = app.auth(c);
+    Device d = device_of(c);
+    if (d.id.empty() || d.secret.empty()) throw ApiError(400, "Header perangkat wajib diisi.", "VALIDATION");
+    std::string target = c.str("targetDeviceId");
+    bool force = c.arg("force", false).get<bool>();
+    json out;
+    db.tx([&] {
+      json t = db.one("SELECT * FROM seats WHERE store_id = ? AND device_id = ? AND seat_no IS NOT NULL", {a.store_id, target});
+      if (t.is_null()) throw ApiError(404, "Perangkat tujuan tidak memegang kursi.", "NOT_FOUND");
+      if (!force && now_ms() - t["last_seen_ms"].get<int64_t>() < kSeatStaleMs)
+        throw ApiError(409, "Kursi masih dipakai perangkat tersebut.", "SEAT_IN_USE");
+      db.run("UPDATE seats SET seat_no = NULL WHERE store_id = ? AND device_id = ?", {a.store_id, target});
+      db.run("UPDATE seats SET seat_no = NULL WHERE store_id = ? AND device_id = ?", {a.store_id, d.id});
+      db.run("INSERT INTO seats(store_id, device_id, seat_no, secret_hash, label, platform, user_id, claimed_at, last_seen_ms)"
+             " VALUES (?,?,?,?,'','',?,?,?) ON CONFLICT(store_id, device_id) DO UPDATE SET seat_no = excluded.seat_no,"
+             " secret_hash = excluded.secret_hash, user_id = excluded.user_id, last_seen_ms = excluded.last_seen_ms",
+             {a.store_id, d.id, t["seat_no"], sha256_hex(d.secret), s.user_id, iso_now(), now_ms()});
+      out = {{"ok", true}, {"seatNo", t["seat_no"]}};
+    });
+    c.send(out);
+  });
+
+  app.on("POST", "/api/mobile/pos/checkout", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Session& s = app.auth(c);
+    Device d = device_of(c);
+    std::string key = key_of(c.body, "transactionId");
+    check_key(key, "transactionId");
+    json out;
+    db.tx([&] {
+      if (auto first = replay(db, a.store_id, d, "POS", key)) {
+        out = *first;
+        return;
+      }
+      require_seat(db, a, d);
+      out = record_pos_sale(db, a, s, d, c.body, key);
+      remember(db, a.store_id, d, "POS", key, out);
+    });
+    c.send(out);
+  });
+
+  app.on("POST", "/api/mobile/pos/checkout/batch", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Session& s = app.auth(c);
+    Device d = device_of(c);
+    json txs = c.arg("transactions");
+    if (!txs.is_array() || txs.empty()) throw ApiError(400, "transactions harus berupa daftar.", "INVALID_PAYLOAD");
+    if (txs.size() > kBatchLimit)
+      throw ApiError(400, "Paling banyak 25 transaksi per kiriman.", "BATCH_TOO_LARGE");
+    json results = json::array();
+    db.tx([&] {
+      bool fresh = false;
+      for (const auto& t : txs) {
+        std::string key = key_of(t, "transactionId");
+        if (!key.empty() && !replay(db, a.store_id, d, "POS", key)) fresh = true;
+      }
+      // Rows that were recorded before need no seat to be answered; new ones do.
+      if (fresh) require_seat(db, a, d);
+      for (const auto& t : txs) {
+        std::string key = key_of(t, "transactionId");
+        if (key.empty() || key.size() > 200) {
+          results.push_back({{"idempotencyKey", key.empty() ? json(nullptr) : json(key)},
+                             {"ok", false},
+                             {"nota", nullptr},
+                             {"error", "transactionId wajib diisi."}});
+          continue;
+        }
+        if (auto first = replay(db, a.store_id, d, "POS", key)) {
+          results.push_back({{"idempotencyKey", key}, {"ok", true}, {"nota", (*first)["nota"]}, {"error", nullptr}});
+          continue;
+        }
+        try {
+          json one = record_pos_sale(db, a, s, d, t, key);
+          remember(db, a.store_id, d, "POS", key, one);
+          results.push_back({{"idempotencyKey", key}, {"ok", true}, {"nota", one["nota"]}, {"error", nullptr}});
+        } catch (const ApiError& e) {
+          results.push_back({{"idempotencyKey", key}, {"ok", false}, {"nota", nullptr}, {"error", e.what()}});
+        }
+      }
+    });
+    c.send({{"results", results}});
+  });
+
+  app.on("POST", "/api/mobile/layanan/checkout", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Session& s = app.auth(c);
+    Device d = device_of(c);
+    std::string key = key_of(c.body, "idempotencyKey");
+    check_key(key, "idempotencyKey");
+    json out;
+    db.tx([&] {
+      if (auto first = replay(db, a.store_id, d, "LAYANAN", key)) {
+        out = *first;
+        return;
+      }
+      require_seat(db, a, d);
+      json items = c.arg("items");
+      if (!items.is_array() || items.empty()) throw ApiError(400, "Transaksi layanan tanpa baris.", "INVALID_PAYLOAD");
+      int64_t total = 0;
+      for (const auto& it : items) {
+        if (!it.is_object() || !it.contains("nama") || !it["nama"].is_string())
+          throw ApiError(400, "Baris layanan tidak valid.", "INVALID_PAYLOAD");
+        json q = it.value("qty", json(1));
+        if (!q.is_number() || q.get<double>() <= 0) throw ApiError(400, "Jumlah layanan harus lebih dari 0.", "INVALID_QTY");
+        int64_t price = int_field(it, "hargajual") + int_field(it, "fee");
+        total += static_cast<int64_t>(static_cast<double>(price) * q.get<double>() + 0.5);
+      }
+      total -= int_field(c.body, "diskonNominal");
+      int64_t no = store_counter_next(db, a.store_id, "LAYANAN");
+      std::string nota = numbered("LY", no, 6);
+      db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
+             " created_at, recorded_at) VALUES (?, 'LAYANAN', ?,?,NULL,?,?,?,?,?,?,?)",
+             {a.store_id, no, nota, key, d.id, s.user_id, total, c.body.dump(), iso_now(), iso_now()});
+      out = {{"ok", true}, {"transaksi", json::array({{{"no", no}, {"nota", nota}}})}, {"orderWarnings", json::array()}};
+      remember(db, a.store_id, d, "LAYANAN", key, out);
+    });
+    c.send(out);
+  });
+
+  app.on("POST", "/api/mobile/sales/checkout", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Session& s = app.auth(c);
+    Device d = device_of(c);
+    std::string key = key_of(c.body, "idempotencyKey");
+    check_key(key, "idempotencyKey");
+    json out;
+    db.tx([&] {
+      if (auto first = replay(db, a.store_id, d, "SALES", key)) {
+        out = *first;
+        return;
+      }
+      auto lines = read_lines(db, a.store_id, c.arg("items"), "jumlah");
+      int64_t total = 0;
+      for (const auto& l : lines) total += times_qty(l.harga, l.scaled, l.scale);
+      int64_t no = store_counter_next(db, a.store_id, "SALES");
+      std::string proposed = c.str("nota");
+      std::string nota = proposed;
+      if (nota.empty() || nota.size() > 64 ||
+          !db.one("SELECT 1 AS x FROM sales WHERE store_id = ? AND kind = 'SALES' AND nota = ?", {a.store_id, nota}).is_null())
+        nota = numbered("S" + yymm(), no);
+      db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
+             " created_at, recorded_at) VALUES (?, 'SALES', ?,?,?,?,?,?,?,?,?,?)",
+             {a.store_id, no, nota, proposed, key, d.id, s.user_id, total, c.body.dump(), iso_now(), iso_now()});
+      move_stock(db, a.store_id, lines, -1, true);
+      out = {{"ok", true}, {"nota", nota}};
+      remember(db, a.store_id, d, "SALES", key, out);
+    });
+    c.send(out);
+  });
+
+  app.on("GET", "/api/mobile/stock/moves", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    if (c.param("options") == "1") {
+      c.send({{"suppliers", json::array()}});
+      return;
+    }
+    std::string arah = to_lower(c.param("arah")) == "masuk" ? "MASUK" : "KELUAR";
+    json items = json::array();
+    for (const auto& r : db.query("SELECT * FROM stock_moves WHERE store_id = ? AND arah = ? ORDER BY id DESC LIMIT 200",
+                                  {a.store_id, arah})) {
+      json p = json::parse(r["payload"].get<std::string>(), nullptr, false);
+      items.push_back({{"nota", r["nota"]}, {"arah", r["arah"]}, {"createdAt", r["created_at"]},
+                       {"jumlahBarang", p.is_object() && p["cart"].is_array() ? p["cart"].size() : 0}});
+    }
+    c.send({{"items", items}, {"page", 1}, {"hasMore", false}});
+  });
+
+  app.on("POST", "/api/mobile/stock/moves", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Session& s = app.auth(c);
+    Device d = device_of(c);
+    std::string key = key_of(c.body, "idempotencyKey");
+    std::string arah = c.str("arah");
+    if (arah != "MASUK" && arah != "KELUAR") throw ApiError(400, "arah harus MASUK atau KELUAR.", "INVALID_PAYLOAD");
+    static const std::set<std::string> reasons = {"PENGGUNAAN_INTERNAL", "RUSAK", "SAMPLE", "LAINNYA"};
+    if (arah == "KELUAR" && !reasons.count(c.str("reasonType")))
+      throw ApiError(400, "Alasan stok keluar tidak dikenal.", "INVALID_PAYLOAD");
+    json out;
+    db.tx([&] {
+      if (!key.empty())
+        if (auto first = replay(db, a.store_id, d, "STOK", key)) {
+          out = *first;
+          return;
+        }
+      auto lines = read_lines(db, a.store_id, c.arg("cart"), "jumlah");
+      for (const auto& l : lines)
+        if (!l.known) throw ApiError(400, "Barang tidak ditemukan: " + l.kode, "UNKNOWN_PRODUCT");
+      move_stock(db, a.store_id, lines, arah == "MASUK" ? 1 : -1, false);
+      std::string nota = numbered((arah == "MASUK" ? "SM" : "SK") + yymm(), store_counter_next(db, a.store_id, "STOK-" + arah));
+      db.run("INSERT INTO stock_moves(store_id, arah, nota, idempotency_key, user_id, payload, created_at) VALUES (?,?,?,?,?,?,?)",
+             {a.store_id, arah, nota, key.empty() ? json(nullptr) : json(key), s.user_id, c.body.dump(), iso_now()});
+      out = {{"ok", true}, {"nota", nota}};
+      if (!key.empty()) remember(db, a.store_id, d, "STOK", key, out);
+    });
+    c.send(out);
+  });
+
+  app.on("GET", "/api/mobile/admin/expenses", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    json items = json::array();
+    for (const auto& r : db.query("SELECT * FROM expenses WHERE store_id = ? ORDER BY id DESC LIMIT 200", {a.store_id}))
+      items.push_back({{"kode", r["kode"]}, {"nama", r["nama"]}, {"tipe", r["tipe"]}, {"biaya", r["biaya"]},
+                       {"tanggal", r["tanggal"]}, {"keterangan", r["keterangan"]}});
+    c.send({{"items", items}, {"page", 1}, {"hasMore", false}});
+  });
+
+  app.on("POST", "/api/mobile/admin/expenses", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    Session& s = app.auth(c);
+    Device d = device_of(c);
+    std::string key = key_of(c.body, "idempotencyKey");
+    std::string nama = trim(c.str("nama"));
+    if (nama.empty()) throw ApiError(400, "Nama biaya wajib diisi.", "INVALID_PAYLOAD");
+    int64_t biaya = int_field(c.body, "biaya");
+    if (biaya <= 0) throw ApiError(400, "Biaya harus lebih dari 0.", "INVALID_PAYLOAD");
+    std::string tanggal = c.str("tanggal");
+    if (tanggal.size() != 10 || tanggal[4] != '-' || tanggal[7] != '-')
+      throw ApiError(400, "Tanggal harus yyyy-MM-dd.", "INVALID_PAYLOAD");
+    json out;
+    db.tx([&] {
+      if (!key.empty())
+        if (auto first = replay(db, a.store_id, d, "BIAYA", key)) {
+          out = *first;
+          return;
+        }
+      std::string kode = numbered("BY" + yymm(), store_counter_next(db, a.store_id, "BIAYA"));
+      json ket = c.arg("keterangan");
+      db.run("INSERT INTO expenses(store_id, kode, nama, tipe, biaya, tanggal, keterangan, idempotency_key, user_id, created_at)"
+             " VALUES (?,?,?,?,?,?,?,?,?,?)",
+             {a.store_id, kode, nama, c.str("tipe"), biaya, tanggal, ket.is_string() ? ket : json(nullptr),
+              key.empty() ? json(nullptr) : json(key), s.user_id, iso_now()});
+      out = {{"ok", true}, {"kode", kode}};
+      if (!key.empty()) remember(db, a.store_id, d, "BIAYA", key, out);
+    });
+    c.send(out);
+  });
+
+  if (!app.settings().test_control) return;
+
+  // What the stand-in has recorded, for exactly-once assertions.
+  app.on("GET", "/api/_test/sales", [&db](Ctx& c) {
+    std::string sql = "SELECT * FROM sales";
+    std::vector<json> params;
+    if (!c.param("kind").empty()) {
+      sql += " WHERE kind = ?";
+      params.push_back(c.param("kind"));
+    }
+    json out = json::array();
+    for (const auto& r : db.query(sql + " ORDER BY id", params))
+      out.push_back({{"storeId", r["store_id"]}, {"kind", r["kind"]}, {"no", r["no"]}, {"nota", r["nota"]},
+                     {"clientNota", r["client_nota"]}, {"idempotencyKey", r["idempotency_key"]},
+                     {"deviceId", r["device_id"]}, {"total", r["total"]}, {"createdAt", r["created_at"]},
+                     {"recordedAt", r["recorded_at"]}, {"deletedAt", r["deleted_at"]},
+                     {"payload", json::parse(r["payload"].get<std::string>(), nullptr, false)}});
+    c.send({{"sales", out}});
+  });
+  app.on("GET", "/api/_test/writes", [&db](Ctx& c) {
+    json moves = json::array(), expenses = json::array();
+    for (const auto& r : db.query("SELECT * FROM stock_moves ORDER BY id"))
+      moves.push_back({{"storeId", r["store_id"]}, {"arah", r["arah"]}, {"nota", r["nota"]},
+                       {"idempotencyKey", r["idempotency_key"]},
+                       {"payload", json::parse(r["payload"].get<std::string>(), nullptr, false)}});
+    for (const auto& r : db.query("SELECT * FROM expenses ORDER BY id"))
+      expenses.push_back({{"storeId", r["store_id"]}, {"kode", r["kode"]}, {"nama", r["nama"]}, {"biaya", r["biaya"]},
+                          {"idempotencyKey", r["idempotency_key"]}});
+    c.send({{"stockMoves", moves}, {"expenses", expenses}});
+  });
+  app.on("GET", "/api/_test/seats", [&db](Ctx& c) {
+    json out = json::array();
+    for (const auto& r : db.query("SELECT * FROM seats ORDER BY store_id, seat_no"))
+      out.push_back({{"storeId", r["store_id"]}, {"deviceId", r["device_id"]}, {"seatNo", r["seat_no"]},
+                     {"lastSeenMs", r["last_seen_ms"]}});
+    c.send({{"seats", out}});
+  });
+  // Marks a sale deleted on the server (it then appears in the catalogue's tombstones).
+  app.on("POST", "/api/_test/delete-sale", [&db](Ctx& c) {
+    std::string nota = c.str("nota"), key = c.str("idempotencyKey");
+    int64_t n = 0;
+    db.tx([&] {
+      n = db.run("UPDATE sales SET deleted_at = ?, deleted_rev = ? WHERE deleted_at IS NULL AND (nota = ? OR idempotency_key = ?)",
+                 {iso_now(), next_rev(db), nota, key});
+    });
+    if (n == 0) throw ApiError(404, "Transaksi tidak ditemukan.", "NOT_FOUND");
+    c.send({{"ok", true}, {"deleted", n}});
+  });
+  // Ages a seat so that it counts as abandoned.
+  app.on("POST", "/api/_test/age-seat", [&db](Ctx& c) {
+    db.run("UPDATE seats SET last_seen_ms = ? WHERE device_id = ?", {now_ms() - kSeatStaleMs - 1000, c.str("deviceId")});
+    c.send({{"ok", true}});
+  });
+}
+
+}  // namespace qiro
