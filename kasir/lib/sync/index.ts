@@ -1,0 +1,20 @@
+// Offline queues and synchronisation.
+export * from './klasifikasi';
+export * from './status';
+export * from './kebijakan';
+export * from './store';
+export * from './kirim';
+export {
+  tarikKatalog,
+  refreshReceiptLogo,
+  prefetchProductImages,
+  urutkanPrefetch,
+  kunciCacheGambar,
+  aturPenerimaOpsi,
+  parseReceiptStoreProfile,
+  logoCacheKeyOf,
+  PESAN_KATALOG_TIDAK_VALID,
+  type StatusLogo,
+} from './katalog';
+export * from './penuh';
+// useAutoSync lives in './useAutoSync' (it pulls in the UI runtime).

@@ -1,0 +1,236 @@
+// The catalogue pull: full, or the changes since the stored cursor, with the store settings that come with it.
+import { posApi } from '../api';
+import * as db from '../db';
+import type { BarisSatuan, ProdukServer } from '../db';
+import { KEBIJAKAN_POS_META_KEY, parseKebijakanPos } from './kebijakan';
+import { useSyncStore } from './store';
+
+export const PESAN_KATALOG_TIDAK_VALID = 'Gagal sinkronisasi: respon katalog dari server tidak valid.';
+export const BATAS_LOGO_BASE64 = 98_304;
+export const BATAS_PREFETCH = 60;
+
+const rec = (v: unknown): v is Record<string, any> => typeof v === 'object' && v !== null && !Array.isArray(v);
+const daftar = <T = any>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : []);
+
+// ---- receipt profile and logo (the printing side reads what is stored here) ----
+
+const teksBersih = (v: unknown) => (typeof v === 'string' && v.trim() !== '' ? v.trim() : null);
+
+export function parseReceiptStoreProfile(v: unknown): Record<string, unknown> | null {
+  if (!rec(v)) return null;
+  const pertama = (...k: string[]) => k.map((x) => v[x]).find((x) => x !== undefined && x !== null);
+  const angka = (x: unknown) => (typeof x === 'number' && Number.isFinite(x) && x >= 0 ? x : null);
+  const bool = (x: unknown) => (typeof x === 'boolean' ? x : null);
+  const p: Record<string, unknown> = {
+    nama: teksBersih(v.nama),
+    tagline: teksBersih(v.tagline),
+    alamat: teksBersih(v.alamat),
+    notelp: teksBersih(v.notelp),
+    avatarUrl: teksBersih(v.avatarUrl),
+    pajakPersen: angka(pertama('pajakppn', 'pajakPersen')),
+    strukPenutup: teksBersih(pertama('struk_penutup', 'strukPenutup')),
+    strukPenutupJasa: teksBersih(pertama('struk_penutup_jasa', 'strukPenutupJasa')),
+    strukPelanggan: bool(pertama('struk_pelanggan', 'strukPelanggan')),
+    layananMejaMode:
+      'layananMejaMode' in v
+        ? ((m) => (m === 'COUNTER' || m === 'MEJA' ? m : 'OFF'))(String(v.layananMejaMode ?? '').trim().toUpperCase())
+        : null,
+    farmasiAktif: bool(v.farmasiAktif),
+  };
+  return Object.values(p).every((x) => x === null) ? null : p;
+}
+
+export function logoCacheKeyOf(url: string): string {
+  try {
+    const u = new URL(url);
+    const src = u.searchParams.get('src');
+    return u.pathname + (src !== null ? '?src=' + src : '');
+  } catch {
+    return url;
+  }
+}
+
+function bisaDipakai(b64: string | null): boolean {
+  if (!b64) return false;
+  const s = b64.replace(/^data:image\/[^;]+;base64,/, '');
+  return s.length > 0 && s.length <= BATAS_LOGO_BASE64;
+}
+
+export interface StatusLogo {
+  ok: boolean;
+  alasan?: 'TANPA_URL' | 'UNDUH_GAGAL' | 'UNDUH_DITOLAK' | 'KEBESARAN' | 'SIMPAN_GAGAL';
+  detail?: string;
+  ukuran?: number;
+  pada: string;
+}
+
+function bacaDataUrl(b: Blob): Promise<string> {
+  return new Promise((ok, gagal) => {
+    const r = new FileReader();
+    r.onload = () => ok(String(r.result));
+    r.onerror = () => gagal(r.error);
+    r.readAsDataURL(b);
+  });
+}
+
+async function unduhLogo(url: string | null, paksa: boolean): Promise<StatusLogo> {
+  const pada = new Date().toISOString();
+  if (!url) return { ok: false, alasan: 'TANPA_URL', pada };
+  const kunci = logoCacheKeyOf(url);
+  if (!paksa) {
+    const tersimpan = await db.getSyncMeta('receipt_logo_base64');
+    if ((!kunci || kunci === (await db.getSyncMeta('receipt_logo_source'))) && bisaDipakai(tersimpan))
+      return { ok: true, ukuran: tersimpan!.length, pada };
+  }
+  let jawab: Response;
+  try {
+    jawab = await fetch(url);
+  } catch (e) {
+    return { ok: false, alasan: 'UNDUH_GAGAL', detail: (e as Error)?.message ?? String(e), pada };
+  }
+  if (jawab.status < 200 || jawab.status > 299) return { ok: false, alasan: 'UNDUH_DITOLAK', detail: `HTTP ${jawab.status}`, pada };
+  let dataUrl: string;
+  try {
+    dataUrl = await bacaDataUrl(await jawab.blob());
+  } catch {
+    return { ok: false, alasan: 'UNDUH_GAGAL', detail: 'berkas tidak terbaca', pada };
+  }
+  const b64 = dataUrl.replace(/^data:[^,]*,/, '');
+  if (!b64 || b64.length > BATAS_LOGO_BASE64)
+    return { ok: false, alasan: 'KEBESARAN', detail: `${Math.round((b64.length * 3) / 4 / 1024)} KB`, pada };
+  try {
+    await db.setSyncMeta('receipt_logo_base64', b64);
+    await db.setSyncMeta('receipt_logo_source', kunci ?? '');
+  } catch (e) {
+    return { ok: false, alasan: 'SIMPAN_GAGAL', detail: (e as Error)?.message ?? String(e), pada };
+  }
+  return { ok: true, ukuran: b64.length, pada };
+}
+
+async function segarkanLogo(paksa: boolean): Promise<StatusLogo> {
+  let url: string | null = null;
+  try {
+    const p = JSON.parse((await db.getSyncMeta('receipt_store_profile')) ?? 'null');
+    url = teksBersih(p?.avatarUrl);
+  } catch {
+    /* no profile: no address */
+  }
+  const s = await unduhLogo(url, paksa);
+  await db.setSyncMeta('receipt_logo_status', JSON.stringify(s)).catch(() => {});
+  return s;
+}
+
+export function refreshReceiptLogo(): Promise<StatusLogo> {
+  return segarkanLogo(true);
+}
+
+// ---- image prefetch ----
+
+export function kunciCacheGambar(url: string): string | null {
+  try {
+    const u = new URL(url);
+    const src = u.searchParams.get('src');
+    return src ? `img:${src}:w${u.searchParams.get('w') ?? 0}` : null;
+  } catch {
+    return null;
+  }
+}
+
+export function urutkanPrefetch<T extends { terjual?: number | null }>(produk: readonly T[]): T[] {
+  return produk
+    .map((p, i) => ({ p, i }))
+    .sort((a, b) => (Number(b.p.terjual) || 0) - (Number(a.p.terjual) || 0) || a.i - b.i)
+    .map((x) => x.p);
+}
+
+/** Warms the browser's image cache; failures do not matter. */
+export function prefetchProductImages(urls: readonly (string | null | undefined)[]): void {
+  const Img = (globalThis as { Image?: new () => { src: string } }).Image;
+  if (!Img) return;
+  for (const u of urls.filter((x): x is string => typeof x === 'string' && x !== '').slice(0, BATAS_PREFETCH)) {
+    try {
+      new Img().src = u;
+    } catch {
+      /* ignored */
+    }
+  }
+}
+
+// ---- the pull ----
+
+type PendengarOpsi = (opsi: unknown) => void;
+let pendengarOpsi: PendengarOpsi | null = null;
+/** The cart's option store registers here to receive the menu-option catalogue of each pull. */
+export function aturPenerimaOpsi(fn: PendengarOpsi | null): void {
+  pendengarOpsi = fn;
+}
+
+export async function tarikKatalog(): Promise<void> {
+  const cursor = await db.getSyncMeta('catalog_cursor');
+  const r: unknown = await posApi.syncCatalog(cursor || null);
+  if (!rec(r)) throw new Error(PESAN_KATALOG_TIDAK_VALID);
+  const delta = r.mode === 'delta';
+  const produk = daftar<ProdukServer>(r.products).filter((p) => rec(p) && p.kode !== undefined && p.kode !== null);
+
+  await db.upsertProducts(produk);
+  const satuan: BarisSatuan[] = [];
+  for (const p of produk)
+    for (const u of daftar(p.units))
+      if (rec(u)) satuan.push({ kode_barang: String(p.kode), namaSatuan: String(u.namaSatuan), qtyDasar: Number(u.qtyDasar), hargaJual: Number(u.hargaJual ?? 0) });
+
+  await db.upsertCategories(daftar(r.categories).filter((x) => typeof x === 'string'));
+  await db.upsertPriceTypes(daftar(r.priceTypes).filter(rec) as { kode: string; nama: string }[]);
+  await db.upsertPaymentMethods(daftar(r.paymentMethods).filter(rec) as { nama: string }[]);
+
+  const harga = daftar(r.prices).filter(rec) as db.HargaServer[];
+  const pelanggan = daftar(r.customers).filter(rec) as db.PelangganServer[];
+  const nisan = rec(r.tombstones) ? r.tombstones : {};
+  if (delta) {
+    await db.replaceProductChildrenFor(produk.map((p) => String(p.kode)), harga, satuan);
+    await db.upsertCustomersDelta(pelanggan);
+    await db.deleteCatalogEntries(daftar<string>(nisan.products).map(String), daftar<string>(nisan.customers).map(String));
+  } else {
+    await db.upsertProductUnits(satuan);
+    await db.upsertProductPrices(harga);
+    await db.upsertCustomers(pelanggan);
+  }
+
+  let dibuang = 0;
+  if (Array.isArray(nisan.salesDihapus)) dibuang = await db.hapusTransaksiTersinkronSebelum(nisan.salesDihapus.filter(rec) as any);
+  else if (daftar(nisan.sales).length) dibuang = await db.hapusTransaksiTersinkron(daftar<string>(nisan.sales).map(String));
+  if (dibuang > 0) console.log(`[sync] ${dibuang} transaksi lokal dibuang: notanya sudah dihapus di cloud`);
+  const layananDibuang = await db.hapusLayananTersinkron(daftar<string>(nisan.layanan).map(String));
+  if (layananDibuang > 0) console.log(`[sync] ${layananDibuang} layanan lokal dibuang: struknya sudah dihapus di cloud`);
+
+  if (r.lastNota !== undefined && r.lastNota !== null && r.lastNota !== '') await db.setLastNota(String(r.lastNota));
+
+  const profil = parseReceiptStoreProfile(r.store);
+  if (profil) {
+    await db.setSyncMeta('receipt_store_profile', JSON.stringify(profil));
+    void segarkanLogo(false).catch(() => {});
+  }
+
+  if ('kebijakan' in r) await db.setSyncMeta(KEBIJAKAN_POS_META_KEY, JSON.stringify(parseKebijakanPos(r.kebijakan)));
+  if ('opsi' in r) {
+    const opsi = r.opsi ?? null;
+    await db.setSyncMeta('opsi_katalog', JSON.stringify(opsi));
+    try {
+      pendengarOpsi?.(opsi);
+    } catch {
+      /* the option store's trouble is not the pull's */
+    }
+  }
+  if ('qris' in r) {
+    const q = r.qris;
+    await db.setSyncMeta(
+      'store_qris',
+      rec(q) && typeof q.url === 'string' ? JSON.stringify({ url: q.url, label: typeof q.label === 'string' ? q.label : null }) : '',
+    );
+  }
+
+  if (r.cursor !== undefined && r.cursor !== null) await db.setSyncMeta('catalog_cursor', String(r.cursor));
+  if (r.serverTime !== undefined && r.serverTime !== null) await db.setSyncMeta('last_sync_time', String(r.serverTime));
+
+  prefetchProductImages(urutkanPrefetch(produk).map((p) => p.avatarThumbUrl));
+  useSyncStore.getState().bumpCatalog();
+}

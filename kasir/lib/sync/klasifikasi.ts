@@ -1,0 +1,72 @@
+// Every failed send is put in one of four classes; the class decides whether the row waits, retries or dies.
+import { APP_CONFIG } from '../api/config';
+import type { StatusAntrean } from '../db';
+
+export type JenisGagal = 'RETRYABLE' | 'AUTH' | 'SEAT' | 'DEAD';
+
+export const KODE_KURSI = ['DEVICE_NOT_CLAIMED', 'CLAIM_LOST', 'DEVICE_SECRET_MISMATCH'] as const;
+export const PESAN_KURSI =
+  'Kursi kasir perangkat ini belum diklaim — transaksi menunggu sampai kursi tersedia, lalu terkirim otomatis';
+
+export interface Klasifikasi {
+  kind: JenisGagal;
+  message: string;
+  countsAsRetry: boolean;
+}
+
+export function classifyFailure(err: unknown): Klasifikasi {
+  const e = (typeof err === 'object' && err !== null ? err : {}) as { status?: unknown; code?: unknown; message?: unknown };
+  const status = typeof e.status === 'number' && Number.isFinite(e.status) ? e.status : null;
+  const code = typeof e.code === 'string' ? e.code : null;
+  const message = err instanceof Error || typeof e.message === 'string' ? String(e.message) : 'Unknown error';
+  if (status === null) return { kind: 'RETRYABLE', message, countsAsRetry: true };
+  if (status === 401 || status === 403) return { kind: 'AUTH', message, countsAsRetry: false };
+  if (status === 408 || status === 429) return { kind: 'RETRYABLE', message, countsAsRetry: true };
+  if (status === 409 && code !== null && (KODE_KURSI as readonly string[]).includes(code))
+    return { kind: 'SEAT', message: PESAN_KURSI, countsAsRetry: false };
+  if (status >= 400 && status <= 499) return { kind: 'DEAD', message, countsAsRetry: false };
+  return { kind: 'RETRYABLE', message, countsAsRetry: true };
+}
+
+/** Only a retryable failure puts a write in the queue; any other goes back to the screen. */
+export function harusAntre(kind: JenisGagal): boolean {
+  return kind === 'RETRYABLE';
+}
+
+export function backoffDelayMs(attempt: number, acak: () => number = Math.random): number {
+  const dasar = Math.min(5_000 * 2 ** Math.max(0, attempt), 300_000);
+  return Math.round(dasar * (0.75 + acak() * 0.5));
+}
+
+export function nextAttemptAt(attempt: number, now: number = Date.now(), acak?: () => number): string {
+  return new Date(now + backoffDelayMs(attempt, acak)).toISOString();
+}
+
+export interface HasilAntrean {
+  kind: JenisGagal;
+  status: Extract<StatusAntrean, 'FAILED' | 'DEAD'>;
+  nextAttemptAt: string | null;
+  bumpRetry: boolean;
+  message: string;
+}
+
+export function resolveQueueOutcome(err: unknown, retryCount: number, now: number = Date.now(), acak?: () => number): HasilAntrean {
+  const k = classifyFailure(err);
+  switch (k.kind) {
+    case 'DEAD':
+      return { kind: k.kind, status: 'DEAD', nextAttemptAt: null, bumpRetry: false, message: k.message };
+    case 'SEAT':
+      return { kind: k.kind, status: 'FAILED', nextAttemptAt: null, bumpRetry: false, message: k.message };
+    case 'AUTH':
+      return { kind: k.kind, status: 'FAILED', nextAttemptAt: nextAttemptAt(0, now, acak), bumpRetry: false, message: k.message };
+    case 'RETRYABLE':
+      if (retryCount + 1 >= APP_CONFIG.maxSyncRetries)
+        return { kind: k.kind, status: 'DEAD', nextAttemptAt: null, bumpRetry: true, message: k.message };
+      return { kind: k.kind, status: 'FAILED', nextAttemptAt: nextAttemptAt(retryCount + 1, now, acak), bumpRetry: true, message: k.message };
+  }
+}
+
+/** A refusal reported inside an answer (a batch row, a broken payload): permanent. */
+export function penolakan(message: string): Error & { status: number } {
+  return Object.assign(new Error(message), { status: 400 });
+}

@@ -1,0 +1,302 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+const api = vi.hoisted(() => ({
+  posApi: {
+    submitTransaction: vi.fn(),
+    submitTransactionBatch: vi.fn(),
+    deviceHeartbeat: vi.fn(),
+    claimDevice: vi.fn(),
+    syncCatalog: vi.fn(),
+  },
+  layananApi: { checkout: vi.fn() },
+  salesApi: { checkout: vi.fn() },
+  stockMoveApi: { catatMasuk: vi.fn(), catatKeluar: vi.fn() },
+  adminApi: { createExpense: vi.fn() },
+}));
+vi.mock('../api', async (asli) => ({ ...(await asli<object>()), ...api }));
+vi.mock('../perangkat/kursi', () => {
+  let n: number | null = null;
+  return { getSeatNo: async () => n, setSeatNo: async (x: number | null) => void (n = x) };
+});
+vi.mock('../perangkat/identitas', () => ({ getDeviceId: async () => 'dev-1', getDeviceLabel: () => 'Uji' }));
+
+import { ApiError, NetworkError } from '../api/errors';
+import * as db from '../db';
+import { pakaiDbNode } from '../db/uji/sqliteNode';
+import {
+  classifyFailure,
+  backoffDelayMs,
+  resolveQueueOutcome,
+  performFullSync,
+  syncPendingTransactions,
+  syncCatalogFromServer,
+  jedaSync,
+  tungguSyncSelesai,
+  bacaKebijakanPos,
+  useSyncStore,
+  PESAN_KURSI,
+  ringkasTulis,
+  syncPendingTulis,
+  syncSingleTulis,
+} from '.';
+
+const ok = { seatNo: 1 };
+beforeEach(() => {
+  pakaiDbNode();
+  for (const g of Object.values(api)) for (const f of Object.values(g)) (f as any).mockReset();
+  api.posApi.deviceHeartbeat.mockResolvedValue(ok);
+  api.posApi.syncCatalog.mockResolvedValue({ mode: 'delta', products: [] });
+  jedaSync(false);
+});
+afterEach(() => vi.useRealTimers());
+
+describe('classifyFailure and outcomes', () => {
+  it.each([
+    [new NetworkError(), 'RETRYABLE'],
+    [new Error('local'), 'RETRYABLE'],
+    ['text', 'RETRYABLE'],
+    [new ApiError('x', 401), 'AUTH'],
+    [new ApiError('x', 403), 'AUTH'],
+    [new ApiError('x', 408), 'RETRYABLE'],
+    [new ApiError('x', 429), 'RETRYABLE'],
+    [new ApiError('x', 409, 'CLAIM_LOST'), 'SEAT'],
+    [new ApiError('x', 409, 'DEVICE_NOT_CLAIMED'), 'SEAT'],
+    [new ApiError('x', 409, 'DEVICE_SECRET_MISMATCH'), 'SEAT'],
+    [new ApiError('x', 409, 'OTHER'), 'DEAD'],
+    [new ApiError('x', 409), 'DEAD'],
+    [new ApiError('x', 422), 'DEAD'],
+    [new ApiError('x', 500), 'RETRYABLE'],
+    [new ApiError('x', 503), 'RETRYABLE'],
+  ])('%s → %s', (e, kind) => {
+    expect(classifyFailure(e).kind).toBe(kind);
+  });
+
+  it('messages: the error text, the seat text, "Unknown error"', () => {
+    expect(classifyFailure(new ApiError('Stok kurang', 400)).message).toBe('Stok kurang');
+    expect(classifyFailure(new ApiError('x', 409, 'CLAIM_LOST')).message).toBe(PESAN_KURSI);
+    expect(classifyFailure(42).message).toBe('Unknown error');
+  });
+
+  it.each([
+    [0, 5_000],
+    [1, 10_000],
+    [2, 20_000],
+    [6, 300_000],
+    [-3, 5_000],
+  ])('backoff(%i) centres on %i ms, ±25%%', (n, ms) => {
+    expect(backoffDelayMs(n, () => 0.5)).toBe(ms);
+    expect(backoffDelayMs(n, () => 0)).toBe(Math.round(ms * 0.75));
+  });
+
+  it.each([
+    [new ApiError('x', 503), 0, 'FAILED', true, 10_000],
+    [new ApiError('x', 503), 1, 'FAILED', true, 20_000],
+    [new ApiError('x', 503), 2, 'DEAD', true, null],
+    [new ApiError('x', 401), 2, 'FAILED', false, 5_000],
+    [new ApiError('x', 409, 'CLAIM_LOST'), 2, 'FAILED', false, 0],
+    [new ApiError('x', 400), 0, 'DEAD', false, null],
+  ] as const)('%s with %i retries → %s', (e, n, status, bump, delay) => {
+    const o = resolveQueueOutcome(e, n, 0, () => 0.5);
+    expect([o.status, o.bumpRetry]).toEqual([status, bump]);
+    expect(o.nextAttemptAt).toBe(delay === null || delay === 0 ? null : new Date(delay).toISOString());
+  });
+
+  it('write summaries', () => {
+    expect(ringkasTulis('BIAYA', { nama: 'Listrik', biaya: 1250000 })).toBe('Listrik · Rp 1.250.000');
+    expect(ringkasTulis('STOK_MASUK', { cart: [{ kode: 'A' }, { nama: 'B' }, {}] })).toBe('3 barang · A +2 lainnya');
+    expect(ringkasTulis('STOK_KELUAR', {})).toBe('0 barang');
+  });
+});
+
+const jual = (i: number) => db.insertPendingTransaction(`N${i}-1`, `N${i}`, { total: i }, `2026-01-01T00:00:${String(i).padStart(2, '0')}.000Z`);
+
+describe('counter sales', () => {
+  it('one due row goes as a single checkout carrying its id', async () => {
+    await jual(1);
+    api.posApi.submitTransaction.mockResolvedValue({ nota: 'S-1' });
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 1, txFailed: 0 });
+    expect(api.posApi.submitTransaction).toHaveBeenCalledWith({ total: 1, transactionId: 'N1-1' });
+    const r = (await db.getTransactionById('N1-1'))!;
+    expect([r.status, r.server_nota]).toEqual(['SYNCED', 'S-1']);
+  });
+
+  it('a batch: per-row results, an omitted row retries, a refused row dies, a broken payload dies', async () => {
+    for (const i of [1, 2, 3]) await jual(i);
+    await db.insertPendingTransaction('bad', 'NB', '{not json', '2026-01-01T00:00:04.000Z');
+    api.posApi.submitTransactionBatch.mockResolvedValue({
+      results: [
+        { idempotencyKey: 'N1-1', ok: true, nota: 'S-1' },
+        { idempotencyKey: 'N2-1', ok: false, error: 'Harga tidak valid' },
+      ],
+    });
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 1, txFailed: 3 });
+    expect(api.posApi.submitTransactionBatch.mock.calls[0]![0].map((p: any) => p.transactionId)).toEqual(['N1-1', 'N2-1', 'N3-1']);
+    const rows = Object.fromEntries((await db.getAllTransactions()).map((r) => [r.id, [r.status, r.retry_count, r.error]]));
+    expect(rows).toEqual({
+      'N1-1': ['SYNCED', 0, null],
+      'N2-1': ['DEAD', 0, 'Harga tidak valid'],
+      'N3-1': ['FAILED', 1, 'Server tidak melaporkan hasil untuk transaksi ini'],
+      bad: ['DEAD', 0, 'Data transaksi rusak dan tidak bisa dikirim'],
+    });
+  });
+
+  it('60 rows go in batches of 25; an AUTH failure stops further batches', async () => {
+    for (let i = 0; i < 60; i++) await jual(i);
+    api.posApi.submitTransactionBatch.mockRejectedValueOnce(new ApiError('Sesi', 401));
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 0, txFailed: 25 });
+    expect(api.posApi.submitTransactionBatch).toHaveBeenCalledTimes(1);
+    const r = (await db.getTransactionById('N0-1'))!;
+    expect([r.status, r.retry_count, r.next_attempt_at !== null]).toEqual(['FAILED', 0, true]);
+    api.posApi.submitTransactionBatch.mockImplementation(async (ps: any[]) => ({
+      results: ps.map((p) => ({ idempotencyKey: p.transactionId, ok: true, nota: 'S' + p.transactionId })),
+    }));
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 35, txFailed: 0 });
+    expect(api.posApi.submitTransactionBatch.mock.calls.slice(1).map((c) => c[0].length)).toEqual([25, 10]);
+  });
+
+  it('three 503 answers: DEAD with three retries', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date('2026-02-01T00:00:00Z'));
+    await jual(1);
+    api.posApi.submitTransaction.mockRejectedValue(new ApiError('Service Unavailable', 503));
+    for (let i = 0; i < 3; i++) {
+      await syncPendingTransactions();
+      vi.setSystemTime(Date.now() + 60_000);
+    }
+    const r = (await db.getTransactionById('N1-1'))!;
+    expect([r.status, r.retry_count, r.error]).toEqual(['DEAD', 3, 'Service Unavailable']);
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(3);
+  });
+
+  it('CLAIM_LOST waits without a retry and goes after the claim in the same run', async () => {
+    await jual(1);
+    api.posApi.deviceHeartbeat.mockResolvedValue({ seatNo: null });
+    api.posApi.claimDevice.mockResolvedValue({ seatNo: 2 });
+    api.posApi.submitTransaction.mockRejectedValueOnce(new ApiError('lost', 409, 'CLAIM_LOST')).mockResolvedValueOnce({ nota: 'S-1' });
+    expect(await performFullSync()).toEqual({ txSuccess: 1, txFailed: 0 });
+    const r = (await db.getTransactionById('N1-1'))!;
+    expect([r.status, r.retry_count]).toEqual(['SYNCED', 0]);
+    expect(useSyncStore.getState().kursi).toBe('ADA');
+  });
+});
+
+describe('full synchronisation', () => {
+  it('is single-flight, and paused during a store switch', async () => {
+    let lepas!: () => void;
+    api.posApi.syncCatalog.mockImplementation(() => new Promise((r) => (lepas = () => r({ mode: 'delta' }))));
+    const a = performFullSync();
+    const b = performFullSync();
+    expect(b).toBe(a);
+    await vi.waitFor(() => expect(lepas).toBeTypeOf('function'));
+    jedaSync(true);
+    await expect(performFullSync()).rejects.toThrow('Sinkronisasi dijeda saat pindah toko.');
+    await expect(syncCatalogFromServer()).rejects.toThrow('Sinkronisasi dijeda saat pindah toko.');
+    let selesai = false;
+    const tunggu = tungguSyncSelesai().then(() => (selesai = true));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(selesai).toBe(false);
+    lepas();
+    await tunggu;
+    await expect(a).resolves.toEqual({ txSuccess: 0, txFailed: 0 });
+    expect(useSyncStore.getState().syncing).toBe(false);
+  });
+
+  it('a failing catalogue pull fails the run after the queues went', async () => {
+    await jual(1);
+    api.posApi.submitTransaction.mockResolvedValue({ nota: 'S-1' });
+    api.posApi.syncCatalog.mockResolvedValue('nope');
+    await expect(performFullSync()).rejects.toThrow('Gagal sinkronisasi: respon katalog dari server tidak valid.');
+    expect((await db.getTransactionById('N1-1'))!.status).toBe('SYNCED');
+  });
+});
+
+describe('catalogue pull', () => {
+  const penuh = {
+    mode: 'full',
+    products: [
+      { kode: 'A', nama: 'Apel', terjual: 1, units: [{ namaSatuan: 'Dus', qtyDasar: 10, hargaJual: 9000 }] },
+      { kode: 'B', nama: 'Bayam', terjual: 5 },
+    ],
+    categories: ['Buah'],
+    prices: [{ kode_barang: 'A', kode_tipe: 'G', harga: 800 }],
+    customers: [{ kode: 'C1', nama: 'Ani' }],
+    kebijakan: { hargaBawahModal: 'IZINKAN', stokMinus: 'IZINKAN' },
+    qris: { url: 'http://x/q.png' },
+    lastNota: 'T-10',
+    cursor: 'c1',
+    serverTime: '2026-01-01T00:00:00Z',
+  };
+
+  it('full then delta: tombstones remove products with their children, policy kept or replaced', async () => {
+    api.posApi.syncCatalog.mockResolvedValueOnce(penuh);
+    await syncCatalogFromServer();
+    expect(api.posApi.syncCatalog).toHaveBeenLastCalledWith(null);
+    expect(await db.getProductCount()).toBe(2);
+    expect(await db.getSyncMeta('store_qris')).toBe('{"url":"http://x/q.png","label":null}');
+    expect((await bacaKebijakanPos()).stokMinus).toBe('IZINKAN');
+
+    api.posApi.syncCatalog.mockResolvedValueOnce({ mode: 'delta', products: [{ kode: 'C', nama: 'Cabai' }], tombstones: { products: ['A'], customers: ['C1'] }, cursor: 'c2' });
+    await syncCatalogFromServer();
+    expect(api.posApi.syncCatalog).toHaveBeenLastCalledWith('c1');
+    expect((await db.searchProducts('')).map((p) => p.kode)).toEqual(['B', 'C']);
+    expect(await db.getProductUnits('A')).toEqual([]);
+    expect(await db.getProductPrices('A')).toEqual([]);
+    expect(await db.searchCustomers('')).toEqual([]);
+    expect((await bacaKebijakanPos()).stokMinus).toBe('IZINKAN');
+    expect(await db.getSyncMeta('catalog_cursor')).toBe('c2');
+
+    api.posApi.syncCatalog.mockResolvedValueOnce({ mode: 'delta', kebijakan: null });
+    await syncCatalogFromServer();
+    expect(await bacaKebijakanPos()).toEqual({ hargaBawahModal: 'TOLAK', stokMinus: 'TOLAK' });
+  });
+
+  it('a sales tombstone never removes a row that is not yet SYNCED', async () => {
+    await jual(1);
+    await jual(2);
+    await db.updateTransactionStatus('N2-1', 'SYNCED', null, 'S-2');
+    api.posApi.syncCatalog.mockResolvedValueOnce({ mode: 'delta', tombstones: { sales: ['N1', 'S-2'] } });
+    const log = vi.spyOn(console, 'log').mockImplementation(() => {});
+    await syncCatalogFromServer();
+    expect((await db.getAllTransactions()).map((r) => r.id)).toEqual(['N1-1']);
+    expect(log).toHaveBeenCalledWith('[sync] 1 transaksi lokal dibuang: notanya sudah dihapus di cloud');
+    log.mockRestore();
+  });
+
+  it('a logo larger than the limit is not stored', async () => {
+    const besar = new Uint8Array(80_000);
+    vi.stubGlobal('fetch', vi.fn(async () => new Response(besar, { status: 200 })));
+    vi.stubGlobal(
+      'FileReader',
+      class {
+        result: string | null = null;
+        onload: (() => void) | null = null;
+        onerror: (() => void) | null = null;
+        readAsDataURL(b: Blob) {
+          void b.arrayBuffer().then((x) => {
+            this.result = 'data:image/png;base64,' + Buffer.from(x).toString('base64');
+            this.onload?.();
+          });
+        }
+      },
+    );
+    api.posApi.syncCatalog.mockResolvedValueOnce({ mode: 'delta', store: { nama: 'Toko', avatarUrl: 'http://h/logo.png' } });
+    await syncCatalogFromServer();
+    await vi.waitFor(async () => expect(await db.getSyncMeta('receipt_logo_status')).toMatch(/KEBESARAN/));
+    expect(await db.getSyncMeta('receipt_logo_base64')).toBeNull();
+    vi.unstubAllGlobals();
+  });
+});
+
+describe('writes', () => {
+  it('an unknown kind dies; a stock write carries its key', async () => {
+    await db.insertPendingTulis('tulis-1', 'STOK_MASUK', { cart: [] });
+    await db.insertPendingTulis('tulis-2', 'ANEH', {});
+    api.stockMoveApi.catatMasuk.mockResolvedValue('SM-1');
+    expect(await syncPendingTulis()).toEqual({ txSuccess: 1, txFailed: 1 });
+    expect(api.stockMoveApi.catatMasuk).toHaveBeenCalledWith({ cart: [], idempotencyKey: 'tulis-1' });
+    const r = (await db.getTulisById('tulis-2'))!;
+    expect([r.status, r.error]).toEqual(['DEAD', 'Jenis antrean tidak dikenal: ANEH']);
+    expect((await db.getTulisById('tulis-1'))!.hasil).toBe('SM-1');
+    expect(await syncSingleTulis('tulis-2')).toEqual({ success: false, error: 'Jenis antrean tidak dikenal' });
+  });
+});

@@ -1,0 +1,76 @@
+// Automatic synchronisation for the signed-in frames.
+import { useEffect, useRef, useSyncExternalStore } from 'react';
+import { AppState } from 'react-native';
+import { APP_CONFIG } from '../api/config';
+import { getPendingCount } from '../db';
+import { keadaanOnline, langganOnline } from '../online/keadaan';
+import { performFullSync } from './penuh';
+
+export const JEDA_AWAL_MS = 2_500;
+
+type Toast = (pesan: string, jenis: 'success' | 'error') => void;
+let toast: Toast = () => {};
+/** The notification layer plugs its toast in here. */
+export function aturToastSync(fn: Toast): void {
+  toast = fn;
+}
+
+export function useAutoSync(): { isOnline: boolean } {
+  const online = useSyncExternalStore(langganOnline, () => keadaanOnline().online, () => true);
+  const aktif = useRef(false);
+  const sebelumnya = useRef<boolean | null>(null);
+  const awalSelesai = useRef(false);
+
+  const jalan = useRef(async () => {
+    if (aktif.current) return;
+    aktif.current = true;
+    try {
+      const r = await performFullSync();
+      if (r.txSuccess > 0) toast(`${r.txSuccess} transaksi berhasil disinkronkan`, 'success');
+      else if (r.txFailed > 0) toast(`${r.txFailed} transaksi gagal disinkronkan`, 'error');
+    } catch {
+      if ((await getPendingCount().catch(() => 0)) > 0) toast('Sinkronisasi otomatis gagal, akan dicoba lagi', 'error');
+    } finally {
+      aktif.current = false;
+    }
+  });
+
+  // First sight online: once per mount, after a short pause; going offline meanwhile cancels it.
+  useEffect(() => {
+    if (!online || awalSelesai.current) return;
+    const t = setTimeout(() => {
+      awalSelesai.current = true;
+      void jalan.current();
+    }, JEDA_AWAL_MS);
+    return () => clearTimeout(t);
+  }, [online]);
+
+  // Offline → online.
+  useEffect(() => {
+    if (sebelumnya.current === false && online) void jalan.current();
+    sebelumnya.current = online;
+  }, [online]);
+
+  // Periodic, only in the foreground and only when online at that moment.
+  useEffect(() => {
+    let timer: ReturnType<typeof setInterval> | null = null;
+    const mulai = () => {
+      if (timer) return;
+      timer = setInterval(() => {
+        if (keadaanOnline().online) void jalan.current();
+      }, APP_CONFIG.syncIntervalMs);
+    };
+    const henti = () => {
+      if (timer) clearInterval(timer);
+      timer = null;
+    };
+    if (AppState.currentState !== 'background') mulai();
+    const sub = AppState.addEventListener('change', (s) => (s === 'active' ? mulai() : s === 'background' ? henti() : undefined));
+    return () => {
+      henti();
+      sub.remove();
+    };
+  }, []);
+
+  return { isOnline: online };
+}
