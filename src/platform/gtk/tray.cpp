@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -27,11 +26,12 @@ void on_activate(GtkMenuItem* item, gpointer) {
   if (id) g_tray->on_menu_item(id);
 }
 
-// StatusNotifier hosts take icons by file; the compiled-in pixels are written once to a private file.
+// StatusNotifier hosts take icons by file; the compiled-in pixels are written to a private file, the same
+// one on every run (a second instance never gets this far), so nothing piles up in the runtime folder.
 std::optional<std::string> write_icon(const TrayIcon& icon) {
   if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t(icon.width) * icon.height * 4)
     return std::nullopt;
-  std::filesystem::path dir = std::filesystem::path(g_get_user_runtime_dir()) / ("kovra-pos-tray-" + std::to_string(getpid()));
+  std::filesystem::path dir = std::filesystem::path(g_get_user_runtime_dir()) / "kovra-pos-tray";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return std::nullopt;
@@ -39,7 +39,7 @@ std::optional<std::string> write_icon(const TrayIcon& icon) {
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width),
                                                int(icon.height), int(icon.width) * 4, nullptr, nullptr);
   if (!pixbuf) return std::nullopt;
-  std::string file = (dir / "kovra-pos.png").string();
+  std::string file = (dir / "icon.png").string();
   gboolean saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", nullptr, nullptr);
   g_object_unref(pixbuf);
   if (!saved) return std::nullopt;
