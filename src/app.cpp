@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "platform/test_hooks.h"
 #include "platform/ui.h"
 #include "platform/window.h"
 
@@ -25,6 +26,7 @@ void App::request_exit(int code) const {
     bool expected = false;
     if (!self.core_->exiting.compare_exchange_strong(expected, true)) return;
     self.core_->exit_code.store(code);
+    platform::journal("exit-requested", {{"code", code}});
     // From here on no window may be built: a server that ends during the exit must not open a new splash.
     platform::refuse_window_builds();
     self.dispatch_run_event(RunEvent::ExitRequested);

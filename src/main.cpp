@@ -108,5 +108,7 @@ int main(int argc, char** argv) {
   platform::save_window_state();
   platform::journal("exit", {{"code", app.exit_code()}});
   app.dispatch_run_event(RunEvent::Exit);
+  platform::journal("ended", {});
+  platform::write_journal_file();
   platform::end_process(app.exit_code());
 }

@@ -5,6 +5,7 @@
 #include "gateway_hooks.h"
 #include "main_window.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
 #include "platform/window.h"
 #include "server.h"
 #include "tray.h"
@@ -55,6 +56,7 @@ void on_run_event(const App& app, RunEvent event) {
 
 void on_second_instance(const App& app, const std::vector<std::string>&, const std::string&) {
   app.run_on_ui([]() {
+    platform::journal("second-instance", {});
     if (platform::window_exists("main")) {
       (void)platform::window_unminimize("main");
       (void)platform::window_show("main");

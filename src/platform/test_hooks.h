@@ -25,6 +25,10 @@ void start_test_control();
 // Appends to the journal (no-op when disabled). `entry` gets "seq" and "kind".
 void journal(const std::string& kind, nlohmann::json entry);
 
+// Writes the journal next to the control socket ("<socket>.journal.json"), for tests that read what
+// happened up to the process's end.
+void write_journal_file();
+
 // A control command. The handler runs on the UI thread and answers through `reply` (once).
 using ControlReply = std::function<void(bool ok, const nlohmann::json& result_or_error)>;
 using ControlHandler = std::function<void(const nlohmann::json& request, ControlReply reply)>;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -116,6 +117,21 @@ void journal(const std::string& kind, nlohmann::json entry) {
   entry["kind"] = kind;
   entry["ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_start).count();
   g_journal.push_back(std::move(entry));
+}
+
+void write_journal_file() {
+  if (!test_hooks_enabled()) return;
+  std::string path = *env_var("KOVRA_TEST_CONTROL") + ".journal.json";
+  std::string text;
+  {
+    std::lock_guard lock(g_mutex);
+    text = g_journal.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+  if (FILE* f = std::fopen((path + ".tmp").c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::rename((path + ".tmp").c_str(), path.c_str());
+  }
 }
 
 void add_control_command(const std::string& name, ControlHandler handler) {

@@ -1,0 +1,180 @@
+// The platform pieces that are plain logic: events waiting for their listener, window-state files,
+// lossy UTF-8, and child processes with their groups.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "platform/event_hub.h"
+#include "platform/process.h"
+#include "platform/window_state.h"
+
+using namespace kovra::platform;
+
+TEST(EventHub, EventBeforeListenerWaitsForIt) {
+  EventHub hub;
+  // The server died before the splash page listened: the failure must still reach the page.
+  EXPECT_TRUE(hub.emit({"splash"}, "boot-log", "[boot] a").empty());
+  EXPECT_TRUE(hub.emit({"splash"}, "boot-failed", nullptr).empty());
+  auto logs = hub.listen("splash", "boot-log", 7);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].handler, 7);
+  EXPECT_EQ(logs[0].payload, "[boot] a");
+  auto failed = hub.listen("splash", "boot-failed", 8);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].event, "boot-failed");
+  // Delivered once only; later events go straight to the listener.
+  EXPECT_TRUE(hub.listen("splash", "boot-failed", 9).empty());
+  auto now = hub.emit({"splash", "main"}, "boot-log", "[boot] b");
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now[0].window, "splash");
+}
+
+TEST(EventHub, UnlistenResetAndBound) {
+  EventHub hub;
+  hub.listen("splash", "boot-log", 1);
+  hub.unlisten("splash", "boot-log", 1);
+  EXPECT_TRUE(hub.emit({"splash"}, "boot-log", "x").empty());  // queued again
+  hub.reset("splash", true);
+  EXPECT_TRUE(hub.listen("splash", "boot-log", 2).empty());     // the destroyed window's queue is gone
+  hub.reset("splash", false);
+  for (size_t i = 0; i < EventHub::kQueueLimit + 10; ++i) hub.emit({"main"}, "boot-log", i);
+  auto kept = hub.listen("main", "boot-log", 3);
+  ASSERT_EQ(kept.size(), EventHub::kQueueLimit);
+  EXPECT_EQ(kept.back().payload, EventHub::kQueueLimit + 9);  // the newest are kept
+}
+
+TEST(WindowState, RoundTripWithoutDecorations) {
+  WindowStates s{{"main", {1100, 700, 40, 50, true, false, false}}, {"splash", {420, 260, 10, 20, false, true, true}}};
+  auto text = serialize_window_states(s);
+  EXPECT_EQ(text.find("decorat"), std::string::npos);
+  auto back = parse_window_states(text);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back["main"].width, 1100);
+  EXPECT_TRUE(back["main"].maximized);
+  EXPECT_FALSE(back["main"].visible);
+  EXPECT_TRUE(back["splash"].fullscreen);
+}
+
+TEST(WindowState, DamagedInputIsSkipped) {
+  EXPECT_TRUE(parse_window_states("not json").empty());
+  EXPECT_TRUE(parse_window_states("[1]").empty());
+  auto s = parse_window_states(R"({"a":{"width":-1,"height":5,"x":0,"y":0},"b":"x","c":{"width":10,"height":10,"x":1,"y":2,"decorated":true}})");
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s.begin()->first, "c");
+}
+
+TEST(Utf8Lossy, ReplacesInvalidSequences) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xC3", "\xEF\xBF\xBD"},
+      {"\xE2\x82", "\xEF\xBF\xBD"},                       // truncated sequence: one replacement
+      {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out);
+}
+
+namespace {
+struct Collector {
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<ProcessEvent> events;
+  bool done = false;
+  ProcessEventSink sink() {
+    return [this](ProcessEvent e) {
+      std::lock_guard l(m);
+      if (e.kind == ProcessEvent::Terminated) done = true;
+      events.push_back(std::move(e));
+      cv.notify_all();
+    };
+  }
+  bool wait(std::chrono::seconds d = std::chrono::seconds(20)) {
+    std::unique_lock l(m);
+    return cv.wait_for(l, d, [&] { return done; });
+  }
+};
+
+std::shared_ptr<Child> start(const std::string& script, Collector& c) {
+  auto r = spawn({"/bin/sh", {"-c", script}}, c.sink());
+  auto* child = std::get_if<std::shared_ptr<Child>>(&r);
+  return child ? *child : nullptr;
+}
+}  // namespace
+
+TEST(Process, LinesInOrderThenTermination) {
+  Collector c;
+  auto child = start("printf 'a\\r\\nb\\n'; printf 'e\\n' >&2; printf 'tail'; exit 3", c);
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(c.wait());
+  std::vector<std::string> out, err;
+  for (auto& e : c.events) {
+    if (e.kind == ProcessEvent::Stdout) out.push_back(e.line);
+    if (e.kind == ProcessEvent::Stderr) err.push_back(e.line);
+  }
+  EXPECT_EQ(out, (std::vector<std::string>{"a", "b", "tail"}));
+  EXPECT_EQ(err, (std::vector<std::string>{"e"}));
+  EXPECT_EQ(c.events.back().kind, ProcessEvent::Terminated);
+  EXPECT_EQ(c.events.back().status.code, 3);
+  EXPECT_FALSE(child->write_stdin("late\n"));
+}
+
+TEST(Process, StdinReachesTheChild) {
+  Collector c;
+  auto child = start("read line; echo \"got $line\"", c);
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(child->write_stdin("shutdown\n"));
+  ASSERT_TRUE(c.wait());
+  EXPECT_EQ(c.events.front().line, "got shutdown");
+  EXPECT_EQ(c.events.back().status.code, 0);
+}
+
+TEST(Process, EndSeenWhileAGrandchildHoldsThePipesAndKillTakesTheGroup) {
+  Collector c;
+  // The grandchild keeps stdout open long after the child has gone.
+  auto child = start("sleep 300 & echo $!; exit 0", c);
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(c.wait());
+  ASSERT_GE(c.events.size(), 2u);
+  pid_t grandchild = std::stoi(c.events.front().line);
+  EXPECT_EQ(c.events.back().status.code, 0);
+  EXPECT_EQ(::kill(grandchild, 0), 0);
+  child->kill();
+  // Gone, or a zombie waiting for whoever adopted it.
+  auto alive = [&] {
+    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    return !text.empty() && text.find(") Z ") == std::string::npos;
+  };
+  for (int i = 0; i < 250 && alive(); ++i) usleep(20000);
+  EXPECT_FALSE(alive());
+}
+
+TEST(Process, KillReportsASignal) {
+  Collector c;
+  auto child = start("exec sleep 300", c);
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(child->kill());
+  ASSERT_TRUE(c.wait());
+  EXPECT_EQ(c.events.back().status.signal, SIGKILL);
+  EXPECT_FALSE(c.events.back().status.code.has_value());
+}
+
+TEST(Process, MissingProgramFailsToStart) {
+  Collector c;
+  auto r = spawn({"/nonexistent/qiro", {}}, c.sink());
+  ASSERT_TRUE(std::holds_alternative<std::string>(r));
+  EXPECT_NE(std::get<std::string>(r).find("No such file"), std::string::npos);
+}

@@ -1,0 +1,274 @@
+// Launches the real shell from a private copy of the program folder, with a private home, data folders and
+// runtime folder, and talks to it through its test control channel (KOVRA_TEST_CONTROL).
+import { spawn, type ChildProcess } from 'node:child_process';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { connect, type Socket } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { APP_DIR, QIRO, SHELL } from './paths';
+
+export type JournalEntry = { seq: number; kind: string; ms: number; [key: string]: any };
+export type Exit = { code: number | null; signal: NodeJS.Signals | null };
+
+export interface ShellOptions {
+  // Extra environment (undefined removes a variable). QIRO_PORT defaults to 0 (a free port).
+  env?: Record<string, string | undefined>;
+  // sku.json in the program folder: an object is written as JSON, a string as it is.
+  sku?: object | string;
+  // Whether the program folder holds build/kasir/index.html (default true).
+  withKasir?: boolean;
+  // Whether the program folder holds the server program (default true).
+  withServer?: boolean;
+  // Reuse the folders of an earlier run (its home, data and runtime folders): a restart.
+  reuse?: ShellHome;
+}
+
+export interface ShellHome {
+  root: string;
+  app: string;
+  home: string;
+  runtime: string;
+}
+
+export function makeHome(opts: ShellOptions = {}): ShellHome {
+  const root = mkdtempSync(join(tmpdir(), 'kvs-'));
+  const home: ShellHome = { root, app: join(root, 'app'), home: join(root, 'home'), runtime: join(root, 'rt') };
+  mkdirSync(home.app, { recursive: true });
+  mkdirSync(home.home, { recursive: true });
+  mkdirSync(home.runtime, { recursive: true, mode: 0o700 });
+  chmodSync(home.runtime, 0o700);
+  // A copy, not a link: the shell finds its program folder through /proc/self/exe.
+  copyFileSync(SHELL, join(home.app, 'qiro-desktop'));
+  chmodSync(join(home.app, 'qiro-desktop'), 0o755);
+  if (opts.withServer ?? true) symlinkSync(QIRO, join(home.app, 'qiro'));
+  if (opts.withKasir ?? true) symlinkSync(join(APP_DIR, 'build'), join(home.app, 'build'));
+  if (opts.sku !== undefined) {
+    writeFileSync(join(home.app, 'sku.json'), typeof opts.sku === 'string' ? opts.sku : JSON.stringify(opts.sku));
+  }
+  return home;
+}
+
+export class Shell {
+  readonly proc: ChildProcess;
+  readonly dir: ShellHome;
+  readonly controlPath: string;
+  stdout = '';
+  stderr = '';
+  readonly exited: Promise<Exit>;
+  private exitInfo: Exit | null = null;
+  private socket: Socket | null = null;
+  private pending = new Map<number, { resolve: (v: any) => void; reject: (e: any) => void }>();
+  private nextId = 0;
+  private buffer = '';
+
+  private constructor(dir: ShellHome, env: NodeJS.ProcessEnv) {
+    this.dir = dir;
+    this.controlPath = env.KOVRA_TEST_CONTROL!;
+    this.proc = spawn(join(dir.app, 'qiro-desktop'), [], { env, cwd: dir.root, stdio: ['ignore', 'pipe', 'pipe'] });
+    this.proc.stdout!.on('data', (d) => (this.stdout += d.toString()));
+    this.proc.stderr!.on('data', (d) => (this.stderr += d.toString()));
+    this.exited = new Promise((resolve) => {
+      this.proc.on('exit', (code, signal) => {
+        this.exitInfo = { code, signal };
+        resolve(this.exitInfo);
+      });
+    });
+  }
+
+  static environment(dir: ShellHome, extra: Record<string, string | undefined> = {}): NodeJS.ProcessEnv {
+    const env: NodeJS.ProcessEnv = {};
+    for (const [k, v] of Object.entries(process.env)) {
+      if (/^(QIRO_|KOVRA_|XDG_)/.test(k) || ['APPDATA', 'LOCALAPPDATA', 'PROGRAMDATA', 'HOME'].includes(k)) continue;
+      env[k] = v;
+    }
+    env.HOME = dir.home;
+    env.XDG_RUNTIME_DIR = dir.runtime;
+    env.KOVRA_TEST_CONTROL = join(dir.root, 'control.sock');
+    env.QIRO_PORT = '0';
+    env.NO_AT_BRIDGE = '1';
+    env.GTK_A11Y = 'none';
+    for (const [k, v] of Object.entries(extra)) {
+      if (v === undefined) delete env[k];
+      else env[k] = v;
+    }
+    return env;
+  }
+
+  static async launch(opts: ShellOptions = {}): Promise<Shell> {
+    const dir = opts.reuse ?? makeHome(opts);
+    const shell = new Shell(dir, Shell.environment(dir, opts.env));
+    await shell.connect();
+    return shell;
+  }
+
+  // Starts the program without waiting for its control channel (for launches that end on their own).
+  static start(opts: ShellOptions = {}): Shell {
+    const dir = opts.reuse ?? makeHome(opts);
+    return new Shell(dir, Shell.environment(dir, opts.env));
+  }
+
+  get exit(): Exit | null {
+    return this.exitInfo;
+  }
+
+  private async connect(timeoutMs = 30_000): Promise<void> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      if (this.exitInfo) throw new Error(`shell ended before its control channel opened: ${JSON.stringify(this.exitInfo)}\n${this.stderr}`);
+      if (existsSync(this.controlPath)) {
+        try {
+          this.socket = await new Promise<Socket>((resolve, reject) => {
+            const s = connect(this.controlPath, () => resolve(s));
+            s.once('error', reject);
+          });
+          break;
+        } catch {
+          /* not listening yet */
+        }
+      }
+      if (Date.now() > deadline) throw new Error(`control channel did not open\n${this.stderr}`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    this.socket.on('data', (d) => {
+      this.buffer += d.toString();
+      let nl: number;
+      while ((nl = this.buffer.indexOf('\n')) >= 0) {
+        const line = this.buffer.slice(0, nl);
+        this.buffer = this.buffer.slice(nl + 1);
+        const m = JSON.parse(line);
+        const p = this.pending.get(m.id);
+        if (!p) continue;
+        this.pending.delete(m.id);
+        if (m.ok) p.resolve(m.result);
+        else p.reject(new Error(typeof m.error === 'string' ? m.error : JSON.stringify(m.error)));
+      }
+    });
+    const fail = () => {
+      for (const p of this.pending.values()) p.reject(new Error('control channel closed'));
+      this.pending.clear();
+    };
+    this.socket.on('close', fail);
+    this.socket.on('error', fail);
+  }
+
+  control(cmd: string, args: Record<string, unknown> = {}): Promise<any> {
+    if (!this.socket || this.socket.destroyed) return Promise.reject(new Error('control channel closed'));
+    const id = ++this.nextId;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      this.socket!.write(JSON.stringify({ id, cmd, ...args }) + '\n');
+    });
+  }
+
+  journal(since = 0): Promise<JournalEntry[]> {
+    return this.control('journal', { since });
+  }
+
+  windows(): Promise<any[]> {
+    return this.control('windows');
+  }
+
+  async window(label: string): Promise<any | undefined> {
+    return (await this.windows()).find((w) => w.label === label);
+  }
+
+  // Evaluates a function body (may use await) in the page of a window; answers its JSON result.
+  evaluate(window: string, script: string): Promise<any> {
+    return this.control('eval', { window, script });
+  }
+
+  // Polls the journal until an entry satisfies the predicate; answers it.
+  async waitFor(pred: (e: JournalEntry) => boolean, what: string, timeoutMs = 60_000): Promise<JournalEntry> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      if (this.exitInfo) throw new Error(`shell ended while waiting for ${what}: ${JSON.stringify(this.exitInfo)}\n${this.stderr}`);
+      const hit = (await this.journal()).find(pred);
+      if (hit) return hit;
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}\n${this.stderr}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+
+  // Polls a condition over the control channel until it holds.
+  async until<T>(probe: () => Promise<T>, ok: (v: T) => boolean, what: string, timeoutMs = 60_000): Promise<T> {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      const v = await probe();
+      if (ok(v)) return v;
+      if (this.exitInfo) throw new Error(`shell ended while waiting for ${what}\n${this.stderr}`);
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(v)}\n${this.stderr}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+
+  async waitExit(timeoutMs = 60_000): Promise<Exit> {
+    let timer: NodeJS.Timeout | undefined;
+    const timeout = new Promise<never>((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`shell did not end within ${timeoutMs} ms\n${this.stderr}`)), timeoutMs);
+    });
+    try {
+      return await Promise.race([this.exited, timeout]);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  // Ends the shell (orderly through SIGTERM, then SIGKILL) and any server it left behind.
+  async close(): Promise<void> {
+    this.socket?.destroy();
+    if (!this.exitInfo) {
+      this.proc.kill('SIGTERM');
+      const t = setTimeout(() => this.proc.kill('SIGKILL'), 20_000);
+      await this.exited;
+      clearTimeout(t);
+    }
+    for (const pid of serverPids(this.dir)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        /* gone */
+      }
+    }
+  }
+
+  // The journal the shell wrote when it ended.
+  finalJournal(): JournalEntry[] {
+    return JSON.parse(readFileSync(this.controlPath + '.journal.json', 'utf8'));
+  }
+
+  // The saved window states.
+  windowState(): Record<string, any> {
+    return JSON.parse(readFileSync(join(this.dir.home, '.local/share/id.kovrapos.qiro.desktop/.window-state.json'), 'utf8'));
+  }
+
+  cleanup(): void {
+    rmSync(this.dir.root, { recursive: true, force: true });
+  }
+}
+
+// Processes whose executable path lies in this test's program folder (the server it started).
+export function serverPids(dir: ShellHome): number[] {
+  const out: number[] = [];
+  for (const pid of listPids()) {
+    try {
+      const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
+      if (cmd === join(dir.app, 'qiro')) out.push(pid);
+    } catch {
+      /* gone */
+    }
+  }
+  return out;
+}
+
+function listPids(): number[] {
+  return readdirSync('/proc').filter((n) => /^\d+$/.test(n)).map(Number);
+}
+
+export function isAlive(pid: number): boolean {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return !/\) Z /.test(stat);
+  } catch {
+    return false;
+  }
+}

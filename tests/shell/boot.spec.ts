@@ -1,0 +1,160 @@
+// The boot road end to end: the real shell with the stand-in server, from the splash to the main window.
+import { expect, test } from '@playwright/test';
+import { Shell, serverPids } from '../lib/shell';
+
+let shells: Shell[] = [];
+async function launch(opts: Parameters<typeof Shell.launch>[0] = {}) {
+  const s = await Shell.launch(opts);
+  shells.push(s);
+  return s;
+}
+test.afterEach(async () => {
+  for (const s of shells) {
+    await s.close();
+    s.cleanup();
+  }
+  shells = [];
+});
+
+const readyPort = (entries: any[]) => {
+  const line = entries.find((e) => e.kind === 'event' && e.event === 'boot-log' && /\[boot\] Siap\./.test(e.payload));
+  return Number(/http:\/\/127\.0\.0\.1:(\d+)/.exec(line.payload)![1]);
+};
+
+test('boot road: splash, relayed lines, main window on the server pages, splash closed', async () => {
+  const shell = await launch({ env: { QIRO_BOOT_STDERR: 'peringatan uji' } });
+  const main = await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
+  await shell.waitFor((e) => e.kind === 'window-destroyed' && e.label === 'splash', 'splash closed');
+  const journal = await shell.journal();
+
+  const splash = journal.find((e) => e.kind === 'window-built' && e.label === 'splash')!;
+  expect(splash).toMatchObject({ url: 'kovra://localhost/splash.html', title: 'Kovra PoS', width: 420, height: 260,
+    resizable: false, decorations: false, centered: true });
+  expect(splash.seq).toBeLessThan(main.seq);
+
+  const port = readyPort(journal);
+  expect(main).toMatchObject({ url: `http://127.0.0.1:${port}/kasir/`, title: 'Kovra PoS 0.14.0', width: 1280,
+    height: 800, minWidth: 1024, minHeight: 640, maximized: true, decorations: false });
+
+  const lines = journal.filter((e) => e.kind === 'event' && e.event === 'boot-log').map((e) => e.payload);
+  expect(lines).toContain('[stderr] peringatan uji');
+  expect(lines.at(-1)).toBe(`[boot] Siap. http://127.0.0.1:${port}`);
+  expect(lines.every((l) => l.startsWith('[boot] ') || l.startsWith('[stderr] '))).toBe(true);
+  expect(shell.stderr).toContain('[qiro:stderr] peringatan uji');
+
+  const windows = await shell.windows();
+  expect(windows.map((w) => w.label)).toEqual(['main']);
+  await shell.until(() => shell.window('main'), (w) => /\/kasir\//.test(w.url) && w.visible, 'main page loaded');
+});
+
+test('the splash page shows each boot line without its tag while the server starts', async () => {
+  const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '20000', QIRO_BOOT_STDERR: 'catatan dari stderr' } });
+  await shell.waitFor((e) => e.kind === 'event' && /Menyiapkan layanan/.test(e.payload), 'a progress line');
+  const status = await shell.until(
+    () => shell.evaluate('splash', "return document.getElementById('status').textContent"),
+    (t) => /^Menyiapkan layanan\.\.\. \(\d\/4\)$/.test(t),
+    'status line',
+  );
+  expect(status).not.toContain('[boot]');
+  const journal = await shell.journal();
+  expect(journal.some((e) => e.kind === 'window-built' && e.label === 'main')).toBe(false);
+});
+
+test('without build/kasir/index.html the main window opens on /store/login', async () => {
+  const shell = await launch({ withKasir: false });
+  const main = await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
+  const port = readyPort(await shell.journal());
+  expect(main.url).toBe(`http://127.0.0.1:${port}/store/login`);
+});
+
+for (const [sku, title] of [
+  [{ sku: 'gold', build: 'K47' }, 'Kovra PoS 0.14.0 · gold · K47'],
+  [{ sku: 'gold' }, 'Kovra PoS 0.14.0 · gold'],
+  [{ build: 'K47' }, 'Kovra PoS 0.14.0'],
+  [{ sku: '', build: 'K47' }, 'Kovra PoS 0.14.0'],
+] as const) {
+  test(`main window title for sku.json ${JSON.stringify(sku)}`, async () => {
+    const shell = await launch({ sku });
+    const main = await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
+    expect(main.title).toBe(title);
+    expect((await shell.window('main')).title).toBe(title);
+  });
+}
+
+test('server ending before readiness: the splash turns into its failure screen, no main window', async () => {
+  const shell = await launch({ env: { QIRO_EXIT_BEFORE_READY: '3' } });
+  await shell.waitFor((e) => e.kind === 'event' && e.event === 'boot-failed', 'boot-failed');
+  const page = await shell.until(
+    () => shell.evaluate('splash', 'return { failed: document.body.classList.contains("failed"), title: document.title }'),
+    (p) => p.failed,
+    'failure screen',
+  );
+  expect(page.title).toBe('Kovra PoS — berhenti');
+  expect(shell.stderr).toContain('[qiro] sidecar berhenti: exit code: 3');
+  const journal = await shell.journal();
+  expect(journal.some((e) => e.kind === 'window-built' && e.label === 'main')).toBe(false);
+  expect((await shell.window('splash')).visible).toBe(true);
+});
+
+test('server ending after readiness: main hidden with its page kept, a failure splash opens', async () => {
+  const shell = await launch({ env: { QIRO_EXIT_AFTER_READY: '4', QIRO_EXIT_AFTER_READY_MS: '4000' } });
+  await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  await shell.evaluate('main', 'window.__penanda = 4242; return true');
+
+  const failSplash = await shell.waitFor(
+    (e) => e.kind === 'window-built' && e.label === 'splash' && e.url.endsWith('?failed=1'), 'failure splash');
+  expect(failSplash).toMatchObject({ url: 'kovra://localhost/splash.html?failed=1', title: 'Kovra PoS', width: 420,
+    height: 260, resizable: false, decorations: false, centered: true });
+  expect(shell.stderr).toContain('[qiro] sidecar berhenti: exit code: 4');
+
+  const main = await shell.window('main');
+  expect(main.visible).toBe(false);
+  const page = await shell.until(
+    () => shell.evaluate('splash', 'return { failed: document.body.classList.contains("failed"), title: document.title }'),
+    (p) => p.failed, 'failure screen');
+  expect(page.title).toBe('Kovra PoS — berhenti');
+
+  // A second launch brings the same window back, with the state of its page.
+  const second = Shell.start({ reuse: shell.dir });
+  expect((await second.waitExit(30_000)).code).toBe(0);
+  await shell.until(() => shell.window('main'), (w) => w.visible, 'main shown again');
+  expect(await shell.evaluate('main', 'return window.__penanda')).toBe(4242);
+});
+
+test('closing the main window hides it; a second launch shows it again', async () => {
+  const shell = await launch();
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  await shell.evaluate('main', 'window.__penanda = "tetap"; return true');
+  await shell.control('window', { label: 'main', op: 'close' });
+  const refused = await shell.waitFor((e) => e.kind === 'close-requested' && e.label === 'main', 'close request');
+  expect(refused.refused).toBe(true);
+  await shell.until(() => shell.window('main'), (w) => w && !w.visible, 'main hidden');
+  expect(shell.exit).toBeNull();
+
+  const second = Shell.start({ reuse: shell.dir });
+  expect((await second.waitExit(30_000)).code).toBe(0);
+  await shell.until(() => shell.window('main'), (w) => w.visible, 'main shown again');
+  expect(await shell.evaluate('main', 'return window.__penanda')).toBe('tetap');
+  expect((await shell.journal()).filter((e) => e.kind === 'window-built' && e.label === 'main')).toHaveLength(1);
+});
+
+test('a second launch while only the splash exists shows the splash and ends', async () => {
+  const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
+  await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'splash', 'splash');
+  await shell.control('window', { label: 'splash', op: 'hide' });
+  await shell.until(() => shell.window('splash'), (w) => !w.visible, 'splash hidden');
+  const second = Shell.start({ reuse: shell.dir, env: { QIRO_BOOT_DELAY_MS: '60000' } });
+  expect((await second.waitExit(30_000)).code).toBe(0);
+  await shell.waitFor((e) => e.kind === 'second-instance', 'forwarded launch');
+  await shell.until(() => shell.window('splash'), (w) => w.visible, 'splash shown');
+  expect(serverPids(shell.dir)).toHaveLength(1);
+});
+
+test('a local edition without the server program ends start-up', async () => {
+  const shell = Shell.start({ withServer: false });
+  shells.push(shell);
+  const exit = await shell.waitExit(30_000);
+  expect(exit.code).not.toBe(0);
+  expect(shell.stderr).toContain('gagal menjalankan qiro');
+});

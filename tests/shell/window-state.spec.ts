@@ -1,0 +1,48 @@
+// Window-state persistence across restarts: position, size, full screen; decorations never.
+import { expect, test } from '@playwright/test';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Shell, makeHome } from '../lib/shell';
+
+let shells: Shell[] = [];
+test.afterEach(async () => {
+  for (const s of shells) {
+    await s.close();
+    s.cleanup();
+  }
+  shells = [];
+});
+
+test('a moved splash window comes back where it was left', async () => {
+  const env = { QIRO_BOOT_DELAY_MS: '60000' };
+  const first = await Shell.launch({ env });
+  shells.push(first);
+  await first.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page');
+  await first.control('window', { label: 'splash', op: 'move', x: 111, y: 133 });
+  await first.until(() => first.window('splash'), (w) => w.x === 111 && w.y === 133, 'splash moved');
+  first.proc.kill('SIGTERM');
+  expect((await first.waitExit(30_000)).code).toBe(0);
+  expect(first.windowState().splash).toMatchObject({ x: 111, y: 133, width: 420, height: 260 });
+  expect(first.windowState().splash).not.toHaveProperty('decorated');
+
+  const second = await Shell.launch({ env, reuse: first.dir });
+  shells.push(second);
+  await second.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page');
+  const w = await second.until(() => second.window('splash'), (w) => w.x === 111 && w.y === 133, 'splash restored');
+  expect(w).toMatchObject({ width: 420, height: 260, decorated: false, resizable: false });
+});
+
+test('saved state never brings decorations back and restores size and position of the main window', async () => {
+  const dir = makeHome();
+  const folder = join(dir.home, '.local/share/id.kovrapos.qiro.desktop');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, '.window-state.json'), JSON.stringify({
+    main: { width: 1100, height: 700, x: 40, y: 50, maximized: false, visible: true, fullscreen: false, decorated: true },
+  }));
+  const shell = await Shell.launch({ reuse: dir });
+  shells.push(shell);
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
+  // Xvfb runs no window manager: a maximized window keeps its own size there.
+  const main = await shell.until(() => shell.window('main'), (w) => w.x === 40 && w.y === 50, 'main placed');
+  expect(main).toMatchObject({ decorated: false, width: 1100, height: 700, x: 40, y: 50 });
+});
