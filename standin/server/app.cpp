@@ -167,6 +167,9 @@ static void write_error(httplib::Response& res, int status, const std::string& m
 
 void App::on(const std::string& method, const std::string& pattern, Handler h) {
   auto wrapped = [this, method, h](const httplib::Request& req, httplib::Response& res) {
+    // Under test control no connection is reused: a browser silently resends a request whose reused
+    // connection closes without an answer, which would hide a scripted drop from the page.
+    if (settings_.test_control) res.set_header("Connection", "close");
     json body = nullptr;
     bool bad_json = false;
     if (!req.body.empty()) {
@@ -228,12 +231,8 @@ void App::serve_pages(const httplib::Request& req, httplib::Response& res) {
   buf << in.rdbuf();
   res.status = 200;
   res.set_content(buf.str(), mime_type(*file));
-  bool html = file->extension() == ".html";
-  res.set_header("Cache-Control", html ? "no-cache" : "public, max-age=3600");
-  // The pages' SQLite worker needs a cross-origin isolated document (shared memory for its file system).
-  res.set_header("Cross-Origin-Opener-Policy", "same-origin");
-  res.set_header("Cross-Origin-Embedder-Policy", "require-corp");
-  res.set_header("Cross-Origin-Resource-Policy", "same-origin");
+  // A rebuilt page folder must show at once; everything is local, so revalidating costs nothing.
+  res.set_header("Cache-Control", "no-cache");
   res.set_header("X-Content-Type-Options", "nosniff");
 }
 

@@ -97,7 +97,6 @@ void install_image_routes(App& app) {
     c.res.status = 200;
     c.res.set_content(std::string(bin.begin(), bin.end()), row["mime"].get<std::string>());
     c.res.set_header("Cache-Control", "public, max-age=86400");
-    c.res.set_header("Cross-Origin-Resource-Policy", "same-origin");
   });
 }
 

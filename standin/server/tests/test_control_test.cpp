@@ -14,6 +14,15 @@ TEST(TestControl, AbsentWithoutTheSetting) {
   EXPECT_EQ(api.post("/api/_test/reset", nullptr).status, 404);
   EXPECT_EQ(api.post("/api/_test/faults", {{"path", "/api/health"}, {"mode", "status"}}).status, 404);
   EXPECT_EQ(api.get("/api/health").status, 200);
+  // Connections are kept alive normally; only under test control is every one closed after its answer.
+  Api controlled;
+  for (int port : {api.q.port, controlled.q.port}) {
+    httplib::Client cli("127.0.0.1", port);
+    cli.set_keep_alive(true);
+    auto res = cli.Get("/api/health");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->get_header_value("Connection") == "close", port == controlled.q.port);
+  }
 }
 
 TEST(TestControl, RequestLogRecordsEverythingIncludingUnservedRoutes) {
