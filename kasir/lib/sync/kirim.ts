@@ -137,8 +137,11 @@ async function kirimLayanan(row: BarisAntrean) {
   try {
     const data = await layananApi.checkout({ ...payload, idempotencyKey: row.id });
     const d = (data ?? {}) as any;
+    // The answer lists the recorded receipts; the first one numbers the sale.
     const trx = d.transaksi;
-    const nota = teks(typeof trx === 'object' && trx !== null ? trx.nota : trx);
+    const nota = Array.isArray(trx)
+      ? teks(trx.find((x: any) => teks(x?.nota))?.nota)
+      : teks(typeof trx === 'object' && trx !== null ? trx.nota : trx);
     const peringatan: unknown[] = Array.isArray(d.orderWarnings) ? d.orderWarnings : [];
     await db.updateServiceStatus(row.id, 'SYNCED', peringatan.length ? 'Order tidak terproses — ' + peringatan.join('; ') : null, nota);
     return { success: true };
