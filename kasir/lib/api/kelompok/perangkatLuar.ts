@@ -28,7 +28,7 @@ export interface IsianAbsen {
 async function kirimAbsen(p: IsianAbsen): Promise<{ status: number; body: string }> {
   const url = `${apiUrl}/api/mobile/kiosk/punch`;
   const fields: Record<string, string> = { userId: p.userId, pin: p.pin, expectedNext: p.expectedNext };
-  if (typeof p.latitude === 'number' && typeof p.longitude === 'number') {
+  if (Number.isFinite(p.latitude) && Number.isFinite(p.longitude)) {
     fields.latitude = String(p.latitude);
     fields.longitude = String(p.longitude);
   }
