@@ -213,14 +213,12 @@ export class Shell {
     }
   }
 
-  // Ends the shell (orderly through SIGTERM, then SIGKILL) and any server it left behind.
+  // Ends the shell at once and any server it left behind (tests of the orderly exit ask for it themselves).
   async close(): Promise<void> {
     this.socket?.destroy();
     if (!this.exitInfo) {
-      this.proc.kill('SIGTERM');
-      const t = setTimeout(() => this.proc.kill('SIGKILL'), 20_000);
+      this.proc.kill('SIGKILL');
       await this.exited;
-      clearTimeout(t);
     }
     for (const pid of serverPids(this.dir)) {
       try {

@@ -91,6 +91,11 @@ test('server ending before readiness: the splash turns into its failure screen, 
   );
   expect(page.title).toBe('Kovra PoS — berhenti');
   expect(shell.stderr).toContain('[qiro] sidecar berhenti: exit code: 3');
+  // The server died before the page subscribed; the event waited for the page.
+  const entries = await shell.journal();
+  const failed = entries.find((e) => e.kind === 'event' && e.event === 'boot-failed')!;
+  const listened = entries.find((e) => e.kind === 'invoke' && e.cmd === 'plugin:event|listen' && e.window === 'splash')!;
+  expect(failed.seq).toBeLessThan(listened.seq);
   const journal = await shell.journal();
   expect(journal.some((e) => e.kind === 'window-built' && e.label === 'main')).toBe(false);
   expect((await shell.window('splash')).visible).toBe(true);
