@@ -119,6 +119,25 @@ int64_t Db::last_id() {
 
 void Db::tx(const std::function<void()>& fn) {
   std::lock_guard<std::recursive_mutex> lk(mu_);
+  if (!sqlite3_get_autocommit(h_)) {
+    // Inside an outer transaction: a savepoint, so that this part alone can fail and roll back.
+    const std::string sp = "sp" + std::to_string(++depth_);
+    exec("SAVEPOINT " + sp);
+    try {
+      fn();
+      exec("RELEASE " + sp);
+      --depth_;
+    } catch (...) {
+      try {
+        exec("ROLLBACK TO " + sp);
+        exec("RELEASE " + sp);
+      } catch (...) {
+      }
+      --depth_;
+      throw;
+    }
+    return;
+  }
   exec("BEGIN IMMEDIATE");
   try {
     fn();

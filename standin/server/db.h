@@ -34,7 +34,8 @@ class Db {
   // Runs a statement and answers the number of changed rows.
   int64_t run(const std::string& sql, const std::vector<json>& params = {});
   int64_t last_id();
-  // Runs fn inside BEGIN IMMEDIATE ... COMMIT; an exception rolls back and propagates.
+  // Runs fn inside BEGIN IMMEDIATE ... COMMIT (a savepoint when already inside one); an exception rolls back
+  // this level and propagates.
   void tx(const std::function<void()>& fn);
 
   sqlite3* handle() { return h_; }
@@ -43,6 +44,7 @@ class Db {
  private:
   sqlite3* h_ = nullptr;
   std::recursive_mutex mu_;
+  int depth_ = 0;
 };
 
 // Creates or upgrades the server's tables.

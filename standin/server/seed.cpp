@@ -10,6 +10,8 @@
 
 namespace qiro {
 
+static json seed_fixture_rows(Db& db, const json& fixture);
+
 static const char* kDemoEmail = "demo@kovra.local";
 static const char* kDemoSlug = "toko-demo";
 
@@ -62,6 +64,13 @@ void seed_demo(Db& db) {
 
 json seed_fixture(Db& db, const json& fixture) {
   if (!fixture.is_object()) throw ApiError(400, "Fixture harus berupa objek JSON.", "VALIDATION");
+  json out;
+  // One transaction: a large catalogue is written at once, and a broken fixture leaves nothing behind.
+  db.tx([&] { out = seed_fixture_rows(db, fixture); });
+  return out;
+}
+
+static json seed_fixture_rows(Db& db, const json& fixture) {
   json out = {{"users", json::array()}, {"stores", json::array()}};
   std::map<std::string, std::string> ids;  // e-mail → user id
   for (const auto& u : fixture.value("users", json::array())) {
@@ -93,6 +102,22 @@ json seed_fixture(Db& db, const json& fixture) {
     }
     for (const auto& p : s.value("products", json::array())) upsert_product(db, sid, p);
     for (const auto& cu : s.value("customers", json::array())) upsert_customer(db, sid, cu);
+    // Generated catalogues for load tests: BRG000001… with varied names, categories and barcodes.
+    int64_t generated = s.value("generateProducts", 0);
+    static const char* words[] = {"Beras", "Gula", "Kopi", "Teh", "Susu", "Roti", "Mie", "Minyak", "Sabun", "Sampo"};
+    static const char* cats[] = {"Sembako", "Minuman", "Makanan", "Kebersihan"};
+    for (int64_t i = 1; i <= generated; ++i) {
+      char kode[16], barcode[16];
+      std::snprintf(kode, sizeof kode, "BRG%06lld", static_cast<long long>(i));
+      std::snprintf(barcode, sizeof barcode, "899%010lld", static_cast<long long>(i));
+      upsert_product(db, sid, {{"kode", kode},
+                               {"nama", std::string(words[i % 10]) + " " + words[(i / 10) % 10] + " " + std::to_string(i)},
+                               {"kategori", cats[i % 4]},
+                               {"barcode", barcode},
+                               {"hargajual", 1000 + (i % 97) * 500},
+                               {"hargabeli", 800 + (i % 97) * 400},
+                               {"sisa", static_cast<int64_t>(i % 50)}});
+    }
     out["stores"].push_back({{"id", sid}, {"name", store["name"]}, {"slug", store["slug"]}});
   }
   return out;

@@ -429,3 +429,21 @@ TEST(Products, ListSearchAndRights) {
   EXPECT_EQ(kasir.status, 403);
   EXPECT_EQ(s.api.get("/api/mobile/customers/__baru__", s.token, s.dev).body["kode"].get<std::string>().rfind("PLG", 0), 0u);
 }
+
+TEST(Catalog, GeneratedCataloguesAndAtomicSeeding) {
+  Api api;
+  auto bad = api.post("/api/_test/seed",
+                      {{"users", {{{"email", "x@toko.id"}, {"password", "pemilik-123"}}}},
+                       {"stores", {{{"name", "Rusak"}, {"owner", "x@toko.id"},
+                                    {"products", {{{"kode", "OK1"}, {"nama", "Baik"}}, {{"kode", ""}, {"nama", "Tanpa kode"}}}}}}}});
+  EXPECT_EQ(bad.status, 400);
+  // Nothing of the broken fixture stays: the e-mail is still free.
+  EXPECT_FALSE(api.sign_up("x@toko.id").empty());
+
+  auto s = api.seed({{"users", {{{"email", "g@toko.id"}, {"password", "pemilik-123"}}}},
+                     {"stores", {{{"name", "Gudang"}, {"owner", "g@toko.id"}, {"generateProducts", 120}}}}});
+  auto a = api.get("/api/mobile/pos/sync?qtyDesimal=1", s["users"][0]["token"], {{"x-store-id", s["stores"][0]["id"]}});
+  ASSERT_EQ(a.status, 200);
+  EXPECT_EQ(a.body["products"].size(), 120u);
+  EXPECT_EQ(a.body["products"][0]["kode"], "BRG000001");
+}
