@@ -12,6 +12,7 @@ import * as shell from '@/lib/shell';
 import * as format from '@/lib/format';
 import * as qty from '@/lib/qty';
 import { useGoogleAuthAvailable } from '@/lib/shell';
+import { Uang, useAppFonts } from '@/components/theme';
 
 export const BENDERA_UJI = 'kovra_uji';
 
@@ -21,6 +22,18 @@ function ujiAktif(): boolean {
   } catch {
     return false;
   }
+}
+
+function ContohUang() {
+  const siap = useAppFonts();
+  if (!siap) return null;
+  return (
+    <View testID="uji-huruf-siap">
+      <Uang testID="uji-uang" nilai={1234567} />
+      <Uang testID="uji-uang-1" nilai={1111111} peran="uangBesar" />
+      <Uang testID="uji-uang-8" nilai={8888888} peran="uangBesar" />
+    </View>
+  );
 }
 
 function GoogleTersedia() {
@@ -41,6 +54,7 @@ export default function Uji() {
     <View style={{ flex: 1 }}>
       <online.OfflineBanner />
       <GoogleTersedia />
+      <ContohUang />
       {siap ? <Text testID="uji-siap">siap</Text> : null}
     </View>
   );

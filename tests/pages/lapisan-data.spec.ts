@@ -259,3 +259,18 @@ test.describe('shell bridge in a plain browser', () => {
     );
   });
 });
+
+test.describe('money text', () => {
+  test('is rupiah with a no-break space, set in the monospaced face the page ships', async ({ page, qiro, consoleErrors }) => {
+    await bukaUji(page, qiro);
+    const uang = page.getByTestId('uji-uang');
+    await expect(uang).toHaveText('Rp\u00a01.234.567');
+    const gaya = await uang.evaluate((el) => getComputedStyle(el).fontFamily);
+    expect(gaya).toContain('JetBrainsMono_600SemiBold');
+    expect(await page.evaluate(() => document.fonts.check('14px JetBrainsMono_600SemiBold'))).toBe(true);
+    const lebar = async (id: string) => (await page.getByTestId(id).boundingBox())!.width;
+    // Digits line up: a run of ones is exactly as wide as a run of eights.
+    expect(await lebar('uji-uang-1')).toBeCloseTo(await lebar('uji-uang-8'), 1);
+    expect(consoleErrors).toEqual([]);
+  });
+});
