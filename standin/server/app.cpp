@@ -109,9 +109,9 @@ void App::stop() {
   svr_.stop();
 }
 
-void App::record(const httplib::Request& req, const json& body, int status) {
-  if (!settings_.test_control) return;
-  if (req.path.rfind("/api/_test/", 0) == 0) return;
+int64_t App::record(const httplib::Request& req, const json& body) {
+  if (!settings_.test_control) return 0;
+  if (req.path.rfind("/api/_test/", 0) == 0) return 0;
   json headers = json::object();
   for (const auto& [k, v] : req.headers) {
     std::string key = to_lower(k);
@@ -126,8 +126,20 @@ void App::record(const httplib::Request& req, const json& body, int status) {
     if (!query.contains(k)) query[k] = v;
   std::lock_guard<std::mutex> lk(test_mu_);
   log_.push_back({{"seq", ++log_seq_}, {"time", iso_now()}, {"method", req.method}, {"path", req.path},
-                  {"query", query}, {"headers", headers}, {"body", body}, {"status", status}});
+                  {"query", query}, {"headers", headers}, {"body", body}, {"status", nullptr}});
   while (log_.size() > kLogLimit) log_.pop_front();
+  return log_seq_;
+}
+
+void App::record_status(int64_t seq, int status) {
+  if (seq == 0) return;
+  std::lock_guard<std::mutex> lk(test_mu_);
+  for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
+    if ((*it)["seq"].get<int64_t>() == seq) {
+      (*it)["status"] = status;
+      return;
+    }
+  }
 }
 
 std::optional<Fault> App::take_fault(const std::string& method, const std::string& path) {
@@ -180,6 +192,7 @@ void App::on(const std::string& method, const std::string& pattern, Handler h) {
         body = req.body;
       }
     }
+    int64_t seq = record(req, body);
     auto fault = take_fault(req.method, req.path);
     if (fault && fault->mode == "delay") nap(fault->delay_ms);
     if (fault && fault->mode == "status") {
@@ -187,7 +200,7 @@ void App::on(const std::string& method, const std::string& pattern, Handler h) {
       write_error(res, fault->status, fault->message.empty() ? "Gangguan uji." : fault->message, fault->code,
                   fault->error);
       if (fault->retry_after >= 0) res.set_header("Retry-After", std::to_string(fault->retry_after));
-      record(req, body, res.status);
+      record_status(seq, res.status);
       return;
     }
     try {
@@ -204,7 +217,7 @@ void App::on(const std::string& method, const std::string& pattern, Handler h) {
       write_error(res, 500, "Kesalahan server.", "INTERNAL", "");
     }
     if (res.status < 0) res.status = 200;
-    record(req, body, res.status);
+    record_status(seq, res.status);
     if (fault && fault->mode == "drop") drop_connection(req);
   };
   if (method == "GET")

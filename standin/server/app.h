@@ -98,7 +98,10 @@ class App {
   void install_test_routes();
   void serve_pages(const httplib::Request& req, httplib::Response& res);
   std::optional<Fault> take_fault(const std::string& method, const std::string& path);
-  void record(const httplib::Request& req, const json& body, int status);
+  // Logs a request when it arrives (status null) and fills in its status when answered, so a test can see a
+  // request that is still being worked on.
+  int64_t record(const httplib::Request& req, const json& body);
+  void record_status(int64_t seq, int status);
 
   Db& db_;
   Settings settings_;

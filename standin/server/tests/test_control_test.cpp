@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "api.h"
 
@@ -86,8 +87,16 @@ TEST(TestControl, DelayBeyondTheClientsTimeOutAndPrefixMatch) {
   Api api;
   api.post("/api/_test/faults", {{"path", "/api/mobile/*"}, {"method", "GET"}, {"mode", "delay"}, {"delayMs", 2500}});
   std::string token = api.sign_up("lambat@contoh.id");
-  auto slow = api.call("GET", "/api/mobile/me/profile", nullptr, token, {}, 1);
-  EXPECT_EQ(slow.status, 0);
+  std::thread waiting([&] { EXPECT_EQ(api.call("GET", "/api/mobile/me/profile", nullptr, token, {}, 1).status, 0); });
+  // The waiting request is in the log before it is answered.
+  json seen;
+  for (int i = 0; i < 100 && seen.empty(); ++i) {
+    seen = api.get("/api/_test/requests?path=/api/mobile/me/profile").body["requests"];
+    if (seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0]["status"], nullptr);
+  waiting.join();
   EXPECT_EQ(api.get("/api/health").status, 200);  // other routes are untouched
   auto faults = api.get("/api/_test/faults").body["faults"];
   ASSERT_EQ(faults.size(), 1u);
