@@ -10,6 +10,7 @@ import * as online from '@/lib/online';
 import * as perangkat from '@/lib/perangkat';
 import * as db from '@/lib/db';
 import * as sync from '@/lib/sync';
+import * as cache from '@/lib/cache';
 
 function ujiAktif(): boolean {
   try {
@@ -24,7 +25,7 @@ export default function UjiDb() {
   const [siap, setSiap] = useState(false);
   useEffect(() => {
     if (!aktif) return;
-    (globalThis as { __kovra?: unknown }).__kovra = { ...api, ...kv, ...online, ...perangkat, db, sync };
+    (globalThis as { __kovra?: unknown }).__kovra = { ...api, ...kv, ...online, ...perangkat, db, sync, cache };
     setSiap(true);
   }, [aktif]);
   if (!aktif) return <Redirect href="/" />;

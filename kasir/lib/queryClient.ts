@@ -1,4 +1,2 @@
-import { QueryClient } from '@tanstack/react-query';
-
-// The one server-data cache of the page; its persistence and tuning live with the cache layer.
-export const queryClient = new QueryClient();
+// The one server-data cache of the page; its rules and persistence live with the cache layer.
+export { queryClient } from './cache/klien';

@@ -1,0 +1,133 @@
+import { describe, expect, it, beforeEach } from 'vitest';
+import { QueryClient, QueryObserver } from '@tanstack/react-query';
+import { ApiError, NetworkError } from '../api/errors';
+import { storageKeys } from '../api/config';
+import { buatPenyimpanWeb, pasangPenyimpanAmanWeb, simpanAman, ambilAman } from '../kv/penyimpan';
+import { storagePalsu } from '../uji/palsu';
+import { pakaiDbNode } from '../db/uji/sqliteNode';
+import { getDatabase } from '../db';
+import {
+  bolehCobaUlang,
+  bersihkanSaatKeluar,
+  bersihkanStateToko,
+  keysToClearOnLogout,
+  muatCacheKueri,
+  pilihEntriSnapshot,
+  pilihKueriDibuang,
+  putuskanMuatUlangFokus,
+  simpanSnapshot,
+  URUTAN_RESET,
+  bolehGantiToko,
+  adalahGantiToko,
+} from '.';
+
+beforeEach(() => {
+  pakaiDbNode();
+});
+
+describe('retry and focus rules', () => {
+  it.each([
+    [new NetworkError(), 0, false],
+    [new ApiError('x', 404), 0, false],
+    [new ApiError('x', 401), 0, false],
+    [new ApiError('x', 503), 0, true],
+    [new ApiError('x', 503), 1, false],
+    [new Error('parse'), 0, true],
+  ])('%s after %i failures → %s', (e, n, boleh) => {
+    expect(bolehCobaUlang(n, e)).toBe(boleh);
+  });
+
+  it.each([
+    [{ dataUpdatedAt: 90_000, kini: 100_000, jumlahHalaman: 5 }, 'diam'],
+    [{ dataUpdatedAt: 60_000, kini: 100_000, jumlahHalaman: 5 }, 'pangkas'],
+    [{ dataUpdatedAt: 0, kini: 100_000, jumlahHalaman: 3 }, 'muat'],
+  ] as const)('%j → %s', (a, k) => expect(putuskanMuatUlangFokus(a)).toBe(k));
+
+  it('store offers', () => {
+    expect(bolehGantiToko([{ role: 'OWNER' }], { bisaBuatToko: false })).toBe(false);
+    expect(bolehGantiToko([{ role: 'OWNER' }], { bisaBuatToko: true })).toBe(true);
+    expect(bolehGantiToko([{ role: 'KASIR' }, { role: 'ADMIN' }], { bisaBuatToko: true })).toBe(false);
+    expect(adalahGantiToko(null, 'a')).toBe(false);
+    expect(adalahGantiToko('a', 'b')).toBe(true);
+  });
+});
+
+describe('selection rules', () => {
+  it('130 queries of which 5 are observed: the 10 oldest unobserved idle ones go', () => {
+    const q = Array.from({ length: 130 }, (_, i) => ({
+      id: i,
+      getObserversCount: () => (i < 5 ? 1 : 0),
+      state: { fetchStatus: i === 5 ? 'fetching' : 'idle', dataUpdatedAt: i * 10, errorUpdatedAt: i === 7 ? 5_000 : 0 },
+    }));
+    expect(pilihKueriDibuang(q, 120).map((x) => x.id)).toEqual([6, 8, 9, 10, 11, 12, 13, 14, 15, 16]);
+    expect(pilihKueriDibuang(q.slice(0, 120), 120)).toEqual([]);
+  });
+
+  it('snapshot entries: newest first within the budget, a large one skipped, first order kept', () => {
+    const e = [
+      { n: 'a', json: 'x'.repeat(4), dataUpdatedAt: 1 },
+      { n: 'b', json: 'x'.repeat(8), dataUpdatedAt: 3 },
+      { n: 'c', json: 'x'.repeat(3), dataUpdatedAt: 2 },
+      { n: 'd', json: 'x'.repeat(2), dataUpdatedAt: 0 },
+    ];
+    expect(pilihEntriSnapshot(e, 10).map((x) => x.n)).toEqual(['b', 'd']);
+    expect(pilihEntriSnapshot(e, 7).map((x) => x.n)).toEqual(['a', 'c']);
+  });
+});
+
+describe('saved snapshot', () => {
+  it('keeps successes only, lists with their first page, and is ignored after 24 hours', async () => {
+    const now = Date.parse('2026-03-01T12:00:00Z');
+    const a = new QueryClient();
+    a.setQueryData(['my-stores'], [{ id: 's1' }], { updatedAt: now - 1_000 });
+    a.setQueryData(['list'], { pages: [[1], [2], [3], [4]], pageParams: [1, 2, 3, 4] }, { updatedAt: now - 1_000 });
+    a.setQueryData(['old'], 'x', { updatedAt: now - 90_000_000 });
+    await a.prefetchQuery({ queryKey: ['gagal'], queryFn: () => Promise.reject(new ApiError('x', 404)), retry: false });
+    await simpanSnapshot(a, now);
+
+    const b = new QueryClient();
+    expect(await muatCacheKueri(b, now + 3_600_000)).toBe(2);
+    expect(b.getQueryData(['my-stores'])).toEqual([{ id: 's1' }]);
+    expect(b.getQueryData(['list'])).toEqual({ pages: [[1]], pageParams: [1] });
+    expect(b.getQueryState(['gagal'])).toBeUndefined();
+    expect(b.getQueryState(['old'])).toBeUndefined();
+
+    expect(await muatCacheKueri(new QueryClient(), now + 25 * 3_600_000)).toBe(0);
+    // The stale row is left in place.
+    expect((await (await getDatabase()).sql('SELECT count(*) AS n FROM query_cache')).rows[0]!.n).toBe(1);
+  });
+});
+
+describe('sign-out and store switch', () => {
+  it('sign-out keeps only the kept keys and empties the cache in memory and on disk', async () => {
+    pasangPenyimpanAmanWeb(buatPenyimpanWeb(storagePalsu()));
+    for (const k of Object.values(storageKeys)) await simpanAman(k, 'v');
+    const c = new QueryClient();
+    c.setQueryData(['my-stores'], [{ id: 'toko-lama' }]);
+    c.setQueryData(['me', 'profile'], { nama: 'Pengguna lama' });
+    await simpanSnapshot(c);
+    await bersihkanSaatKeluar(c);
+    const sisa: string[] = [];
+    for (const [nama, k] of Object.entries(storageKeys)) if ((await ambilAman(k)) !== null) sisa.push(nama);
+    expect(sisa.sort()).toEqual(['ASISTEN_PIN', 'DEVICE_ID', 'THEME_MODE']);
+    expect(keysToClearOnLogout).not.toContain('DEVICE_ID');
+    expect(c.getQueryData(['my-stores'])).toBeUndefined();
+    expect(await muatCacheKueri(new QueryClient())).toBe(0);
+  });
+
+  it('a throwing reset step is listed and the following steps still run', async () => {
+    const jalan: string[] = [];
+    const langkah = Object.fromEntries(
+      URUTAN_RESET.map((n) => [
+        n,
+        async () => {
+          jalan.push(n);
+          if (n === 'bersihkanMetaToko') throw new Error('rusak');
+        },
+      ]),
+    );
+    const r = await bersihkanStateToko(langkah);
+    expect(jalan).toEqual([...URUTAN_RESET]);
+    expect(r.gagal).toEqual([{ langkah: 'bersihkanMetaToko', galat: new Error('rusak') }]);
+  });
+});
