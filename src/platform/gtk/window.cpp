@@ -554,6 +554,7 @@ std::optional<std::string> test_window_op(const std::string& label, const nlohma
   else if (op == "maximize") gtk_window_maximize(w->window);
   else if (op == "unmaximize") gtk_window_unmaximize(w->window);
   else if (op == "fullscreen") gtk_window_fullscreen(w->window);
+  else if (op == "unfullscreen") gtk_window_unfullscreen(w->window);
   else if (op == "devtools") window_open_devtools(label);
   else return "unknown op " + op;
   return std::nullopt;

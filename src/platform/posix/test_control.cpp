@@ -1,4 +1,5 @@
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -157,6 +158,7 @@ void start_test_control() {
     ::close(fd);
     return;
   }
+  ::chmod(path.c_str(), 0600);
   std::thread([fd]() {
     for (;;) {
       int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);

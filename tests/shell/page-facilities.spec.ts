@@ -1,0 +1,55 @@
+// What the shell gives every page besides the bridge: alert without waiting, confirm answered natively,
+// and links meant for a new window handed to the link opener under its scope.
+import { expect, test } from '@playwright/test';
+import { Shell } from '../lib/shell';
+
+let shells: Shell[] = [];
+test.afterEach(async () => {
+  for (const s of shells) {
+    await s.close();
+    s.cleanup();
+  }
+  shells = [];
+});
+
+test('alert returns at once and leaves a message box; confirm waits for the native answer', async () => {
+  const shell = await Shell.launch();
+  shells.push(shell);
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
+
+  expect(await shell.evaluate('main', "alert('Halo\\n\\nkasir'); return 'lanjut'")).toBe('lanjut');
+  const box = await shell.waitFor((e) => e.kind === 'message', 'message box');
+  expect(box).toMatchObject({ title: 'Kovra PoS 0.14.0', text: 'Halo\n\nkasir' });
+  expect(await shell.control('dialogs')).toEqual([{ id: box.dialog, title: 'Kovra PoS 0.14.0' }]);
+  await shell.control('answer', { dialog: box.dialog });
+  expect(await shell.control('dialogs')).toEqual([]);
+
+  for (const [response, expected] of [['ok', true], ['cancel', false]] as const) {
+    const since = (await shell.journal()).at(-1)!.seq;
+    await shell.evaluate('main', "setTimeout(() => { window.__jawab = confirm('Yakin?'); }, 0); return true");
+    const ask = await shell.waitFor((e) => e.seq > since && e.kind === 'confirm', 'confirm box');
+    expect(ask.text).toBe('Yakin?');
+    await shell.control('answer', { dialog: ask.dialog, response });
+    expect(await shell.until(() => shell.evaluate('main', 'return window.__jawab ?? null'), (v) => v !== null, 'answer'))
+      .toBe(expected);
+    await shell.evaluate('main', 'delete window.__jawab; return true');
+  }
+});
+
+test('a link for a new window goes to the link opener and is refused outside its scope', async () => {
+  const shell = await Shell.launch();
+  shells.push(shell);
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
+  await shell.evaluate('main', `
+    const a = document.createElement('a');
+    a.href = 'https://contoh.example/jalan';
+    a.target = '_blank';
+    a.textContent = 'tautan';
+    document.body.appendChild(a);
+    a.click();
+    return true;`);
+  const call = await shell.waitFor((e) => e.kind === 'invoke' && e.cmd === 'plugin:opener|open_url', 'opener call');
+  expect(call).toMatchObject({ window: 'main', refused: 'Not allowed to open url https://contoh.example/jalan' });
+  expect((await shell.windows()).map((w) => w.label)).toEqual(['main']);
+  expect((await shell.window('main')).url).toMatch(/\/kasir\//);
+});
