@@ -107,19 +107,25 @@ void upsert_product(Db& db, const std::string& store_id, const json& f) {
   });
 }
 
+// Accepts the back-office form (`nohp`, `kodeTipeHarga`, `status` "Aktif"/"Non-Aktif") and the catalogue's
+// own spelling (`kode_tipe_harga`).
 void upsert_customer(Db& db, const std::string& store_id, const json& f) {
   std::string kode = trim(f.value("kode", std::string()));
   std::string nama = trim(f.value("nama", std::string()));
   if (kode.empty() || nama.empty()) throw ApiError(400, "Kode dan nama pelanggan wajib diisi.", "VALIDATION");
+  json tipe = f.contains("kodeTipeHarga") ? f["kodeTipeHarga"] : f.value("kode_tipe_harga", json(nullptr));
+  if (tipe.is_string() && trim(tipe.get<std::string>()).empty()) tipe = nullptr;
+  if (!tipe.is_null() && !tipe.is_string()) throw ApiError(400, "kodeTipeHarga tidak valid.", "VALIDATION");
+  bool aktif = f.value("status", std::string("Aktif")) != "Non-Aktif";
   db.tx([&] {
     int64_t rev = next_rev(db);
     db.run(
-        "INSERT INTO customers(store_id, kode, nama, kode_tipe_harga, telp, alamat, rev, deleted, updated_at)"
-        " VALUES (?,?,?,?,?,?,?,0,?) ON CONFLICT(store_id, kode) DO UPDATE SET nama=excluded.nama,"
-        " kode_tipe_harga=excluded.kode_tipe_harga, telp=excluded.telp, alamat=excluded.alamat, rev=excluded.rev,"
-        " deleted=0, updated_at=excluded.updated_at",
-        {store_id, kode, nama, f.contains("kode_tipe_harga") ? f["kode_tipe_harga"] : json(nullptr),
-         f.value("telp", std::string()), f.value("alamat", std::string()), rev, iso_now()});
+        "INSERT INTO customers(store_id, kode, nama, kode_tipe_harga, nohp, alamat, email, aktif, tgldaftar, rev, deleted,"
+        " updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,0,?) ON CONFLICT(store_id, kode) DO UPDATE SET nama=excluded.nama,"
+        " kode_tipe_harga=excluded.kode_tipe_harga, nohp=excluded.nohp, alamat=excluded.alamat, email=excluded.email,"
+        " aktif=excluded.aktif, rev=excluded.rev, deleted=0, updated_at=excluded.updated_at",
+        {store_id, kode, nama, tipe, trim(f.value("nohp", std::string())), trim(f.value("alamat", std::string())),
+         trim(f.value("email", std::string())), aktif ? 1 : 0, iso_now().substr(0, 10), rev, iso_now()});
   });
 }
 
@@ -152,11 +158,19 @@ json product_json(const json& r) {
 }
 
 json customer_json(const json& r) {
+  return {{"kode", r["kode"]}, {"nama", r["nama"]}, {"kode_tipe_harga", r["kode_tipe_harga"]}};
+}
+
+json customer_row_json(const json& r) {
   return {{"kode", r["kode"]},
           {"nama", r["nama"]},
-          {"kode_tipe_harga", r["kode_tipe_harga"]},
-          {"telp", r["telp"]},
-          {"alamat", r["alamat"]}};
+          {"nohp", r["nohp"]},
+          {"alamat", r["alamat"]},
+          {"email", r["email"]},
+          {"kodeTipeHarga", r["kode_tipe_harga"]},
+          {"aktif", r["aktif"].get<int64_t>() != 0},
+          {"status", r["aktif"].get<int64_t>() != 0 ? "Aktif" : "Non-Aktif"},
+          {"tgldaftar", r["tgldaftar"]}};
 }
 
 static std::string store_tag(const std::string& store_id) { return sha256_hex(store_id).substr(0, 8); }
@@ -204,6 +218,10 @@ std::string nota_prefix(std::optional<int64_t> seat) {
   std::strftime(ym, sizeof ym, "%y%m", &tm);
   if (seat && *seat > 1) return "K" + std::to_string(*seat) + ym;
   return std::string("T") + ym;
+}
+
+static json price_types(const StoreAccess& a) {
+  return store_settings(a.store).value("priceTypes", json::array({{{"kode", "UMUM"}, {"nama", "Umum"}}}));
 }
 
 static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_id, const std::string& cursor) {
@@ -270,7 +288,7 @@ static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_
   return {{"mode", since ? "delta" : "full"},
           {"products", products},
           {"categories", categories},
-          {"priceTypes", settings.value("priceTypes", json::array({{{"kode", "UMUM"}, {"nama", "Umum"}}}))},
+          {"priceTypes", price_types(a)},
           {"paymentMethods",
            settings.value("paymentMethods", json::array({{{"nama", "TUNAI"}}, {{"nama", "TRANSFER"}}, {{"nama", "QRIS"}}}))},
           {"prices", prices},
@@ -294,7 +312,7 @@ static bool can_edit_products(const StoreAccess& a) {
   return a.role == "OWNER" || a.role == "ADMIN";
 }
 
-static json list_page(Ctx& c, const json& rows, const std::function<json(const json&)>& shape) {
+static json list_page(Ctx& c, const json& rows, const std::function<json(const json&)>& shape, const char* key) {
   int64_t page = 1;
   try {
     if (!c.param("page").empty()) page = std::max<int64_t>(1, std::stoll(c.param("page")));
@@ -304,10 +322,12 @@ static json list_page(Ctx& c, const json& rows, const std::function<json(const j
   json items = json::array();
   for (int64_t i = (page - 1) * size; i < static_cast<int64_t>(rows.size()) && i < page * size; ++i)
     items.push_back(shape(rows[i]));
-  return {{"items", items},
+  int64_t total = static_cast<int64_t>(rows.size());
+  return {{key, items},
           {"page", page},
-          {"total", rows.size()},
-          {"hasMore", static_cast<int64_t>(rows.size()) > page * size}};
+          {"total", total},
+          {"totalPages", std::max<int64_t>(1, (total + size - 1) / size)},
+          {"hasMore", total > page * size}};
 }
 
 static std::string like_pattern(const std::string& text) {
@@ -364,7 +384,7 @@ void install_catalog_routes(App& app) {
       sql += " AND kategori = ?";
       params.push_back(kategori);
     }
-    json out = list_page(c, db.query(sql + " ORDER BY nama, kode", params), product_json);
+    json out = list_page(c, db.query(sql + " ORDER BY nama, kode", params), product_json, "products");
     bool can = can_edit_products(a);
     out["can"] = {{"create", can}, {"edit", can}, {"delete", can}};
     c.send(out);
@@ -420,23 +440,37 @@ void install_catalog_routes(App& app) {
     std::string sql = "SELECT * FROM customers WHERE store_id = ? AND deleted = 0";
     std::vector<json> params{a.store_id};
     if (!search.empty()) {
-      sql += " AND (nama LIKE ? ESCAPE '\\' OR kode LIKE ? ESCAPE '\\' OR telp LIKE ? ESCAPE '\\')";
-      for (int i = 0; i < 3; ++i) params.push_back(like_pattern(search));
+      sql += " AND (nama LIKE ? ESCAPE '\\' OR kode LIKE ? ESCAPE '\\' OR nohp LIKE ? ESCAPE '\\' OR alamat LIKE ? ESCAPE '\\')";
+      for (int i = 0; i < 4; ++i) params.push_back(like_pattern(search));
     }
-    json out = list_page(c, db.query(sql + " ORDER BY nama, kode", params), customer_json);
+    if (c.param("status") == "Aktif" || c.param("status") == "Non-Aktif") {
+      sql += " AND aktif = ?";
+      params.push_back(c.param("status") == "Aktif" ? 1 : 0);
+    }
+    if (!c.param("tipeHarga").empty()) {
+      sql += " AND kode_tipe_harga = ?";
+      params.push_back(c.param("tipeHarga"));
+    }
+    std::string sort = c.param("sort");
+    std::string order = sort == "name" ? " ORDER BY nama, kode" : sort == "latest" ? " ORDER BY tgldaftar DESC, rowid DESC"
+                                                                                  : " ORDER BY tgldaftar, rowid";
+    json out = list_page(c, db.query(sql + order, params), customer_row_json, "customers");
+    out["priceTypes"] = price_types(a);
     out["can"] = {{"create", true}, {"edit", true}, {"delete", can_edit_products(a)}};
     c.send(out);
   });
   app.on("GET", R"(/api/mobile/customers/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     std::string kode = c.req.matches[1].str();
-    if (kode == "__baru__") {
-      c.send({{"kode", propose_code(db, a.store_id, "customers", "PLG")}, {"nama", ""}, {"kode_tipe_harga", nullptr}});
-      return;
+    json customer = nullptr;
+    if (kode != "__baru__") {
+      json r = db.one("SELECT * FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
+      if (r.is_null()) throw ApiError(404, "Pelanggan tidak ditemukan.", "NOT_FOUND");
+      customer = customer_row_json(r);
     }
-    json r = db.one("SELECT * FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
-    if (r.is_null()) throw ApiError(404, "Pelanggan tidak ditemukan.", "NOT_FOUND");
-    c.send(customer_json(r));
+    c.send({{"customer", customer},
+            {"nextKode", propose_code(db, a.store_id, "customers", "PLG")},
+            {"priceTypes", price_types(a)}});
   });
   app.on("POST", "/api/mobile/customers", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
@@ -452,7 +486,7 @@ void install_catalog_routes(App& app) {
     std::string kode = c.req.matches[1].str();
     json r = db.one("SELECT * FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
     if (r.is_null()) throw ApiError(404, "Pelanggan tidak ditemukan.", "NOT_FOUND");
-    json merged = customer_json(r);
+    json merged = customer_row_json(r);
     if (c.body.is_object())
       for (auto& [k, v] : c.body.items()) merged[k] = v;
     merged["kode"] = kode;

@@ -19,7 +19,9 @@ int64_t next_rev(Db& db);
 void upsert_product(Db& db, const std::string& store_id, const json& fields);
 void upsert_customer(Db& db, const std::string& store_id, const json& fields);
 json product_json(const json& row);
+// The catalogue's customer {kode, nama, kode_tipe_harga}, and the back office's fuller row.
 json customer_json(const json& row);
+json customer_row_json(const json& row);
 
 // "/resources/image?src=<path>" for a stored image path; "" for none.
 std::string image_url(const json& path);

@@ -85,7 +85,10 @@ CREATE TABLE IF NOT EXISTS customers (
   kode            TEXT NOT NULL,
   nama            TEXT NOT NULL,
   kode_tipe_harga TEXT,
-  telp            TEXT NOT NULL DEFAULT '',
+  nohp            TEXT NOT NULL DEFAULT '',
+  email           TEXT NOT NULL DEFAULT '',
+  aktif           INTEGER NOT NULL DEFAULT 1,
+  tgldaftar       TEXT NOT NULL DEFAULT '',
   alamat          TEXT NOT NULL DEFAULT '',
   rev             INTEGER NOT NULL,
   deleted         INTEGER NOT NULL DEFAULT 0,
@@ -190,6 +193,22 @@ CREATE TABLE IF NOT EXISTS account_deletion_requests (
   created_at TEXT NOT NULL
 );
 )SQL");
+  // Columns that came after a table's first version.
+  const struct {
+    const char *table, *column, *decl;
+  } later[] = {
+      {"products", "prices", "TEXT NOT NULL DEFAULT '[]'"},
+      {"customers", "nohp", "TEXT NOT NULL DEFAULT ''"},
+      {"customers", "email", "TEXT NOT NULL DEFAULT ''"},
+      {"customers", "aktif", "INTEGER NOT NULL DEFAULT 1"},
+      {"customers", "tgldaftar", "TEXT NOT NULL DEFAULT ''"},
+  };
+  for (const auto& col : later) {
+    bool present = false;
+    for (const auto& r : db.query(std::string("PRAGMA table_info(") + col.table + ")"))
+      if (r["name"] == col.column) present = true;
+    if (!present) db.exec(std::string("ALTER TABLE ") + col.table + " ADD COLUMN " + col.column + " " + col.decl);
+  }
   db.run("INSERT OR IGNORE INTO counters(name, value) VALUES ('rev', 0)");
   db.run("INSERT OR IGNORE INTO meta(key, value) VALUES ('created_at', strftime('%Y-%m-%dT%H:%M:%fZ','now'))");
 }

@@ -448,14 +448,34 @@ void install_write_routes(App& app) {
       return;
     }
     std::string arah = to_lower(c.param("arah")) == "masuk" ? "MASUK" : "KELUAR";
-    json items = json::array();
-    for (const auto& r : db.query("SELECT * FROM stock_moves WHERE store_id = ? AND arah = ? ORDER BY id DESC LIMIT 200",
-                                  {a.store_id, arah})) {
-      json p = json::parse(r["payload"].get<std::string>(), nullptr, false);
-      items.push_back({{"nota", r["nota"]}, {"arah", r["arah"]}, {"createdAt", r["created_at"]},
-                       {"jumlahBarang", p.is_object() && p["cart"].is_array() ? p["cart"].size() : 0}});
+    json rows = db.query("SELECT m.*, u.name AS oleh FROM stock_moves m LEFT JOIN users u ON u.id = m.user_id "
+                         "WHERE m.store_id = ? AND m.arah = ? ORDER BY m.id DESC",
+                         {a.store_id, arah});
+    int64_t page = 1;
+    try {
+      if (!c.param("page").empty()) page = std::max<int64_t>(1, std::stoll(c.param("page")));
+    } catch (...) {
     }
-    c.send({{"items", items}, {"page", 1}, {"hasMore", false}});
+    const int64_t size = 30, total = static_cast<int64_t>(rows.size());
+    json items = json::array();
+    for (int64_t i = (page - 1) * size; i < total && i < page * size; ++i) {
+      const json& r = rows[i];
+      json p = json::parse(r["payload"].get<std::string>(), nullptr, false);
+      json lines = json::array();
+      if (p.is_object() && p["cart"].is_array())
+        for (const auto& l : p["cart"])
+          lines.push_back({{"kode", l.value("kode", json(""))}, {"nama", l.value("nama", json(""))},
+                           {"jumlah", l.value("jumlah", json(0))}, {"satuan", l.value("satuan", json(""))}});
+      items.push_back({{"nota", r["nota"]},
+                       {"pihak", p.is_object() ? p.value("supplier", json(nullptr)) : json(nullptr)},
+                       {"tgl", r["created_at"]},
+                       {"alasan", p.is_object() ? p.value("reasonType", json(nullptr)) : json(nullptr)},
+                       {"oleh", r["oleh"]},
+                       {"keterangan", p.is_object() ? p.value("description", json(nullptr)) : json(nullptr)},
+                       {"lines", lines}});
+    }
+    c.send({{"items", items}, {"page", page}, {"total", total},
+            {"totalPages", std::max<int64_t>(1, (total + size - 1) / size)}, {"can", {{"submit", true}}}});
   });
 
   app.on("POST", "/api/mobile/stock/moves", [&app, &db](Ctx& c) {

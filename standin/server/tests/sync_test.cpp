@@ -415,11 +415,12 @@ TEST(Products, ListSearchAndRights) {
   Shop s;
   auto all = s.api.get("/api/mobile/products?page=1", s.token, s.dev);
   ASSERT_EQ(all.status, 200);
-  EXPECT_EQ(all.body["items"].size(), 2u);
+  EXPECT_EQ(all.body["products"].size(), 2u);
+  EXPECT_EQ(all.body["totalPages"], 1);
   EXPECT_EQ(all.body["can"]["create"], true);
-  EXPECT_EQ(s.api.get("/api/mobile/products?search=gul&page=1", s.token, s.dev).body["items"].size(), 1u);
-  EXPECT_EQ(s.api.get("/api/mobile/products?search=%25&page=1", s.token, s.dev).body["items"].size(), 0u);
-  EXPECT_EQ(s.api.get("/api/mobile/products?kategori=Buah&page=1", s.token, s.dev).body["items"].size(), 1u);
+  EXPECT_EQ(s.api.get("/api/mobile/products?search=gul&page=1", s.token, s.dev).body["products"].size(), 1u);
+  EXPECT_EQ(s.api.get("/api/mobile/products?search=%25&page=1", s.token, s.dev).body["products"].size(), 0u);
+  EXPECT_EQ(s.api.get("/api/mobile/products?kategori=Buah&page=1", s.token, s.dev).body["products"].size(), 1u);
   auto created = s.api.post("/api/mobile/products", {{"nama", "Jeruk"}, {"hargajual", 7000}}, s.token, s.dev);
   ASSERT_EQ(created.status, 201) << created.body.dump();
   EXPECT_EQ(s.api.get("/api/mobile/products/" + created.body["kode"].get<std::string>(), s.token, s.dev).body["nama"], "Jeruk");
@@ -427,7 +428,20 @@ TEST(Products, ListSearchAndRights) {
   auto k = s.api.post("/api/auth/sign-in/email", {{"email", "k@toko.id"}, {"password", "kasir-1234"}}).body["token"];
   auto kasir = s.api.post("/api/mobile/products", {{"nama", "Liar"}}, k, s.dev);
   EXPECT_EQ(kasir.status, 403);
-  EXPECT_EQ(s.api.get("/api/mobile/customers/__baru__", s.token, s.dev).body["kode"].get<std::string>().rfind("PLG", 0), 0u);
+  auto baru = s.api.get("/api/mobile/customers/__baru__", s.token, s.dev).body;
+  EXPECT_EQ(baru["customer"], nullptr);
+  EXPECT_EQ(baru["nextKode"].get<std::string>().rfind("PLG", 0), 0u);
+  ASSERT_EQ(s.api.post("/api/mobile/customers",
+                       {{"kode", baru["nextKode"]}, {"nama", "Pak Joko"}, {"nohp", "0812"}, {"status", "Non-Aktif"},
+                        {"kodeTipeHarga", "UMUM"}},
+                       s.token, s.dev).status,
+            201);
+  auto aktif = s.api.get("/api/mobile/customers?status=Aktif&page=1", s.token, s.dev).body;
+  ASSERT_EQ(aktif["customers"].size(), 1u);  // Bu Ani only
+  auto joko = s.api.get("/api/mobile/customers/" + baru["nextKode"].get<std::string>(), s.token, s.dev).body["customer"];
+  EXPECT_EQ(joko["status"], "Non-Aktif");
+  EXPECT_EQ(joko["kodeTipeHarga"], "UMUM");
+  EXPECT_EQ(s.api.get("/api/mobile/customers?search=0812&page=1", s.token, s.dev).body["customers"].size(), 1u);
 }
 
 TEST(Catalog, GeneratedCataloguesAndAtomicSeeding) {
