@@ -16,9 +16,13 @@ if [ -f kasir/package.json ]; then
     echo "$stamp" > kasir/dist/.kovra-stamp
   fi
   # The shell embeds splash/ as its asset table: the pages under kasir/ and their entry page as index.html.
-  rm -rf splash/kasir && mkdir -p splash/kasir
-  cp -a kasir/dist/. splash/kasir/ && rm -f splash/kasir/.kovra-stamp
-  cp kasir/dist/index.html splash/index.html
+  # Copied only when the export changed, so an unchanged tree does not re-pack the asset table.
+  if [ "$stamp" != "$(cat splash/.kovra-pages-stamp 2>/dev/null || true)" ] || [ ! -f splash/index.html ]; then
+    rm -rf splash/kasir && mkdir -p splash/kasir
+    cp -a kasir/dist/. splash/kasir/ && rm -f splash/kasir/.kovra-stamp
+    cp kasir/dist/index.html splash/index.html
+    echo "$stamp" > splash/.kovra-pages-stamp
+  fi
 fi
 
 # 2. Native tree.
