@@ -284,8 +284,7 @@ static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_
       " ORDER BY length(nota) DESC, nota DESC LIMIT 1",
       {a.store_id, prefix, prefix});
 
-  json kebijakan = settings.value("kebijakan", json{{"hargaBawahModal", "TOLAK"}, {"stokMinus", "TOLAK"}});
-  return {{"mode", since ? "delta" : "full"},
+  json answer = {{"mode", since ? "delta" : "full"},
           {"products", products},
           {"categories", categories},
           {"priceTypes", price_types(a)},
@@ -301,11 +300,14 @@ static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_
             {"layanan", layanan_gone}}},
           {"lastNota", last.is_null() ? json(nullptr) : last["nota"]},
           {"store", receipt_profile(a.store)},
-          {"kebijakan", kebijakan},
           {"opsi", settings.value("opsi", json{{"grup", json::array()}, {"tempel", json::object()}})},
           {"qris", settings.value("qris", json(nullptr))},
           {"cursor", "r" + std::to_string(now_rev) + "." + store_tag(a.store_id)},
           {"serverTime", iso_now()}};
+  // The policy goes out only when the store has one (null included): without it the pages keep what they
+  // stored, which is the same default.
+  if (settings.contains("kebijakan")) answer["kebijakan"] = settings["kebijakan"];
+  return answer;
 }
 
 static bool can_edit_products(const StoreAccess& a) {

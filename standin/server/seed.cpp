@@ -127,6 +127,28 @@ void install_seed_routes(App& app) {
   Db& db = app.db();
   if (!app.settings().test_control) return;
   app.on("POST", "/api/_test/seed", [&db](Ctx& c) { c.send(seed_fixture(db, c.body), 201); });
+  // Changes a store's settings (receipt profile, policy, options, QRIS, seat limit, ...): `set` merges,
+  // `unset` removes keys.
+  app.on("POST", "/api/_test/store-settings", [&db](Ctx& c) {
+    std::string id = c.str("storeId");
+    json out;
+    db.tx([&] {
+      json row = db.one("SELECT * FROM stores WHERE id = ?", {id});
+      if (row.is_null()) throw ApiError(404, "Toko tidak ditemukan.", "NOT_FOUND");
+      json st = store_settings(row);
+      json set = c.arg("set", json::object());
+      if (set.is_object())
+        for (auto& [k, v] : set.items()) st[k] = v;
+      json unset = c.arg("unset", json::array());
+      if (unset.is_array())
+        for (const auto& k : unset)
+          if (k.is_string()) st.erase(k.get<std::string>());
+      db.run("UPDATE stores SET settings = ? WHERE id = ?", {st.dump(), id});
+      next_rev(db);
+      out = st;
+    });
+    c.send({{"ok", true}, {"settings", out}});
+  });
   app.reset_hooks.push_back([&db] {
     std::lock_guard<std::recursive_mutex> lk(db.mutex());
     db.exec("PRAGMA foreign_keys=OFF");

@@ -89,7 +89,7 @@ TEST(Catalog, FullThenDeltaWithTombstones) {
   EXPECT_EQ(full["prices"], json::array({{{"kode_barang", "A1"}, {"kode_tipe", "GROSIR"}, {"harga", 4500}}}));
   EXPECT_EQ(full["customers"].size(), 1u);
   EXPECT_EQ(full["store"]["nama"], "Toko Sinkron");
-  EXPECT_EQ(full["kebijakan"], (json{{"hargaBawahModal", "TOLAK"}, {"stokMinus", "TOLAK"}}));
+  EXPECT_FALSE(full.contains("kebijakan"));  // no policy set: the pages keep theirs
   EXPECT_TRUE(full["serverTime"].is_string());
   std::string cursor = full["cursor"];
 
@@ -127,6 +127,15 @@ TEST(Catalog, StoreRecordPolicyAndLogo) {
   EXPECT_EQ(full["store"]["avatarUrl"], nullptr);
   EXPECT_EQ(full["kebijakan"]["hargaBawahModal"], "IZINKAN");
   EXPECT_EQ(full["qris"]["label"], "QRIS Toko");
+
+  // Changed at run time: a null policy goes out as null, a removed QRIS as null.
+  ASSERT_EQ(s.api.post("/api/_test/store-settings", {{"storeId", s.store}, {"set", {{"kebijakan", nullptr}}}, {"unset", {"qris"}}})
+                .status,
+            200);
+  json changed = s.sync(full["cursor"]);
+  ASSERT_TRUE(changed.contains("kebijakan"));
+  EXPECT_EQ(changed["kebijakan"], nullptr);
+  EXPECT_EQ(changed["qris"], nullptr);
 
   httplib::Client cli("127.0.0.1", s.api.q.port);
   httplib::Headers h = s.dev;
