@@ -45,8 +45,9 @@ export const KUNCI_KREDENSIAL: ReadonlySet<string> = new Set([
   storageKeys.LAYAR_TOKEN,
 ]);
 
+// The page's location (a worker has its own, with the page's origin).
 function lokasiHalaman() {
-  return typeof window !== 'undefined' && window.location ? window.location : null;
+  return (globalThis as { location?: { protocol?: string; hostname?: string } }).location ?? null;
 }
 
 export const APP_CONFIG = Object.freeze({

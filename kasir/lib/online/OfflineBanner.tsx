@@ -10,6 +10,8 @@ export const PESAN_KEMBALI_ONLINE = 'Kembali online — antrean sedang disinkron
 export const LAMA_KEMBALI_ONLINE_MS = 2_200;
 const FADE_MS = 180;
 
+type Jenis = 'offline' | 'kembali';
+
 function IkonWifi({ mati, warna }: { mati: boolean; warna: string }) {
   return (
     <Svg width={13} height={13} viewBox="0 0 24 24" fill="none" stroke={warna} strokeWidth={2.1} strokeLinecap="round">
@@ -28,7 +30,6 @@ export function OfflineBanner() {
   const warna = useColors();
   const [kembali, setKembali] = useState(false);
   const pernahOffline = useRef(false);
-  const opasitas = useRef(new Animated.Value(0)).current;
 
   useEffect(() => {
     if (!online) {
@@ -43,13 +44,25 @@ export function OfflineBanner() {
     return () => clearTimeout(t);
   }, [online]);
 
-  const tampil = !online || kembali;
+  const sekarang: Jenis | null = !online ? 'offline' : kembali ? 'kembali' : null;
+  // The banner stays mounted through its fade-out, showing what it showed last.
+  const [tampil, setTampil] = useState<Jenis | null>(sekarang);
+  const opasitas = useRef(new Animated.Value(0)).current;
   useEffect(() => {
-    Animated.timing(opasitas, { toValue: tampil ? 1 : 0, duration: FADE_MS, useNativeDriver: false }).start();
-  }, [tampil, opasitas]);
+    if (sekarang) {
+      setTampil(sekarang);
+      Animated.timing(opasitas, { toValue: 1, duration: FADE_MS, useNativeDriver: false }).start();
+      return;
+    }
+    const a = Animated.timing(opasitas, { toValue: 0, duration: FADE_MS, useNativeDriver: false });
+    a.start(({ finished }) => {
+      if (finished) setTampil(null);
+    });
+    return () => a.stop();
+  }, [sekarang, opasitas]);
 
   if (!tampil) return null;
-  const offline = !online;
+  const offline = tampil === 'offline';
   const latar = offline ? warna.warnBg : warna.okBg;
   const tepi = offline ? warna.warnBorder : warna.okBorder;
   const teks = offline ? warna.warnText : warna.okText;
