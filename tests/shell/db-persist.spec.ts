@@ -59,3 +59,36 @@ test('rows written by a page survive a restart of the shell', async () => {
   );
   expect(baca).toEqual([30, 'Kopi Susu', 'r1.x', [30]]);
 });
+
+async function bukaUjiDbAset(shell: Shell) {
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
+  // The flag belongs to the asset origin: visit it once, set the flag there, then open the harness.
+  await shell.evaluate('main', "location.href = 'kovra://localhost/kasir/__uji-db'; return true");
+  await shell.until(() => shell.window('main'), (w) => String(w?.url).startsWith('kovra://localhost/'), 'asset page');
+  await shell.evaluate('main', "localStorage.setItem('kovra_uji', '1'); location.href = 'kovra://localhost/kasir/__uji-db'; return true").catch(() => {});
+  await shell.until(() => shell.evaluate('main', 'return Boolean(window.__kovra && window.__kovra.db)').catch(() => false), (v) => v === true, 'harness');
+}
+
+test('the compiled-in pages (asset scheme) keep their database across a restart as well', async () => {
+  const first = await Shell.launch();
+  shells.push(first);
+  await bukaUjiDbAset(first);
+  expect(
+    await first.evaluate(
+      'main',
+      `const k = window.__kovra;
+       await k.db.insertPendingTransaction('A1-1', 'A1', { a: 1 });
+       await k.db.insertPendingTulis('tulis-1', 'BIAYA', { nama: 'Listrik', biaya: 5000 });
+       return [location.protocol, await k.db.getUnsentQueueCount()];`,
+    ),
+  ).toEqual(['kovra:', 2]);
+  first.proc.kill('SIGTERM');
+  expect((await first.waitExit(30_000)).code).toBe(0);
+
+  const second = await Shell.launch({ reuse: first.dir });
+  shells.push(second);
+  await bukaUjiDbAset(second);
+  expect(await second.evaluate('main', `return (await window.__kovra.db.getAllTransactions()).map((r) => [r.id, r.status]);`)).toEqual([
+    ['A1-1', 'PENDING'],
+  ]);
+});
