@@ -1,7 +1,7 @@
 // Every endpoint-group function against the stand-in's request log: method, path, query and body as the
 // server received them. Routes the stand-in does not serve still reach its log.
 import { test, expect } from './fixtures';
-import { clearRequests, requests, resetQiro, type QiroLoggedRequest } from '../lib/qiro';
+import { clearFaults, clearRequests, requests, type QiroLoggedRequest } from '../lib/qiro';
 import { bukaUji, jalankan, masukkan, pemilikBaru } from './uji';
 
 interface Panggilan {
@@ -357,7 +357,8 @@ function tanpaHalaman(log: QiroLoggedRequest[]) {
 }
 
 test.beforeEach(async ({ page, qiro }) => {
-  await resetQiro(qiro);
+  // The worker's server is shared with other files' tests: clear only faults; every test makes its own owner.
+  await clearFaults(qiro);
   const o = await pemilikBaru(qiro);
   await bukaUji(page, qiro);
   await masukkan(page, o.token, o.storeId);

@@ -1,9 +1,10 @@
 import { test, expect } from './fixtures';
-import { addFault, clearFaults, clearRequests, requests, resetQiro } from '../lib/qiro';
+import { addFault, clearFaults, clearRequests, requests } from '../lib/qiro';
 import { bukaUji, headerKami, jalankan, masukkan, pemilikBaru } from './uji';
 
 test.beforeEach(async ({ qiro }) => {
-  await resetQiro(qiro);
+  // The worker's server is shared with other files' tests: clear only faults; every test makes its own owner.
+  await clearFaults(qiro);
 });
 
 test.describe('request headers', () => {
