@@ -12,27 +12,29 @@ test.afterEach(async () => {
   shells = [];
 });
 
+// On the splash page: a page of the shell's own that never navigates by itself.
 test('alert returns at once and leaves a message box; confirm waits for the native answer', async () => {
-  const shell = await Shell.launch();
+  const shell = await Shell.launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
   shells.push(shell);
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page');
 
-  expect(await shell.evaluate('main', "alert('Halo\\n\\nkasir'); return 'lanjut'")).toBe('lanjut');
+  expect(await shell.evaluate('splash', "alert('Halo\\n\\nkasir'); return 'lanjut'")).toBe('lanjut');
   const box = await shell.waitFor((e) => e.kind === 'message', 'message box');
-  expect(box).toMatchObject({ title: 'Kovra PoS 0.14.0', text: 'Halo\n\nkasir' });
-  expect(await shell.control('dialogs')).toEqual([{ id: box.dialog, title: 'Kovra PoS 0.14.0' }]);
+  expect(box).toMatchObject({ title: 'Kovra PoS', text: 'Halo\n\nkasir' });
+  expect(await shell.control('dialogs')).toEqual([{ id: box.dialog, title: 'Kovra PoS' }]);
   await shell.control('answer', { dialog: box.dialog });
   expect(await shell.control('dialogs')).toEqual([]);
 
   for (const [response, expected] of [['ok', true], ['cancel', false]] as const) {
     const since = (await shell.journal()).at(-1)!.seq;
-    await shell.evaluate('main', "setTimeout(() => { window.__jawab = confirm('Yakin?'); }, 0); return true");
+    // Later than the answer to this evaluation: a pending confirm holds the page, and that answer with it.
+    await shell.evaluate('splash', "setTimeout(() => { window.__jawab = confirm('Yakin?'); }, 300); return true");
     const ask = await shell.waitFor((e) => e.seq > since && e.kind === 'confirm', 'confirm box');
     expect(ask.text).toBe('Yakin?');
     await shell.control('answer', { dialog: ask.dialog, response });
-    expect(await shell.until(() => shell.evaluate('main', 'return window.__jawab ?? null'), (v) => v !== null, 'answer'))
+    expect(await shell.until(() => shell.evaluate('splash', 'return window.__jawab ?? null'), (v) => v !== null, 'answer'))
       .toBe(expected);
-    await shell.evaluate('main', 'delete window.__jawab; return true');
+    await shell.evaluate('splash', 'delete window.__jawab; return true');
   }
 });
 
@@ -52,4 +54,18 @@ test('a link for a new window goes to the link opener and is refused outside its
   expect(call).toMatchObject({ window: 'main', refused: 'Not allowed to open url https://contoh.example/jalan' });
   expect((await shell.windows()).map((w) => w.label)).toEqual(['main']);
   expect((await shell.window('main')).url).toMatch(/\/kasir\//);
+});
+
+test('a page asking for the device location gets a native question; a refusal reaches the page', async () => {
+  const shell = await Shell.launch();
+  shells.push(shell);
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
+  await shell.evaluate('main', `
+    navigator.geolocation.getCurrentPosition(() => { window.__lokasi = 'izin'; }, (e) => { window.__lokasi = e.code; });
+    return true;`);
+  const ask = await shell.waitFor((e) => e.kind === 'permission', 'permission question');
+  expect(ask.text).toMatch(/^Halaman http:\/\/127\.0\.0\.1:\d+\/kasir\/.* meminta izin memakai lokasi perangkat ini\.$/);
+  await shell.control('answer', { dialog: ask.dialog, response: 'cancel' });
+  // 1 = PERMISSION_DENIED
+  expect(await shell.until(() => shell.evaluate('main', 'return window.__lokasi ?? null'), (v) => v !== null, 'answer')).toBe(1);
 });

@@ -89,5 +89,41 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer o
   return FALSE;
 }
 
+// Geolocation, microphone and camera: the page asks, the user answers in a native question box, as a
+// browser would; everything else a page may ask for is refused.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer owner) {
+  std::string what;
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
+    what = "lokasi perangkat ini";
+  } else if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    bool video = webkit_user_media_permission_is_for_video_device(media);
+    what = audio && video ? "mikrofon dan kamera" : audio ? "mikrofon" : video ? "kamera" : "";
+  }
+  if (what.empty()) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  std::string text = "Halaman " + std::string(uri ? uri : "") + " meminta izin memakai " + what + ".";
+  const char* title = gtk_window_get_title(GTK_WINDOW(owner));
+  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                                          GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), title ? title : "");
+  g_object_ref(request);
+  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
+                     auto* req = static_cast<WebKitPermissionRequest*>(data);
+                     if (response == GTK_RESPONSE_OK) webkit_permission_request_allow(req);
+                     else webkit_permission_request_deny(req);
+                     g_object_unref(req);
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }), request);
+  long long id = track(box);
+  journal("permission", {{"dialog", id}, {"text", text}});
+  gtk_widget_show(box);
+  return TRUE;
+}
+
 }  // namespace gtk
 }  // namespace kovra::platform

@@ -11,4 +11,7 @@ void register_asset_scheme(WebKitWebContext* context);
 // Handles a page's alert (non-blocking box) and confirm (asynchronous native question).
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer window_title);
 
+// Asks the user about a page's request for location, microphone or camera.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer window);
+
 }  // namespace kovra::platform::gtk

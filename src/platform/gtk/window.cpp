@@ -316,6 +316,9 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   WebKitSettings* settings = webkit_web_view_get_settings(w->view);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // The pages record speech from the microphone and take photos with the camera.
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_webaudio(settings, TRUE);
 
   w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(w->window, o.title.c_str());
@@ -358,6 +361,7 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
   g_signal_connect(w->view, "create", G_CALLBACK(on_create), w);
   g_signal_connect(w->view, "script-dialog", G_CALLBACK(gtk::on_script_dialog), w->window);
+  g_signal_connect(w->view, "permission-request", G_CALLBACK(gtk::on_permission_request), w->window);
 
   g_windows[o.label] = std::move(owned);
   journal("window-built", {{"label", o.label}, {"url", url}, {"title", o.title}, {"width", o.width},

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -25,12 +26,16 @@ namespace kovra::platform {
 
 namespace {
 
-std::filesystem::path runtime_dir() {
-  if (auto d = env_var("XDG_RUNTIME_DIR"); d && !d->empty()) return *d;
+// $XDG_RUNTIME_DIR, or a folder of this user's own under /tmp; nullopt when that folder belongs to someone
+// else or others may enter it (the guard then stays off rather than talk to a stranger's socket).
+std::optional<std::filesystem::path> runtime_dir() {
+  if (auto d = env_var("XDG_RUNTIME_DIR"); d && !d->empty()) return std::filesystem::path(*d);
   auto fallback = std::filesystem::temp_directory_path() / ("kovra-" + std::to_string(::getuid()));
-  std::error_code ec;
-  std::filesystem::create_directories(fallback, ec);
-  ::chmod(fallback.c_str(), 0700);
+  ::mkdir(fallback.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(fallback.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0)
+    return std::nullopt;
   return fallback;
 }
 
@@ -117,7 +122,9 @@ bool forward(const std::string& sock_path, const std::vector<std::string>& args)
 
 InstanceRole acquire_single_instance(const std::string& app_id, const std::vector<std::string>& args,
                                      SecondInstanceHandler handler) {
-  auto dir = runtime_dir();
+  auto found = runtime_dir();
+  if (!found) return InstanceRole::First;
+  auto dir = *found;
   std::string lock_path = (dir / (app_id + ".lock")).string();
   std::string sock_path = (dir / (app_id + ".sock")).string();
   int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
