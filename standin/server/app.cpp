@@ -86,9 +86,10 @@ void drop_connection(const httplib::Request& req) {
 App::App(Db& db, Settings settings) : db_(db), settings_(std::move(settings)) {
   svr_.new_task_queue = [] { return new httplib::ThreadPool(64); };
   // Without SO_REUSEPORT: a second server on a busy port must fail to bind, not share the port.
-  svr_.set_socket_options([](socket_t sock) {
+  svr_.set_socket_options([this](socket_t sock) {
     int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listen_fd_ = sock;
   });
   svr_.set_keep_alive_timeout(2);
   svr_.set_payload_max_length(64 * 1024 * 1024);
@@ -102,6 +103,12 @@ App::App(Db& db, Settings settings) : db_(db), settings_(std::move(settings)) {
   });
   install_base_routes();
   if (settings_.test_control) install_test_routes();
+}
+
+void App::widen_backlog() {
+  // The library listens with a backlog of 5; a page loading its assets, or a test firing many requests at
+  // once, overflows that and the kernel resets the excess connections.
+  if (listen_fd_ >= 0) ::listen(listen_fd_, SOMAXCONN);
 }
 
 void App::stop() {
@@ -214,7 +221,9 @@ void App::on(const std::string& method, const std::string& pattern, Handler h) {
       write_error(res, 500, "Kesalahan basis data.", "DB_ERROR", "");
     } catch (const std::exception& e) {
       log_write(std::string("error on ") + req.method + " " + req.path + ": " + e.what());
-      write_error(res, 500, "Kesalahan server.", "INTERNAL", "");
+      err_line(std::string("[http] Kesalahan pada ") + req.method + " " + req.path + ": " + e.what());
+      // Under test control the cause goes into the answer, so that a failing test shows it.
+      write_error(res, 500, "Kesalahan server.", "INTERNAL", settings_.test_control ? e.what() : "");
     }
     if (res.status < 0) res.status = 200;
     record_status(seq, res.status);

@@ -84,6 +84,8 @@ class App {
   Session& auth(Ctx& c);
 
   void stop();
+  // Call after binding: raises the listen backlog.
+  void widen_backlog();
   static std::atomic<bool>& stopping();
   // Sleeps in short steps so that a stopping server does not wait for a long scripted delay.
   static void nap(int ms);
@@ -107,6 +109,7 @@ class App {
   Settings settings_;
   httplib::Server svr_;
 
+  int listen_fd_ = -1;
   std::mutex test_mu_;
   std::deque<json> log_;
   int64_t log_seq_ = 0;

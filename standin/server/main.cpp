@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
     finish(1);
   }
 
+  app.widen_backlog();
+
   std::thread([&app, stop_signals] {
     int sig = 0;
     sigwait(&stop_signals, &sig);

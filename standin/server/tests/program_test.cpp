@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "harness.h"
 
@@ -161,4 +163,19 @@ TEST(Program, UnknownRoutesAnswer404InTheErrorShape) {
   auto res = cli.Post("/api/apa-saja", R"({"a":1})", "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 404);
+}
+
+TEST(Program, ManySimultaneousConnectionsAreAllAnswered) {
+  Qiro q;
+  q.start();
+  std::vector<std::thread> threads;
+  std::atomic<int> answered{0};
+  for (int i = 0; i < 96; ++i)
+    threads.emplace_back([&] {
+      httplib::Client cli("127.0.0.1", q.port);
+      auto res = cli.Post("/api/tidak-ada", std::string(2000, 'x'), "text/plain");
+      if (res && res->status == 404) ++answered;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(answered.load(), 96);
 }
