@@ -1,5 +1,8 @@
-// Windows with a web view, found by label. Every function here runs on the UI thread (post with
-// App::run_on_ui from elsewhere); those on a missing label fail quietly and report it where useful.
+// Windows with a web view, found by label. Build them and read their facts on the UI thread (post with
+// App::run_on_ui from elsewhere). window_exists and window_labels may be asked from any thread; show, hide,
+// unminimize, minimize, toggle_maximize, focus, close and open_devtools called from another thread are
+// posted to the UI thread and answer whether the window existed. Operations on a missing label fail
+// quietly and report it where useful.
 #pragma once
 
 #include <functional>

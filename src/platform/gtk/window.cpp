@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "kovra_config/app_config.hpp"
 #include "platform/bridge.h"
@@ -16,6 +18,7 @@
 #include "platform/gtk/internal.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
+#include "platform/ui.h"
 #include "platform/window_state.h"
 
 namespace kovra::platform {
@@ -33,6 +36,24 @@ struct Win {
 };
 
 std::map<std::string, std::unique_ptr<Win>> g_windows;
+// The labels, readable from any thread (the windows themselves only on the UI thread).
+std::mutex g_labels_mutex;
+std::set<std::string> g_labels;
+
+void set_label(const std::string& label, bool present) {
+  std::lock_guard lock(g_labels_mutex);
+  if (present) g_labels.insert(label);
+  else g_labels.erase(label);
+}
+
+// Window operations asked for from another thread run on the UI thread; the caller does not wait.
+template <class F>
+bool on_ui(const std::string& label, F op) {
+  if (on_ui_thread()) return op();
+  post_to_ui([op]() mutable { op(); });
+  std::lock_guard lock(g_labels_mutex);
+  return g_labels.count(label) > 0;
+}
 bool g_refuse_builds = false;
 std::function<void()> g_last_window_closed;
 PageCallHandler g_page_call_handler;
@@ -205,6 +226,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   journal("window-destroyed", {{"label", label}});
   auto owned = std::move(g_windows[label]);
   g_windows.erase(label);
+  set_label(label, false);
   if (handler) {
     WindowEvent ev{WindowEventKind::Destroyed, label, false};
     handler(ev);
@@ -364,6 +386,7 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   g_signal_connect(w->view, "permission-request", G_CALLBACK(gtk::on_permission_request), w->window);
 
   g_windows[o.label] = std::move(owned);
+  set_label(o.label, true);
   journal("window-built", {{"label", o.label}, {"url", url}, {"title", o.title}, {"width", o.width},
                            {"height", o.height}, {"minWidth", o.min_width ? nlohmann::json(*o.min_width) : nullptr},
                            {"minHeight", o.min_height ? nlohmann::json(*o.min_height) : nullptr},
@@ -378,15 +401,18 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   return std::nullopt;
 }
 
-bool window_exists(const std::string& label) { return find(label) != nullptr; }
+bool window_exists(const std::string& label) {
+  std::lock_guard lock(g_labels_mutex);
+  return g_labels.count(label) > 0;
+}
 
 std::vector<std::string> window_labels() {
-  std::vector<std::string> out;
-  for (auto& [l, w] : g_windows) out.push_back(l);
-  return out;
+  std::lock_guard lock(g_labels_mutex);
+  return {g_labels.begin(), g_labels.end()};
 }
 
 bool window_show(const std::string& label) {
+  if (!on_ui_thread()) return on_ui(label, [label]() { return window_show(label); });
   Win* w = find(label);
   if (!w) return false;
   gtk_widget_show(GTK_WIDGET(w->window));
@@ -394,6 +420,7 @@ bool window_show(const std::string& label) {
 }
 
 bool window_hide(const std::string& label) {
+  if (!on_ui_thread()) return on_ui(label, [label]() { return window_hide(label); });
   Win* w = find(label);
   if (!w) return false;
   record_geometry(w);
@@ -402,6 +429,7 @@ bool window_hide(const std::string& label) {
 }
 
 bool window_unminimize(const std::string& label) {
+  if (!on_ui_thread()) return on_ui(label, [label]() { return window_unminimize(label); });
   Win* w = find(label);
   if (!w) return false;
   gtk_window_deiconify(w->window);
@@ -409,6 +437,7 @@ bool window_unminimize(const std::string& label) {
 }
 
 bool window_minimize(const std::string& label) {
+  if (!on_ui_thread()) return on_ui(label, [label]() { return window_minimize(label); });
   Win* w = find(label);
   if (!w) return false;
   gtk_window_iconify(w->window);
@@ -416,6 +445,7 @@ bool window_minimize(const std::string& label) {
 }
 
 bool window_toggle_maximize(const std::string& label) {
+  if (!on_ui_thread()) return on_ui(label, [label]() { return window_toggle_maximize(label); });
   Win* w = find(label);
   if (!w) return false;
   if (gtk_window_is_maximized(w->window)) gtk_window_unmaximize(w->window);
@@ -424,6 +454,7 @@ bool window_toggle_maximize(const std::string& label) {
 }
 
 bool window_focus(const std::string& label) {
+  if (!on_ui_thread()) return on_ui(label, [label]() { return window_focus(label); });
   Win* w = find(label);
   if (!w) return false;
   gtk_window_present(w->window);
@@ -444,6 +475,7 @@ bool window_start_dragging(const std::string& label) {
 }
 
 bool window_close(const std::string& label) {
+  if (!on_ui_thread()) return on_ui(label, [label]() { return window_close(label); });
   Win* w = find(label);
   if (!w) return false;
   if (!ask_close(w)) return true;
@@ -453,6 +485,7 @@ bool window_close(const std::string& label) {
 }
 
 bool window_open_devtools(const std::string& label) {
+  if (!on_ui_thread()) return on_ui(label, [label]() { return window_open_devtools(label); });
   Win* w = find(label);
   if (!w) return false;
   webkit_web_inspector_show(webkit_web_view_get_inspector(w->view));
