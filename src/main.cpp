@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
   if (!platform::ui_init(&argc, &argv)) fail("gagal membangun aplikasi: cannot open display", 1);
   platform::start_test_control();
 
+  const auto& icon = context->default_window_icon;
+  platform::set_default_window_icon(static_cast<int>(icon.width), static_cast<int>(icon.height),
+                                    std::vector<unsigned char>(icon.rgba.begin(), icon.rgba.end()));
+
   // 4.3 Managed state.
   app.manage(std::make_shared<UpdaterAktif>(UpdaterAktif{updater_flag}));
   // 4.6 Window-state persistence and the pages' persistent storage.

@@ -68,6 +68,9 @@ void set_last_window_closed_handler(std::function<void()> handler);
 // first window is built.
 void set_website_data_folders(const std::string& data_folder, const std::string& cache_folder);
 
+// The icon of every window that sets none of its own: RGBA pixels, row by row from the top.
+void set_default_window_icon(int width, int height, const std::vector<unsigned char>& rgba);
+
 // Window-state persistence: the file read at start and written at exit.
 void set_window_state_file(const std::string& path);
 void save_window_state();

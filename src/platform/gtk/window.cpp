@@ -301,6 +301,15 @@ void set_website_data_folders(const std::string& data_folder, const std::string&
 
 void set_window_state_file(const std::string& path) { g_state_file = path; }
 
+void set_default_window_icon(int width, int height, const std::vector<unsigned char>& rgba) {
+  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) return;
+  GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
+  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, width, height, width * 4);
+  g_bytes_unref(bytes);
+  gtk_window_set_default_icon(icon);
+  g_object_unref(icon);
+}
+
 void save_window_state() {
   if (g_state_file.empty()) return;
   load_states();
