@@ -162,6 +162,19 @@ TEST(Process, EndSeenWhileAGrandchildHoldsThePipesAndKillTakesTheGroup) {
   EXPECT_FALSE(alive());
 }
 
+TEST(Process, WriteToAClosedStandardInputFails) {
+  Collector c;
+  auto child = start("exec 0<&-; echo closed; sleep 30", c);
+  ASSERT_TRUE(child);
+  {
+    std::unique_lock l(c.m);
+    ASSERT_TRUE(c.cv.wait_for(l, std::chrono::seconds(20), [&] { return !c.events.empty(); }));
+  }
+  EXPECT_FALSE(child->write_stdin("shutdown\n"));
+  EXPECT_TRUE(child->kill());
+  ASSERT_TRUE(c.wait());
+}
+
 TEST(Process, KillReportsASignal) {
   Collector c;
   auto child = start("exec sleep 300", c);

@@ -170,6 +170,9 @@ void reader(std::shared_ptr<PosixChild> child, int out_fd, int err_fd, int pid_f
 }  // namespace
 
 std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& options, ProcessEventSink sink) {
+  // A write to a child that has closed its standard input must fail with EPIPE, not end this process.
+  static const bool sigpipe_ignored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+  (void)sigpipe_ignored;
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0) return os_error_text(errno);
   if (pipe2(out, O_CLOEXEC) != 0) {
