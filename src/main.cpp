@@ -13,6 +13,7 @@
 #include "platform/thread.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "server.h"
 #include "startup.h"
 
 using namespace kovra;
@@ -101,7 +102,14 @@ int main(int argc, char** argv) {
       if (auto err = platform::build_window(configured_window(w))) fail("Failed to setup app: " + *err, 1);
     }
     try {
-      if (auto err = app_setup(app)) fail("Failed to setup app: " + *err, 1);
+      if (auto err = app_setup(app)) {
+        // The server may already run (a tray that cannot be built comes after it): it must not outlive us.
+        if (auto server = app.state<SidecarChild>()) {
+          std::lock_guard lock(server->mutex);
+          if (server->child) server->child->kill();
+        }
+        fail("Failed to setup app: " + *err, 1);
+      }
     } catch (const StartupAbort& abort) {
       fail(abort.message, 101);
     } catch (const std::exception& e) {
