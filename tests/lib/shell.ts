@@ -19,6 +19,8 @@ export interface ShellOptions {
   withKasir?: boolean;
   // Whether the program folder holds the server program (default true).
   withServer?: boolean;
+  // A script standing in for the server program instead of the stand-in (written as app/qiro).
+  serverScript?: string;
   // Reuse the folders of an earlier run (its home, data and runtime folders): a restart.
   reuse?: ShellHome;
 }
@@ -40,7 +42,8 @@ export function makeHome(opts: ShellOptions = {}): ShellHome {
   // A copy, not a link: the shell finds its program folder through /proc/self/exe.
   copyFileSync(SHELL, join(home.app, 'qiro-desktop'));
   chmodSync(join(home.app, 'qiro-desktop'), 0o755);
-  if (opts.withServer ?? true) symlinkSync(QIRO, join(home.app, 'qiro'));
+  if (opts.serverScript !== undefined) writeFileSync(join(home.app, 'qiro'), opts.serverScript, { mode: 0o755 });
+  else if (opts.withServer ?? true) symlinkSync(QIRO, join(home.app, 'qiro'));
   if (opts.withKasir ?? true) symlinkSync(join(APP_DIR, 'build'), join(home.app, 'build'));
   if (opts.sku !== undefined) {
     writeFileSync(join(home.app, 'sku.json'), typeof opts.sku === 'string' ? opts.sku : JSON.stringify(opts.sku));
