@@ -21,7 +21,9 @@ void expect_error_shape(const Answer& a, int status, const std::string& code) {
   EXPECT_EQ(a.status, status) << a.body.dump();
   ASSERT_TRUE(a.body.is_object()) << a.body.dump();
   EXPECT_TRUE(a.body["message"].is_string()) << a.body.dump();
-  if (!code.empty()) EXPECT_EQ(a.body.value("code", ""), code) << a.body.dump();
+  if (!code.empty()) {
+    EXPECT_EQ(a.body.value("code", ""), code) << a.body.dump();
+  }
 }
 }  // namespace
 
