@@ -84,6 +84,19 @@ test('main window: cashier commands answer, the rest are refused, other origins 
   const foreign = await shell.evaluate('main', callAll(['list_printers', 'print_raw']));
   expect(foreign.list_printers).toEqual({ err: refusal('list_printers') });
   expect(foreign.print_raw).toEqual({ err: refusal('print_raw') });
+
+  // A foreign page that sends a call and at once navigates to a granted page never borrows its rights.
+  const granted = (await shell.journal()).find((e) => e.kind === 'window-built' && e.label === 'main')!.url;
+  const since = (await shell.journal()).at(-1)!.seq;
+  await shell.evaluate('main', `
+    shellBridge.invoke('google_tersedia', {}).catch(() => {});
+    location.href = ${JSON.stringify(granted)};
+    return true;`);
+  await shell.waitFor((e) => e.seq > since && e.kind === 'page-loaded' && e.label === 'main' && e.url.startsWith(granted),
+    'granted page again');
+  const calls = (await shell.journal()).filter((e) => e.seq > since && e.kind === 'invoke' && e.cmd === 'google_tersedia');
+  expect(calls).toHaveLength(1);
+  expect(calls[0].refused).toBe(refusal('google_tersedia'));
 });
 
 test('splash window: its two commands and the events answer, nothing else; not from another origin', async () => {

@@ -143,6 +143,8 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   // The address the calling page saw itself must lie in the same origin as the web view's: a message
   // still in flight from a page that has since navigated away never runs with the new page's rights.
   if (origin_of(url) != origin_of(msg["href"].get<std::string>())) {
+    journal("invoke", {{"window", w->label}, {"url", url}, {"from", msg["href"]}, {"cmd", cmd},
+                       {"refused", config::acl_refusal(cmd)}});
     send_reply(t, false, config::acl_refusal(cmd));
     return TRUE;
   }
