@@ -1,6 +1,24 @@
 // The online edition: no server, the compiled-in pages through the asset protocol, storage that lasts.
 import { expect, test } from '@playwright/test';
+import { readdirSync } from 'node:fs';
+import { join, relative, resolve } from 'node:path';
 import { Shell, serverPids } from '../lib/shell';
+
+// A WebAssembly file of the compiled-in pages, as an asset path ("/kasir/assets/.../x.wasm").
+function wasmPath(): string | null {
+  const root = resolve(import.meta.dirname, '..', '..', 'splash');
+  const walk = (dir: string): string | null => {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const full = join(dir, entry.name);
+      if (entry.isDirectory()) {
+        const hit = walk(full);
+        if (hit) return hit;
+      } else if (entry.name.endsWith('.wasm')) return '/' + relative(root, full);
+    }
+    return null;
+  };
+  return walk(join(root, 'kasir'));
+}
 
 let shells: Shell[] = [];
 test.afterEach(async () => {
@@ -26,14 +44,18 @@ test('online edition: opening text, compiled-in pages with a title bar, no serve
 
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
   const page = await shell.evaluate('main', `
+    const wasmUrl = ${JSON.stringify(wasmPath())};
     const r = await fetch('/kasir/metadata.json');
     const deep = await fetch('/kasir/tidak/ada');
     return { ok: r.ok, type: r.headers.get('content-type'), deep: deep.ok, deepType: deep.headers.get('content-type'),
-             csp: (await fetch('/kasir/index.html')).headers.get('content-security-policy'), title: document.title };`);
+             csp: (await fetch('/kasir/index.html')).headers.get('content-security-policy'), title: document.title,
+             wasm: wasmUrl && (await fetch(wasmUrl)).headers.get('content-type') };`);
   expect(page).toMatchObject({ ok: true, deep: true, title: 'Kovra PoS' });
   expect(page.type).toMatch(/^application\/json/);
   expect(page.deepType).toMatch(/^text\/html/);
   expect(page.csp).toContain("default-src 'self'");
+  // The pages' SQLite module comes as WebAssembly.
+  expect(page.wasm).toBe('application/wasm');
 });
 
 test('online edition: localStorage and IndexedDB survive a restart', async () => {
