@@ -247,13 +247,14 @@ export class Shell {
   }
 }
 
-// Processes whose executable path lies in this test's program folder (the server it started).
+// The server this test's shell started: its program path is the command or, for a script, the script.
 export function serverPids(dir: ShellHome): number[] {
   const out: number[] = [];
+  const program = join(dir.app, 'qiro');
   for (const pid of listPids()) {
     try {
-      const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0];
-      if (cmd === join(dir.app, 'qiro')) out.push(pid);
+      const argv = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      if (argv[0] === program || argv[1] === program) out.push(pid);
     } catch {
       /* gone */
     }
