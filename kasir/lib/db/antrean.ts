@@ -163,7 +163,7 @@ export interface OpsiStatus {
   bumpRetry?: boolean;
 }
 
-function ubahStatus(
+function langkahStatus(
   tabel: TabelAntrean,
   kolomServer: 'server_nota' | 'nota' | 'hasil',
   id: string,
@@ -171,7 +171,7 @@ function ubahStatus(
   error: string | null | undefined,
   nomorServer: string | null | undefined,
   o: OpsiStatus = {},
-): Promise<void> {
+): Langkah[] {
   const nomor = nomorServer === undefined || nomorServer === null || nomorServer === '' ? null : String(nomorServer);
   const langkah: Langkah[] = [
     {
@@ -187,6 +187,36 @@ function ubahStatus(
       params: [id, nomor, nomor],
     });
   }
+  return langkah;
+}
+
+function ubahStatus(
+  tabel: TabelAntrean,
+  kolomServer: 'server_nota' | 'nota' | 'hasil',
+  id: string,
+  status: StatusAntrean,
+  error: string | null | undefined,
+  nomorServer: string | null | undefined,
+  o: OpsiStatus = {},
+): Promise<void> {
+  const langkah = langkahStatus(tabel, kolomServer, id, status, error, nomorServer, o);
+  return antre(async (db) => {
+    await db.tx(langkah);
+  });
+}
+
+export interface UbahStatusTransaksi {
+  id: string;
+  status: StatusAntrean;
+  error?: string | null;
+  serverNota?: string | null;
+  o?: OpsiStatus;
+}
+
+/** Several counter-sale status changes in one transaction (a batch's marks and results). */
+export function updateTransactionStatuses(daftar: readonly UbahStatusTransaksi[]): Promise<void> {
+  if (!daftar.length) return Promise.resolve();
+  const langkah = daftar.flatMap((u) => langkahStatus('pending_transactions', 'server_nota', u.id, u.status, u.error, u.serverNota, u.o));
   return antre(async (db) => {
     await db.tx(langkah);
   });

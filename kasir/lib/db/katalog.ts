@@ -190,6 +190,8 @@ export function polaBerurutan(w: string): string {
 
 const E = "ESCAPE '\\'";
 
+// LIKE folds ASCII letters exactly as lower() does, so the patterns are matched against the columns
+// themselves: a lower() call per row would double the cost of a scan of the whole catalogue.
 export function searchProducts(query: string | null | undefined, category?: string | null, limit = 20, offset = 0): Promise<BarisProduk[]> {
   const w = (query ?? '').trim().toLowerCase();
   const params: Nilai[] = [];
@@ -201,21 +203,25 @@ export function searchProducts(query: string | null | undefined, category?: stri
     skor = `CASE
       WHEN lower(nama) = ?1 THEN 100
       WHEN lower(kode) = ?1 OR lower(barcode) = ?1 THEN 95
-      WHEN lower(nama) LIKE ?2 ${E} THEN 80
-      WHEN lower(nama) LIKE ?3 ${E} THEN 70
-      WHEN lower(nama) LIKE ?4 ${E} THEN 50
-      WHEN lower(kode) LIKE ?4 ${E} OR lower(barcode) LIKE ?4 ${E} THEN 40
+      WHEN nama LIKE ?2 ${E} THEN 80
+      WHEN nama LIKE ?3 ${E} THEN 70
+      WHEN nama LIKE ?4 ${E} THEN 50
+      WHEN kode LIKE ?4 ${E} OR barcode LIKE ?4 ${E} THEN 40
       ELSE 30 END`;
-    syarat.push(`(lower(nama) LIKE ?5 ${E} OR lower(kode) LIKE ?4 ${E} OR lower(barcode) LIKE ?4 ${E})`);
+    syarat.push(`(nama LIKE ?5 ${E} OR kode LIKE ?4 ${E} OR barcode LIKE ?4 ${E})`);
   }
   if (category && category !== 'all') {
     params.push(category);
     syarat.push(`kategori = ?${params.length}`);
   }
   params.push(limit, offset);
-  const sql = `SELECT *, ${skor} AS match_score FROM products
-    ${syarat.length ? 'WHERE ' + syarat.join(' AND ') : ''}
-    ORDER BY match_score DESC, nama ASC LIMIT ?${params.length - 1} OFFSET ?${params.length}`;
+  // Rank on the code, name and score only; fetch whole rows for the page that is shown.
+  const sql = `WITH hit AS (
+      SELECT kode, nama, ${skor} AS match_score FROM products
+      ${syarat.length ? 'WHERE ' + syarat.join(' AND ') : ''}
+      ORDER BY match_score DESC, nama ASC LIMIT ?${params.length - 1} OFFSET ?${params.length})
+    SELECT p.*, hit.match_score AS match_score FROM hit JOIN products p ON p.kode = hit.kode
+    ORDER BY hit.match_score DESC, hit.nama ASC`;
   return antre((db) => semua<BarisProduk>(db, sql, params));
 }
 
@@ -246,8 +252,8 @@ export function listLocalProducts(f: SaringProduk = {}): Promise<{ rows: BarisPr
   let skor = '0';
   if (w) {
     params.push(w, escLike(w) + '%', '%' + escLike(w) + '%');
-    skor = `CASE WHEN lower(nama) = ?1 THEN 100 WHEN lower(kode) = ?1 THEN 95 WHEN lower(nama) LIKE ?2 ${E} THEN 80 ELSE 30 END`;
-    syarat.push(`(lower(nama) LIKE ?3 ${E} OR lower(kode) LIKE ?3 ${E} OR lower(barcode) LIKE ?3 ${E})`);
+    skor = `CASE WHEN lower(nama) = ?1 THEN 100 WHEN lower(kode) = ?1 THEN 95 WHEN nama LIKE ?2 ${E} THEN 80 ELSE 30 END`;
+    syarat.push(`(nama LIKE ?3 ${E} OR kode LIKE ?3 ${E} OR barcode LIKE ?3 ${E})`);
   }
   if (f.category && f.category !== 'all') {
     params.push(f.category);
@@ -280,12 +286,17 @@ export function listLocalProducts(f: SaringProduk = {}): Promise<{ rows: BarisPr
 export function findProductByScan(teks: string | null | undefined): Promise<BarisProduk | null> {
   const s = (teks ?? '').trim();
   if (!s) return Promise.resolve(null);
-  return antre(async (db) => {
-    // Two indexed look-ups; a barcode match wins over a code match.
-    const b = await semua<BarisProduk>(db, 'SELECT * FROM products WHERE barcode = ? LIMIT 1', [s]);
-    if (b[0]) return b[0];
-    return (await semua<BarisProduk>(db, 'SELECT * FROM products WHERE kode = ? LIMIT 1', [s]))[0] ?? null;
-  });
+  // Two indexed look-ups in one statement; the barcode match comes first and wins.
+  return antre(
+    async (db) =>
+      (
+        await semua<BarisProduk>(
+          db,
+          'SELECT * FROM (SELECT * FROM products WHERE barcode = ?1 LIMIT 1) UNION ALL SELECT * FROM (SELECT * FROM products WHERE kode = ?1 LIMIT 1) LIMIT 1',
+          [s],
+        )
+      )[0] ?? null,
+  );
 }
 
 export function getProductUnits(kode: string): Promise<{ namaSatuan: string; qtyDasar: number; hargaJual: number }[]> {
@@ -314,7 +325,7 @@ export function searchCustomers(query: string | null | undefined, limit = 30): P
   const w = (query ?? '').trim().toLowerCase();
   return antre((db) =>
     w
-      ? semua(db, `SELECT kode, nama, kode_tipe_harga FROM customers WHERE lower(nama) LIKE ?1 ${E} OR lower(kode) LIKE ?1 ${E} ORDER BY nama LIMIT ?2`, [
+      ? semua(db, `SELECT kode, nama, kode_tipe_harga FROM customers WHERE nama LIKE ?1 ${E} OR kode LIKE ?1 ${E} ORDER BY nama LIMIT ?2`, [
           '%' + escLike(w) + '%',
           limit,
         ])

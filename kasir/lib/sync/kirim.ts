@@ -83,32 +83,38 @@ export async function syncPendingTransactions(): Promise<HasilPass> {
       } else kirim.push({ row, payload: { ...p, transactionId: row.id } });
     }
     if (!kirim.length) continue;
-    for (const k of kirim) await db.updateTransactionStatus(k.row.id, 'SYNCING', k.row.error, null, { nextAttemptAt: null });
+    await db.updateTransactionStatuses(kirim.map((k) => ({ id: k.row.id, status: 'SYNCING', error: k.row.error, o: { nextAttemptAt: null } })));
     let results: Array<{ idempotencyKey?: string; ok?: boolean; nota?: string; error?: string }>;
     try {
       const data = await posApi.submitTransactionBatch(kirim.map((k) => k.payload));
       results = Array.isArray((data as any)?.results) ? (data as any).results : [];
     } catch (e) {
-      let auth = false;
-      for (const k of kirim) auth = (await terapkanGagal(ubahPos, k.row, e)).kind === 'AUTH';
+      const ubah = kirim.map((k) => {
+        const o = resolveQueueOutcome(e, Number(k.row.retry_count) || 0);
+        return { id: k.row.id, status: o.status, error: o.message, o: { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.bumpRetry }, kind: o.kind };
+      });
+      await db.updateTransactionStatuses(ubah);
       txFailed += kirim.length;
-      if (auth) break;
+      if (ubah[0]?.kind === 'AUTH') break;
       continue;
     }
     const menurutKunci = new Map(results.filter((r) => r && typeof r.idempotencyKey === 'string').map((r) => [r.idempotencyKey!, r]));
+    // The batch's outcomes are written together, in one transaction.
+    const ubah: db.UbahStatusTransaksi[] = [];
+    const gagal = (row: BarisAntrean, err: unknown) => {
+      const o = resolveQueueOutcome(err, Number(row.retry_count) || 0);
+      ubah.push({ id: row.id, status: o.status, error: o.message, o: { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.bumpRetry } });
+      txFailed++;
+    };
     for (const k of kirim) {
       const r = menurutKunci.get(k.row.id);
-      if (!r) {
-        await terapkanGagal(ubahPos, k.row, new Error(PESAN_TANPA_HASIL));
-        txFailed++;
-      } else if (r.ok) {
-        await db.updateTransactionStatus(k.row.id, 'SYNCED', null, teks(r.nota));
+      if (!r) gagal(k.row, new Error(PESAN_TANPA_HASIL));
+      else if (r.ok) {
+        ubah.push({ id: k.row.id, status: 'SYNCED', serverNota: teks(r.nota) });
         txSuccess++;
-      } else {
-        await terapkanGagal(ubahPos, k.row, penolakan(typeof r.error === 'string' && r.error ? r.error : 'Ditolak server'));
-        txFailed++;
-      }
+      } else gagal(k.row, penolakan(typeof r.error === 'string' && r.error ? r.error : 'Ditolak server'));
     }
+    await db.updateTransactionStatuses(ubah);
   }
   return { txSuccess, txFailed };
 }
