@@ -1,5 +1,6 @@
 // Launches the real shell from a private copy of the program folder, with a private home, data folders and
 // runtime folder, and talks to it through its test control channel (KOVRA_TEST_CONTROL).
+import { test as base } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { connect, type Socket } from 'node:net';
@@ -274,3 +275,28 @@ export function isAlive(pid: number): boolean {
     return false;
   }
 }
+
+// Starts shells for one test and, when the test is over, ends each of them (and any server it left behind)
+// and removes its folders. `launch` waits for the control channel; `launch.start` does not.
+export interface Launcher {
+  (opts?: ShellOptions): Promise<Shell>;
+  start(opts?: ShellOptions): Shell;
+}
+
+export const test = base.extend<{ launch: Launcher }>({
+  launch: async ({}, use) => {
+    const shells: Shell[] = [];
+    const track = (shell: Shell) => {
+      shells.push(shell);
+      return shell;
+    };
+    const launch: Launcher = Object.assign(async (opts: ShellOptions = {}) => track(await Shell.launch(opts)), {
+      start: (opts: ShellOptions = {}) => track(Shell.start(opts)),
+    });
+    await use(launch);
+    for (const s of shells) {
+      await s.close();
+      s.cleanup();
+    }
+  },
+});

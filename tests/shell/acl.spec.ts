@@ -1,19 +1,13 @@
 // The capability lists seen from inside real pages of the shell: granted calls answer, the rest are refused
 // with the framework's text, and a frame of another origin cannot reach the bridge at all.
-import { expect, test } from '@playwright/test';
+import { expect } from '@playwright/test';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { Shell } from '../lib/shell';
+import { test } from '../lib/shell';
 
-let shells: Shell[] = [];
 let servers: Server[] = [];
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
+test.afterEach(() => {
   for (const s of servers) s.close();
-  shells = [];
   servers = [];
 });
 
@@ -54,9 +48,8 @@ async function foreignSite(): Promise<string> {
   return `http://127.0.0.2:${(server.address() as AddressInfo).port}`;
 }
 
-test('main window: cashier commands answer, the rest are refused, other origins get nothing', async () => {
-  const shell = await Shell.launch();
-  shells.push(shell);
+test('main window: cashier commands answer, the rest are refused, other origins get nothing', async ({ launch }) => {
+  const shell = await launch();
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
 
   const fromMain = await shell.evaluate('main', callAll(['list_printers', 'google_tersedia', 'quit_app', 'open_logs', 'tidak_ada']));
@@ -99,9 +92,8 @@ test('main window: cashier commands answer, the rest are refused, other origins 
   expect(calls[0].refused).toBe(refusal('google_tersedia'));
 });
 
-test('splash window: its two commands and the events answer, nothing else; not from another origin', async () => {
-  const shell = await Shell.launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
-  shells.push(shell);
+test('splash window: its two commands and the events answer, nothing else; not from another origin', async ({ launch }) => {
+  const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page');
   const fromSplash = await shell.evaluate('splash', callAll(['open_logs', 'print_raw', 'list_printers', 'google_mulai']));
   expect(fromSplash.open_logs.err ?? '').not.toBe(refusal('open_logs'));

@@ -1,22 +1,12 @@
 // "Backup sekarang" end to end: the real shell runs the stand-in server with --backup; QIRO_BACKUP_MODE
 // scripts how that run ends, and the message box that follows is read from the shell's journal.
-import { expect, test } from '@playwright/test';
+import { expect } from '@playwright/test';
 import { existsSync, renameSync } from 'node:fs';
 import { join } from 'node:path';
-import { Shell, type ShellOptions } from '../lib/shell';
+import { test, Shell, type Launcher, type ShellOptions } from '../lib/shell';
 
-let shells: Shell[] = [];
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
-  shells = [];
-});
-
-async function launch(opts: ShellOptions) {
-  const shell = await Shell.launch(opts);
-  shells.push(shell);
+async function launchWithTray(launch: Launcher, opts: ShellOptions) {
+  const shell = await launch(opts);
   await shell.until(() => shell.control('tray_menu').catch(() => null), (m) => Array.isArray(m) && m.length > 0,
     'tray built');
   return shell;
@@ -32,8 +22,8 @@ async function messages(shell: Shell, n: number) {
   return entries.map((e) => ({ title: e.title, text: e.text }));
 }
 
-test('a real backup reports the file it wrote', async () => {
-  const shell = await launch({ env: { QIRO_BACKUP_MODE: undefined } });
+test('a real backup reports the file it wrote', async ({ launch }) => {
+  const shell = await launchWithTray(launch, { env: { QIRO_BACKUP_MODE: undefined } });
   await shell.control('tray', { item: 'backup' });
   const [m] = await messages(shell, 1);
   expect(m.title).toBe('Backup');
@@ -49,15 +39,15 @@ for (const [mode, title, text] of [
   ['fail-silent', 'Backup gagal', 'Tidak ada keterangan.'],
   ['signal', 'Backup gagal', '[backup] Memulai backup...'],
 ] as const) {
-  test(`backup run "${mode}": ${title} / ${JSON.stringify(text)}`, async () => {
-    const shell = await launch({ env: { QIRO_BACKUP_MODE: mode } });
+  test(`backup run "${mode}": ${title} / ${JSON.stringify(text)}`, async ({ launch }) => {
+    const shell = await launchWithTray(launch, { env: { QIRO_BACKUP_MODE: mode } });
     await shell.control('tray', { item: 'backup' });
     expect(await messages(shell, 1)).toEqual([{ title, text }]);
   });
 }
 
-test('two clicks run two backups side by side, each with its own box', async () => {
-  const shell = await launch({ env: { QIRO_BACKUP_MODE: 'ok-no-path' } });
+test('two clicks run two backups side by side, each with its own box', async ({ launch }) => {
+  const shell = await launchWithTray(launch, { env: { QIRO_BACKUP_MODE: 'ok-no-path' } });
   await shell.control('tray', { item: 'backup' });
   await shell.control('tray', { item: 'backup' });
   expect(await messages(shell, 2)).toEqual([
@@ -66,8 +56,8 @@ test('two clicks run two backups side by side, each with its own box', async () 
   ]);
 });
 
-test('a server program that cannot be started: "Backup gagal" with the start failure', async () => {
-  const shell = await launch({});
+test('a server program that cannot be started: "Backup gagal" with the start failure', async ({ launch }) => {
+  const shell = await launchWithTray(launch, {});
   // The running server keeps going; only the backup run has nothing to start.
   renameSync(join(shell.dir.app, 'qiro'), join(shell.dir.app, 'qiro.moved'));
   await shell.control('tray', { item: 'backup' });
@@ -76,8 +66,8 @@ test('a server program that cannot be started: "Backup gagal" with the start fai
   expect(m.text).toMatch(/No such file or directory/);
 });
 
-test('online edition: the main window and the cloud explanation; no program is started', async () => {
-  const shell = await launch({ env: { QIRO_SKU: 'online' }, withServer: false });
+test('online edition: the main window and the cloud explanation; no program is started', async ({ launch }) => {
+  const shell = await launchWithTray(launch, { env: { QIRO_SKU: 'online' }, withServer: false });
   await shell.control('window', { label: 'main', op: 'hide' }).catch(() => {});
   await shell.control('tray', { item: 'backup' });
   expect(await messages(shell, 1)).toEqual([{

@@ -1,27 +1,13 @@
 // The boot road end to end: the real shell with the stand-in server, from the splash to the main window.
-import { expect, test } from '@playwright/test';
-import { Shell, serverPids } from '../lib/shell';
-
-let shells: Shell[] = [];
-async function launch(opts: Parameters<typeof Shell.launch>[0] = {}) {
-  const s = await Shell.launch(opts);
-  shells.push(s);
-  return s;
-}
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
-  shells = [];
-});
+import { expect } from '@playwright/test';
+import { test, Shell, serverPids } from '../lib/shell';
 
 const readyPort = (entries: any[]) => {
   const line = entries.find((e) => e.kind === 'event' && e.event === 'boot-log' && /\[boot\] Siap\./.test(e.payload));
   return Number(/http:\/\/127\.0\.0\.1:(\d+)/.exec(line.payload)![1]);
 };
 
-test('boot road: splash, relayed lines, main window on the server pages, splash closed', async () => {
+test('boot road: splash, relayed lines, main window on the server pages, splash closed', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_BOOT_STDERR: 'peringatan uji' } });
   const main = await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
   await shell.waitFor((e) => e.kind === 'window-destroyed' && e.label === 'splash', 'splash closed');
@@ -47,7 +33,7 @@ test('boot road: splash, relayed lines, main window on the server pages, splash 
   await shell.until(() => shell.window('main'), (w) => /\/kasir\//.test(w.url) && w.visible, 'main page loaded');
 });
 
-test('the splash page shows each boot line without its tag while the server starts', async () => {
+test('the splash page shows each boot line without its tag while the server starts', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '20000', QIRO_BOOT_STDERR: 'catatan dari stderr' } });
   await shell.waitFor((e) => e.kind === 'event' && /Menyiapkan layanan/.test(e.payload), 'a progress line');
   const status = await shell.until(
@@ -60,7 +46,7 @@ test('the splash page shows each boot line without its tag while the server star
   expect(journal.some((e) => e.kind === 'window-built' && e.label === 'main')).toBe(false);
 });
 
-test('without build/kasir/index.html the main window opens on /store/login', async () => {
+test('without build/kasir/index.html the main window opens on /store/login', async ({ launch }) => {
   const shell = await launch({ withKasir: false });
   const main = await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
   const port = readyPort(await shell.journal());
@@ -73,7 +59,7 @@ for (const [sku, title] of [
   [{ build: 'K47' }, 'Kovra PoS 0.14.0'],
   [{ sku: '', build: 'K47' }, 'Kovra PoS 0.14.0'],
 ] as const) {
-  test(`main window title for sku.json ${JSON.stringify(sku)}`, async () => {
+  test(`main window title for sku.json ${JSON.stringify(sku)}`, async ({ launch }) => {
     const shell = await launch({ sku });
     const main = await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
     expect(main.title).toBe(title);
@@ -81,7 +67,7 @@ for (const [sku, title] of [
   });
 }
 
-test('server ending before readiness: the splash turns into its failure screen, no main window', async () => {
+test('server ending before readiness: the splash turns into its failure screen, no main window', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_EXIT_BEFORE_READY: '3' } });
   await shell.waitFor((e) => e.kind === 'event' && e.event === 'boot-failed', 'boot-failed');
   const page = await shell.until(
@@ -101,7 +87,7 @@ test('server ending before readiness: the splash turns into its failure screen, 
   expect((await shell.window('splash')).visible).toBe(true);
 });
 
-test('server ending after readiness: main hidden with its page kept, a failure splash opens', async () => {
+test('server ending after readiness: main hidden with its page kept, a failure splash opens', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_EXIT_AFTER_READY: '4', QIRO_EXIT_AFTER_READY_MS: '4000' } });
   await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
@@ -127,7 +113,7 @@ test('server ending after readiness: main hidden with its page kept, a failure s
   expect(await shell.evaluate('main', 'return window.__penanda')).toBe(4242);
 });
 
-test('closing the main window hides it; a second launch shows it again', async () => {
+test('closing the main window hides it; a second launch shows it again', async ({ launch }) => {
   const shell = await launch();
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
   await shell.evaluate('main', 'window.__penanda = "tetap"; return true');
@@ -144,7 +130,7 @@ test('closing the main window hides it; a second launch shows it again', async (
   expect((await shell.journal()).filter((e) => e.kind === 'window-built' && e.label === 'main')).toHaveLength(1);
 });
 
-test('a second launch while only the splash exists shows the splash and ends', async () => {
+test('a second launch while only the splash exists shows the splash and ends', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'splash', 'splash');
   await shell.control('window', { label: 'splash', op: 'hide' });
@@ -156,9 +142,8 @@ test('a second launch while only the splash exists shows the splash and ends', a
   expect(serverPids(shell.dir)).toHaveLength(1);
 });
 
-test('a local edition without the server program ends start-up', async () => {
-  const shell = Shell.start({ withServer: false });
-  shells.push(shell);
+test('a local edition without the server program ends start-up', async ({ launch }) => {
+  const shell = launch.start({ withServer: false });
   const exit = await shell.waitExit(30_000);
   expect(exit.code).not.toBe(0);
   expect(shell.stderr).toContain('gagal menjalankan qiro');

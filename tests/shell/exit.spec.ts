@@ -1,22 +1,8 @@
 // Exit: the server is asked to stop and given 15 s, and the exit always wins over a failure screen.
-import { expect, test } from '@playwright/test';
-import { Shell, serverPids, isAlive } from '../lib/shell';
+import { expect } from '@playwright/test';
+import { test, serverPids, isAlive } from '../lib/shell';
 
-let shells: Shell[] = [];
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
-  shells = [];
-});
-async function launch(opts: Parameters<typeof Shell.launch>[0] = {}) {
-  const s = await Shell.launch(opts);
-  shells.push(s);
-  return s;
-}
-
-test('exit with the main window open: the server stops on "shutdown", no failure splash appears', async () => {
+test('exit with the main window open: the server stops on "shutdown", no failure splash appears', async ({ launch }) => {
   const shell = await launch();
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
   const [server] = serverPids(shell.dir);
@@ -36,7 +22,7 @@ test('exit with the main window open: the server stops on "shutdown", no failure
   expect(journal.at(-1)!.kind).toBe('ended');
 });
 
-test('exit with a server that ignores "shutdown": killed after 15 s', async () => {
+test('exit with a server that ignores "shutdown": killed after 15 s', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_IGNORE_SHUTDOWN: '1' } });
   await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
   const [server] = serverPids(shell.dir);
@@ -53,7 +39,7 @@ test('exit with a server that ignores "shutdown": killed after 15 s', async () =
 });
 
 // The stand-in reads its standard input only once it is ready, so while it boots the stop ends in the kill.
-test('closing the splash while the server starts ends the application and stops the server', async () => {
+test('closing the splash while the server starts ends the application and stops the server', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page');
   const [server] = serverPids(shell.dir);

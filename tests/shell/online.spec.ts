@@ -1,8 +1,8 @@
 // The online edition: no server, the compiled-in pages through the asset protocol, storage that lasts.
-import { expect, test } from '@playwright/test';
+import { expect } from '@playwright/test';
 import { readdirSync } from 'node:fs';
 import { join, relative, resolve } from 'node:path';
-import { Shell, serverPids } from '../lib/shell';
+import { test, serverPids } from '../lib/shell';
 
 // A WebAssembly file of the compiled-in pages, as an asset path ("/kasir/assets/.../x.wasm").
 function wasmPath(): string | null {
@@ -20,19 +20,9 @@ function wasmPath(): string | null {
   return walk(join(root, 'kasir'));
 }
 
-let shells: Shell[] = [];
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
-  shells = [];
-});
-
-test('online edition: opening text, compiled-in pages with a title bar, no server started', async () => {
+test('online edition: opening text, compiled-in pages with a title bar, no server started', async ({ launch }) => {
   // No server program in the folder at all: the online edition must not need one.
-  const shell = await Shell.launch({ withServer: false, env: { QIRO_SKU: ' Online\n' } });
-  shells.push(shell);
+  const shell = await launch({ withServer: false, env: { QIRO_SKU: ' Online\n' } });
   const main = await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
   expect(main).toMatchObject({ url: 'kovra://localhost/kasir/', title: 'Kovra PoS 0.14.0', width: 1280, height: 800,
     minWidth: 1024, minHeight: 640, maximized: true, decorations: true });
@@ -58,9 +48,8 @@ test('online edition: opening text, compiled-in pages with a title bar, no serve
   expect(page.wasm).toBe('application/wasm');
 });
 
-test('online edition: localStorage and IndexedDB survive a restart', async () => {
-  const first = await Shell.launch({ withServer: false, env: { QIRO_SKU: 'online' } });
-  shells.push(first);
+test('online edition: localStorage and IndexedDB survive a restart', async ({ launch }) => {
+  const first = await launch({ withServer: false, env: { QIRO_SKU: 'online' } });
   await first.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
   await first.evaluate('main', `
     localStorage.setItem('uji_kunci', 'nilai-tetap');
@@ -79,8 +68,7 @@ test('online edition: localStorage and IndexedDB survive a restart', async () =>
   first.proc.kill('SIGTERM');
   expect((await first.waitExit(30_000)).code).toBe(0);
 
-  const second = await Shell.launch({ withServer: false, reuse: first.dir, env: { QIRO_SKU: 'online' } });
-  shells.push(second);
+  const second = await launch({ withServer: false, reuse: first.dir, env: { QIRO_SKU: 'online' } });
   await second.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
   const stored = await second.evaluate('main', `
     const idb = await new Promise((resolve, reject) => {

@@ -1,21 +1,11 @@
 // What the shell gives every page besides the bridge: alert without waiting, confirm answered natively,
 // and links meant for a new window handed to the link opener under its scope.
-import { expect, test } from '@playwright/test';
-import { Shell } from '../lib/shell';
-
-let shells: Shell[] = [];
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
-  shells = [];
-});
+import { expect } from '@playwright/test';
+import { test } from '../lib/shell';
 
 // On the splash page: a page of the shell's own that never navigates by itself.
-test('alert returns at once and leaves a message box; confirm waits for the native answer', async () => {
-  const shell = await Shell.launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
-  shells.push(shell);
+test('alert returns at once and leaves a message box; confirm waits for the native answer', async ({ launch }) => {
+  const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page');
 
   expect(await shell.evaluate('splash', "alert('Halo\\n\\nkasir'); return 'lanjut'")).toBe('lanjut');
@@ -38,9 +28,8 @@ test('alert returns at once and leaves a message box; confirm waits for the nati
   }
 });
 
-test('a link for a new window goes to the link opener and is refused outside its scope', async () => {
-  const shell = await Shell.launch();
-  shells.push(shell);
+test('a link for a new window goes to the link opener and is refused outside its scope', async ({ launch }) => {
+  const shell = await launch();
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
   await shell.evaluate('main', `
     const a = document.createElement('a');
@@ -56,9 +45,8 @@ test('a link for a new window goes to the link opener and is refused outside its
   expect((await shell.window('main')).url).toMatch(/\/kasir\//);
 });
 
-test('a page asking for the device location gets a native question; a refusal reaches the page', async () => {
-  const shell = await Shell.launch();
-  shells.push(shell);
+test('a page asking for the device location gets a native question; a refusal reaches the page', async ({ launch }) => {
+  const shell = await launch();
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
   await shell.evaluate('main', `
     navigator.geolocation.getCurrentPosition(() => { window.__lokasi = 'izin'; }, (e) => { window.__lokasi = e.code; });

@@ -1,24 +1,18 @@
 // The cashier pages' own bridge functions inside the real shell (WebKitGTK): the data layer's printer list
 // and raw print reach the shell's commands and a private cupsd receives the bytes unchanged.
-import { expect, test } from '@playwright/test';
-import { Shell } from '../lib/shell';
+import { expect } from '@playwright/test';
+import { test } from '../lib/shell';
 import { startCups, type PrivateCups } from '../cups/cups';
 
-let shell: Shell | null = null;
 let cups: PrivateCups | null = null;
-test.afterEach(async () => {
-  if (shell) {
-    await shell.close();
-    shell.cleanup();
-  }
+test.afterEach(() => {
   cups?.stop();
-  shell = null;
   cups = null;
 });
 
-test('cetakMentahDesktop and daftarPrinterDesktop from the pages go through the shell', async () => {
+test('cetakMentahDesktop and daftarPrinterDesktop from the pages go through the shell', async ({ launch }) => {
   cups = startCups(['--default', 'Kasir', 'Kasir', 'Dapur']);
-  const s = (shell = await Shell.launch({ env: cups.env }));
+  const s = await launch({ env: cups.env });
   await s.until(() => s.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window on the server pages');
   await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
 
@@ -55,8 +49,8 @@ test('cetakMentahDesktop and daftarPrinterDesktop from the pages go through the 
   expect(cups.jobs('Kasir')).toHaveLength(1);
 });
 
-test('the data layer in the shell: requests reach the server and credentials rest sealed', async () => {
-  const s = (shell = await Shell.launch());
+test('the data layer in the shell: requests reach the server and credentials rest sealed', async ({ launch }) => {
+  const s = await launch();
   await s.until(() => s.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window on the server pages');
   await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
   await s.evaluate('main', `localStorage.setItem('kovra_uji', '1'); location.assign('/kasir/__uji'); return null;`);

@@ -1,26 +1,19 @@
 // Raw printing end to end: a page in the real shell calls print_raw and list_printers; a private cupsd's
 // capture backend receives the jobs. The bytes are made in the page and compared here byte for byte.
-import { expect, test } from '@playwright/test';
-import { Shell } from '../lib/shell';
+import { expect } from '@playwright/test';
+import { test, Shell, type Launcher } from '../lib/shell';
 import { startCups, type PrivateCups } from '../cups/cups';
 
-let shells: Shell[] = [];
 let cupses: PrivateCups[] = [];
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
+test.afterEach(() => {
   for (const c of cupses) c.stop();
-  shells = [];
   cupses = [];
 });
 
-async function shellWithCups(cupsArgs: string[]) {
+async function shellWithCups(launch: Launcher, cupsArgs: string[]) {
   const cups = startCups(cupsArgs);
   cupses.push(cups);
-  const shell = await Shell.launch({ env: cups.env });
-  shells.push(shell);
+  const shell = await launch({ env: cups.env });
   await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url),
     'main window on the server pages');
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
@@ -44,8 +37,8 @@ function pattern(): Buffer {
 }
 const TITLE = 'Kovra PoS \u2014 struk';
 
-test('print_raw from a page: small and 1 MiB jobs arrive unchanged; empty is refused', async () => {
-  const { cups, shell } = await shellWithCups(['--default', 'Kasir', 'Kasir', 'Dapur']);
+test('print_raw from a page: small and 1 MiB jobs arrive unchanged; empty is refused', async ({ launch }) => {
+  const { cups, shell } = await shellWithCups(launch, ['--default', 'Kasir', 'Kasir', 'Dapur']);
 
   const small = [0x1b, 0x40, 0x4b, 0x6f, 0x76, 0x72, 0x61, 0x0a, 0x00, 0xff, 0x1d, 0x56, 0x41, 0x10];
   expect(await call(shell, 'main', 'print_raw', `{ printer: 'Dapur', data: ${JSON.stringify(small)} }`)).toEqual({ ok: null });
@@ -77,8 +70,8 @@ test('print_raw from a page: small and 1 MiB jobs arrive unchanged; empty is ref
   expect(cups.jobs('Kasir')).toHaveLength(3);
 });
 
-test('print_raw error texts from a page, and nothing printed for any of them', async () => {
-  const { cups, shell } = await shellWithCups(['Kasir']);
+test('print_raw error texts from a page, and nothing printed for any of them', async ({ launch }) => {
+  const { cups, shell } = await shellWithCups(launch, ['Kasir']);
   const cases: [string, string][] = [
     [`{ data: [1] }`, 'Tidak ada printer default di Windows. Pilih printer lebih dulu.'],
     [`{ printer: ' \\t', data: [1] }`, 'Tidak ada printer default di Windows. Pilih printer lebih dulu.'],
@@ -108,11 +101,10 @@ test('print_raw error texts from a page, and nothing printed for any of them', a
   expect(cups.jobs('Kasir')).toHaveLength(0);
 });
 
-test('the command lists: the splash may not print or list printers', async () => {
+test('the command lists: the splash may not print or list printers', async ({ launch }) => {
   const cups = startCups(['--default', 'Kasir', 'Kasir']);
   cupses.push(cups);
-  const shell = await Shell.launch({ env: { ...cups.env, QIRO_BOOT_DELAY_MS: '60000' } });
-  shells.push(shell);
+  const shell = await launch({ env: { ...cups.env, QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page loaded');
   for (const cmd of ['print_raw', 'list_printers', 'google_tersedia']) {
     expect(await call(shell, 'splash', cmd, `{ data: [1] }`)).toEqual({ err: `Command ${cmd} not allowed by ACL`, type: 'string' });
@@ -120,8 +112,8 @@ test('the command lists: the splash may not print or list printers', async () =>
   expect(cups.jobs('Kasir')).toHaveLength(0);
 });
 
-test('the command lists: main may not quit or open logs; near-miss names are refused', async () => {
-  const { shell: second } = await shellWithCups(['Kasir']);
+test('the command lists: main may not quit or open logs; near-miss names are refused', async ({ launch }) => {
+  const { shell: second } = await shellWithCups(launch, ['Kasir']);
   for (const cmd of ['quit_app', 'open_logs', 'Print_raw', 'print_raw ']) {
     expect(await call(second, 'main', cmd, '{}')).toEqual({ err: `Command ${cmd} not allowed by ACL`, type: 'string' });
   }

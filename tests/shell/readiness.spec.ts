@@ -1,18 +1,9 @@
 // The output pump's rules, driven by a scripted server: which lines count as ready, which port is kept,
 // how undecodable bytes are shown, and a later readiness line re-showing the same window.
-import { expect, test } from '@playwright/test';
+import { expect } from '@playwright/test';
 import { existsSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Shell } from '../lib/shell';
-
-let shells: Shell[] = [];
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
-  shells = [];
-});
+import { test } from '../lib/shell';
 
 const script = `#!/bin/sh
 printf '[boot] mulai \\377 akhir\\n'
@@ -24,10 +15,9 @@ echo 'log 2026-01-01 [boot] Siap. http://127.0.0.1:5173/kasir'
 while read -r line; do [ "$line" = shutdown ] && exit 0; done
 `;
 
-test('readiness lines: stderr never counts, a bad port keeps 3000, a later line re-shows the same window', async () => {
+test('readiness lines: stderr never counts, a bad port keeps 3000, a later line re-shows the same window', async ({ launch }) => {
   const go = join(process.env.TMPDIR ?? '/tmp', `kovra-lanjut-${process.pid}-${Date.now()}`);
-  const shell = await Shell.launch({ serverScript: script, env: { KOVRA_UJI_LANJUT: go } });
-  shells.push(shell);
+  const shell = await launch({ serverScript: script, env: { KOVRA_UJI_LANJUT: go } });
   const main = await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
   expect(main.url).toBe('http://127.0.0.1:3000/kasir/');
   const journal = await shell.journal();

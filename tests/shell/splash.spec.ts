@@ -1,24 +1,11 @@
 // The splash page inside the shell: its status line, its failure screen and its two buttons.
-import { expect, test } from '@playwright/test';
-import { Shell } from '../lib/shell';
+import { expect } from '@playwright/test';
+import { test } from '../lib/shell';
 
-let shells: Shell[] = [];
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
-  shells = [];
-});
-async function launch(opts: Parameters<typeof Shell.launch>[0] = {}) {
-  const s = await Shell.launch(opts);
-  shells.push(s);
-  return s;
-}
 const pageState = `return { failed: document.body.classList.contains('failed'), title: document.title,
   status: document.getElementById('status').textContent }`;
 
-test('failure screen buttons: "Buka folder log" asks for the logs, "Tutup" ends the application', async () => {
+test('failure screen buttons: "Buka folder log" asks for the logs, "Tutup" ends the application', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_EXIT_BEFORE_READY: '3' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page');
   await shell.until(() => shell.evaluate('splash', pageState), (p) => p.failed, 'failure screen');
@@ -32,7 +19,7 @@ test('failure screen buttons: "Buka folder log" asks for the logs, "Tutup" ends 
   expect(journal.find((e) => e.kind === 'invoke' && e.cmd === 'quit_app')).toMatchObject({ refused: null });
 });
 
-test('"?failed=1" opens on the failure screen; another value does not', async () => {
+test('"?failed=1" opens on the failure screen; another value does not', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page');
   expect(await shell.evaluate('splash', pageState)).toEqual({ failed: false, title: 'Kovra PoS', status: expect.any(String) });
@@ -46,7 +33,7 @@ test('"?failed=1" opens on the failure screen; another value does not', async ()
   }
 });
 
-test('a very long boot line is cut on one line; the window keeps its size', async () => {
+test('a very long boot line is cut on one line; the window keeps its size', async ({ launch }) => {
   const long = 'x'.repeat(400);
   const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page');

@@ -1,18 +1,9 @@
 // The tray end to end (pressed through the test control channel: Xvfb has no tray host), and the splash
 // page's own commands, open_logs and quit_app. Folders open with a stub default handler that records them.
-import { expect, test } from '@playwright/test';
+import { expect } from '@playwright/test';
 import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Shell, makeHome, serverPids, type ShellOptions } from '../lib/shell';
-
-let shells: Shell[] = [];
-test.afterEach(async () => {
-  for (const s of shells) {
-    await s.close();
-    s.cleanup();
-  }
-  shells = [];
-});
+import { test, Shell, makeHome, serverPids, type Launcher, type ShellOptions } from '../lib/shell';
 
 // A private XDG data and config home whose default handler for folders appends each opened one to a file.
 function folderOpener(root: string) {
@@ -36,11 +27,10 @@ function folderOpener(root: string) {
   };
 }
 
-async function launch(opts: ShellOptions = {}) {
+async function launchWithOpener(launch: Launcher, opts: ShellOptions = {}) {
   const home = makeHome(opts);
   const opener = folderOpener(home.root);
-  const shell = await Shell.launch({ ...opts, reuse: home, env: { ...opener.env, ...opts.env } });
-  shells.push(shell);
+  const shell = await launch({ ...opts, reuse: home, env: { ...opener.env, ...opts.env } });
   return { shell, opener };
 }
 
@@ -69,14 +59,14 @@ for (const [name, opts, menu] of [
   ['edition " Offline" (not exactly "offline")', { sku: { sku: ' Offline' } }, FULL_MENU],
   ['online edition', { env: { QIRO_SKU: 'online' } }, FULL_MENU],
 ] as [string, ShellOptions, typeof FULL_MENU][]) {
-  test(`tray menu: ${name}`, async () => {
-    const { shell } = await launch(opts);
+  test(`tray menu: ${name}`, async ({ launch }) => {
+    const { shell } = await launchWithOpener(launch, opts);
     expect(await trayMenu(shell)).toEqual(menu);
   });
 }
 
-test('tray items: Buka aplikasi, Buka folder data, Alat pengembang, then Keluar stops the server and exits 0', async () => {
-  const { shell, opener } = await launch();
+test('tray items: Buka aplikasi, Buka folder data, Alat pengembang, then Keluar stops the server and exits 0', async ({ launch }) => {
+  const { shell, opener } = await launchWithOpener(launch);
   await mainShown(shell);
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
 
@@ -102,8 +92,8 @@ test('tray items: Buka aplikasi, Buka folder data, Alat pengembang, then Keluar 
   expect(serverPids(shell.dir)).toEqual([]);
 });
 
-test('tray: Alat pengembang before the main window exists does nothing; Buka aplikasi builds it', async () => {
-  const { shell } = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
+test('tray: Alat pengembang before the main window exists does nothing; Buka aplikasi builds it', async ({ launch }) => {
+  const { shell } = await launchWithOpener(launch, { env: { QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page loaded');
   await trayMenu(shell);
   await shell.control('tray', { item: 'devtools' });
@@ -123,8 +113,8 @@ function callFrom(shell: Shell, window: string, cmd: string) {
     catch (e) { return { err: e }; }`);
 }
 
-test('open_logs from the splash opens the data folder\'s logs; without it, the system\'s not-found text', async () => {
-  const { shell, opener } = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
+test('open_logs from the splash opens the data folder\'s logs; without it, the system\'s not-found text', async ({ launch }) => {
+  const { shell, opener } = await launchWithOpener(launch, { env: { QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page loaded');
   const logs = join(opener.dataDir, 'logs');
   await expect.poll(() => existsSync(logs)).toBe(true);
@@ -138,8 +128,8 @@ test('open_logs from the splash opens the data folder\'s logs; without it, the s
   expect(opener.opened()).toEqual([logs]);
 });
 
-test('quit_app from the splash ends the application with code 0 and stops the server', async () => {
-  const { shell } = await launch({ env: { QIRO_BOOT_DELAY_MS: '60000' } });
+test('quit_app from the splash ends the application with code 0 and stops the server', async ({ launch }) => {
+  const { shell } = await launchWithOpener(launch, { env: { QIRO_BOOT_DELAY_MS: '60000' } });
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'splash', 'splash page loaded');
   expect(serverPids(shell.dir)).toHaveLength(1);
   await callFrom(shell, 'splash', 'quit_app').catch(() => {});
