@@ -267,3 +267,31 @@ describe('store ownership', () => {
     expect(await klaimDataLokal('B', 'B')).toBe(false);
   });
 });
+
+describe('open time-out', () => {
+  it('a worker that never answers fails after 15 s; callers share the attempt; the next call tries again', async () => {
+    const { vi } = await import('vitest');
+    vi.useFakeTimers();
+    try {
+      let dibuat = 0;
+      let ditutup = 0;
+      pasangPabrikSaluran(() => {
+        dibuat++;
+        return { buka: () => new Promise(() => {}), sql: () => new Promise(() => {}), tx: () => new Promise(() => {}), tutup: () => void ditutup++ };
+      });
+      const a = getDatabase();
+      const b = getDatabase();
+      expect(b).toBe(a);
+      const hasil = Promise.allSettled([a, getSyncMeta('x')]);
+      await vi.advanceTimersByTimeAsync(15_000);
+      const [ra, rb] = await hasil;
+      expect(ra).toMatchObject({ status: 'rejected', reason: { message: 'Database lokal tidak merespons dalam 15 detik (worker SQLite tidak menjawab).' } });
+      expect(rb.status).toBe('rejected');
+      expect([dibuat, ditutup]).toEqual([1, 1]);
+      void getDatabase().catch(() => {});
+      expect(dibuat).toBe(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

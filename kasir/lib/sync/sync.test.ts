@@ -287,6 +287,29 @@ describe('catalogue pull', () => {
   });
 });
 
+describe('service and field sales', () => {
+  it('a service sale takes its receipt number from the answer and keeps order warnings; a field sale its nota', async () => {
+    await db.insertPendingService('layanan-1', { idempotencyKey: 'layanan-1', items: [1] }, '2026-01-01T00:00:00.000Z');
+    await db.insertPendingSalesTx('sales-1', { items: [1] }, '2026-01-01T00:00:00.000Z');
+    api.layananApi.checkout.mockResolvedValue({ ok: true, transaksi: [{ no: 1, nota: 'LY000123' }], orderWarnings: ['stok habis', 'talent sibuk'] });
+    api.salesApi.checkout.mockResolvedValue({ ok: true, nota: 'S2601' });
+    expect(await performFullSync()).toEqual({ txSuccess: 2, txFailed: 0 });
+    const l = (await db.getServiceById('layanan-1'))!;
+    expect([l.status, l.server_nota, l.error]).toEqual(['SYNCED', 'LY000123', 'Order tidak terproses — stok habis; talent sibuk']);
+    expect(api.salesApi.checkout).toHaveBeenCalledWith({ items: [1], idempotencyKey: 'sales-1' });
+    expect((await db.getSalesTxById('sales-1'))!.nota).toBe('S2601');
+  });
+
+  it('an AUTH failure ends the service pass', async () => {
+    await db.insertPendingService('layanan-1', {}, '2026-01-01T00:00:00.000Z');
+    await db.insertPendingService('layanan-2', {}, '2026-01-01T00:00:01.000Z');
+    api.layananApi.checkout.mockRejectedValue(new ApiError('Sesi berakhir', 401));
+    const { syncPendingService } = await import('.');
+    expect(await syncPendingService()).toEqual({ txSuccess: 0, txFailed: 1 });
+    expect((await db.getServiceById('layanan-2'))!.status).toBe('PENDING');
+  });
+});
+
 describe('writes', () => {
   it('an unknown kind dies; a stock write carries its key', async () => {
     await db.insertPendingTulis('tulis-1', 'STOK_MASUK', { cart: [] });
