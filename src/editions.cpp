@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "platform/system.h"
+#include "platform/text.h"
 
 namespace kovra {
 
@@ -78,56 +79,18 @@ std::optional<std::filesystem::path> data_dir() {
 
 // --- text helpers ---
 
-namespace {
-// Decodes one code point at s[i]; returns its length, 0 when the sequence is invalid.
-size_t decode_utf8(std::string_view s, size_t i, char32_t& cp) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) { cp = c; return 1; }
-  size_t len;
-  char32_t min;
-  if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-  else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-  else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
-  else return 0;
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
-bool is_unicode_whitespace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-}  // namespace
-
-bool is_valid_utf8(std::string_view s) {
-  char32_t cp;
-  for (size_t i = 0; i < s.size();) {
-    size_t n = decode_utf8(s, i, cp);
-    if (!n) return false;
-    i += n;
-  }
-  return true;
-}
+bool is_valid_utf8(std::string_view s) { return text::is_valid_utf8(s); }
 
 std::string trim_unicode_whitespace(std::string_view s) {
   size_t start = 0, end = 0;
   bool seen = false;
-  char32_t cp;
   for (size_t i = 0; i < s.size();) {
-    size_t n = decode_utf8(s, i, cp);
-    if (!n) n = 1, cp = 0xFFFD;
-    if (!is_unicode_whitespace(cp)) {
+    text::Decoded d = text::decode_utf8(s, i);
+    if (!text::is_white_space(d.value)) {
       if (!seen) start = i, seen = true;
-      end = i + n;
+      end = i + d.length;
     }
-    i += n;
+    i += d.length;
   }
   if (!seen) return {};
   return std::string(s.substr(start, end - start));

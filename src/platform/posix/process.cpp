@@ -2,6 +2,7 @@
 // child that polls both pipes and a pidfd: the end of the process is noticed even when a grandchild still
 // holds the pipes, and every byte already written is read before the termination event.
 #include "platform/process.h"
+#include "platform/text.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -226,42 +227,6 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
   return std::shared_ptr<Child>(child);
 }
 
-std::string utf8_lossy(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  auto b = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  for (size_t i = 0; i < bytes.size();) {
-    unsigned char c = b(i);
-    size_t len = 0;
-    char32_t cp = 0, min = 0;
-    if (c < 0x80) { out.push_back(static_cast<char>(c)); ++i; continue; }
-    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
-    // Like the usual lossy decoders: a broken sequence becomes one U+FFFD per maximal invalid prefix.
-    size_t k = 1;
-    bool ok = len != 0;
-    if (ok) {
-      for (; k < len; ++k) {
-        if (i + k >= bytes.size() || (b(i + k) & 0xC0) != 0x80) { ok = false; break; }
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-        // Reject overlong and surrogate starts at the second byte, as a decoder does.
-        if (k == 1) {
-          unsigned char c1 = b(i + 1);
-          if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) ||
-              (c == 0xF4 && c1 > 0x8F) || c > 0xF4 || c < 0xC2) { ok = false; break; }
-        }
-      }
-    }
-    if (ok && cp >= min) {
-      out.append(bytes, i, len);
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += (len == 0) ? 1 : std::max<size_t>(k, 1);
-    }
-  }
-  return out;
-}
+std::string utf8_lossy(const std::string& bytes) { return text::utf8_lossy(bytes); }
 
 }  // namespace kovra::platform

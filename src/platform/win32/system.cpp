@@ -1,5 +1,6 @@
 // Facts about the running process on Windows: environment, program folder, packaging, files.
 #include "platform/system.h"
+#include "platform/text.h"
 
 #include <windows.h>
 
@@ -14,38 +15,10 @@ extern "C" LONG WINAPI GetCurrentPackageFullName(UINT32* packageFullNameLength, 
 namespace kovra::platform {
 namespace {
 
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // UTF-16 to UTF-8, except that an unpaired surrogate keeps its own three-byte form. That form is not valid
 // UTF-8, so callers that require valid text (the edition variable) see the value as not being text.
 std::string from_wide_keeping_invalid(const wchar_t* p, std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    char32_t u = static_cast<char16_t>(p[i]);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-      put_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (static_cast<char16_t>(p[i + 1]) - 0xDC00));
-      ++i;
-    } else {
-      put_utf8(out, u);
-    }
-  }
-  return out;
+  return text::utf16_to_utf8(p, n, text::LoneSurrogate::Keep);
 }
 
 std::wstring to_wide(const char* text) {
