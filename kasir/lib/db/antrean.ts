@@ -312,7 +312,8 @@ export function hapusTransaksiTersinkronSebelum(daftar: readonly { nota: string;
   return antre(async (db) => {
     const h = await db.tx([
       {
-        sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND (nota = ?1 OR server_nota = ?1) AND created_at < ?2`,
+        // Compared as times: the server may write its offset differently from the device.
+        sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND (nota = ?1 OR server_nota = ?1) AND julianday(created_at) < julianday(?2)`,
         banyak: daftar.map((d) => [String(d.nota), String(d.deletedAt)]),
       },
     ]);

@@ -164,7 +164,8 @@ describe('queues', () => {
     expect(await hapusTransaksiTersinkron(['S1', 'A2'])).toBe(1);
     expect(await getTransactionById('2')).not.toBeNull();
     expect(await hapusTransaksiTersinkronSebelum([{ nota: 'S3', deletedAt: '2026-02-01T00:00:00.000Z' }])).toBe(0);
-    expect(await hapusTransaksiTersinkronSebelum([{ nota: 'A3', deletedAt: '2026-04-01T00:00:00.000Z' }])).toBe(1);
+    expect(await hapusTransaksiTersinkronSebelum([{ nota: 'A3', deletedAt: '2026-03-01T06:00:00+07:00' }])).toBe(0);
+    expect(await hapusTransaksiTersinkronSebelum([{ nota: 'A3', deletedAt: '2026-03-01T08:00:00+07:00' }])).toBe(1);
   });
 
   it('history keeps DEAD rows beyond the limit; last local receipt number by length then value', async () => {
