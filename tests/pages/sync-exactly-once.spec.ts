@@ -56,10 +56,11 @@ function ringkas(st: Record<string, Baris>) {
 /** "Time passes": rows waiting for their back-off become due. */
 const jatuhTempo = (page: Page) => v(page, `k.db.antre((d) => d.sql("UPDATE pending_transactions SET next_attempt_at = NULL"))`);
 
-/** Waits until the page has marked a row as being sent, then a moment more for its request to leave. */
-async function tungguTerkirim(page: Page, i: number) {
-  await expect.poll(() => v(page, `k.db.getTransactionById(${JSON.stringify(id(i))}).then((r) => r.status)`), { timeout: 20_000 }).toBe('SYNCING');
-  await page.waitForTimeout(500);
+/** Waits until the server has taken every delay fault: the delayed requests have reached it. */
+async function tungguDiterima() {
+  await expect
+    .poll(async () => ((await (await fetch(`${q.url}/api/_test/faults`)).json()) as { faults: unknown[] }).faults.length, { timeout: 20_000 })
+    .toBe(0);
 }
 
 async function lastSeq() {
@@ -129,7 +130,7 @@ test('200 queued sales reach the server exactly once through faults, a reload an
   const sejak = await lastSeq();
   await addFault(q, { path: B, mode: 'delay', delayMs: 3_000, times: 2 });
   await v(page, `(k.__lari = k.sync.performFullSync().catch(() => null), null)`);
-  await tungguTerkirim(page, 25);
+  await tungguDiterima();
   await page.reload();
   await expect(page.getByTestId('uji-siap')).toBeAttached();
   st = await keadaan(page);
@@ -141,7 +142,7 @@ test('200 queued sales reach the server exactly once through faults, a reload an
   await jatuhTempo(page);
   await addFault(q, { path: B, mode: 'delay', delayMs: 5_000, times: 1 });
   await v(page, `(k.__lari = k.sync.performFullSync().then(() => 'ok', (e) => e.message), null)`);
-  await tungguTerkirim(page, 25);
+  await tungguDiterima();
   await killQiro(q);
   expect(await v(page, 'k.__lari')).toBe('Tidak ada koneksi ke server');
   q = await startQiro({ home: q.home, port: q.port });
