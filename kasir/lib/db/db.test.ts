@@ -131,6 +131,15 @@ describe('catalogue writes', () => {
   });
 });
 
+describe('durability', () => {
+  it('a catalogue write leaves the connection writing durably again', async () => {
+    const sync = async () => (await antre((db) => db.sql('PRAGMA synchronous'))).rows[0]!.synchronous;
+    expect(await sync()).toBe(2);
+    await upsertProducts([P('A', 'Apel')]);
+    expect(await sync()).toBe(2);
+  });
+});
+
 describe('queues', () => {
   it('status updates: synced time, retry bump, server number kept unless given, older copy removed', async () => {
     await insertPendingTransaction('N1-1', 'N1', { a: 1 }, '2026-01-01T00:00:00.000Z');

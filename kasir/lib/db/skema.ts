@@ -67,6 +67,8 @@ export async function jalankanSkema(s: Saluran): Promise<void> {
     /* not available here */
   }
   await s.sql('PRAGMA foreign_keys = ON');
+  // Every commit waits for the disk: a sale once written must survive a crash.
+  await s.sql('PRAGMA synchronous = FULL');
   // Every page read that misses SQLite's own cache is a round trip to IndexedDB: keep a whole catalogue in
   // memory (the default 2 MB holds about 10,000 products), so searches scan memory, not IndexedDB.
   await s.sql('PRAGMA cache_size = -65536');
