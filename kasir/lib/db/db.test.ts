@@ -30,6 +30,7 @@ import {
   updateTulisStatus,
   upsertProducts,
   antre,
+  getProductCount,
 } from '.';
 
 let s: Saluran;
@@ -128,6 +129,19 @@ describe('catalogue writes', () => {
     await deleteCatalogEntries(['A'], []);
     expect(await getProductUnits('A')).toEqual([]);
     expect(await findProductByScan('A')).toBeNull();
+  });
+});
+
+describe('serial queue', () => {
+  it("a search arriving during a long catalogue write runs between its chunks", async () => {
+    const banyak = Array.from({ length: 1000 }, (_, i) => P('K' + i, 'Barang ' + i));
+    let selesai = false;
+    const tulis = upsertProducts(banyak).then(() => (selesai = true));
+    const n = await getProductCount();
+    expect(selesai).toBe(false);
+    expect(n).toBe(250);
+    await tulis;
+    expect(await getProductCount()).toBe(1000);
   });
 });
 

@@ -72,35 +72,34 @@ const t = (v: unknown): string | null => (v === undefined || v === null ? null :
 export async function upsertProducts(daftar: readonly ProdukServer[]): Promise<void> {
   const cap = new Date().toISOString();
   const potongan = potong(daftar, CHUNK_DELTA);
-  // One queue item per chunk: other operations run between them.
-  await Promise.all(
-    potongan.map((bagian) =>
-      antre((db) =>
-        db.tx([
-          {
-            sql: SQL_PRODUK,
-            banyak: bagian.map((p): Nilai[] => [
-              String(p.kode),
-              String(p.nama ?? ''),
-              t(p.barcode),
-              n(p.hargajual),
-              n(p.hargabeli),
-              n(p.sisa),
-              t(p.satuan),
-              t(p.kategori),
-              t(p.avatar),
-              t(p.avatarThumbUrl),
-              t(p.avatarUrl),
-              n(p.terjual),
-              n(p.skalaQty, 1),
-              p.rugi ? 1 : 0,
-              cap,
-            ]),
-          },
-        ]),
-      ),
-    ),
-  );
+  // One queue item per chunk, each queued when the previous one is done: operations that arrive meanwhile
+  // (a cashier's search) run between chunks instead of after the whole pull.
+  for (const bagian of potongan) {
+    await antre((db) =>
+      db.tx([
+        {
+          sql: SQL_PRODUK,
+          banyak: bagian.map((p): Nilai[] => [
+            String(p.kode),
+            String(p.nama ?? ''),
+            t(p.barcode),
+            n(p.hargajual),
+            n(p.hargabeli),
+            n(p.sisa),
+            t(p.satuan),
+            t(p.kategori),
+            t(p.avatar),
+            t(p.avatarThumbUrl),
+            t(p.avatarUrl),
+            n(p.terjual),
+            n(p.skalaQty, 1),
+            p.rugi ? 1 : 0,
+            cap,
+          ]),
+        },
+      ]),
+    );
+  }
 }
 
 function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][]) {
@@ -143,23 +142,21 @@ export async function replaceProductChildrenFor(
   satuan: readonly BarisSatuan[],
 ): Promise<void> {
   if (!kode.length) return;
-  await Promise.all(
-    potong(kode, CHUNK_DELTA).map((bagian) => {
-      const ada = new Set(bagian);
-      const h = harga.filter((x) => ada.has(x.kode_barang));
-      const u = satuan.filter((x) => ada.has(x.kode_barang));
-      return antre((db) =>
-        db.tx([
-          { sql: `DELETE FROM product_prices WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
-          { sql: `DELETE FROM product_units WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
-          ...(h.length ? [{ sql: 'INSERT OR REPLACE INTO product_prices (kode_barang, kode_tipe, harga) VALUES (?,?,?)', banyak: h.map(barisHarga) }] : []),
-          ...(u.length
-            ? [{ sql: 'INSERT OR REPLACE INTO product_units (kode_barang, nama_satuan, qty_dasar, harga_jual) VALUES (?,?,?,?)', banyak: u.map(barisSatuan) }]
-            : []),
-        ]),
-      );
-    }),
-  );
+  for (const bagian of potong(kode, CHUNK_DELTA)) {
+    const ada = new Set(bagian);
+    const h = harga.filter((x) => ada.has(x.kode_barang));
+    const u = satuan.filter((x) => ada.has(x.kode_barang));
+    await antre((db) =>
+      db.tx([
+        { sql: `DELETE FROM product_prices WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
+        { sql: `DELETE FROM product_units WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
+        ...(h.length ? [{ sql: 'INSERT OR REPLACE INTO product_prices (kode_barang, kode_tipe, harga) VALUES (?,?,?)', banyak: h.map(barisHarga) }] : []),
+        ...(u.length
+          ? [{ sql: 'INSERT OR REPLACE INTO product_units (kode_barang, nama_satuan, qty_dasar, harga_jual) VALUES (?,?,?,?)', banyak: u.map(barisSatuan) }]
+          : []),
+      ]),
+    );
+  }
 }
 
 export async function deleteCatalogEntries(produk: readonly string[], pelanggan: readonly string[]): Promise<void> {
