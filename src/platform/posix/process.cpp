@@ -53,8 +53,11 @@ class PosixChild : public Child {
   bool kill() override {
     // The group id stays reserved while any member lives, so the group kill is safe after the child has
     // been reaped too and takes down a grandchild left behind.
+    // Whether the child was still ours is read before the kill: the reaper may mark it gone while the
+    // kill is being delivered, and that kill still counts.
+    const bool already_reaped = reaped_.load();
     bool group = ::kill(-pid_, SIGKILL) == 0;
-    if (reaped_.load()) return false;
+    if (already_reaped) return false;
     return group || ::kill(pid_, SIGKILL) == 0;
   }
 
