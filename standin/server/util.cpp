@@ -53,14 +53,16 @@ std::filesystem::path exe_dir() {
   return p.parent_path();
 }
 
-std::string local_stamp() {
+std::string local_time(const char* format) {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  if (std::strftime(buf, sizeof buf, format, &tm) == 0) return "";
   return buf;
 }
+
+std::string local_stamp() { return local_time("%Y%m%d-%H%M%S"); }
 
 int64_t now_ms() {
   using namespace std::chrono;

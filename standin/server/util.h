@@ -18,6 +18,8 @@ std::string to_lower(std::string s);
 // The folder that holds this executable.
 std::filesystem::path exe_dir();
 
+// Local time in a strftime format (at most 31 bytes long).
+std::string local_time(const char* format);
 // Local time as yyyyMMdd-HHmmss (backup file names).
 std::string local_stamp();
 // Current UTC time as ISO 8601 with milliseconds and "Z".

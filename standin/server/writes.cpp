@@ -1,6 +1,5 @@
 #include "writes.h"
 
-#include <ctime>
 #include <set>
 
 #include "auth.h"
@@ -22,14 +21,7 @@ int64_t store_counter_next(Db& db, const std::string& store_id, const std::strin
   return db.one("SELECT value FROM store_counters WHERE store_id = ? AND name = ?", {store_id, name})["value"];
 }
 
-static std::string yymm() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[8];
-  std::strftime(buf, sizeof buf, "%y%m", &tm);
-  return buf;
-}
+static std::string yymm() { return local_time("%y%m"); }
 
 static std::string numbered(const std::string& prefix, int64_t n, int width = 5) {
   char buf[64];
