@@ -117,6 +117,23 @@ static void remember(Db& db, const std::string& store, const Device& d, const st
          {store, d.id, kind, key, answer.dump(), iso_now()});
 }
 
+// Records a write once per device and key: a repeated key answers the first answer unchanged and records
+// nothing. Without a key (where the route allows none) every call records.
+static json record_once(Db& db, const std::string& store, const Device& d, const std::string& kind,
+                        const std::string& key, const std::function<json()>& record) {
+  json out;
+  db.tx([&] {
+    if (!key.empty())
+      if (auto first = replay(db, store, d, kind, key)) {
+        out = *first;
+        return;
+      }
+    out = record();
+    if (!key.empty()) remember(db, store, d, kind, key, out);
+  });
+  return out;
+}
+
 static std::string key_of(const json& body, const char* field) {
   if (!body.is_object() || !body.contains(field) || !body[field].is_string()) return "";
   return trim(body[field].get<std::string>());
@@ -311,17 +328,10 @@ void install_write_routes(App& app) {
     Device d = device_of(c);
     std::string key = key_of(c.body, "transactionId");
     check_key(key, "transactionId");
-    json out;
-    db.tx([&] {
-      if (auto first = replay(db, a.store_id, d, "POS", key)) {
-        out = *first;
-        return;
-      }
+    c.send(record_once(db, a.store_id, d, "POS", key, [&] {
       require_seat(db, a, d);
-      out = record_pos_sale(db, a, s, d, c.body, key);
-      remember(db, a.store_id, d, "POS", key, out);
-    });
-    c.send(out);
+      return record_pos_sale(db, a, s, d, c.body, key);
+    }));
   });
 
   app.on("POST", "/api/mobile/pos/checkout/batch", [&app, &db](Ctx& c) {
@@ -372,12 +382,7 @@ void install_write_routes(App& app) {
     Device d = device_of(c);
     std::string key = key_of(c.body, "idempotencyKey");
     check_key(key, "idempotencyKey");
-    json out;
-    db.tx([&] {
-      if (auto first = replay(db, a.store_id, d, "LAYANAN", key)) {
-        out = *first;
-        return;
-      }
+    c.send(record_once(db, a.store_id, d, "LAYANAN", key, [&] {
       require_seat(db, a, d);
       json items = c.arg("items");
       if (!items.is_array() || items.empty()) throw ApiError(400, "Transaksi layanan tanpa baris.", "INVALID_PAYLOAD");
@@ -396,10 +401,8 @@ void install_write_routes(App& app) {
       db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
              " created_at, recorded_at) VALUES (?, 'LAYANAN', ?,?,NULL,?,?,?,?,?,?,?)",
              {a.store_id, no, nota, key, d.id, s.user_id, total, c.body.dump(), iso_now(), iso_now()});
-      out = {{"ok", true}, {"transaksi", json::array({{{"no", no}, {"nota", nota}}})}, {"orderWarnings", json::array()}};
-      remember(db, a.store_id, d, "LAYANAN", key, out);
-    });
-    c.send(out);
+      return json{{"ok", true}, {"transaksi", json::array({{{"no", no}, {"nota", nota}}})}, {"orderWarnings", json::array()}};
+    }));
   });
 
   app.on("POST", "/api/mobile/sales/checkout", [&app, &db](Ctx& c) {
@@ -408,12 +411,7 @@ void install_write_routes(App& app) {
     Device d = device_of(c);
     std::string key = key_of(c.body, "idempotencyKey");
     check_key(key, "idempotencyKey");
-    json out;
-    db.tx([&] {
-      if (auto first = replay(db, a.store_id, d, "SALES", key)) {
-        out = *first;
-        return;
-      }
+    c.send(record_once(db, a.store_id, d, "SALES", key, [&] {
       auto lines = read_lines(db, a.store_id, c.arg("items"), "jumlah");
       int64_t total = 0;
       for (const auto& l : lines) total += times_qty(l.harga, l.scaled, l.scale);
@@ -427,10 +425,8 @@ void install_write_routes(App& app) {
              " created_at, recorded_at) VALUES (?, 'SALES', ?,?,?,?,?,?,?,?,?,?)",
              {a.store_id, no, nota, proposed, key, d.id, s.user_id, total, c.body.dump(), iso_now(), iso_now()});
       move_stock(db, a.store_id, lines, -1, true);
-      out = {{"ok", true}, {"nota", nota}};
-      remember(db, a.store_id, d, "SALES", key, out);
-    });
-    c.send(out);
+      return json{{"ok", true}, {"nota", nota}};
+    }));
   });
 
   app.on("GET", "/api/mobile/stock/moves", [&app, &db](Ctx& c) {
@@ -480,13 +476,7 @@ void install_write_routes(App& app) {
     static const std::set<std::string> reasons = {"PENGGUNAAN_INTERNAL", "RUSAK", "SAMPLE", "LAINNYA"};
     if (arah == "KELUAR" && !reasons.count(c.str("reasonType")))
       throw ApiError(400, "Alasan stok keluar tidak dikenal.", "INVALID_PAYLOAD");
-    json out;
-    db.tx([&] {
-      if (!key.empty())
-        if (auto first = replay(db, a.store_id, d, "STOK", key)) {
-          out = *first;
-          return;
-        }
+    c.send(record_once(db, a.store_id, d, "STOK", key, [&] {
       auto lines = read_lines(db, a.store_id, c.arg("cart"), "jumlah");
       for (const auto& l : lines)
         if (!l.known) throw ApiError(400, "Barang tidak ditemukan: " + l.kode, "UNKNOWN_PRODUCT");
@@ -494,10 +484,8 @@ void install_write_routes(App& app) {
       std::string nota = numbered((arah == "MASUK" ? "SM" : "SK") + yymm(), store_counter_next(db, a.store_id, "STOK-" + arah));
       db.run("INSERT INTO stock_moves(store_id, arah, nota, idempotency_key, user_id, payload, created_at) VALUES (?,?,?,?,?,?,?)",
              {a.store_id, arah, nota, key.empty() ? json(nullptr) : json(key), s.user_id, c.body.dump(), iso_now()});
-      out = {{"ok", true}, {"nota", nota}};
-      if (!key.empty()) remember(db, a.store_id, d, "STOK", key, out);
-    });
-    c.send(out);
+      return json{{"ok", true}, {"nota", nota}};
+    }));
   });
 
   app.on("GET", "/api/mobile/admin/expenses", [&app, &db](Ctx& c) {
@@ -521,23 +509,15 @@ void install_write_routes(App& app) {
     std::string tanggal = c.str("tanggal");
     if (tanggal.size() != 10 || tanggal[4] != '-' || tanggal[7] != '-')
       throw ApiError(400, "Tanggal harus yyyy-MM-dd.", "INVALID_PAYLOAD");
-    json out;
-    db.tx([&] {
-      if (!key.empty())
-        if (auto first = replay(db, a.store_id, d, "BIAYA", key)) {
-          out = *first;
-          return;
-        }
+    c.send(record_once(db, a.store_id, d, "BIAYA", key, [&] {
       std::string kode = numbered("BY" + yymm(), store_counter_next(db, a.store_id, "BIAYA"));
       json ket = c.arg("keterangan");
       db.run("INSERT INTO expenses(store_id, kode, nama, tipe, biaya, tanggal, keterangan, idempotency_key, user_id, created_at)"
              " VALUES (?,?,?,?,?,?,?,?,?,?)",
              {a.store_id, kode, nama, c.str("tipe"), biaya, tanggal, ket.is_string() ? ket : json(nullptr),
               key.empty() ? json(nullptr) : json(key), s.user_id, iso_now()});
-      out = {{"ok", true}, {"kode", kode}};
-      if (!key.empty()) remember(db, a.store_id, d, "BIAYA", key, out);
-    });
-    c.send(out);
+      return json{{"ok", true}, {"kode", kode}};
+    }));
   });
 
   if (!app.settings().test_control) return;
