@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -72,20 +70,6 @@ std::optional<std::filesystem::path> program_folder() {
 bool is_packaged() {
   UINT32 length = 0;
   return GetCurrentPackageFullName(&length, nullptr) == ERROR_INSUFFICIENT_BUFFER;
-}
-
-bool entry_exists(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-}
-
-std::optional<std::string> read_file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return ss.str();
 }
 
 std::optional<std::filesystem::path> roaming_app_data() { return folder_var(L"APPDATA"); }
