@@ -20,25 +20,6 @@ using namespace kovra;
 
 namespace {
 
-platform::WindowOptions configured_window(const config::WindowConfig& w) {
-  platform::WindowOptions o;
-  o.label = w.label;
-  o.url = w.page;
-  o.asset = true;
-  o.title = w.title;
-  o.width = w.width;
-  o.height = w.height;
-  o.min_width = w.min_width;
-  o.min_height = w.min_height;
-  o.maximized = w.maximized;
-  o.resizable = w.resizable;
-  o.decorations = w.decorations;
-  o.centered = w.center;
-  o.visible = w.visible;
-  o.focus = w.focus;
-  return o;
-}
-
 [[noreturn]] void fail(const std::string& text, int code) {
   platform::console_error_line(text);
   platform::end_process(code);

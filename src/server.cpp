@@ -8,6 +8,8 @@
 #include "platform/system.h"
 #include "platform/window.h"
 #include "events.h"
+#include "kovra_config/app_config.hpp"
+#include "startup.h"
 
 namespace kovra {
 
@@ -78,16 +80,11 @@ void pump_server_output(const App& app, platform::ProcessEvent event) {
           return;
         }
         if (platform::window_exists("main")) platform::window_close("main");
-        platform::WindowOptions o;
-        o.label = "splash";
+        // The configured splash window, opened on its failure screen.
+        const config::WindowConfig* splash = app.context().config.window("splash");
+        if (!splash) return;
+        platform::WindowOptions o = configured_window(*splash);
         o.url = "splash.html?failed=1";
-        o.asset = true;
-        o.title = "Kovra PoS";
-        o.width = 420;
-        o.height = 260;
-        o.resizable = false;
-        o.decorations = false;
-        o.centered = true;
         (void)platform::build_window(o);
       });
       break;

@@ -3,6 +3,7 @@
 #include "app.h"
 #include "editions.h"
 #include "gateway_hooks.h"
+#include "kovra_config/app_config.hpp"
 #include "main_window.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
@@ -14,6 +15,25 @@
 #include <thread>
 
 namespace kovra {
+
+platform::WindowOptions configured_window(const config::WindowConfig& w) {
+  platform::WindowOptions o;
+  o.label = w.label;
+  o.url = w.page;
+  o.asset = true;
+  o.title = w.title;
+  o.width = w.width;
+  o.height = w.height;
+  o.min_width = w.min_width;
+  o.min_height = w.min_height;
+  o.maximized = w.maximized;
+  o.resizable = w.resizable;
+  o.decorations = w.decorations;
+  o.centered = w.center;
+  o.visible = w.visible;
+  o.focus = w.focus;
+  return o;
+}
 
 std::optional<std::string> app_setup(const App& app) {
   app.manage(std::make_shared<SidecarChild>());

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/window.h"
+
+namespace kovra::config {
+struct WindowConfig;
+}
+
 namespace kovra {
 
 class App;
@@ -17,6 +23,9 @@ std::optional<std::string> app_setup(const App& app);
 void on_run_event(const App& app, RunEvent event);
 
 void on_second_instance(const App& app, const std::vector<std::string>& args, const std::string& cwd);
+
+// A window of the compiled-in configuration, on its page in the compiled-in assets.
+platform::WindowOptions configured_window(const config::WindowConfig& w);
 
 // Thrown out of app_setup when the server cannot be prepared or started: start-up ends at once.
 struct StartupAbort {
