@@ -69,6 +69,18 @@ Win* find(const std::string& label) {
   return it == g_windows.end() ? nullptr : it->second.get();
 }
 
+// Acts on the window with this label on the UI thread. False when there is no such window; from another
+// thread that is known only as far as the window exists when asked.
+template <class Act>
+bool on_window(const std::string& label, Act act) {
+  return on_ui(label, [label, act]() mutable {
+    Win* w = find(label);
+    if (!w) return false;
+    act(w);
+    return true;
+  });
+}
+
 WebKitWebContext* context() {
   if (g_context) return g_context;
   WebKitWebsiteDataManager* manager = nullptr;
@@ -423,53 +435,33 @@ std::vector<std::string> window_labels() {
 }
 
 bool window_show(const std::string& label) {
-  if (!on_ui_thread()) return on_ui(label, [label]() { return window_show(label); });
-  Win* w = find(label);
-  if (!w) return false;
-  gtk_widget_show(GTK_WIDGET(w->window));
-  return true;
+  return on_window(label, [](Win* w) { gtk_widget_show(GTK_WIDGET(w->window)); });
 }
 
 bool window_hide(const std::string& label) {
-  if (!on_ui_thread()) return on_ui(label, [label]() { return window_hide(label); });
-  Win* w = find(label);
-  if (!w) return false;
-  record_geometry(w);
-  gtk_widget_hide(GTK_WIDGET(w->window));
-  return true;
+  return on_window(label, [](Win* w) {
+    record_geometry(w);
+    gtk_widget_hide(GTK_WIDGET(w->window));
+  });
 }
 
 bool window_unminimize(const std::string& label) {
-  if (!on_ui_thread()) return on_ui(label, [label]() { return window_unminimize(label); });
-  Win* w = find(label);
-  if (!w) return false;
-  gtk_window_deiconify(w->window);
-  return true;
+  return on_window(label, [](Win* w) { gtk_window_deiconify(w->window); });
 }
 
 bool window_minimize(const std::string& label) {
-  if (!on_ui_thread()) return on_ui(label, [label]() { return window_minimize(label); });
-  Win* w = find(label);
-  if (!w) return false;
-  gtk_window_iconify(w->window);
-  return true;
+  return on_window(label, [](Win* w) { gtk_window_iconify(w->window); });
 }
 
 bool window_toggle_maximize(const std::string& label) {
-  if (!on_ui_thread()) return on_ui(label, [label]() { return window_toggle_maximize(label); });
-  Win* w = find(label);
-  if (!w) return false;
-  if (gtk_window_is_maximized(w->window)) gtk_window_unmaximize(w->window);
-  else gtk_window_maximize(w->window);
-  return true;
+  return on_window(label, [](Win* w) {
+    if (gtk_window_is_maximized(w->window)) gtk_window_unmaximize(w->window);
+    else gtk_window_maximize(w->window);
+  });
 }
 
 bool window_focus(const std::string& label) {
-  if (!on_ui_thread()) return on_ui(label, [label]() { return window_focus(label); });
-  Win* w = find(label);
-  if (!w) return false;
-  gtk_window_present(w->window);
-  return true;
+  return on_window(label, [](Win* w) { gtk_window_present(w->window); });
 }
 
 bool window_start_dragging(const std::string& label) {
@@ -486,21 +478,15 @@ bool window_start_dragging(const std::string& label) {
 }
 
 bool window_close(const std::string& label) {
-  if (!on_ui_thread()) return on_ui(label, [label]() { return window_close(label); });
-  Win* w = find(label);
-  if (!w) return false;
-  if (!ask_close(w)) return true;
-  record_geometry(w);
-  gtk_widget_destroy(GTK_WIDGET(w->window));
-  return true;
+  return on_window(label, [](Win* w) {
+    if (!ask_close(w)) return;
+    record_geometry(w);
+    gtk_widget_destroy(GTK_WIDGET(w->window));
+  });
 }
 
 bool window_open_devtools(const std::string& label) {
-  if (!on_ui_thread()) return on_ui(label, [label]() { return window_open_devtools(label); });
-  Win* w = find(label);
-  if (!w) return false;
-  webkit_web_inspector_show(webkit_web_view_get_inspector(w->view));
-  return true;
+  return on_window(label, [](Win* w) { webkit_web_inspector_show(webkit_web_view_get_inspector(w->view)); });
 }
 
 void window_set_event_handler(const std::string& label, WindowEventHandler handler) {
