@@ -26,7 +26,7 @@ static std::string random_password(size_t n) {
 void seed_demo(Db& db) {
   json store = db.one("SELECT * FROM stores WHERE slug = ?", {kDemoSlug});
   if (!store.is_null()) {
-    out_line(std::string("[demo] Toko Demo sudah ada (akun pemilik ") + kDemoEmail +
+    err_line(std::string("[demo] Toko Demo sudah ada (akun pemilik ") + kDemoEmail +
              "); kata sandinya hanya ditampilkan saat pertama kali dibuat.");
     return;
   }
@@ -53,11 +53,13 @@ void seed_demo(Db& db) {
        {"hargajual", 3500}, {"hargabeli", 2800}, {"sisa", 300}, {"barcode", "8990000000059"}},
   });
   for (const auto& p : products) upsert_product(db, store["id"], p);
+  // On standard error: under the shell, standard output only reaches the splash, while standard error
+  // also reaches the console the user started the application from.
   if (!password.empty()) {
-    out_line(std::string("[demo] Toko Demo siap. Akun pemilik — email: ") + kDemoEmail + "  kata sandi: " + password);
-    out_line("[demo] Kata sandi ini hanya ditampilkan sekali; simpan sekarang.");
+    err_line(std::string("[demo] Toko Demo siap. Akun pemilik — email: ") + kDemoEmail + "  kata sandi: " + password);
+    err_line("[demo] Kata sandi ini hanya ditampilkan sekali; simpan sekarang.");
   } else {
-    out_line(std::string("[demo] Toko Demo siap untuk akun yang sudah ada: ") + kDemoEmail);
+    err_line(std::string("[demo] Toko Demo siap untuk akun yang sudah ada: ") + kDemoEmail);
   }
   log_write("demo: store seeded");
 }

@@ -124,7 +124,7 @@ TEST(TestControl, ResetEmptiesTheData) {
 
 TEST(Demo, SeededStoreWithAPasswordShownOnceAndNeverStored) {
   Api api(EnvChanges{{"QIRO_SEED_DEMO", "1"}});
-  auto line = api.q.proc->wait_out("kata sandi: ", 100);
+  auto line = api.q.proc->wait_err("kata sandi: ", 100);
   ASSERT_TRUE(line);
   std::string password = line->substr(line->find("kata sandi: ") + 12);
   ASSERT_GE(password.size(), 12u);
@@ -142,15 +142,15 @@ TEST(Demo, SeededStoreWithAPasswordShownOnceAndNeverStored) {
 
   // A second start keeps the account and does not show a password again.
   api.q.start({{"QIRO_SEED_DEMO", "1"}});
-  EXPECT_TRUE(api.q.proc->wait_out("[demo] ", 100));
-  EXPECT_FALSE(api.q.proc->wait_out("kata sandi: ", 100));
+  EXPECT_TRUE(api.q.proc->wait_err("[demo] ", 100));
+  EXPECT_FALSE(api.q.proc->wait_err("kata sandi: ", 100));
   EXPECT_EQ(api.post("/api/auth/sign-in/email", {{"email", "demo@kovra.local"}, {"password", password}}).status, 200);
 }
 
 TEST(Demo, TwoDataFoldersGetDifferentPasswords) {
   Api a(EnvChanges{{"QIRO_SEED_DEMO", "1"}});
   Api b(EnvChanges{{"QIRO_SEED_DEMO", "1"}});
-  auto la = a.q.proc->wait_out("kata sandi: ", 100), lb = b.q.proc->wait_out("kata sandi: ", 100);
+  auto la = a.q.proc->wait_err("kata sandi: ", 100), lb = b.q.proc->wait_err("kata sandi: ", 100);
   ASSERT_TRUE(la && lb);
   EXPECT_NE(*la, *lb);
 }
