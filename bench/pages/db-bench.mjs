@@ -72,6 +72,11 @@ for (const [n, id] of ${JSON.stringify(Object.entries(stores))}) {
   await k.simpanAman(k.storageKeys.STORE_ID, id);
   k.setCachedStoreId(id);
   await k.db.resetStoreLocalData();
+  // The download alone, so that the sync figure splits into the server's part and the local writes.
+  const tu = performance.now();
+  const unduhan = await k.posApi.syncCatalog(null);
+  hasil['unduh_' + n + '_s'] = +((performance.now() - tu) / 1000).toFixed(2);
+  if ((unduhan.products ?? []).length !== +n) throw new Error('catalogue of ' + n + ' came with ' + (unduhan.products ?? []).length);
   const t0 = performance.now();
   await k.sync.syncCatalogFromServer();
   hasil['sync_' + n + '_s'] = +((performance.now() - t0) / 1000).toFixed(2);
@@ -80,8 +85,11 @@ for (const [n, id] of ${JSON.stringify(Object.entries(stores))}) {
 }
 const kata = ['kopi', 'teh manis', 'gula', 'kpi', 'sbn', 'roti 12', 'beras putih', 'm', 'brg0001', '89900000', 'minyak segar 4', 'xyz'];
 const ts = [];
-for (let r = 0; r < 10; r++) for (const w of kata) { const t = performance.now(); await k.db.searchProducts(w); ts.push(performance.now() - t); }
+const perKata = {};
+for (let r = 0; r < 10; r++) for (const w of kata) { const t = performance.now(); await k.db.searchProducts(w); const d = performance.now() - t; ts.push(d); (perKata[w] ??= []).push(d); }
 hasil.search_p95_ms = p95(ts);
+// The median of each word shows which kind of search is slow.
+hasil.search_median_ms = Object.fromEntries(Object.entries(perKata).map(([w, xs]) => [w, +[...xs].sort((a, b) => a - b)[xs.length >> 1].toFixed(1)]));
 const ss = [];
 for (let i = 0; i < 300; i++) { const b = '899' + String((i * 7919) % 50000).padStart(10, '0'); const t = performance.now(); const p = await k.db.findProductByScan(b); ss.push(performance.now() - t); if (!p) throw new Error('scan miss ' + b); }
 hasil.scan_p95_ms = p95(ss);
