@@ -1,6 +1,7 @@
 // The local catalogue: writes in chunks so that searches interleave with a long pull, and the searches.
 import type { Langkah, Nilai } from './pelaksana';
 import { antre, potong, semua, tanda } from './inti';
+import { INDEKS_PRODUK } from './skema';
 
 export const CHUNK_DELTA = 250;
 
@@ -69,9 +70,28 @@ const SQL_PRODUK = `INSERT OR REPLACE INTO products
 const n = (v: unknown, bawaan = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : bawaan);
 const t = (v: unknown): string | null => (v === undefined || v === null ? null : String(v));
 
+// Rows at and above which a write of products drops the name, barcode and category indexes and builds them
+// again after its last chunk, provided the table holds at most twice as many rows already.
+export const AMBANG_TANPA_INDEKS = 2_500;
+
 export async function upsertProducts(daftar: readonly ProdukServer[]): Promise<void> {
   const cap = new Date().toISOString();
   const potongan = potong(daftar, CHUNK_DELTA);
+  // Catalogues arrive in code order, so each chunk of 250 rows lands in a few pages of the table but in
+  // hundreds of pages of the name and barcode indexes, each of which IndexedDB then stores anew: that was
+  // most of a large pull. Building the indexes once at the end costs about as much as a few chunks.
+  // Meanwhile the searches between chunks give the same answers, only slower; a pull that is cut short
+  // (a reload, a crash) leaves them to the next open, which creates missing indexes.
+  const tanpaIndeks = daftar.length >= AMBANG_TANPA_INDEKS && (await getProductCount()) <= daftar.length * 2;
+  if (tanpaIndeks) await antre((db) => db.tx(INDEKS_PRODUK.map((x) => ({ sql: `DROP INDEX IF EXISTS ${x.nama}` }))));
+  try {
+    await tulisPotongan(potongan, cap);
+  } finally {
+    if (tanpaIndeks) await antre((db) => db.tx(INDEKS_PRODUK.map((x) => ({ sql: x.buat }))));
+  }
+}
+
+async function tulisPotongan(potongan: readonly (readonly ProdukServer[])[], cap: string): Promise<void> {
   // One queue item per chunk, each queued when the previous one is done: operations that arrive meanwhile
   // (a cashier's search) run between chunks instead of after the whole pull.
   for (const bagian of potongan) {

@@ -12,6 +12,13 @@ const KOLOM_ANTREAN = `id TEXT PRIMARY KEY,
   error TEXT,
   retry_count INTEGER NOT NULL DEFAULT 0`;
 
+/** The secondary indexes of the catalogue; a large pull drops them and builds them again once (katalog.ts). */
+export const INDEKS_PRODUK = [
+  { nama: 'idx_products_barcode', buat: 'CREATE INDEX IF NOT EXISTS idx_products_barcode ON products(barcode)' },
+  { nama: 'idx_products_nama', buat: 'CREATE INDEX IF NOT EXISTS idx_products_nama ON products(nama)' },
+  { nama: 'idx_products_kategori', buat: 'CREATE INDEX IF NOT EXISTS idx_products_kategori ON products(kategori)' },
+] as const;
+
 const BUAT = [
   `CREATE TABLE IF NOT EXISTS products (
     kode TEXT PRIMARY KEY,
@@ -39,9 +46,7 @@ const BUAT = [
   `CREATE TABLE IF NOT EXISTS pending_layanan (${KOLOM_ANTREAN})`,
   `CREATE TABLE IF NOT EXISTS pending_sales_tx (${KOLOM_ANTREAN}, nota TEXT)`,
   `CREATE TABLE IF NOT EXISTS pending_tulis (${KOLOM_ANTREAN}, jenis TEXT NOT NULL, hasil TEXT)`,
-  `CREATE INDEX IF NOT EXISTS idx_products_barcode ON products(barcode)`,
-  `CREATE INDEX IF NOT EXISTS idx_products_nama ON products(nama)`,
-  `CREATE INDEX IF NOT EXISTS idx_products_kategori ON products(kategori)`,
+  ...INDEKS_PRODUK.map((x) => x.buat),
   `CREATE INDEX IF NOT EXISTS idx_pending_status ON pending_transactions(status)`,
   `CREATE INDEX IF NOT EXISTS idx_pending_layanan_status ON pending_layanan(status)`,
   `CREATE INDEX IF NOT EXISTS idx_pending_sales_tx_status ON pending_sales_tx(status)`,
