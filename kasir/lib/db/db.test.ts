@@ -301,7 +301,7 @@ describe('open time-out', () => {
       let ditutup = 0;
       pasangPabrikSaluran(() => {
         dibuat++;
-        return { buka: () => new Promise(() => {}), sql: () => new Promise(() => {}), tx: () => new Promise(() => {}), tutup: () => void ditutup++ };
+        return { buka: () => new Promise(() => {}), sql: () => new Promise(() => {}), tx: () => new Promise(() => {}), cari: () => new Promise(() => {}), tutup: () => void ditutup++ };
       });
       const a = getDatabase();
       const b = getDatabase();

@@ -1,6 +1,7 @@
 // Opening the local database and the single serial queue that every operation runs in.
 import type { Hasil, Langkah, Nilai } from './pelaksana';
 import type { Saluran } from './saluran';
+import type { PermintaanCari } from './cariProduk';
 import { jalankanSkema } from './skema';
 
 export const NAMA_DB = 'qiro_pos.db';
@@ -10,6 +11,7 @@ export const PESAN_DB_TIDAK_MERESPONS = 'Database lokal tidak merespons dalam 15
 export interface Db {
   sql(sql: string, params?: Nilai[]): Promise<Hasil>;
   tx(langkah: Langkah[]): Promise<Hasil[]>;
+  cari(p: PermintaanCari): Promise<Hasil>;
 }
 
 type PabrikSaluran = () => Saluran & { tutup?: () => void };

@@ -207,38 +207,21 @@ export function polaBerurutan(w: string): string {
 
 const E = "ESCAPE '\\'";
 
-// LIKE folds ASCII letters exactly as lower() does, so the patterns are matched against the columns
-// themselves: a lower() call per row would double the cost of a scan of the whole catalogue.
+// With a search word the ranking runs beside the connection (cariProduk.ts), by these rules: a row matches
+// when its name holds the word's characters in order (LIKE '%k%p%i%'), or its code or barcode holds the word;
+// score: name = word 100, code or barcode = word 95, name begins with it 80, a word of the name does 70,
+// name holds it 50, code or barcode holds it 40, else 30; by score, then name (then code). LIKE folds ASCII
+// letters only, as lower() does, and the word's %, _ and backslash are literal.
 export function searchProducts(query: string | null | undefined, category?: string | null, limit = 20, offset = 0): Promise<BarisProduk[]> {
   const w = (query ?? '').trim().toLowerCase();
+  const kategori = category && category !== 'all' ? category : null;
+  if (w) return antre(async (db) => (await db.cari({ w, kategori, limit, offset })).rows as unknown as BarisProduk[]);
+  // Without a word every row scores 0: the name index gives the order.
   const params: Nilai[] = [];
-  let skor = '0';
-  const syarat: string[] = [];
-  if (w) {
-    const isi = '%' + escLike(w) + '%';
-    params.push(w, escLike(w) + '%', '% ' + escLike(w) + '%', isi, polaBerurutan(w));
-    skor = `CASE
-      WHEN lower(nama) = ?1 THEN 100
-      WHEN lower(kode) = ?1 OR lower(barcode) = ?1 THEN 95
-      WHEN nama LIKE ?2 ${E} THEN 80
-      WHEN nama LIKE ?3 ${E} THEN 70
-      WHEN nama LIKE ?4 ${E} THEN 50
-      WHEN kode LIKE ?4 ${E} OR barcode LIKE ?4 ${E} THEN 40
-      ELSE 30 END`;
-    syarat.push(`(nama LIKE ?5 ${E} OR kode LIKE ?4 ${E} OR barcode LIKE ?4 ${E})`);
-  }
-  if (category && category !== 'all') {
-    params.push(category);
-    syarat.push(`kategori = ?${params.length}`);
-  }
+  if (kategori) params.push(kategori);
   params.push(limit, offset);
-  // Rank on the code, name and score only; fetch whole rows for the page that is shown.
-  const sql = `WITH hit AS (
-      SELECT kode, nama, ${skor} AS match_score FROM products
-      ${syarat.length ? 'WHERE ' + syarat.join(' AND ') : ''}
-      ORDER BY match_score DESC, nama ASC LIMIT ?${params.length - 1} OFFSET ?${params.length})
-    SELECT p.*, hit.match_score AS match_score FROM hit JOIN products p ON p.kode = hit.kode
-    ORDER BY hit.match_score DESC, hit.nama ASC`;
+  const sql = `SELECT *, 0 AS match_score FROM products ${kategori ? 'WHERE kategori = ?1' : ''}
+    ORDER BY nama ASC, kode ASC LIMIT ?${params.length - 1} OFFSET ?${params.length}`;
   return antre((db) => semua<BarisProduk>(db, sql, params));
 }
 

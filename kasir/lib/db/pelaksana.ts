@@ -1,6 +1,8 @@
 // Runs SQL on one wa-sqlite connection. Shared by the page's database worker and by the tests, which run the
 // same SQLite build in Node; everything here is plain data in, plain data out, so it crosses postMessage.
 
+import { CariProduk, mengubahProduk, type PermintaanCari } from './cariProduk';
+
 export type Nilai = string | number | bigint | null | Uint8Array;
 export type Baris = Record<string, Nilai>;
 
@@ -74,7 +76,8 @@ export async function jalankanTransaksi(k: Koneksi, langkah: Langkah[]): Promise
 export type Pesan =
   | { id: number; op: 'buka'; nama: string; wasmUrl: string }
   | { id: number; op: 'sql'; sql: string; params?: Nilai[] }
-  | { id: number; op: 'tx'; langkah: Langkah[] };
+  | { id: number; op: 'tx'; langkah: Langkah[] }
+  | ({ id: number; op: 'cari' } & PermintaanCari);
 
 export type Jawaban = { id: number; ok: true; hasil: unknown } | { id: number; ok: false; pesan: string; kode?: number };
 
@@ -82,6 +85,7 @@ export type Jawaban = { id: number; ok: true; hasil: unknown } | { id: number; o
 export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promise<Koneksi>) {
   let koneksi: Promise<Koneksi> | null = null;
   let rantai: Promise<unknown> = Promise.resolve();
+  const cari = new CariProduk();
   return (p: Pesan): Promise<Jawaban> => {
     const kerja = rantai.then(async (): Promise<Jawaban> => {
       try {
@@ -97,6 +101,9 @@ export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promi
         }
         if (!koneksi) throw new Error('Database lokal belum dibuka');
         const k = await koneksi;
+        if (p.op === 'cari') return { id: p.id, ok: true, hasil: await cariProduk(k, cari, p) };
+        // Dropped before the write runs, whatever its outcome: the next search reads the table again.
+        if (p.op === 'sql' ? mengubahProduk(p.sql) : p.langkah.some((l) => mengubahProduk(l.sql))) cari.lupakan();
         const hasil = p.op === 'sql' ? await jalankanSql(k, p.sql, p.params) : await jalankanTransaksi(k, p.langkah);
         return { id: p.id, ok: true, hasil };
       } catch (e) {
@@ -112,4 +119,25 @@ export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promi
     rantai = kerja;
     return kerja;
   };
+}
+
+/** The cashier search: ranked in memory, then the rows of the requested page read whole, with their score. */
+async function cariProduk(k: Koneksi, cari: CariProduk, p: PermintaanCari): Promise<Hasil> {
+  const urut = await cari.cari(async (sql) => (await jalankanSql(k, sql)).rows, p);
+  if (!urut.length) return { rows: [], changes: 0 };
+  const { rows } = await jalankanSql(k, 'SELECT rowid AS rowid_cari, * FROM products WHERE rowid IN (SELECT value FROM json_each(?))', [
+    JSON.stringify(urut.map((u) => u.rowid)),
+  ]);
+  const per = new Map<number, Baris>();
+  for (const r of rows) {
+    const id = Number(r.rowid_cari);
+    delete r.rowid_cari;
+    per.set(id, r);
+  }
+  const hasil: Baris[] = [];
+  for (const u of urut) {
+    const r = per.get(u.rowid);
+    if (r) hasil.push({ ...r, match_score: u.skor });
+  }
+  return { rows: hasil, changes: 0 };
 }

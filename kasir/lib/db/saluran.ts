@@ -1,10 +1,13 @@
 // The page's side of the database worker: one message per call, answers matched by id.
 import type { Hasil, Jawaban, Langkah, Nilai, Pesan } from './pelaksana';
+import type { PermintaanCari } from './cariProduk';
 
 export interface Saluran {
   buka(nama: string): Promise<void>;
   sql(sql: string, params?: Nilai[]): Promise<Hasil>;
   tx(langkah: Langkah[]): Promise<Hasil[]>;
+  /** The cashier search, ranked beside the connection (cariProduk.ts). */
+  cari(p: PermintaanCari): Promise<Hasil>;
 }
 
 export class GalatSql extends Error {
@@ -45,5 +48,6 @@ export function buatSaluran(kirim: Kirim, dengar: (fn: (j: Jawaban) => void) => 
     buka: (nama) => panggil<void>({ op: 'buka', nama, wasmUrl: wasmUrl() }),
     sql: (sql, params) => panggil<Hasil>({ op: 'sql', sql, params }),
     tx: (langkah) => panggil<Hasil[]>({ op: 'tx', langkah }),
+    cari: (p) => panggil<Hasil>({ op: 'cari', ...p }),
   };
 }

@@ -1,0 +1,118 @@
+// The cashier search ranks in memory; these cases hold it to the SQL form it replaced, run on the same
+// SQLite build: the same rows, scores and order for every word, category, limit and offset below.
+import { beforeEach, describe, expect, it } from 'vitest';
+import { pakaiDbNode } from './uji/sqliteNode';
+import { antre, deleteCatalogEntries, escLike, polaBerurutan, resetStoreLocalData, searchProducts, upsertProducts } from '.';
+import type { Nilai } from './pelaksana';
+import { bandingKodeTitik } from './cariProduk';
+
+const E = "ESCAPE '\\'";
+
+// The former query, with the code added as the last key so that equal names have one order.
+async function rujukan(query: string, category: string | null, limit: number, offset: number) {
+  const w = query.trim().toLowerCase();
+  const params: Nilai[] = w ? [w, escLike(w) + '%', '% ' + escLike(w) + '%', '%' + escLike(w) + '%', polaBerurutan(w)] : [];
+  const syarat = w ? [`(nama LIKE ?5 ${E} OR kode LIKE ?4 ${E} OR barcode LIKE ?4 ${E})`] : [];
+  if (category && category !== 'all') {
+    params.push(category);
+    syarat.push(`kategori = ?${params.length}`);
+  }
+  params.push(limit, offset);
+  const skor = w
+    ? `CASE
+      WHEN lower(nama) = ?1 THEN 100
+      WHEN lower(kode) = ?1 OR lower(barcode) = ?1 THEN 95
+      WHEN nama LIKE ?2 ${E} THEN 80
+      WHEN nama LIKE ?3 ${E} THEN 70
+      WHEN nama LIKE ?4 ${E} THEN 50
+      WHEN kode LIKE ?4 ${E} OR barcode LIKE ?4 ${E} THEN 40
+      ELSE 30 END`
+    : '0';
+  const sql = `SELECT *, ${skor} AS match_score
+    FROM products ${syarat.length ? 'WHERE ' + syarat.join(' AND ') : ''}
+    ORDER BY match_score DESC, nama ASC, kode ASC LIMIT ?${params.length - 1} OFFSET ?${params.length}`;
+  return (await antre((db) => db.sql(sql, params))).rows;
+}
+
+const PRODUK = [
+  ['K1', 'Kopi Susu', null, 'Minuman'],
+  ['K2', 'Es Kopi', null, 'Minuman'],
+  ['K3', 'Kopi', null, 'Minuman'],
+  ['K3b', 'KOPI', '0042', 'Minuman'],
+  ['KOPI', 'Gula Aren', null, null],
+  ['kopi-2', 'Gula Batu', 'KOPI', null],
+  ['X1', 'Teh Manis', '899kopi1', 'Minuman'],
+  ['D1', 'Diskon 50% Sabun', '50%', 'Sabun'],
+  ['D2', 'Diskon 500 Sabun', '500', 'Sabun'],
+  ['D3', '50%', null, 'Sabun'],
+  ['U1', 'tas_kecil', null, null],
+  ['U2', 'tasXkecil', 'TAS_1', null],
+  ['B1', 'Back\\slash', null, null],
+  ['B2', 'Back\\\\slash', 'a\\b', null],
+  ['E1', 'Éclair Cokelat', null, 'Roti'],
+  ['E2', 'éclair Keju', null, 'Roti'],
+  ['E3', 'ÉCLAIR', 'ÉCL', 'Roti'],
+  ['M1', 'Mie 😀 Goreng', null, null],
+  ['M2', 'Mie ￼ Rebus', null, null],
+  ['S1', 'Sabun  Mandi', '8991234567890', 'Sabun'],
+  ['S2', 'sabun cair', '08991234567890', 'Sabun'],
+  ['S3', 'Sabun', '899', 'Sabun'],
+  ['A1', 'Air', null, null],
+  ['A2', 'Air', null, null],
+  ['A0', 'Air', '0', null],
+  ['T1', '  Tepung  ', null, null],
+] as const;
+
+const KATA = [
+  'kopi', 'KOPI', 'kpi', 'k', 'op', 'kopi susu', ' kopi ', 'es', '50%', '50', '%', '_', 's_k', 'tas_', '\\', '\\\\', 'a\\b',
+  'éclair', 'ÉCLAIR', 'écl', 'clair', '😀', 'mie', 'e ', ' ', 'sabun', 'abun', 'sbn', '899', '8991234567890', '0899',
+  '1234', 'air', 'a', 'r', 'tepung', 'zz', 'x', 'KOPI-2', 'brg', 'e\u0301',
+];
+
+describe('cashier search: same answers as the SQL form', () => {
+  beforeEach(async () => {
+    pakaiDbNode();
+    await upsertProducts(PRODUK.map(([kode, nama, barcode, kategori]) => ({ kode, nama, barcode, kategori })));
+  });
+
+  it('every word, with and without a category, at several pages', async () => {
+    let dibandingkan = 0;
+    for (const w of KATA)
+      for (const kat of [null, 'all', 'Minuman', 'Sabun', 'Roti', 'Tidak ada'])
+        for (const [limit, offset] of [[20, 0], [3, 0], [3, 2], [1, 4], [0, 0], [-1, 0], [-1, 3], [100, 50]] as const) {
+          const harap = await rujukan(w, kat, limit, offset);
+          const dapat = await searchProducts(w, kat, limit, offset);
+          expect(dapat, `${JSON.stringify(w)} ${kat} ${limit}/${offset}`).toEqual(harap);
+          dibandingkan += harap.length;
+        }
+    expect(dibandingkan).toBeGreaterThan(1000);
+  });
+
+  it('follows every change of the table: upsert, delete, reset, and a write through plain SQL', async () => {
+    expect((await searchProducts('kopi')).map((r) => r.kode)).toContain('K1');
+    await upsertProducts([{ kode: 'K1', nama: 'Teh Tarik', barcode: 'KOPI' }]);
+    expect((await searchProducts('kopi')).find((r) => r.kode === 'K1')?.match_score).toBe(95);
+    await deleteCatalogEntries(['K1'], []);
+    expect((await searchProducts('kopi')).map((r) => r.kode)).not.toContain('K1');
+    await antre((db) => db.sql("UPDATE products SET nama = 'Kopi Baru' WHERE kode = 'D1'"));
+    expect((await searchProducts('kopi baru')).map((r) => [r.kode, r.match_score])).toEqual([['D1', 100]]);
+    await antre((db) => db.tx([{ sql: "INSERT INTO products (kode, nama) VALUES ('N1', 'Kopi Nusantara')" }]));
+    expect((await searchProducts('nusantara')).map((r) => r.kode)).toEqual(['N1']);
+    await resetStoreLocalData();
+    expect(await searchProducts('kopi')).toEqual([]);
+  });
+
+  it('without a word: every row scores 0, by name then code', async () => {
+    const r = await searchProducts('', 'all', 4, 0);
+    expect(r.map((x) => [x.kode, x.match_score])).toEqual([['T1', 0], ['D3', 0], ['A0', 0], ['A1', 0]]);
+  });
+});
+
+describe('code-point order of names', () => {
+  it('orders as SQLite orders UTF-8 text', async () => {
+    pakaiDbNode();
+    const teks = ['a', 'A', 'ab', '', '\uffff', '\ud83d\ude00', '\ue000', 'é', 'z'];
+    const { rows } = await antre((db) => db.sql(`SELECT v FROM (${teks.map(() => 'SELECT ? AS v').join(' UNION ALL ')}) ORDER BY v`, teks));
+    expect([...teks].sort(bandingKodeTitik)).toEqual(rows.map((r) => r.v));
+  });
+});
