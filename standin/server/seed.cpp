@@ -154,7 +154,9 @@ void install_seed_routes(App& app) {
   app.reset_hooks.push_back([&db] {
     std::lock_guard<std::recursive_mutex> lk(db.mutex());
     db.exec("PRAGMA foreign_keys=OFF");
-    json tables = db.query("SELECT name FROM sqlite_master WHERE type='table' AND name NOT IN ('meta') "
+    // The catalogue revision survives a reset: it only ever counts upward, so a device that already holds a
+    // later revision is never told that nothing changed, and the next write always finds its counter row.
+    json tables = db.query("SELECT name FROM sqlite_master WHERE type='table' AND name NOT IN ('meta', 'counters') "
                            "AND name NOT LIKE 'sqlite_%'");
     db.tx([&] {
       for (const auto& t : tables) db.exec("DELETE FROM \"" + t["name"].get<std::string>() + "\"");

@@ -122,6 +122,26 @@ TEST(TestControl, ResetEmptiesTheData) {
   EXPECT_FALSE(api.sign_up("reset@contoh.id").empty());
 }
 
+TEST(TestControl, SeedingProductsWorksAfterAReset) {
+  Api api;
+  auto first = api.seed({{"users", {{{"email", "a@toko.id"}, {"password", "pemilik-123"}}}},
+                         {"stores", {{{"name", "Satu"}, {"owner", "a@toko.id"}, {"generateProducts", 3}}}}});
+  auto before = api.get("/api/mobile/pos/sync?qtyDesimal=1", first["users"][0]["token"],
+                        {{"x-store-id", first["stores"][0]["id"]}});
+  ASSERT_EQ(before.status, 200);
+  ASSERT_EQ(api.post("/api/_test/reset", nullptr).status, 200);
+
+  auto again = api.seed({{"users", {{{"email", "b@toko.id"}, {"password", "pemilik-123"}}}},
+                         {"stores", {{{"name", "Dua"}, {"owner", "b@toko.id"}, {"generateProducts", 3}}}}});
+  auto after = api.get("/api/mobile/pos/sync?qtyDesimal=1", again["users"][0]["token"],
+                       {{"x-store-id", again["stores"][0]["id"]}});
+  ASSERT_EQ(after.status, 200) << after.body.dump();
+  EXPECT_EQ(after.body["products"].size(), 3u);
+  // The revision keeps counting upward across the reset.
+  auto rev = [](const json& body) { return std::stoll(body["cursor"].get<std::string>().substr(1)); };
+  EXPECT_GT(rev(after.body), rev(before.body));
+}
+
 TEST(Demo, SeededStoreWithAPasswordShownOnceAndNeverStored) {
   Api api(EnvChanges{{"QIRO_SEED_DEMO", "1"}});
   auto line = api.q.proc->wait_err("kata sandi: ", 100);
