@@ -81,14 +81,71 @@ export type Pesan =
 
 export type Jawaban = { id: number; ok: true; hasil: unknown } | { id: number; ok: false; pesan: string; kode?: number };
 
+export interface PilihanPenangan {
+  /**
+   * Keep the file lock between reads while busy, and give it up after this many idle milliseconds.
+   * On the IndexedDB file system every transaction otherwise takes a Web Lock and reads the file's metadata
+   * back from IndexedDB before its first page (about 6-11 ms in Chromium, 50 ms in WebKitGTK), which was
+   * most of a scan look-up. Commits still wait for IndexedDB as before; another page of the same origin
+   * (a second tab) waits for the lock only while this one is busy.
+   */
+  lepasKunciSetelahMs?: number;
+}
+
 /** Serialises the messages of one connection: the async build must never be re-entered. */
-export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promise<Koneksi>) {
+export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promise<Koneksi>, pilihan: PilihanPenangan = {}) {
   let koneksi: Promise<Koneksi> | null = null;
   let rantai: Promise<unknown> = Promise.resolve();
   const cari = new CariProduk();
+  let eksklusif = false;
+  let menunggu = 0;
+  let pewaktu: ReturnType<typeof setTimeout> | undefined;
+  const jeda = pilihan.lepasKunciSetelahMs;
+
+  // Queued like any message, so it never runs inside another one; NORMAL takes effect when the next read
+  // ends, which the one below is.
+  const lepasKunci = () => {
+    pewaktu = undefined;
+    rantai = rantai.then(async () => {
+      if (!eksklusif || menunggu > 0 || !koneksi) return;
+      try {
+        const k = await koneksi;
+        eksklusif = false;
+        await jalankanSql(k, 'PRAGMA locking_mode = NORMAL');
+        await jalankanSql(k, 'SELECT count(*) FROM sqlite_master');
+      } catch {
+        /* the next message tries again */
+      }
+    });
+  };
+
+  // Only reads run in exclusive mode. A write there would keep its rollback journal open from one
+  // transaction to the next, and the batch-atomic commit of this file system does without a journal only
+  // when none is open (writes were 2.5 times slower). And a request for write-ahead logging must never run
+  // in exclusive mode: SQLite would grant it without shared memory and move the database into a log file.
+  const aturKunci = async (k: Koneksi, p: Pesan) => {
+    const bacaSaja = p.op === 'cari' || (p.op === 'sql' && /^\s*SELECT\b/i.test(p.sql));
+    try {
+      if (bacaSaja && !eksklusif) {
+        await jalankanSql(k, 'PRAGMA locking_mode = EXCLUSIVE');
+        eksklusif = true;
+      } else if (!bacaSaja && eksklusif) {
+        // The lock goes when the statement that follows ends its transaction.
+        eksklusif = false;
+        await jalankanSql(k, 'PRAGMA locking_mode = NORMAL');
+      }
+    } catch {
+      /* the statement runs all the same */
+    }
+  };
+
   return (p: Pesan): Promise<Jawaban> => {
+    menunggu++;
+    if (pewaktu !== undefined) clearTimeout(pewaktu);
+    pewaktu = undefined;
     const kerja = rantai.then(async (): Promise<Jawaban> => {
       try {
+        if (jeda !== undefined && p.op !== 'buka' && koneksi) await aturKunci(await koneksi, p);
         if (p.op === 'buka') {
           koneksi ??= buka(p.nama, p.wasmUrl);
           try {
@@ -117,6 +174,10 @@ export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promi
       }
     });
     rantai = kerja;
+    void kerja.then(() => {
+      menunggu--;
+      if (jeda !== undefined && menunggu === 0 && eksklusif && pewaktu === undefined) pewaktu = setTimeout(lepasKunci, jeda);
+    });
     return kerja;
   };
 }

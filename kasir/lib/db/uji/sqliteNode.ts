@@ -10,7 +10,7 @@ import { pasangPabrikSaluran } from '../inti';
 const req = createRequire(import.meta.url);
 let biner: Uint8Array | null = null;
 
-async function bukaNode() {
+export async function bukaNode() {
   biner ??= readFileSync(req.resolve('@journeyapps/wa-sqlite/dist/wa-sqlite-async.wasm'));
   const modul = await (pabrik as any)({ wasmBinary: biner });
   const sqlite3 = (SQLite as any).Factory(modul);

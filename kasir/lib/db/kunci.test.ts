@@ -1,0 +1,72 @@
+// The worker keeps the file lock between reads while busy and gives it up when idle; writes, and
+// write-ahead logging above all, never run in exclusive mode.
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { bukaNode } from './uji/sqliteNode';
+import { buatPenanganPesan, type Pesan } from './pelaksana';
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+async function penangan() {
+  const log: string[] = [];
+  const k = await bukaNode();
+  const asli = k.sqlite3;
+  k.sqlite3 = new Proxy(asli, {
+    get: (t, nama) =>
+      nama === 'statements'
+        ? (db: number, sql: string) => {
+            log.push(sql);
+            return t.statements(db, sql);
+          }
+        : t[nama],
+  });
+  const tangani = buatPenanganPesan(async () => k, { lepasKunciSetelahMs: 1_000 });
+  let id = 0;
+  const kirim = async (isi: Record<string, unknown>) => {
+    const j = await tangani({ id: ++id, ...isi } as Pesan);
+    expect(j.ok).toBe(true);
+  };
+  await kirim({ op: 'buka', nama: 'x', wasmUrl: '' });
+  return { log, kirim };
+}
+
+describe('file lock of the worker', () => {
+  it('reads keep it, a write runs in normal mode, and it is given up after the idle time', async () => {
+    vi.useFakeTimers();
+    const { log, kirim } = await penangan();
+    await kirim({ op: 'sql', sql: 'CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT, barcode TEXT, kategori TEXT)' });
+    await kirim({ op: 'sql', sql: 'SELECT 1' });
+    await kirim({ op: 'sql', sql: 'SELECT 2' });
+    await kirim({ op: 'tx', langkah: [{ sql: 'INSERT INTO products VALUES (1, 2, 3, 4)' }] });
+    await vi.advanceTimersByTimeAsync(999);
+    await kirim({ op: 'cari', w: 'x', kategori: null, limit: 20, offset: 0 });
+    expect(log).toEqual([
+      'CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT, barcode TEXT, kategori TEXT)',
+      'PRAGMA locking_mode = EXCLUSIVE',
+      'SELECT 1',
+      'SELECT 2',
+      'PRAGMA locking_mode = NORMAL',
+      'BEGIN IMMEDIATE',
+      'INSERT INTO products VALUES (1, 2, 3, 4)',
+      'COMMIT',
+      'PRAGMA locking_mode = EXCLUSIVE',
+      'SELECT rowid AS r, kode, nama, barcode, kategori FROM products',
+    ]);
+    log.length = 0;
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(log).toEqual(['PRAGMA locking_mode = NORMAL', 'SELECT count(*) FROM sqlite_master']);
+    log.length = 0;
+    await vi.advanceTimersByTimeAsync(5_000);
+    await kirim({ op: 'sql', sql: 'PRAGMA journal_mode = WAL' });
+    await kirim({ op: 'sql', sql: 'SELECT 3' });
+    expect(log).toEqual(['PRAGMA journal_mode = WAL', 'PRAGMA locking_mode = EXCLUSIVE', 'SELECT 3']);
+  });
+
+  it('a journal-mode request never runs in exclusive mode', async () => {
+    const { log, kirim } = await penangan();
+    await kirim({ op: 'sql', sql: 'SELECT 1' });
+    await kirim({ op: 'sql', sql: 'PRAGMA journal_mode = WAL' });
+    expect(log).toEqual(['PRAGMA locking_mode = EXCLUSIVE', 'SELECT 1', 'PRAGMA locking_mode = NORMAL', 'PRAGMA journal_mode = WAL']);
+  });
+});
