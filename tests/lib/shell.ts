@@ -155,11 +155,21 @@ export class Shell {
     this.socket.on('error', fail);
   }
 
-  control(cmd: string, args: Record<string, unknown> = {}): Promise<any> {
+  // A call that never answers fails on its own, naming itself, instead of using up the whole test's time
+  // and leaving no clue about which step hung.
+  control(cmd: string, args: Record<string, unknown> = {}, timeoutMs = 90_000): Promise<any> {
     if (!this.socket || this.socket.destroyed) return Promise.reject(new Error('control channel closed'));
     const id = ++this.nextId;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject });
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`control call "${cmd}" got no answer in ${timeoutMs} ms: ${JSON.stringify(args).slice(0, 200)}`));
+      }, timeoutMs);
+      const settle = <T>(f: (v: T) => void) => (v: T) => {
+        clearTimeout(timer);
+        f(v);
+      };
+      this.pending.set(id, { resolve: settle(resolve), reject: settle(reject) });
       this.socket!.write(JSON.stringify({ id, cmd, ...args }) + '\n');
     });
   }
