@@ -69,9 +69,13 @@ const KATA = [
   '1234', 'air', 'a', 'r', 'tepung', 'zz', 'x', 'KOPI-2', 'brg', 'e\u0301',
 ];
 
-describe('cashier search: same answers as the SQL form', () => {
+// Both ways the worker answers: ranked in memory, and (right after a write to the table) in SQL.
+describe.each([
+  ['in memory', 0],
+  ['in SQL right after a write', 1e9],
+])('cashier search %s: same answers as the SQL form', (_, cariTenangMs) => {
   beforeEach(async () => {
-    pakaiDbNode();
+    pakaiDbNode({ cariTenangMs });
     await upsertProducts(PRODUK.map(([kode, nama, barcode, kategori]) => ({ kode, nama, barcode, kategori })));
   });
 

@@ -26,7 +26,8 @@ interface Indeks {
   kategori: (string | null)[];
 }
 
-const lipat = (s: string): string => s.replace(/[A-Z]+/g, (x) => x.toLowerCase());
+// For a text of ASCII characters only, toLowerCase() folds exactly A-Z, and it is much the faster path.
+const lipat = (s: string): string => (/^[\x00-\x7f]*$/.test(s) ? s.toLowerCase() : s.replace(/[A-Z]+/g, (x) => x.toLowerCase()));
 const teks = (v: unknown): string | null => (v === null || v === undefined ? null : typeof v === 'string' ? v : String(v));
 
 /** Code-point order: UTF-16 order except that a surrogate pair sorts after every other BMP character. */
@@ -60,26 +61,44 @@ function berurutan(s: string, huruf: readonly string[]): boolean {
 /** The in-memory copy of the searched columns; any write that touches the products table drops it. */
 export class CariProduk {
   private indeks: Indeks | null = null;
+  private diubahPada = -Infinity;
+
+  /** `tenangMs`: see `perluSql`. */
+  constructor(private readonly tenangMs = 0) {}
 
   lupakan(): void {
     this.indeks = null;
+    this.diubahPada = Date.now();
+  }
+
+  /**
+   * Whether this search should run as SQL instead: while a catalogue pull writes chunk after chunk (tens
+   * of milliseconds apart), every chunk drops the copy, and reading 50,000 rows back for each search
+   * between chunks (150-250 ms) would cost more than one scan in SQL (50-150 ms). So within `tenangMs` of
+   * the last write SQL answers; the first search after that builds the copy again.
+   */
+  perluSql(): boolean {
+    return this.indeks === null && Date.now() - this.diubahPada < this.tenangMs;
   }
 
   private async muat(ambil: (sql: string) => Promise<Baris[]>): Promise<Indeks> {
     if (this.indeks) return this.indeks;
-    const rows = await ambil('SELECT rowid AS r, kode, nama, barcode, kategori FROM products');
+    // One row of JSON for the whole table: stepping 50,000 rows one by one through the asynchronous build
+    // cost about 300 ms, one aggregate and a JSON parse a fraction of that.
+    const [satu] = await ambil('SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori)) AS j FROM products');
+    const rows = JSON.parse(String(satu?.j ?? '[]')) as [number, unknown, unknown, unknown, unknown][];
     const x: Indeks = { rowid: [], kode: [], nama: [], namaL: [], kodeL: [], barcodeL: [], kategori: [] };
-    for (const b of rows) {
-      const nama = teks(b.nama) ?? '';
-      const kode = teks(b.kode);
-      const barcode = teks(b.barcode);
-      x.rowid.push(Number(b.r));
+    for (const [r, kodeAsli, namaAsli, barcodeAsli, kategoriAsli] of rows) {
+      const nama = teks(namaAsli) ?? '';
+      const kode = teks(kodeAsli);
+      const barcode = teks(barcodeAsli);
+      x.rowid.push(Number(r));
       x.kode.push(kode ?? '');
       x.nama.push(nama);
       x.namaL.push(lipat(nama));
       x.kodeL.push(kode === null ? null : lipat(kode));
       x.barcodeL.push(barcode === null ? null : lipat(barcode));
-      x.kategori.push(teks(b.kategori));
+      x.kategori.push(teks(kategoriAsli));
     }
     this.indeks = x;
     return x;
@@ -135,4 +154,40 @@ export class CariProduk {
 /** Whether a statement may change the products table (and so the in-memory copy). */
 export function mengubahProduk(sql: string): boolean {
   return /products/i.test(sql) && !/^\s*SELECT\b/i.test(sql);
+}
+
+const E = "ESCAPE '\\'";
+
+/** Escapes the LIKE wildcards of a search word (used with ESCAPE '\'). */
+export function escLike(s: string): string {
+  return s.replace(/[\\%_]/g, (c) => '\\' + c);
+}
+
+export function polaBerurutan(w: string): string {
+  return '%' + Array.from(w, escLike).join('%') + '%';
+}
+
+/** The same search as one SQL statement over the table (the `cari` rules, the same order). */
+export function sqlCariProduk(p: PermintaanCari): { sql: string; params: (string | number)[] } {
+  const { w } = p;
+  const params: (string | number)[] = [w, escLike(w) + '%', '% ' + escLike(w) + '%', '%' + escLike(w) + '%', polaBerurutan(w)];
+  const syarat = [`(nama LIKE ?5 ${E} OR kode LIKE ?4 ${E} OR barcode LIKE ?4 ${E})`];
+  if (p.kategori !== null) {
+    params.push(p.kategori);
+    syarat.push(`kategori = ?${params.length}`);
+  }
+  params.push(p.limit, p.offset);
+  // LIKE folds ASCII letters exactly as lower() does, so the patterns are matched against the columns
+  // themselves: a lower() call per row would double the cost of a scan of the whole catalogue.
+  const sql = `SELECT *, CASE
+      WHEN lower(nama) = ?1 THEN 100
+      WHEN lower(kode) = ?1 OR lower(barcode) = ?1 THEN 95
+      WHEN nama LIKE ?2 ${E} THEN 80
+      WHEN nama LIKE ?3 ${E} THEN 70
+      WHEN nama LIKE ?4 ${E} THEN 50
+      WHEN kode LIKE ?4 ${E} OR barcode LIKE ?4 ${E} THEN 40
+      ELSE 30 END AS match_score
+    FROM products WHERE ${syarat.join(' AND ')}
+    ORDER BY match_score DESC, nama ASC, kode ASC LIMIT ?${params.length - 1} OFFSET ?${params.length}`;
+  return { sql, params };
 }

@@ -2,6 +2,7 @@
 import type { Langkah, Nilai } from './pelaksana';
 import { antre, potong, semua, tanda } from './inti';
 import { INDEKS_PRODUK } from './skema';
+import { escLike } from './cariProduk';
 
 export const CHUNK_DELTA = 250;
 
@@ -196,14 +197,7 @@ export async function deleteCatalogEntries(produk: readonly string[], pelanggan:
 
 // ---- searches ----
 
-/** Escapes the LIKE wildcards of a search word (used with ESCAPE '\'). */
-export function escLike(s: string): string {
-  return s.replace(/[\\%_]/g, (c) => '\\' + c);
-}
-
-export function polaBerurutan(w: string): string {
-  return '%' + Array.from(w, escLike).join('%') + '%';
-}
+export { escLike, polaBerurutan } from './cariProduk';
 
 const E = "ESCAPE '\\'";
 

@@ -20,7 +20,7 @@ async function buka(nama: string, wasmUrl: string) {
   return { sqlite3, db };
 }
 
-const tangani = buatPenanganPesan(buka, { lepasKunciSetelahMs: 2_000 });
+const tangani = buatPenanganPesan(buka, { lepasKunciSetelahMs: 2_000, cariTenangMs: 500 });
 self.onmessage = (ev) => {
   void tangani(ev.data).then((j) => self.postMessage(j));
 };

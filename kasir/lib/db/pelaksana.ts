@@ -1,7 +1,7 @@
 // Runs SQL on one wa-sqlite connection. Shared by the page's database worker and by the tests, which run the
 // same SQLite build in Node; everything here is plain data in, plain data out, so it crosses postMessage.
 
-import { CariProduk, mengubahProduk, type PermintaanCari } from './cariProduk';
+import { CariProduk, mengubahProduk, sqlCariProduk, type PermintaanCari } from './cariProduk';
 
 export type Nilai = string | number | bigint | null | Uint8Array;
 export type Baris = Record<string, Nilai>;
@@ -90,13 +90,15 @@ export interface PilihanPenangan {
    * (a second tab) waits for the lock only while this one is busy.
    */
   lepasKunciSetelahMs?: number;
+  /** Searches within this many milliseconds of a write to the products table run as SQL (`perluSql`). */
+  cariTenangMs?: number;
 }
 
 /** Serialises the messages of one connection: the async build must never be re-entered. */
 export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promise<Koneksi>, pilihan: PilihanPenangan = {}) {
   let koneksi: Promise<Koneksi> | null = null;
   let rantai: Promise<unknown> = Promise.resolve();
-  const cari = new CariProduk();
+  const cari = new CariProduk(pilihan.cariTenangMs ?? 0);
   let eksklusif = false;
   let menunggu = 0;
   let pewaktu: ReturnType<typeof setTimeout> | undefined;
@@ -184,6 +186,10 @@ export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promi
 
 /** The cashier search: ranked in memory, then the rows of the requested page read whole, with their score. */
 async function cariProduk(k: Koneksi, cari: CariProduk, p: PermintaanCari): Promise<Hasil> {
+  if (cari.perluSql()) {
+    const { sql, params } = sqlCariProduk(p);
+    return jalankanSql(k, sql, params);
+  }
   const urut = await cari.cari(async (sql) => (await jalankanSql(k, sql)).rows, p);
   if (!urut.length) return { rows: [], changes: 0 };
   const { rows } = await jalankanSql(k, 'SELECT rowid AS rowid_cari, * FROM products WHERE rowid IN (SELECT value FROM json_each(?))', [

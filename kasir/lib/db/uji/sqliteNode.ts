@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import pabrik from '@journeyapps/wa-sqlite/dist/wa-sqlite-async.mjs';
 import * as SQLite from '@journeyapps/wa-sqlite';
-import { buatPenanganPesan, type Jawaban } from '../pelaksana';
+import { buatPenanganPesan, type Jawaban, type PilihanPenangan } from '../pelaksana';
 import { buatSaluran, type Saluran } from '../saluran';
 import { pasangPabrikSaluran } from '../inti';
 
@@ -20,8 +20,8 @@ export async function bukaNode() {
 }
 
 /** A fresh, empty local database for each call; the module's functions then run on it. */
-export function pakaiDbNode(): Saluran {
-  const tangani = buatPenanganPesan(() => bukaNode());
+export function pakaiDbNode(pilihan: PilihanPenangan = {}): Saluran {
+  const tangani = buatPenanganPesan(() => bukaNode(), pilihan);
   let dengar: (j: Jawaban) => void = () => {};
   const s = buatSaluran(
     (p) => void tangani(p).then((j) => dengar(j)),
