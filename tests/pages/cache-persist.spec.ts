@@ -1,19 +1,6 @@
 // The query cache's snapshot in the local database, in Chromium: restored after a reload, gone after sign-out.
 import { test, expect } from './fixtures';
-import type { Page } from '@playwright/test';
-import type { Qiro } from '../lib/qiro';
-import { jalankan } from './uji';
-
-async function bukaUjiDb(page: Page, qiro: Qiro) {
-  await page.addInitScript(() => localStorage.setItem('kovra_uji', '1'));
-  await page.goto(`${qiro.url}/kasir/__uji-db`);
-  await expect(page.getByTestId('uji-siap')).toBeAttached();
-}
-async function v(page: Page, kode: string): Promise<any> {
-  const r = await jalankan(page, kode);
-  if (!r.ok) throw new Error(`${kode}: ${r.name} ${r.message}`);
-  return r.v;
-}
+import { bukaUjiDb, nilai as v } from './uji';
 
 test('the snapshot restores after a reload; sign-out clears memory, snapshot and all but the kept keys', async ({ page, qiro }) => {
   await bukaUjiDb(page, qiro);

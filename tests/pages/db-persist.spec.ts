@@ -1,20 +1,6 @@
 // The local database in Chromium: a worker with SQLite on IndexedDB pages, kept across reloads and new pages.
 import { test, expect } from './fixtures';
-import type { Page } from '@playwright/test';
-import type { Qiro } from '../lib/qiro';
-import { jalankan } from './uji';
-
-async function bukaUjiDb(page: Page, qiro: Qiro) {
-  await page.addInitScript(() => localStorage.setItem('kovra_uji', '1'));
-  await page.goto(`${qiro.url}/kasir/__uji-db`);
-  await expect(page.getByTestId('uji-siap')).toBeAttached();
-}
-
-const v = async (page: Page, kode: string) => {
-  const r = await jalankan(page, kode);
-  if (!r.ok) throw new Error(`${kode}: ${r.name} ${r.message}`);
-  return r.v;
-};
+import { bukaUjiDb, jalankan, nilai as v } from './uji';
 
 test('queued sales, catalogue and settings survive a reload and a new page', async ({ page, context, qiro, consoleErrors }) => {
   await bukaUjiDb(page, qiro);

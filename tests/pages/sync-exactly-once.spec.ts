@@ -3,7 +3,7 @@
 // the server holds every accepted sale once, and every local row says what happened to it.
 import { test, expect, type Page } from '@playwright/test';
 import { addFault, clearFaults, killQiro, requests, seedQiro, startQiro, stopQiro, type Qiro } from '../lib/qiro';
-import { jalankan, masukkan } from './uji';
+import { masukkan, nilai as v } from './uji';
 
 test.describe.configure({ mode: 'serial' });
 test.setTimeout(240_000);
@@ -22,11 +22,6 @@ async function bukaUjiDb(page: Page) {
   await expect(page.getByTestId('uji-siap')).toBeAttached();
 }
 
-async function v(page: Page, kode: string): Promise<any> {
-  const r = await jalankan(page, kode);
-  if (!r.ok) throw new Error(`${kode}: ${r.name} ${r.message}`);
-  return r.v;
-}
 
 const N = 200;
 const RUSAK = 190;

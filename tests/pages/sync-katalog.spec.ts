@@ -1,19 +1,7 @@
 // The catalogue pull against the stand-in: a full pull, then a delta with tombstones, across a reload.
 import { test, expect } from './fixtures';
-import type { Page } from '@playwright/test';
-import { requests, seedQiro, type Qiro } from '../lib/qiro';
-import { jalankan, masukkan } from './uji';
-
-async function bukaUjiDb(page: Page, qiro: Qiro) {
-  await page.addInitScript(() => localStorage.setItem('kovra_uji', '1'));
-  await page.goto(`${qiro.url}/kasir/__uji-db`);
-  await expect(page.getByTestId('uji-siap')).toBeAttached();
-}
-async function v(page: Page, kode: string): Promise<any> {
-  const r = await jalankan(page, kode);
-  if (!r.ok) throw new Error(`${kode}: ${r.name} ${r.message}`);
-  return r.v;
-}
+import { requests, seedQiro } from '../lib/qiro';
+import { masukkan, bukaUjiDb, nilai as v } from './uji';
 
 test('full pull, then a delta with tombstones after a reload; a sale deleted on the server leaves the device', async ({ page, qiro }) => {
   const u = `${process.pid}-${Date.now()}`;

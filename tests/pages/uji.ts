@@ -28,6 +28,20 @@ export async function jalankan(page: Page, kode: string): Promise<Hasil> {
   }, kode);
 }
 
+/** Opens the local-database harness route (/kasir/__uji-db) with the test flag set. */
+export async function bukaUjiDb(page: Page, qiro: Qiro) {
+  await page.addInitScript(() => localStorage.setItem('kovra_uji', '1'));
+  await page.goto(`${qiro.url}/kasir/__uji-db`);
+  await expect(page.getByTestId('uji-siap')).toBeAttached();
+}
+
+/** Like `jalankan`, but answers the value and turns an error into a thrown one that names the expression. */
+export async function nilai(page: Page, kode: string): Promise<any> {
+  const r = await jalankan(page, kode);
+  if (!r.ok) throw new Error(`${kode}: ${r.name} ${r.message}`);
+  return r.v;
+}
+
 let nomor = 0;
 /** A fresh owner with one store; answers the owner's e-mail, password, token and the store id. */
 export async function pemilikBaru(qiro: Qiro) {
