@@ -8,7 +8,9 @@ const readyPort = (entries: any[]) => {
 };
 
 test('boot road: splash, relayed lines, main window on the server pages, splash closed', async ({ launch }) => {
-  const shell = await launch({ env: { QIRO_BOOT_STDERR: 'peringatan uji' } });
+  // Standard output and standard error are two pipes with no order between them: a pause before the
+  // ready line keeps a busy machine from reading the stderr notes only after the splash has closed.
+  const shell = await launch({ env: { QIRO_BOOT_STDERR: 'peringatan uji', QIRO_BOOT_DELAY_MS: '400' } });
   const main = await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
   await shell.waitFor((e) => e.kind === 'window-destroyed' && e.label === 'splash', 'splash closed');
   const journal = await shell.journal();
