@@ -1,15 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { fetchPalsu, kunciUji, storagePalsu, type Jawab, type PanggilanFetch } from '../uji/palsu';
+import { fetchPalsu, kvSegar, type Jawab, type PanggilanFetch } from '../uji/palsu';
 
 // Each test gets fresh module state: the in-memory token, store id and the refused-session flag live
 // for a page load.
 async function muat(skrip: (p: PanggilanFetch) => Jawab = () => ({ body: { ok: 1 } })) {
-  vi.resetModules();
-  const kv = await import('../kv/penyimpan');
-  const storage = storagePalsu();
-  kv.pasangPenyimpanAmanWeb(kv.buatPenyimpanWeb(storage));
-  const kunci = await kunciUji();
-  kv.pasangSumberKunci(async () => kunci);
+  const { kv, storage } = await kvSegar();
   const f = fetchPalsu(skrip);
   vi.stubGlobal('fetch', f.fn);
   const api = await import('./index');

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { storagePalsu, kunciUji } from '../uji/palsu';
+import { kvSegar } from '../uji/palsu';
 import { headerUnggah, namaBerkasUnggah, tipeGambarDariUri } from './unggahNama';
 
 describe('upload names and headers', () => {
@@ -33,12 +33,7 @@ describe('multipart uploads', () => {
   afterEach(() => vi.unstubAllGlobals());
 
   async function muat(jawab: { status: number; body: string }) {
-    vi.resetModules();
-    const kv = await import('../kv/penyimpan');
-    const s = storagePalsu();
-    kv.pasangPenyimpanAmanWeb(kv.buatPenyimpanWeb(s));
-    const k = await kunciUji();
-    kv.pasangSumberKunci(async () => k);
+    const { kv } = await kvSegar();
     await kv.simpanAman('qiro_session_token', 'tok');
     await kv.simpanAman('qiro_store_id', 'toko-1');
     const kirim: Array<{ url: string; init: RequestInit }> = [];

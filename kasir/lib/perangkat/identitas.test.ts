@@ -1,13 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { kunciUji, storagePalsu } from '../uji/palsu';
+import { kvSegar } from '../uji/palsu';
 
 async function muat() {
-  vi.resetModules();
-  const kv = await import('../kv/penyimpan');
-  const s = storagePalsu();
-  kv.pasangPenyimpanAmanWeb(kv.buatPenyimpanWeb(s));
-  const k = await kunciUji();
-  kv.pasangSumberKunci(async () => k);
+  const { kv, storage: s } = await kvSegar();
   const id = await import('./identitas');
   const kursi = await import('./kursi');
   const acak = await import('./acak');

@@ -17,6 +17,20 @@ export async function kunciUji(): Promise<CryptoKey> {
   return crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
 }
 
+/**
+ * A fresh module graph with the key-value store on an in-memory storage and a test sealing key: every test
+ * starts as a new page load would. Import the modules under test after this.
+ */
+export async function kvSegar() {
+  vi.resetModules();
+  const kv = await import('../kv/penyimpan');
+  const storage = storagePalsu();
+  kv.pasangPenyimpanAmanWeb(kv.buatPenyimpanWeb(storage));
+  const kunci = await kunciUji();
+  kv.pasangSumberKunci(async () => kunci);
+  return { kv, storage };
+}
+
 export interface PanggilanFetch {
   url: string;
   method: string;

@@ -2,14 +2,10 @@
 // that go in as they are. (The end-to-end contract checks the same calls against the stand-in's log,
 // which only sees decoded paths and query maps.)
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { fetchPalsu, kunciUji, storagePalsu } from '../../uji/palsu';
+import { fetchPalsu, kvSegar } from '../../uji/palsu';
 
 async function muat() {
-  vi.resetModules();
-  const kv = await import('../../kv/penyimpan');
-  kv.pasangPenyimpanAmanWeb(kv.buatPenyimpanWeb(storagePalsu()));
-  const k = await kunciUji();
-  kv.pasangSumberKunci(async () => k);
+  await kvSegar();
   const f = fetchPalsu(() => ({ body: { papan: 'P', bill: 'B', pesanan: 'Q', tagihan: 'T', hasil: 'H', stasiun: 'S', tiket: 'K', ditandai: 3, talents: ['t'], items: ['i'], roles: ['r'], suppliers: ['s'], stocks: ['x'], conversations: ['c'], nota: 'N1', path: 'p/a.png' } }));
   vi.stubGlobal('fetch', f.fn);
   const api = await import('../index');
