@@ -8,6 +8,8 @@ cd "$root"
 BUILD_DIR="${BUILD_DIR:-$root/build}"
 results="$root/.state/results"
 rm -rf "$results" && mkdir -p "$results"
+# Screenshots for review go to a folder named after this run.
+export KOVRA_SHOTS_DIR="$root/.state/shots/$(date +%Y%m%d-%H%M%S)"
 
 if ! bash scripts/setup.sh || ! BUILD_DIR="$BUILD_DIR" bash scripts/build.sh; then
   echo "setup or build failed"
@@ -35,4 +37,5 @@ if [ -f tests/package.json ]; then
   tail -n 60 "$results/playwright.log"
 fi
 
+echo "screenshots: $KOVRA_SHOTS_DIR"
 node scripts/summarize.mjs "$results"

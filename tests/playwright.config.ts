@@ -1,4 +1,10 @@
 import { defineConfig } from '@playwright/test';
+import { resolve } from 'node:path';
+
+// One screenshot folder per run; workers inherit it, so every test of the run writes to the same one.
+process.env.KOVRA_SHOTS_DIR ??= resolve(
+  import.meta.dirname, '..', '.state', 'shots', new Date().toISOString().replace(/[:.]/g, '-'),
+);
 
 // Debian's Chromium: a test tool's own browser download is not available here.
 const chromium = {

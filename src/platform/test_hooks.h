@@ -6,7 +6,7 @@
 // Request:  {"id": 1, "cmd": "<name>", ...}      Answer: {"id": 1, "ok": true, "result": ...}
 //                                                 or      {"id": 1, "ok": false, "error": "<text>"}
 // Built-in commands: "journal" {since?}, "windows", "eval" {window, script}, "window" {label, op},
-// "dialogs", "answer" {dialog}, "ping". Other code adds its own with add_control_command (the tray adds
+// "dialogs", "answer" {dialog}, "snapshot" {window, path}, "ping". Other code adds its own with add_control_command (the tray adds
 // "tray" {item}).
 #pragma once
 
@@ -40,4 +40,7 @@ namespace kovra::platform {
 // Provided by the window backend for the control channel.
 nlohmann::json describe_windows();
 std::optional<std::string> test_window_op(const std::string& label, const nlohmann::json& request);
+// Writes the visible part of a window's page to a PNG file; answers {path, width, height}.
+void snapshot_page(const std::string& window, const std::string& path,
+                   std::function<void(bool, const nlohmann::json&)> done);
 }  // namespace kovra::platform

@@ -554,6 +554,39 @@ void evaluate_in_page(const std::string& window, const std::string& function_bod
                                                  nullptr, on_eval_done, new EvalTarget{std::move(done)});
 }
 
+namespace {
+struct SnapshotTarget {
+  std::string path;
+  std::function<void(bool, const nlohmann::json&)> done;
+};
+
+void on_snapshot_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* t = static_cast<SnapshotTarget*>(data);
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (!surface) {
+    t->done(false, error ? error->message : "snapshot failed");
+    if (error) g_error_free(error);
+  } else {
+    cairo_status_t st = cairo_surface_write_to_png(surface, t->path.c_str());
+    int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    cairo_surface_destroy(surface);
+    if (st != CAIRO_STATUS_SUCCESS) t->done(false, cairo_status_to_string(st));
+    else t->done(true, {{"path", t->path}, {"width", width}, {"height", height}});
+  }
+  delete t;
+}
+}  // namespace
+
+// Test-only: the visible part of a window's page as a PNG file, for screenshot reviews in this engine.
+void snapshot_page(const std::string& window, const std::string& path,
+                   std::function<void(bool, const nlohmann::json&)> done) {
+  Win* w = find(window);
+  if (!w) return done(false, "no window labelled " + window);
+  webkit_web_view_get_snapshot(w->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                               on_snapshot_done, new SnapshotTarget{path, std::move(done)});
+}
+
 // Window facts for the control channel.
 nlohmann::json describe_windows() {
   nlohmann::json out = nlohmann::json::array();
@@ -584,7 +617,11 @@ std::optional<std::string> test_window_op(const std::string& label, const nlohma
   else if (op == "show") window_show(label);
   else if (op == "minimize") window_minimize(label);
   else if (op == "move") gtk_window_move(w->window, req.value("x", 0), req.value("y", 0));
-  else if (op == "resize") gtk_window_resize(w->window, req.value("width", 100), req.value("height", 100));
+  else if (op == "resize") {
+    // "force" drops the configured minimum size, so screenshot reviews can see the pages at phone widths.
+    if (req.value("force", false)) gtk_window_set_geometry_hints(w->window, nullptr, nullptr, GdkWindowHints(0));
+    gtk_window_resize(w->window, req.value("width", 100), req.value("height", 100));
+  }
   else if (op == "maximize") gtk_window_maximize(w->window);
   else if (op == "unmaximize") gtk_window_unmaximize(w->window);
   else if (op == "fullscreen") gtk_window_fullscreen(w->window);

@@ -98,6 +98,9 @@ void add_builtins() {
   add_control_command("eval", [](const nlohmann::json& req, ControlReply r) {
     evaluate_in_page(req.value("window", ""), req.value("script", ""), r);
   });
+  add_control_command("snapshot", [](const nlohmann::json& req, ControlReply r) {
+    snapshot_page(req.value("window", ""), req.value("path", ""), r);
+  });
 }
 
 }  // namespace
