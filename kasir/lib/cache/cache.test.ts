@@ -110,7 +110,8 @@ describe('sign-out and store switch', () => {
     const sisa: string[] = [];
     for (const [nama, k] of Object.entries(storageKeys)) if ((await ambilAman(k)) !== null) sisa.push(nama);
     expect(sisa.sort()).toEqual(['ASISTEN_PIN', 'DEVICE_ID', 'THEME_MODE']);
-    expect(keysToClearOnLogout).not.toContain('DEVICE_ID');
+    expect(keysToClearOnLogout(storageKeys)).not.toContain('DEVICE_ID');
+    expect(keysToClearOnLogout({ A: 'a', DEVICE_ID: 'd', B: 'b', THEME_MODE: 't' })).toEqual(['A', 'B']);
     expect(c.getQueryData(['my-stores'])).toBeUndefined();
     expect(await muatCacheKueri(new QueryClient())).toBe(0);
   });

@@ -2,15 +2,16 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { storageKeys, type NamaKunci } from '../api/config';
 import { hapusAman } from '../kv/penyimpan';
-import { hapusMetaMilikToko, setSyncMeta } from '../db';
+import { hapusMetaMilikToko, KUNCI_IZIN_TERSIMPAN, setSyncMeta } from '../db';
 import { setSeatNo } from '../perangkat/kursi';
 import { useSyncStore } from '../sync/store';
 import { hapusCacheKueri } from './persistensi';
 
 export const KEYS_KEPT_ON_LOGOUT: readonly NamaKunci[] = ['DEVICE_ID', 'THEME_MODE', 'ASISTEN_PIN'];
-export const keysToClearOnLogout: readonly NamaKunci[] = (Object.keys(storageKeys) as NamaKunci[]).filter(
-  (k) => !KEYS_KEPT_ON_LOGOUT.includes(k),
-);
+/** Every constant name of the given key table except the kept ones, in the table's order. */
+export function keysToClearOnLogout<K extends string>(table: Readonly<Record<K, string>>): K[] {
+  return (Object.keys(table) as K[]).filter((k) => !(KEYS_KEPT_ON_LOGOUT as readonly string[]).includes(k));
+}
 
 /**
  * Sign-out's part of the cache: the stored keys other than the kept ones, the saved snapshot, and the cache
@@ -21,7 +22,7 @@ export async function bersihkanSaatKeluar(client: QueryClient): Promise<void> {
   await client.cancelQueries().catch(() => {});
   client.clear();
   await hapusCacheKueri();
-  for (const k of keysToClearOnLogout) await hapusAman(storageKeys[k]).catch(() => {});
+  await Promise.all(keysToClearOnLogout(storageKeys).map((k) => hapusAman(storageKeys[k]).catch(() => {})));
 }
 
 export const URUTAN_RESET = [
@@ -60,7 +61,7 @@ export function langkahResetData(client: QueryClient): ImplementasiReset {
     bersihkanKueriMemori: () => client.clear(),
     bersihkanKueriTersimpan: () => hapusCacheKueri(),
     bersihkanThumb: () => {},
-    bersihkanIzinTersimpan: () => setSyncMeta('izin_menu_terakhir', ''),
+    bersihkanIzinTersimpan: () => setSyncMeta(KUNCI_IZIN_TERSIMPAN, ''),
     bersihkanMetaToko: () => hapusMetaMilikToko(),
     bersihkanPilihanPerangkat: () => hapusAman('meja_hub_stasiun'),
     resetKursi: async () => {

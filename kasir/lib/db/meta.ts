@@ -3,6 +3,8 @@ import { antre, getDatabase, type Db } from './inti';
 
 export const KUNCI_PEMILIK_DATA = 'pemilik_data_toko';
 export const META_PANGKAS_TERAKHIR = 'queue_pruned_at';
+/** The menu rights of the last successful refresh, for offline starts. */
+export const KUNCI_IZIN_TERSIMPAN = 'izin_menu_terakhir';
 
 /** Settings that belong to the store whose data the device holds: dropped whenever that store changes. */
 export const KUNCI_META_MILIK_TOKO = [

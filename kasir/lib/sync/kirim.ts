@@ -23,9 +23,15 @@ const ubahLayanan: Ubah = (id, st, err, nomor, o) => db.updateServiceStatus(id, 
 const ubahSales: Ubah = (id, st, err, nomor, o) => db.updateSalesTxStatus(id, st, { ...o, error: err, nota: nomor });
 const ubahTulis: Ubah = (id, st, err, nomor, o) => db.updateTulisStatus(id, st, err, { ...o, hasil: nomor });
 
+function hasilGagal(row: BarisAntrean, err: unknown): { o: HasilAntrean; opsi: OpsiStatus } {
+  const lama = Number(row.retry_count) || 0;
+  const o = resolveQueueOutcome(err, lama);
+  return { o, opsi: { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.retryCount > lama } };
+}
+
 async function terapkanGagal(ubah: Ubah, row: BarisAntrean, err: unknown): Promise<HasilAntrean> {
-  const o = resolveQueueOutcome(err, Number(row.retry_count) || 0);
-  await ubah(row.id, o.status, o.message, null, { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.bumpRetry });
+  const { o, opsi } = hasilGagal(row, err);
+  await ubah(row.id, o.status, o.message, null, opsi);
   return o;
 }
 
@@ -90,8 +96,8 @@ export async function syncPendingTransactions(): Promise<HasilPass> {
       results = Array.isArray((data as any)?.results) ? (data as any).results : [];
     } catch (e) {
       const ubah = kirim.map((k) => {
-        const o = resolveQueueOutcome(e, Number(k.row.retry_count) || 0);
-        return { id: k.row.id, status: o.status, error: o.message, o: { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.bumpRetry }, kind: o.kind };
+        const { o, opsi } = hasilGagal(k.row, e);
+        return { id: k.row.id, status: o.status, error: o.message, o: opsi, kind: o.kind };
       });
       await db.updateTransactionStatuses(ubah);
       txFailed += kirim.length;
@@ -102,8 +108,8 @@ export async function syncPendingTransactions(): Promise<HasilPass> {
     // The batch's outcomes are written together, in one transaction.
     const ubah: db.UbahStatusTransaksi[] = [];
     const gagal = (row: BarisAntrean, err: unknown) => {
-      const o = resolveQueueOutcome(err, Number(row.retry_count) || 0);
-      ubah.push({ id: row.id, status: o.status, error: o.message, o: { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.bumpRetry } });
+      const { o, opsi } = hasilGagal(row, err);
+      ubah.push({ id: row.id, status: o.status, error: o.message, o: opsi });
       txFailed++;
     };
     for (const k of kirim) {

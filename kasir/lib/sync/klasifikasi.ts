@@ -46,23 +46,25 @@ export interface HasilAntrean {
   kind: JenisGagal;
   status: Extract<StatusAntrean, 'FAILED' | 'DEAD'>;
   nextAttemptAt: string | null;
-  bumpRetry: boolean;
+  /** The row's new `retry_count`: unchanged, or one more for a failure that uses up a try. */
+  retryCount: number;
   message: string;
 }
 
 export function resolveQueueOutcome(err: unknown, retryCount: number, now: number = Date.now(), acak?: () => number): HasilAntrean {
   const k = classifyFailure(err);
+  const lama = Number.isSafeInteger(retryCount) && retryCount > 0 ? retryCount : 0;
   switch (k.kind) {
     case 'DEAD':
-      return { kind: k.kind, status: 'DEAD', nextAttemptAt: null, bumpRetry: false, message: k.message };
+      return { kind: k.kind, status: 'DEAD', nextAttemptAt: null, retryCount: lama, message: k.message };
     case 'SEAT':
-      return { kind: k.kind, status: 'FAILED', nextAttemptAt: null, bumpRetry: false, message: k.message };
+      return { kind: k.kind, status: 'FAILED', nextAttemptAt: null, retryCount: lama, message: k.message };
     case 'AUTH':
-      return { kind: k.kind, status: 'FAILED', nextAttemptAt: nextAttemptAt(0, now, acak), bumpRetry: false, message: k.message };
+      return { kind: k.kind, status: 'FAILED', nextAttemptAt: nextAttemptAt(0, now, acak), retryCount: lama, message: k.message };
     case 'RETRYABLE':
-      if (retryCount + 1 >= APP_CONFIG.maxSyncRetries)
-        return { kind: k.kind, status: 'DEAD', nextAttemptAt: null, bumpRetry: true, message: k.message };
-      return { kind: k.kind, status: 'FAILED', nextAttemptAt: nextAttemptAt(retryCount + 1, now, acak), bumpRetry: true, message: k.message };
+      if (lama + 1 >= APP_CONFIG.maxSyncRetries)
+        return { kind: k.kind, status: 'DEAD', nextAttemptAt: null, retryCount: lama + 1, message: k.message };
+      return { kind: k.kind, status: 'FAILED', nextAttemptAt: nextAttemptAt(lama + 1, now, acak), retryCount: lama + 1, message: k.message };
   }
 }
 

@@ -89,15 +89,17 @@ describe('classifyFailure and outcomes', () => {
   });
 
   it.each([
-    [new ApiError('x', 503), 0, 'FAILED', true, 10_000],
-    [new ApiError('x', 503), 1, 'FAILED', true, 20_000],
-    [new ApiError('x', 503), 2, 'DEAD', true, null],
-    [new ApiError('x', 401), 2, 'FAILED', false, 5_000],
-    [new ApiError('x', 409, 'CLAIM_LOST'), 2, 'FAILED', false, 0],
-    [new ApiError('x', 400), 0, 'DEAD', false, null],
-  ] as const)('%s with %i retries → %s', (e, n, status, bump, delay) => {
+    [new ApiError('x', 503), 0, 'FAILED', 1, 10_000],
+    [new ApiError('x', 503), 1, 'FAILED', 2, 20_000],
+    [new ApiError('x', 503), 2, 'DEAD', 3, null],
+    [new NetworkError(), 0, 'FAILED', 1, 10_000],
+    [new ApiError('x', 401), 2, 'FAILED', 2, 5_000],
+    [new ApiError('x', 409, 'CLAIM_LOST'), 2, 'FAILED', 2, 0],
+    [new ApiError('x', 400), 0, 'DEAD', 0, null],
+    [new ApiError('x', 400), 1, 'DEAD', 1, null],
+  ] as const)('%s with %i retries → %s, retry_count %i', (e, n, status, retryCount, delay) => {
     const o = resolveQueueOutcome(e, n, 0, () => 0.5);
-    expect([o.status, o.bumpRetry]).toEqual([status, bump]);
+    expect([o.status, o.retryCount]).toEqual([status, retryCount]);
     expect(o.nextAttemptAt).toBe(delay === null || delay === 0 ? null : new Date(delay).toISOString());
   });
 
