@@ -1,0 +1,65 @@
+// The attendance-terminal identity of this device. The page root waits for `hydrated` and keeps a device with a
+// token (or with the revocation notice still showing) in the kiosk group.
+import { create } from 'zustand';
+import { setTokenTerminal, storageKeys } from '@/lib/api';
+import { ambilAman, hapusAman } from '@/lib/kv';
+
+export interface MetaTerminal {
+  storeId: string;
+  storeName: string;
+  terminalId: string;
+  label: string;
+  locationMode: 'ENFORCE' | 'RECORD' | 'OFF';
+  photoRequired: boolean;
+}
+
+interface KeadaanTerminal {
+  hydrated: boolean;
+  token: string | null;
+  meta: MetaTerminal | null;
+  dicabut: boolean;
+  load: () => Promise<void>;
+  tandaiDicabut: () => Promise<void>;
+  lepas: () => Promise<void>;
+  tutupInfoDicabut: () => void;
+}
+
+function bacaMeta(teks: string | null): MetaTerminal | null {
+  if (!teks) return null;
+  try {
+    const v = JSON.parse(teks);
+    return v && typeof v === 'object' && !Array.isArray(v) ? (v as MetaTerminal) : null;
+  } catch {
+    return null;
+  }
+}
+
+async function lupakan(): Promise<void> {
+  await Promise.all([hapusAman(storageKeys.KIOSK_TOKEN).catch(() => {}), hapusAman(storageKeys.KIOSK_META).catch(() => {})]);
+  setTokenTerminal(null);
+}
+
+export const useTerminalStore = create<KeadaanTerminal>((set) => ({
+  hydrated: false,
+  token: null,
+  meta: null,
+  dicabut: false,
+  load: async () => {
+    try {
+      const [token, meta] = await Promise.all([ambilAman(storageKeys.KIOSK_TOKEN), ambilAman(storageKeys.KIOSK_META)]);
+      setTokenTerminal(token);
+      set({ token, meta: token ? bacaMeta(meta) : null, hydrated: true });
+    } catch {
+      set({ hydrated: true });
+    }
+  },
+  tandaiDicabut: async () => {
+    await lupakan();
+    set({ token: null, meta: null, dicabut: true });
+  },
+  lepas: async () => {
+    await lupakan();
+    set({ token: null, meta: null, dicabut: false });
+  },
+  tutupInfoDicabut: () => set({ dicabut: false }),
+}));
