@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "auth.h"
+#include "rights.h"
 #include "stores.h"
 #include "util.h"
 
@@ -310,9 +311,26 @@ static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_
   return answer;
 }
 
-static bool can_edit_products(const StoreAccess& a) {
-  return a.role == "OWNER" || a.role == "ADMIN";
+static constexpr Need kProductCreate{.module = "PRODUCTS", .level = 2, .submenu = "products.list",
+                                     .action = "products.list:create", .what = "menambah barang"};
+static constexpr Need kProductEdit{.module = "PRODUCTS", .level = 2, .submenu = "products.list",
+                                   .action = "products.list:edit", .what = "mengubah barang"};
+static constexpr Need kProductDelete{.module = "PRODUCTS", .level = 4, .submenu = "products.list",
+                                     .action = "products.list:delete", .what = "menghapus barang"};
+static constexpr Need kCustomerCreate{.module = "CUSTOMERS", .level = 2, .submenu = "customers.list",
+                                      .action = "customers.list:create", .what = "menambah pelanggan"};
+static constexpr Need kCustomerEdit{.module = "CUSTOMERS", .level = 2, .submenu = "customers.list",
+                                    .action = "customers.list:edit", .what = "mengubah pelanggan"};
+static constexpr Need kCustomerDelete{.module = "CUSTOMERS", .level = 4, .submenu = "customers.list",
+                                      .action = "customers.list:delete", .what = "menghapus pelanggan"};
+
+// The `can` map of a list answer, from the same rights the writes check.
+static json can_map(const StoreAccess& a, const Need& create, const Need& edit, const Need& del) {
+  Rights r = rights_of(a);
+  return {{"create", allows(r, create)}, {"edit", allows(r, edit)}, {"delete", allows(r, del)}};
 }
+static json product_can(const StoreAccess& a) { return can_map(a, kProductCreate, kProductEdit, kProductDelete); }
+static json customer_can(const StoreAccess& a) { return can_map(a, kCustomerCreate, kCustomerEdit, kCustomerDelete); }
 
 static json list_page(Ctx& c, const json& rows, const std::function<json(const json&)>& shape, const char* key) {
   int64_t page = 1;
@@ -369,7 +387,7 @@ void install_catalog_routes(App& app) {
                                   {a.store_id}))
       units.push_back(r["satuan"]);
     c.send({{"kategori", cats}, {"satuan", units}, {"kodeBaru", propose_code(db, a.store_id, "products", "BRG")},
-            {"can", {{"create", can_edit_products(a)}, {"edit", can_edit_products(a)}, {"delete", can_edit_products(a)}}}});
+            {"can", product_can(a)}});
   });
   app.on("GET", "/api/mobile/products", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
@@ -387,8 +405,7 @@ void install_catalog_routes(App& app) {
       params.push_back(kategori);
     }
     json out = list_page(c, db.query(sql + " ORDER BY nama, kode", params), product_json, "products");
-    bool can = can_edit_products(a);
-    out["can"] = {{"create", can}, {"edit", can}, {"delete", can}};
+    out["can"] = product_can(a);
     c.send(out);
   });
   app.on("GET", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
@@ -401,7 +418,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("POST", "/api/mobile/products", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    if (!can_edit_products(a)) throw ApiError(403, "Anda tidak punya izin menambah barang.", "FORBIDDEN");
+    require(a, kProductCreate);
     json f = c.body.is_object() ? c.body : json::object();
     if (trim(f.value("kode", std::string())).empty()) f["kode"] = propose_code(db, a.store_id, "products", "BRG");
     if (!db.one("SELECT 1 AS x FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, f["kode"]}).is_null())
@@ -411,7 +428,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("PUT", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    if (!can_edit_products(a)) throw ApiError(403, "Anda tidak punya izin mengubah barang.", "FORBIDDEN");
+    require(a, kProductEdit);
     std::string kode = c.req.matches[1].str();
     json r = db.one("SELECT * FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
     if (r.is_null()) throw ApiError(404, "Barang tidak ditemukan.", "NOT_FOUND");
@@ -425,7 +442,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("DELETE", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    if (!can_edit_products(a)) throw ApiError(403, "Anda tidak punya izin menghapus barang.", "FORBIDDEN");
+    require(a, kProductDelete);
     std::string kode = c.req.matches[1].str();
     db.tx([&] {
       if (db.run("UPDATE products SET deleted = 1, rev = ?, updated_at = ? WHERE store_id = ? AND kode = ? AND deleted = 0",
@@ -458,7 +475,7 @@ void install_catalog_routes(App& app) {
                                                                                   : " ORDER BY tgldaftar, rowid";
     json out = list_page(c, db.query(sql + order, params), customer_row_json, "customers");
     out["priceTypes"] = price_types(a);
-    out["can"] = {{"create", true}, {"edit", true}, {"delete", can_edit_products(a)}};
+    out["can"] = customer_can(a);
     c.send(out);
   });
   app.on("GET", R"(/api/mobile/customers/([^/]+))", [&app, &db](Ctx& c) {
@@ -476,6 +493,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("POST", "/api/mobile/customers", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kCustomerCreate);
     json f = c.body.is_object() ? c.body : json::object();
     if (trim(f.value("kode", std::string())).empty()) f["kode"] = propose_code(db, a.store_id, "customers", "PLG");
     if (!db.one("SELECT 1 AS x FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, f["kode"]}).is_null())
@@ -485,6 +503,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("PUT", R"(/api/mobile/customers/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kCustomerEdit);
     std::string kode = c.req.matches[1].str();
     json r = db.one("SELECT * FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
     if (r.is_null()) throw ApiError(404, "Pelanggan tidak ditemukan.", "NOT_FOUND");
@@ -497,7 +516,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("DELETE", R"(/api/mobile/customers/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    if (!can_edit_products(a)) throw ApiError(403, "Anda tidak punya izin menghapus pelanggan.", "FORBIDDEN");
+    require(a, kCustomerDelete);
     std::string kode = c.req.matches[1].str();
     db.tx([&] {
       if (db.run("UPDATE customers SET deleted = 1, rev = ?, updated_at = ? WHERE store_id = ? AND kode = ? AND deleted = 0",

@@ -3,12 +3,28 @@
 
 #include "auth.h"
 #include "catalog.h"
+#include "rights.h"
 #include "stores.h"
 #include "util.h"
 
 namespace qiro {
 
 static constexpr size_t kImageLimit = 5 * 1024 * 1024;
+
+static constexpr Need kPhotoForNew{.module = "PRODUCTS", .level = 2, .submenu = "products.list",
+                                   .action = "products.list:create", .what = "mengunggah foto barang"};
+static constexpr Need kPhotoForEdit{.module = "PRODUCTS", .level = 2, .submenu = "products.list",
+                                    .action = "products.list:edit", .what = "mengunggah foto barang"};
+// The upload helpers of the pages show an error answer's `error` field, so it carries the message too.
+static void require_upload(const Rights& r, const Need& n) {
+  try {
+    require(r, n);
+  } catch (const ApiError& e) {
+    throw ApiError(e.status, e.what(), e.code, e.what());
+  }
+}
+
+static constexpr Need kStoreLogo{.module = "SETTINGS", .level = 3, .what = "mengubah pengaturan umum toko"};
 
 // The type by the file's own first bytes; the declared type and the name are not trusted.
 static std::string sniff(const std::string& b) {
@@ -65,14 +81,16 @@ void install_image_routes(App& app) {
 
   app.on("POST", "/api/mobile/products/upload", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    // A photo is only ever attached by a product form, new or existing.
+    Rights r = rights_of(a);
+    if (!allows(r, kPhotoForNew)) require_upload(r, kPhotoForEdit);
     std::string path = store_image(db, a.store_id, c.req);
     c.send({{"ok", true}, {"path", path}, {"url", image_url(path)}});
   });
 
   app.on("POST", "/api/mobile/settings/logo", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    if (a.role != "OWNER" && a.role != "ADMIN")
-      throw ApiError(403, "Hanya pemilik atau admin yang bisa mengganti logo.", "FORBIDDEN", "Tidak punya izin.");
+    require_upload(rights_of(a), kStoreLogo);
     std::string path = store_image(db, a.store_id, c.req);
     update_settings(db, a.store_id, [&](json& st) { st["logo"] = path; });
     c.send({{"ok", true}, {"path", path}, {"avatarUrl", image_url(path)}});
@@ -80,8 +98,7 @@ void install_image_routes(App& app) {
 
   app.on("DELETE", "/api/mobile/settings/logo", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    if (a.role != "OWNER" && a.role != "ADMIN")
-      throw ApiError(403, "Hanya pemilik atau admin yang bisa menghapus logo.", "FORBIDDEN");
+    require(a, kStoreLogo);
     update_settings(db, a.store_id, [&](json& st) { st.erase("logo"); });
     c.send({{"ok", true}});
   });

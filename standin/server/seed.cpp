@@ -5,6 +5,7 @@
 #include "auth.h"
 #include "catalog.h"
 #include "log.h"
+#include "rights.h"
 #include "stores.h"
 #include "util.h"
 
@@ -150,6 +151,22 @@ void install_seed_routes(App& app) {
       out = st;
     });
     c.send({{"ok", true}, {"settings", out}});
+  });
+  // Changes one member's menu rights at run time; what admin/meta then publishes is what the writes enforce.
+  app.on("POST", "/api/_test/rights", [&db](Ctx& c) {
+    std::string store = c.str("storeId");
+    std::string user = c.str("userId");
+    if (user.empty()) {
+      json row = db.one("SELECT id FROM users WHERE email = ?", {to_lower(trim(c.str("email")))});
+      if (row.is_null()) throw ApiError(404, "Pengguna tidak ditemukan.", "NOT_FOUND");
+      user = row["id"].get<std::string>();
+    }
+    json change = json::object();
+    for (const char* part : {"levels", "submenus", "actions"})
+      if (c.body.is_object() && c.body.contains(part)) change[part] = c.body[part];
+    json reset = c.arg("reset", false);
+    if (!reset.is_boolean()) throw ApiError(400, "reset harus true atau false.", "VALIDATION");
+    c.send({{"ok", true}, {"rights", set_member_rights(db, store, user, change, reset.get<bool>())}});
   });
   app.reset_hooks.push_back([&db] {
     std::lock_guard<std::recursive_mutex> lk(db.mutex());

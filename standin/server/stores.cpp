@@ -5,66 +5,10 @@
 #include <cctype>
 
 #include "log.h"
+#include "rights.h"
 #include "util.h"
 
 namespace qiro {
-
-static const char* kModules[] = {"POS",     "PRODUCTS", "INVENTORY", "EXPENSES", "CUSTOMERS",      "PURCHASES",
-                                 "REPORTS", "SALES",    "TOOLS",     "SETTINGS", "USER_MANAGEMENT"};
-
-static const char* kActions[] = {
-    "customers.cs_inbox:open", "customers.list:delete",    "customers.list:edit",     "expenses.aset:create",
-    "expenses.aset:delete",    "expenses.aset:edit",       "expenses.aset:mutasi",    "expenses.data:create",
-    "pos.layanan_order:assign", "pos.layanan_order:cancel", "pos.meja:add_item",      "pos.meja:cancel",
-    "pos.meja:charge",         "pos.meja:merge",           "pos.meja:move",           "pos.meja:open",
-    "pos.meja:print_bill",     "pos.meja:send",            "pos.meja:split",          "pos.meja:take_over",
-    "pos.meja:void_sent",      "pos.new:checkout",         "pos.new:discount",        "pos.new:open_drawer",
-    "pos.new:price_override",  "pos.new:reprint",          "products.list:create",    "products.list:delete",
-    "products.list:edit",      "products.list:view_cost",  "purchases.create:submit", "purchases.list:delete",
-    "reports.pos:export",      "reports.profit_loss:view", "reports.sales_invoice:export", "sales.list:payment",
-    "sales.load:submit",       "stock.in:submit"};
-
-json role_rights(const std::string& role) {
-  json levels = json::object(), actions = json::object();
-  auto allow = [&](std::initializer_list<const char*> keys) {
-    for (auto* k : keys) actions[k] = true;
-  };
-  if (role == "OWNER" || role == "ADMIN") {
-    for (auto* m : kModules) levels[m] = 5;
-    for (auto* a : kActions) actions[a] = true;
-    if (role == "ADMIN") {
-      levels["USER_MANAGEMENT"] = 0;
-      levels["SETTINGS"] = 3;
-    }
-  } else if (role == "SALES") {
-    for (auto* m : kModules) levels[m] = 0;
-    levels["SALES"] = 3;
-    levels["CUSTOMERS"] = 1;
-    allow({"sales.load:submit", "sales.list:payment"});
-  } else {  // KASIR
-    for (auto* m : kModules) levels[m] = 0;
-    levels["POS"] = 3;
-    levels["PRODUCTS"] = 1;
-    levels["CUSTOMERS"] = 1;
-    allow({"pos.new:checkout", "pos.new:reprint", "pos.new:open_drawer", "pos.meja:open", "pos.meja:add_item",
-           "pos.meja:send", "pos.meja:print_bill", "pos.meja:charge", "pos.meja:move", "pos.meja:split",
-           "pos.meja:merge"});
-  }
-  for (auto* a : kActions)
-    if (!actions.contains(a)) actions[a] = false;
-  return {{"levels", levels}, {"submenus", json::object()}, {"actions", actions}};
-}
-
-json membership_rights(const json& membership) {
-  json rights = role_rights(membership["role"].get<std::string>());
-  if (membership["rights"].is_string()) {
-    json own = json::parse(membership["rights"].get<std::string>(), nullptr, false);
-    if (own.is_object())
-      for (auto& [k, v] : own.items())
-        if (k == "levels" || k == "submenus" || k == "actions") rights[k] = v;
-  }
-  return rights;
-}
 
 std::string slugify(const std::string& text) {
   std::string out;
@@ -206,7 +150,9 @@ void install_store_routes(App& app) {
     bool salesman = role == "SALES";
     json modes = json::array();
     if (!salesman) modes.push_back("KASIR");
-    if ((salesman || role == "OWNER" || role == "ADMIN") && !sales_off) modes.push_back("SALES");
+    // Field sales stay a mode of their own only for those whose rights reach the sales menu.
+    bool sales_rights = store && allows(rights_of(*store), {.module = "SALES", .submenu = "sales_force"});
+    if ((salesman || ((role == "OWNER" || role == "ADMIN") && sales_rights)) && !sales_off) modes.push_back("SALES");
     c.send({{"mode", salesman && !sales_off ? "SALES" : "KASIR"},
             {"availableModes", modes.empty() ? json::array({"KASIR"}) : modes},
             {"isSalesman", salesman},

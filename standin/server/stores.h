@@ -1,12 +1,9 @@
 #pragma once
 #include "app.h"
 #include "auth.h"
+#include "rights.h"
 
 namespace qiro {
-
-// Menu rights of a role: {levels, submenus, actions}; a membership's own `rights` replaces them.
-json role_rights(const std::string& role);
-json membership_rights(const json& membership);
 
 // Makes a store with `owner_id` as its OWNER; throws 409 when the slug is taken.
 json create_store(Db& db, const std::string& owner_id, const std::string& name, std::string slug,

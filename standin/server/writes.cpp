@@ -5,6 +5,7 @@
 #include "auth.h"
 #include "catalog.h"
 #include "log.h"
+#include "rights.h"
 #include "stores.h"
 #include "util.h"
 
@@ -12,6 +13,19 @@ namespace qiro {
 
 static constexpr int64_t kSeatStaleMs = 30LL * 60 * 1000;
 static constexpr size_t kBatchLimit = 25;
+
+// What each write needs of the rights that admin/meta publishes (README, "Rights").
+static constexpr Need kSellAtCounter{.module = "POS", .submenu = "pos.new", .pos_action = "pos.new:checkout",
+                                     .what = "mencatat penjualan kasir"};
+static constexpr Need kSellService{.module = "POS", .submenu = "pos.layanan", .what = "mencatat penjualan layanan"};
+static constexpr Need kSellInField{.module = "SALES", .submenu = "sales_force", .what = "mencatat penjualan sales"};
+static constexpr Need kHoldSeat{.module = "POS", .what = "memakai kursi kasir"};
+static constexpr Need kStockIn{.module = "INVENTORY", .level = 2, .submenu = "stock.in", .action = "stock.in:submit",
+                               .what = "mencatat stok masuk"};
+static constexpr Need kStockOut{.module = "INVENTORY", .level = 2, .submenu = "stock.out", .action = "stock.out:submit",
+                                .what = "mencatat stok keluar"};
+static constexpr Need kExpense{.module = "EXPENSES", .level = 2, .submenu = "expenses.data",
+                               .action = "expenses.data:create", .what = "mencatat biaya"};
 
 int64_t store_counter_next(Db& db, const std::string& store_id, const std::string& name) {
   std::lock_guard<std::recursive_mutex> lk(db.mutex());
@@ -249,6 +263,7 @@ void install_write_routes(App& app) {
 
   app.on("POST", "/api/mobile/pos/device/claim", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kHoldSeat);
     Device d = device_of(c);
     std::string body_id = c.str("deviceId");
     if (d.id.empty()) d.id = body_id;
@@ -300,6 +315,7 @@ void install_write_routes(App& app) {
 
   app.on("POST", "/api/mobile/pos/device/takeover", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kHoldSeat);
     Session& s = app.auth(c);
     Device d = device_of(c);
     if (d.id.empty() || d.secret.empty()) throw ApiError(400, "Header perangkat wajib diisi.", "VALIDATION");
@@ -329,6 +345,7 @@ void install_write_routes(App& app) {
     std::string key = key_of(c.body, "transactionId");
     check_key(key, "transactionId");
     c.send(record_once(db, a.store_id, d, "POS", key, [&] {
+      require(a, kSellAtCounter);
       require_seat(db, a, d);
       return record_pos_sale(db, a, s, d, c.body, key);
     }));
@@ -349,8 +366,11 @@ void install_write_routes(App& app) {
         std::string key = key_of(t, "transactionId");
         if (!key.empty() && !replay(db, a.store_id, d, "POS", key)) fresh = true;
       }
-      // Rows that were recorded before need no seat to be answered; new ones do.
-      if (fresh) require_seat(db, a, d);
+      // Rows that were recorded before need neither the right nor a seat to be answered; new ones do.
+      if (fresh) {
+        require(a, kSellAtCounter);
+        require_seat(db, a, d);
+      }
       for (const auto& t : txs) {
         std::string key = key_of(t, "transactionId");
         if (key.empty() || key.size() > 200) {
@@ -383,6 +403,7 @@ void install_write_routes(App& app) {
     std::string key = key_of(c.body, "idempotencyKey");
     check_key(key, "idempotencyKey");
     c.send(record_once(db, a.store_id, d, "LAYANAN", key, [&] {
+      require(a, kSellService);
       require_seat(db, a, d);
       json items = c.arg("items");
       if (!items.is_array() || items.empty()) throw ApiError(400, "Transaksi layanan tanpa baris.", "INVALID_PAYLOAD");
@@ -412,6 +433,7 @@ void install_write_routes(App& app) {
     std::string key = key_of(c.body, "idempotencyKey");
     check_key(key, "idempotencyKey");
     c.send(record_once(db, a.store_id, d, "SALES", key, [&] {
+      require(a, kSellInField);
       auto lines = read_lines(db, a.store_id, c.arg("items"), "jumlah");
       int64_t total = 0;
       for (const auto& l : lines) total += times_qty(l.harga, l.scaled, l.scale);
@@ -463,7 +485,8 @@ void install_write_routes(App& app) {
                        {"lines", lines}});
     }
     c.send({{"items", items}, {"page", page}, {"total", total},
-            {"totalPages", std::max<int64_t>(1, (total + size - 1) / size)}, {"can", {{"submit", true}}}});
+            {"totalPages", std::max<int64_t>(1, (total + size - 1) / size)},
+            {"can", {{"submit", allows(rights_of(a), arah == "MASUK" ? kStockIn : kStockOut)}}}});
   });
 
   app.on("POST", "/api/mobile/stock/moves", [&app, &db](Ctx& c) {
@@ -477,6 +500,7 @@ void install_write_routes(App& app) {
     if (arah == "KELUAR" && !reasons.count(c.str("reasonType")))
       throw ApiError(400, "Alasan stok keluar tidak dikenal.", "INVALID_PAYLOAD");
     c.send(record_once(db, a.store_id, d, "STOK", key, [&] {
+      require(a, arah == "MASUK" ? kStockIn : kStockOut);
       auto lines = read_lines(db, a.store_id, c.arg("cart"), "jumlah");
       for (const auto& l : lines)
         if (!l.known) throw ApiError(400, "Barang tidak ditemukan: " + l.kode, "UNKNOWN_PRODUCT");
@@ -510,6 +534,7 @@ void install_write_routes(App& app) {
     if (tanggal.size() != 10 || tanggal[4] != '-' || tanggal[7] != '-')
       throw ApiError(400, "Tanggal harus yyyy-MM-dd.", "INVALID_PAYLOAD");
     c.send(record_once(db, a.store_id, d, "BIAYA", key, [&] {
+      require(a, kExpense);
       std::string kode = numbered("BY" + yymm(), store_counter_next(db, a.store_id, "BIAYA"));
       json ket = c.arg("keterangan");
       db.run("INSERT INTO expenses(store_id, kode, nama, tipe, biaya, tanggal, keterangan, idempotency_key, user_id, created_at)"

@@ -233,6 +233,22 @@ export async function resetQiro(q: Pick<Qiro, 'url'>) {
   await control(q, 'POST', 'reset');
 }
 
+/** Changes one member's menu rights (merged into those in force; `reset` first returns to the role's own). */
+export async function setRights(
+  q: Pick<Qiro, 'url'>,
+  change: {
+    storeId: string;
+    email?: string;
+    userId?: string;
+    levels?: Record<string, number>;
+    submenus?: Record<string, boolean>;
+    actions?: Record<string, boolean>;
+    reset?: boolean;
+  },
+) {
+  return (await control(q, 'POST', 'rights', change)).rights;
+}
+
 /** Seeds fixtures; see standin/server/README.md for the accepted shape. Answers what was created. */
 export async function seedQiro(q: Pick<Qiro, 'url'>, fixture: unknown) {
   return control(q, 'POST', 'seed', fixture);
