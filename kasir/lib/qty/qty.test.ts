@@ -329,6 +329,12 @@ describe('stored sale totals', () => {
     expect(deriveTransactionTotals(null).total).toBe(0);
   });
 
+  it("a counter sale's compounding fee is charged like a service charge", () => {
+    const t = deriveTransactionTotals({ items: [{ harga: 20000, jumlah: 1 }], biayaRacik: 5000, paymentAmount: 30000 });
+    expect(t).toMatchObject({ subtotal: 20000, biayaNominal: 5000, total: 25000, kembalian: 5000 });
+    expect(transactionTotalFromJson(JSON.stringify({ items: [{ harga: 1000, jumlah: 2 }], biaya: 300, biayaRacik: 700 }))).toBe(3000);
+  });
+
   it('transactionTotalFromJson', () => {
     expect(transactionTotalFromJson(JSON.stringify({ items: [{ harga: 2500, jumlah: 4 }], taxNominal: 1000 }))).toBe(11000);
     expect(transactionTotalFromJson('bukan json')).toBe(0);

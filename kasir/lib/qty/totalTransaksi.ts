@@ -47,7 +47,10 @@ export function deriveTransactionTotals(payload: any): TotalTransaksi {
   }
   const discountNominal = angka(payload?.discountNominal);
   const taxNominal = angka(payload?.taxNominal);
-  const biayaNominal = angka(payload?.biaya);
+  // A counter sale carries its prescription's compounding fee as `biayaRacik`, a sale read back from the
+  // server its service charge as `biaya`: both are charged, so both count, or the history would show less
+  // than the payment screen took.
+  const biayaNominal = angka(payload?.biaya) + angka(payload?.biayaRacik);
   const pembulatan = angka(payload?.pembulatan);
   const paymentAmount = angka(payload?.paymentAmount);
   const total = subtotal - discountNominal + biayaNominal + taxNominal + pembulatan;
