@@ -1,0 +1,94 @@
+import { describe, expect, it } from 'vitest';
+import { barisProduk, buatPenyaringPindai, komitQty, saringKetikQty, stokTerpakai, tolakPindai, tolakStok, uraiEntriKasir } from './logika';
+
+describe('quick entry', () => {
+  it.each<[string, number, string]>([
+    ['3*kode', 3, 'kode'],
+    ['3 x kode', 3, 'kode'],
+    ['12X 899', 12, '899'],
+    ['2*899', 2, '899'],
+    ['  4 *  Kopi Susu  ', 4, 'Kopi Susu'],
+    ['9999x a', 9999, 'a'],
+    ['0*kode', 1, 'kode'],
+    ['12345*kode', 1, '12345*kode'],
+    ['kode', 1, 'kode'],
+    ['899', 1, '899'],
+    ['3*', 3, ''],
+    ['x3', 1, 'x3'],
+    ['', 1, ''],
+    ['   ', 1, ''],
+  ])('%j → %i × %j', (t, qty, query) => expect(uraiEntriKasir(t)).toEqual({ qty, query }));
+});
+
+describe('stock in the cart', () => {
+  it('counts sales units in base units', () => {
+    const m = stokTerpakai([
+      { kode: 'A', qty: 2, unitQtyDasar: 1 },
+      { kode: 'A', qty: 1, unitQtyDasar: 12 },
+      { kode: 'B', qty: 1500, unitQtyDasar: 0 },
+    ]);
+    expect([...m]).toEqual([['A', 14], ['B', 1500]]);
+  });
+
+  const p = { kode: 'K', nama: 'Kopi', sisa: 1, skala_qty: 1 };
+  const satu = new Map([['K', 1]]);
+  it.each<[string, typeof p, Map<string, number>, boolean, string | null]>([
+    ['in stock', p, new Map(), false, null],
+    ['sold out', { ...p, sisa: 0 }, new Map(), false, '"Kopi" stoknya habis — isi lewat Stok Masuk'],
+    ['the last one already in the cart', p, satu, false, '"Kopi" — semua stok sudah di keranjang'],
+    ['a product without a name is named by its code', { ...p, nama: '' }, satu, false, '"K" — semua stok sudah di keranjang'],
+    ['negative stock allowed', { ...p, sisa: -3 }, satu, true, null],
+  ])('tap or entry: %s', (_n, prod, terpakai, boleh, want) => expect(tolakStok(prod, terpakai, boleh)).toBe(want));
+
+  it.each<[string, typeof p | null, Map<string, number>, boolean, unknown]>([
+    ['unknown code', null, new Map(), false, { nada: 'error', pesan: 'Barcode 899 tidak ada di katalog toko ini' }],
+    ['sold out', { ...p, sisa: 0 }, new Map(), false, { nada: 'warn', pesan: 'Kopi — stok habis, tidak bisa dijual' }],
+    ['all of it in the cart', { ...p, sisa: 12505, skala_qty: 10 }, new Map([['K', 12505]]), false, { nada: 'warn', pesan: 'Kopi — seluruh stok (1.250,5) sudah di keranjang' }],
+    ['negative stock allowed', { ...p, sisa: 0 }, satu, true, null],
+    ['in stock', p, new Map(), false, null],
+  ])('scan: %s', (_n, prod, terpakai, boleh, want) => expect(tolakPindai('899', prod, terpakai, boleh)).toEqual(want));
+});
+
+describe('scans', () => {
+  it('ignores the same code within 1.5 s of its last reading, not another code', () => {
+    const saring = buatPenyaringPindai();
+    expect(saring(' 899 ', 0)).toBe('899');
+    expect(saring('899', 1000)).toBeNull();
+    expect(saring('777', 1100)).toBe('777');
+    // Still in front of the camera: each reading renews the wait.
+    expect(saring('899', 2400)).toBeNull();
+    expect(saring('899', 3900)).toBe('899');
+    expect(saring('   ', 9000)).toBeNull();
+  });
+});
+
+describe('grid rows', () => {
+  it.each<[number[], number, number[][]]>([
+    [[1, 2, 3, 4, 5], 2, [[1, 2], [3, 4], [5]]],
+    [[1, 2, 3], 5, [[1, 2, 3]]],
+    [[1, 2], 0, [[1], [2]]],
+    [[], 3, []],
+  ])('%j in rows of %i', (l, n, want) => expect(barisProduk(l, n)).toEqual(want));
+});
+
+describe('the quantity field', () => {
+  it.each<[string, string, { skala: number; maxQty: number }, number | null]>([
+    ['2,5 on a whole product reverts', '2,5', { skala: 1, maxQty: 12 }, null],
+    ['0 reverts', '0', { skala: 1, maxQty: 12 }, null],
+    ['empty reverts', '', { skala: 1, maxQty: 12 }, null],
+    ['99999 stops at a limit of 12', '99999', { skala: 1, maxQty: 12 }, 12],
+    ['a limit of 0 still allows one', '5', { skala: 1, maxQty: 0 }, 1],
+    ['7 within the limit', '7', { skala: 1, maxQty: 12 }, 7],
+    ['1,25 kg', '1,25', { skala: 1000, maxQty: 25500 }, 1250],
+    ['0,0001 kg is finer than the scale', '0,0001', { skala: 1000, maxQty: 25500 }, null],
+    ['0 kg reverts', '0', { skala: 1000, maxQty: 25500 }, null],
+    ['30 kg stops at 25.5', '30', { skala: 1000, maxQty: 25500 }, 25500],
+    ['0.3 kg left still allows one step', '2', { skala: 1000, maxQty: 300 }, 1000],
+  ])('%s', (_n, t, l, want) => expect(komitQty(t, l)).toBe(want));
+
+  it('while typing: whole products take digits, a separator marks the entry invalid', () => {
+    expect(saringKetikQty('123456', 1)).toEqual({ teks: '12345', sah: true });
+    expect(saringKetikQty('2,5', 1)).toEqual({ teks: '2,5', sah: false });
+    expect(saringKetikQty('1.250,5kg', 1000)).toEqual({ teks: '1.250,5', sah: true });
+  });
+});
