@@ -274,3 +274,20 @@ describe('useCartStore', () => {
     expect(s().subtotal()).toBe(totalBaris(18000, 2, 1) - 2000);
   });
 });
+
+describe('the cart and the session', () => {
+  it('empties on a store switch and on sign-out', async () => {
+    const { jalankanLangkahTerdaftar } = await import('@/lib/auth/reset');
+    const { useAuthStore } = await import('@/lib/auth');
+    const s = () => useCartStore.getState();
+    s().addItem({ kode: 'A', nama: 'A', harga: 1, hargabeli: 0, sisa: 5, skalaQty: 1 });
+    await jalankanLangkahTerdaftar('kosongkanKeranjang');
+    expect(s().items).toEqual([]);
+    useAuthStore.setState({ isAuthenticated: true });
+    s().addItem({ kode: 'A', nama: 'A', harga: 1, hargabeli: 0, sisa: 5, skalaQty: 1 });
+    useAuthStore.setState({ storeName: 'lain' });
+    expect(s().items).toHaveLength(1);
+    useAuthStore.setState({ isAuthenticated: false });
+    expect(s().items).toEqual([]);
+  });
+});

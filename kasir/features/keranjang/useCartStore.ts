@@ -1,6 +1,7 @@
 // The counter cart: one store shared by the cashier grid, the cart editor and the payment screen. It lives in
 // memory for the page's lifetime; its totals are derived from the lines on every read.
 import { create } from 'zustand';
+import { daftarkanLangkahReset, useAuthStore } from '@/lib/auth';
 import { tanggalLokal } from '@/lib/format';
 import { skalaAman } from '@/lib/qty';
 import { BATAS_CATATAN_ITEM, BATAS_MEJA_LABEL, samaBaris, type CartItem, type IdentitasBaris, type JenisOrder, type Resep } from './jenis';
@@ -185,3 +186,10 @@ export const useCartStore = create<CartStore>((set, get) => ({
     set((s) => ({ customerId: id, customerName: name, diskonLoyalitas: id === s.customerId ? s.diskonLoyalitas : null })),
   clearCart: () => set(keadaanAwal()),
 }));
+
+// A store switch empties the cart with the rest of the previous store's state, and so does signing out:
+// the next cashier at this till must not find the last one's goods.
+daftarkanLangkahReset('kosongkanKeranjang', () => useCartStore.getState().clearCart());
+useAuthStore.subscribe((s, sebelum) => {
+  if (sebelum.isAuthenticated && !s.isAuthenticated) useCartStore.getState().clearCart();
+});
