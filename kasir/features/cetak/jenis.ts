@@ -56,12 +56,8 @@ export interface ReceiptItem {
   /** Unit price before the line discount. */
   harga: number;
   catatan?: string | null;
-  /**
-   * The line's discount as the sale payload carries it (percent, or rupiah per unit); the receipt
-   * prints it under the line so that the lines add up to the subtotal.
-   */
-  diskon_persen?: number | null;
-  diskon_harga?: number | null;
+  /** The line's whole discount in rupiah, printed under the line so the lines add up to the subtotal. */
+  diskon?: number | null;
 }
 
 export interface KitchenTicket {

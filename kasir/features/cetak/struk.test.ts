@@ -42,8 +42,8 @@ const TRX_LENGKAP: ReceiptTransaction = {
 };
 const BARIS_LENGKAP: ReceiptItem[] = [
   { nama: 'Kopi Susu Gula Aren', qty: 2, harga: 18_000, catatan: 'Kurangi gula, es dipisah, tambah sedotan kertas' },
-  { nama: 'Beras Pandan Wangi (kg)', qty: '1.5', harga: 16_000, diskon_persen: 10 },
-  { nama: 'Roti Bakar', qty: 1, harga: 22_000, diskon_harga: 1_600 },
+  { nama: 'Beras Pandan Wangi (kg)', qty: '1.5', harga: 16_000, diskon: 2_400 },
+  { nama: 'Roti Bakar', qty: 1, harga: 22_000, diskon: 1_600 },
 ];
 
 const TRX_TUNAI: ReceiptTransaction = {
@@ -167,7 +167,7 @@ describe('sales receipt', () => {
     const akhir = b.indexOf('-'.repeat(32), awal);
     const jumlah = b.slice(awal, akhir).filter((s) => /^(\d|  Diskon)/.test(s)).reduce((s, x) => s + nilai(x), 0);
     expect(jumlah).toBe(TRX_LENGKAP.subtotal);
-    expect(b).toContain('  Diskon 10%' + ' '.repeat(14) + '-2.400');
+    expect(b).toContain('  Diskon' + ' '.repeat(18) + '-2.400');
     expect(b).toContain('  Diskon' + ' '.repeat(18) + '-1.600');
   });
 

@@ -1,6 +1,5 @@
 // The sales receipt and the counter kitchen ticket as thermal text, for 32 or 48 columns.
 
-import { persenDari } from '@/lib/qty/totalTransaksi';
 import { tampilDariWire, tampilTotalItem, totalDariWire, parseQty, toWire, QtyGalat } from '@/lib/qty';
 import type { KitchenTicket, KitchenTicketItem, PaperWidth, PrinterStore, ReceiptItem, ReceiptOptions, ReceiptTransaction } from './jenis';
 import { ringkasPesanan } from './pesanan';
@@ -59,17 +58,8 @@ export function jumlahBarisStruk(it: ReceiptItem): number {
   return totalDariWire(angka(it.harga), it.qty);
 }
 
-/** The line discount the sale's totals take off this line (the same rule as the stored sale's totals). */
 export function potonganBaris(it: ReceiptItem): number {
-  const dp = angka(it.diskon_persen);
-  if (dp > 0) return persenDari(jumlahBarisStruk(it), dp);
-  return totalDariWire(angka(it.diskon_harga), it.qty);
-}
-
-/** "Diskon" or "Diskon 10%" (decimal comma) for the row under a discounted line. */
-export function labelPotongan(it: ReceiptItem): string {
-  const dp = angka(it.diskon_persen);
-  return dp > 0 ? `Diskon ${String(dp).replace('.', ',')}%` : 'Diskon';
+  return Math.max(0, Math.round(angka(it.diskon)));
 }
 
 export function buildReceiptText(
@@ -101,7 +91,7 @@ export function buildReceiptText(
     out.push(String(it.nama ?? ''));
     kv(`${tampilDariWire(it.qty)} x ${angkaStruk(angka(it.harga))}`, angkaStruk(jumlahBarisStruk(it)));
     const potongan = potonganBaris(it);
-    if (potongan !== 0) kv('  ' + labelPotongan(it), angkaStruk(-potongan));
+    if (potongan > 0) kv('  Diskon', angkaStruk(-potongan));
     if (teksAda(it.catatan)) bungkus(it.catatan, w - 2).forEach((p, i) => out.push((i === 0 ? '* ' : '  ') + p));
   }
   out.push(garisTipis(w));
