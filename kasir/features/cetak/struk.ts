@@ -21,7 +21,12 @@ import {
   waktuStruk,
 } from './tata';
 
-export const PENUTUP_BARANG = ['Terima Kasih', 'Barang yang sudah dibeli tidak dapat ditukar/dikembalikan'];
+export type JenisStruk = 'BARANG' | 'JASA';
+
+export const PENUTUP_BAWAAN: Record<JenisStruk, readonly string[]> = {
+  BARANG: ['Terima Kasih', 'Barang yang sudah dibeli tidak dapat ditukar/dikembalikan'],
+  JASA: ['Terima Kasih', 'Simpan struk ini sebagai bukti transaksi'],
+};
 export const TANDA_CETAK_ULANG = '** CETAK ULANG **';
 
 const teksAda = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
@@ -119,7 +124,7 @@ export function buildReceiptText(
   }
   out.push(garisGanda(w));
   const penutup = (store.penutup ?? []).filter(teksAda);
-  for (const baris of penutup.length ? penutup : PENUTUP_BARANG) for (const p of bungkus(baris, w)) out.push(tengah(p, w));
+  for (const baris of penutup.length ? penutup : PENUTUP_BAWAAN.BARANG) for (const p of bungkus(baris, w)) out.push(tengah(p, w));
   out.push('', '', '');
   return out.map((b) => b + '\n').join('');
 }

@@ -19,7 +19,11 @@ const teksBersih = (v: unknown) => (typeof v === 'string' && v.trim() !== '' ? v
 export function parseReceiptStoreProfile(v: unknown): Record<string, unknown> | null {
   if (!rec(v)) return null;
   const pertama = (...k: string[]) => k.map((x) => v[x]).find((x) => x !== undefined && x !== null);
-  const angka = (x: unknown) => (typeof x === 'number' && Number.isFinite(x) && x >= 0 ? x : null);
+  // The server sends the tax percent as a number or as numeric text ("11").
+  const angka = (x: unknown) => {
+    const n = typeof x === 'number' ? x : typeof x === 'string' && x.trim() !== '' ? Number(x) : NaN;
+    return Number.isFinite(n) && n >= 0 ? n : null;
+  };
   const bool = (x: unknown) => (typeof x === 'boolean' ? x : null);
   const p: Record<string, unknown> = {
     nama: teksBersih(v.nama),
