@@ -12,7 +12,8 @@ import * as shell from '@/lib/shell';
 import * as format from '@/lib/format';
 import * as qty from '@/lib/qty';
 import { useGoogleAuthAvailable } from '@/lib/shell';
-import { Uang, useAppFonts } from '@/components/theme';
+import { useAppFonts } from '@/components/theme';
+import { Uang } from '@/components/theme/Uang';
 
 export const BENDERA_UJI = 'kovra_uji';
 

@@ -4,6 +4,7 @@ import { Slot, useRouter, useSegments } from 'expo-router';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { SafeAreaProvider } from 'react-native-safe-area-context';
 import { queryClient } from '@/lib/queryClient';
+import { PenyediaKit } from '@/components/ui/PenyediaKit';
 
 // Until the session store exists every visitor is signed out: keep them inside (auth).
 function PenjagaRute() {
@@ -11,7 +12,7 @@ function PenjagaRute() {
   const router = useRouter();
   const grup = segments[0] as string | undefined;
   useEffect(() => {
-    if (grup === '(auth)' || grup === '__uji' || grup === '__uji-db') return;
+    if (grup === '(auth)' || grup === '__uji' || grup === '__uji-db' || grup === '__kit') return;
     router.replace('/(auth)/login');
   }, [grup, router]);
   return null;
@@ -21,8 +22,10 @@ export default function RootLayout() {
   return (
     <SafeAreaProvider>
       <QueryClientProvider client={queryClient}>
-        <Slot />
-        <PenjagaRute />
+        <PenyediaKit>
+          <Slot />
+          <PenjagaRute />
+        </PenyediaKit>
       </QueryClientProvider>
     </SafeAreaProvider>
   );

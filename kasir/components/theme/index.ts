@@ -6,7 +6,7 @@ export * from './teks';
 export * from './vars';
 export * from './useThemeStore';
 export { useAppFonts, BERKAS_HURUF } from './huruf';
-export { Uang } from './Uang';
+// The kit's Uang (components/ui) is the one screens use; './Uang' stays for the data-layer harness.
 
 export function useColors(): Palet {
   return useColorScheme().colorScheme === 'dark' ? DARK : LIGHT;

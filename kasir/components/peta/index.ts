@@ -1,0 +1,2 @@
+export * from './peta';
+export * from './kait';

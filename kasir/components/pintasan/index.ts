@@ -1,0 +1,2 @@
+export * from './saring';
+export * from './fokus';

@@ -1,0 +1,2 @@
+export * from './daftar';
+export * from './validator';

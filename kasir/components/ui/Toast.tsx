@@ -1,0 +1,115 @@
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { Animated, Text, View } from 'react-native';
+import { useSafeAreaInsets } from 'react-native-safe-area-context';
+import { IkonGalat, IkonInfo, IkonSukses } from '@/components/ikon';
+
+export type VarianToast = 'success' | 'error' | 'info';
+export interface Toast {
+  id: number;
+  message: string;
+  variant: VarianToast;
+}
+
+export const LAMA_TOAST_MS = 2_800;
+const MASUK_MS = 220;
+const KELUAR_MS = 200;
+
+export const WARNA_TOAST: Record<VarianToast, { latar: string; tepi: string }> = {
+  success: { latar: '#064E3B', tepi: '#10B981' },
+  error: { latar: '#7F1D1D', tepi: '#EF4444' },
+  info: { latar: '#1E3A5F', tepi: '#3B82F6' },
+};
+const IKON_TOAST = { success: IkonSukses, error: IkonGalat, info: IkonInfo };
+
+interface KonteksToast {
+  show: (message: string, variant?: VarianToast) => void;
+}
+const Konteks = createContext<KonteksToast | null>(null);
+
+export function useToast(): KonteksToast {
+  const k = useContext(Konteks);
+  if (!k) throw new Error('useToast must be used within a ToastProvider');
+  return k;
+}
+
+/** The page's one transient message: a new one replaces the current one and stays its own 2,800 ms. */
+export function ToastProvider({ children }: { children: ReactNode }) {
+  const [toast, setToast] = useState<Toast | null>(null);
+  const nomor = useRef(0);
+  const tunda = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const opasitas = useRef(new Animated.Value(0)).current;
+  const geser = useRef(new Animated.Value(-24)).current;
+
+  const show = useCallback(
+    (message: string, variant: VarianToast = 'info') => {
+      if (tunda.current) clearTimeout(tunda.current);
+      opasitas.stopAnimation();
+      geser.stopAnimation();
+      opasitas.setValue(0);
+      geser.setValue(-24);
+      setToast({ id: ++nomor.current, message, variant });
+      Animated.parallel([
+        Animated.timing(opasitas, { toValue: 1, duration: MASUK_MS, useNativeDriver: false }),
+        Animated.timing(geser, { toValue: 0, duration: MASUK_MS, useNativeDriver: false }),
+      ]).start();
+      const id = nomor.current;
+      tunda.current = setTimeout(() => {
+        tunda.current = null;
+        Animated.timing(opasitas, { toValue: 0, duration: KELUAR_MS, useNativeDriver: false }).start(({ finished }) => {
+          if (finished) setToast((t) => (t && t.id === id ? null : t));
+        });
+      }, LAMA_TOAST_MS);
+    },
+    [opasitas, geser],
+  );
+  useEffect(() => () => void (tunda.current && clearTimeout(tunda.current)), []);
+  const nilai = useMemo(() => ({ show }), [show]);
+  return (
+    <Konteks.Provider value={nilai}>
+      {children}
+      {toast ? <KotakToast toast={toast} opasitas={opasitas} geser={geser} /> : null}
+    </Konteks.Provider>
+  );
+}
+
+function KotakToast({ toast, opasitas, geser }: { toast: Toast; opasitas: Animated.Value; geser: Animated.Value }) {
+  const atas = useSafeAreaInsets().top;
+  const w = WARNA_TOAST[toast.variant];
+  const Ikon = IKON_TOAST[toast.variant];
+  return (
+    <View
+      pointerEvents="none"
+      style={{ position: 'fixed' as 'absolute', top: atas + 8, left: 16, right: 16, alignItems: 'center', zIndex: 10_000 }}
+    >
+      <Animated.View
+        testID="toast"
+        role="status"
+        aria-live="polite"
+        style={{
+          opacity: opasitas,
+          transform: [{ translateY: geser }],
+          maxWidth: '92%',
+          flexDirection: 'row',
+          alignItems: 'center',
+          gap: 10,
+          paddingVertical: 10,
+          paddingHorizontal: 14,
+          borderRadius: 12,
+          borderWidth: 1,
+          borderColor: w.tepi,
+          backgroundColor: w.latar,
+          boxShadow: '0px 8px 24px rgba(0, 0, 0, 0.22)',
+        }}
+      >
+        <Ikon size={18} color={w.tepi} />
+        <Text
+          testID="toast-pesan"
+          numberOfLines={3}
+          style={{ color: '#F1F5F9', fontSize: 13, lineHeight: 18, fontWeight: '600', fontFamily: 'Rubik_600SemiBold', flexShrink: 1 }}
+        >
+          {toast.message}
+        </Text>
+      </Animated.View>
+    </View>
+  );
+}

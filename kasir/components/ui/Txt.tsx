@@ -1,0 +1,63 @@
+import { memo, useLayoutEffect, useRef, useState } from 'react';
+import { StyleSheet, Text, type TextProps } from 'react-native';
+import { gayaTeks, kelasTeks, type NamaPeran } from '@/components/theme/teks';
+import { teksUang } from './aturan';
+
+export type TxtProps = TextProps & { v?: NamaPeran; className?: string };
+
+/** Text in a named role: face, size, line height, spacing, colour class and capitals. */
+export function Txt({ v = 'badan', className, style, ref, ...rest }: TxtProps & { ref?: React.Ref<Text> }) {
+  return <Text ref={ref} {...rest} className={kelasTeks(v, className)} style={[gayaTeks(v), style]} />;
+}
+
+/**
+ * One line that shrinks its type, down to `susut` of its size, until it fits its width (the web has no
+ * native fit-to-width for text).
+ */
+export function TxtSusut({ susut, v = 'badan', style, children, ...rest }: TxtProps & { susut: number }) {
+  const ref = useRef<Text>(null);
+  const dasar = (StyleSheet.flatten(style)?.fontSize as number | undefined) ?? gayaTeks(v).fontSize;
+  const [ukuran, setUkuran] = useState(dasar);
+  useLayoutEffect(() => {
+    const el = ref.current as unknown as HTMLElement | null;
+    if (!el || typeof el.scrollWidth !== 'number') return;
+    const ukur = () => {
+      let u = dasar;
+      el.style.fontSize = `${u}px`;
+      while (el.scrollWidth > el.clientWidth + 0.5 && u > dasar * susut) {
+        u = Math.max(dasar * susut, u - 1);
+        el.style.fontSize = `${u}px`;
+      }
+      setUkuran(u);
+    };
+    ukur();
+    if (typeof ResizeObserver === 'undefined') return;
+    const ro = new ResizeObserver(ukur);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, [dasar, susut, children]);
+  return (
+    <Txt ref={ref} {...rest} v={v} numberOfLines={1} style={[style, { fontSize: ukuran }]}>
+      {children}
+    </Txt>
+  );
+}
+
+export function SectionLabel(p: Omit<TxtProps, 'v'>) {
+  return <Txt {...p} v="labelBagian" />;
+}
+
+/** An amount of money in the monospaced face: "-" for a negative one, "+" before a non-negative one with `tanda`. */
+export const Uang = memo(function Uang({
+  nilai,
+  v = 'uang',
+  tanda,
+  className,
+  ...rest
+}: Omit<TxtProps, 'children'> & { nilai: number | string; tanda?: boolean }) {
+  return (
+    <TxtSusut {...rest} v={v} className={className} susut={0.6}>
+      {teksUang(nilai, tanda)}
+    </TxtSusut>
+  );
+});

@@ -1,0 +1,10 @@
+export * from './aturan';
+export * from './sambungan';
+export { Txt, TxtSusut, SectionLabel, Uang, type TxtProps } from './Txt';
+export * from './Card';
+export * from './Button';
+export * from './Toast';
+export * from './Sheet';
+export * from './Umpan';
+export * from './Screen';
+export { PenyediaKit } from './PenyediaKit';
