@@ -9,6 +9,11 @@ bash scripts/setup.sh
 BUILD_DIR="$BUILD_DIR" bash scripts/build.sh
 app="$BUILD_DIR/app"
 
+# A fresh password for the demo owner, on the same data folder the application uses.
+if [ "${1:-}" = "--demo-password" ]; then
+  exec "$app/qiro" --demo-password
+fi
+
 # The shell starts the server with its own environment unchanged, so the demo seeding is asked for here.
 export QIRO_SEED_DEMO=1
 unset QIRO_SKU

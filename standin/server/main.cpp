@@ -40,6 +40,27 @@ void boot_delay(long long ms) {
   }
 }
 
+// Opens the data folder's database beside a running server (SQLite in WAL mode allows it) and renews the demo
+// owner's password.
+int renew_demo_password_at(const std::optional<fs::path>& dir) {
+  if (!dir) {
+    err_line("[demo] Gagal: folder data tidak dapat ditentukan (APPDATA dan HOME tidak diset).");
+    return 1;
+  }
+  try {
+    std::error_code ec;
+    fs::create_directories(*dir / "logs", ec);
+    log_open(*dir / "logs");
+    Db db(*dir / "qiro.db");
+    migrate(db);
+    renew_demo_password(db);
+  } catch (const std::exception& e) {
+    err_line(std::string("[demo] Gagal: ") + e.what());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +68,8 @@ int main(int argc, char** argv) {
 
   if (argc > 1) {
     if (std::strcmp(argv[1], "--backup") == 0 && argc == 2) return run_backup(data_dir(), env("QIRO_BACKUP_MODE"));
-    err_line(std::string("[boot] Argumen tidak dikenal: ") + argv[1] + " (yang dikenal: --backup)");
+    if (std::strcmp(argv[1], "--demo-password") == 0 && argc == 2) return renew_demo_password_at(data_dir());
+    err_line(std::string("[boot] Argumen tidak dikenal: ") + argv[1] + " (yang dikenal: --backup, --demo-password)");
     return 2;
   }
 

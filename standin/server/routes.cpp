@@ -3,6 +3,9 @@
 #include "auth.h"
 #include "catalog.h"
 #include "images.h"
+#include "kiosk.h"
+#include "onboarding.h"
+#include "profile.h"
 #include "seed.h"
 #include "stores.h"
 #include "writes.h"
@@ -12,6 +15,9 @@ namespace qiro {
 void install_routes(App& app) {
   install_auth_routes(app);
   install_store_routes(app);
+  install_onboarding_routes(app);
+  install_profile_routes(app);
+  install_kiosk_routes(app);
   install_catalog_routes(app);
   install_write_routes(app);
   install_image_routes(app);

@@ -65,6 +65,20 @@ void seed_demo(Db& db) {
   log_write("demo: store seeded");
 }
 
+void renew_demo_password(Db& db) {
+  json owner = db.one("SELECT * FROM users WHERE email = ?", {kDemoEmail});
+  if (owner.is_null() || db.one("SELECT id FROM stores WHERE slug = ?", {kDemoSlug}).is_null()) {
+    seed_demo(db);
+    if (!owner.is_null()) renew_demo_password(db);
+    return;
+  }
+  std::string password = random_password(14);
+  db.run("UPDATE users SET password_hash = ? WHERE id = ?", {hash_password(password), owner["id"]});
+  log_write("demo: owner password renewed");
+  err_line(std::string("[demo] Kata sandi baru akun pemilik — email: ") + kDemoEmail + "  kata sandi: " + password);
+  err_line("[demo] Kata sandi lama tidak berlaku lagi; simpan yang baru ini.");
+}
+
 json seed_fixture(Db& db, const json& fixture) {
   if (!fixture.is_object()) throw ApiError(400, "Fixture harus berupa objek JSON.", "VALIDATION");
   json out;

@@ -7,6 +7,10 @@ namespace qiro {
 // at random when the account is first created and printed once ("[demo] ..."); only its hash is stored.
 void seed_demo(Db& db);
 
+// `qiro --demo-password`: gives the demo owner a fresh random password and prints it once, for a user who missed
+// the first start's line (creating the demo store first when it does not exist yet).
+void renew_demo_password(Db& db);
+
 // Builds users, stores, memberships, products and customers from a fixture (see README.md); answers the
 // created ids and a fresh session token per user.
 json seed_fixture(Db& db, const json& fixture);

@@ -1,5 +1,5 @@
-// Stores, memberships and what a member may do there: store list and switch, store creation, menu rights,
-// capabilities and the own profile.
+// Stores, memberships and what a member may do there: store list and switch, store creation, menu rights and
+// capabilities.
 #include "stores.h"
 
 #include <cctype>
@@ -46,28 +46,6 @@ json create_store(Db& db, const std::string& owner_id, const std::string& name_i
   return db.one("SELECT * FROM stores WHERE id = ?", {id});
 }
 
-static json profile_of(Db& db, const Session& s, const std::optional<StoreAccess>& store) {
-  json u = db.one("SELECT * FROM users WHERE id = ?", {s.user_id});
-  return {{"nama", u["name"]},       {"nohp", u["nohp"]},         {"alamat", u["alamat"]},
-          {"tgllahir", u["tgllahir"]}, {"username", u["username"]}, {"email", u["email"]},
-          {"jabatan", store ? store->membership["jabatan"] : json("")}};
-}
-
-static json store_types() {
-  auto type = [](const char* value, const char* label, const char* desc, bool sales, bool diskon) {
-    return json{{"value", value},
-                {"label", label},
-                {"description", desc},
-                {"supportsSalesPrice", sales},
-                {"preset",
-                 {{"priceTypes", {{"diskon", diskon}, {"sales", sales}}},
-                  {"payments", {{"cash", true}, {"transfer", true}, {"qris", true}}}}}};
-  };
-  return json::array({type("RETAIL", "Toko / Retail", "Jual barang dengan stok.", true, true),
-                      type("FNB", "Makanan & Minuman", "Kafe, warung makan, resto.", false, true),
-                      type("JASA", "Jasa", "Salon, bengkel, laundry dan layanan lain.", false, false)});
-}
-
 void install_store_routes(App& app) {
   Db& db = app.db();
 
@@ -88,34 +66,6 @@ void install_store_routes(App& app) {
       throw ApiError(403, "Anda tidak punya akses ke toko ini.", "NOT_A_MEMBER", "Forbidden");
     db.run("UPDATE sessions SET active_store_id = ? WHERE token_hash = ?", {id, s.token_hash});
     c.send({{"ok", true}, {"storeId", id}});
-  });
-
-  app.on("GET", "/api/mobile/onboarding", [&app, &db](Ctx& c) {
-    app.auth(c);
-    if (c.req.has_param("slug")) {
-      std::string slug = slugify(c.param("slug"));
-      bool free = !slug.empty() && db.one("SELECT 1 AS x FROM stores WHERE slug = ?", {slug}).is_null();
-      c.send({{"available", free}, {"slug", slug}});
-      return;
-    }
-    json lines = {{"RETAIL", json::array({{{"kode", "UMUM"}, {"label", "Toko kelontong / umum"}},
-                                          {{"kode", "APOTEK"}, {"label", "Apotek"}}})},
-                  {"FNB", json::array({{{"kode", "KAFE"}, {"label", "Kafe"}, {"prefill", {{"jualBarang", true}}}}})},
-                  {"JASA", json::array({{{"kode", "SALON"}, {"label", "Salon"}, {"prefill", {{"jualJasa", true}}}}})}};
-    c.send({{"storeTypes", store_types()},
-            {"bidangUsaha", lines},
-            {"chatbot", {{"phone", ""}}},
-            {"verifikasiWa", false},
-            {"nomorTerdaftar", ""}});
-  });
-
-  app.on("POST", "/api/mobile/onboarding", [&app, &db](Ctx& c) {
-    Session& s = app.auth(c);
-    json settings = c.body.is_object() ? c.body : json::object();
-    for (const char* k : {"name", "slug", "storeType", "verifyToken"}) settings.erase(k);
-    json st = create_store(db, s.user_id, c.str("name"), c.str("slug"), c.str("storeType", "RETAIL"), settings);
-    log_write("store: created " + st["id"].get<std::string>());
-    c.send({{"storeId", st["id"]}, {"storeName", st["name"]}});
   });
 
   app.on("GET", "/api/mobile/admin/meta", [&app](Ctx& c) {
@@ -157,43 +107,6 @@ void install_store_routes(App& app) {
             {"availableModes", modes.empty() ? json::array({"KASIR"}) : modes},
             {"isSalesman", salesman},
             {"salesDimatikan", sales_off}});
-  });
-
-  app.on("GET", "/api/mobile/me/profile", [&app, &db](Ctx& c) {
-    Session& s = app.auth(c);
-    c.send(profile_of(db, s, optional_store(app, c)));
-  });
-
-  app.on("POST", "/api/mobile/me/profile", [&app, &db](Ctx& c) {
-    Session& s = app.auth(c);
-    std::string intent = c.str("intent");
-    if (intent == "update_profile") {
-      std::string nama = trim(c.str("nama"));
-      if (c.body.contains("nama") && nama.empty()) throw ApiError(400, "Nama wajib diisi.", "VALIDATION");
-      json u = db.one("SELECT * FROM users WHERE id = ?", {s.user_id});
-      auto pick = [&](const char* body_key, const char* col) {
-        return c.body.contains(body_key) && c.body[body_key].is_string() ? trim(c.body[body_key].get<std::string>())
-                                                                          : u[col].get<std::string>();
-      };
-      db.run("UPDATE users SET name = ?, nohp = ?, alamat = ?, tgllahir = ?, username = ? WHERE id = ?",
-             {pick("nama", "name"), pick("nohp", "nohp"), pick("alamat", "alamat"), pick("tgllahir", "tgllahir"),
-              pick("username", "username"), s.user_id});
-      c.send(profile_of(db, s, optional_store(app, c)));
-      return;
-    }
-    if (intent == "change_password") {
-      std::string current = c.str("currentPassword"), next = c.str("newPassword");
-      json u = db.one("SELECT password_hash FROM users WHERE id = ?", {s.user_id});
-      if (!verify_password(u["password_hash"], current))
-        throw ApiError(400, "Password saat ini salah.", "WRONG_PASSWORD");
-      if (next.size() < 6) throw ApiError(400, "Password baru minimal 6 karakter.", "PASSWORD_TOO_SHORT");
-      if (next.size() > 128) throw ApiError(400, "Password terlalu panjang (maksimal 128 karakter).", "PASSWORD_TOO_LONG");
-      db.run("UPDATE users SET password_hash = ? WHERE id = ?", {hash_password(next), s.user_id});
-      log_write("auth: password changed for user " + s.user_id);
-      c.send({{"ok", true}, {"message", "Password berhasil diubah."}});
-      return;
-    }
-    throw ApiError(400, "intent tidak dikenal: " + intent, "UNKNOWN_INTENT");
   });
 
   app.on("POST", "/api/mobile/akun/hapus", [&app, &db](Ctx& c) {
