@@ -1,16 +1,11 @@
 #include "app.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "auth.h"
 #include "log.h"
 #include "pages.h"
 #include "util.h"
@@ -22,7 +17,9 @@ static constexpr size_t kLogLimit = 5000;
 
 void Ctx::send(const json& value, int status) {
   res.status = status;
-  res.set_content(value.dump(), "application/json; charset=utf-8");
+  // Stored text is checked on the way in; should anything else slip through, it is answered mended
+  // rather than failing every later read.
+  res.set_content(value.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
 json Ctx::arg(const std::string& key, const json& fallback) const {
@@ -35,9 +32,9 @@ json Ctx::arg(const std::string& key, const json& fallback) const {
 
 std::string Ctx::str(const std::string& key, const std::string& fallback) const {
   json v = arg(key);
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-  return fallback;
+  if (v.is_null()) return fallback;
+  if (!v.is_string()) throw ApiError(400, key + " harus berupa teks.", "VALIDATION");
+  return v.get<std::string>();
 }
 
 std::string Ctx::param(const std::string& key) const {
@@ -64,65 +61,87 @@ void App::nap(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-void drop_connection(const httplib::Request& req) {
-  // The library does not hand out the socket; find it by its two ends among this process's descriptors.
-  DIR* d = opendir("/proc/self/fd");
-  if (!d) return;
-  while (dirent* e = readdir(d)) {
-    int fd = std::atoi(e->d_name);
-    if (fd <= 2) continue;
-    sockaddr_in local{}, peer{};
-    socklen_t ll = sizeof local, pl = sizeof peer;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0 || local.sin_family != AF_INET) continue;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0) continue;
-    if (ntohs(local.sin_port) == req.local_port && ntohs(peer.sin_port) == req.remote_port) {
-      ::shutdown(fd, SHUT_RDWR);
-      break;
-    }
-  }
-  closedir(d);
-}
-
-App::App(Db& db, Settings settings) : db_(db), settings_(std::move(settings)) {
-  svr_.new_task_queue = [] { return new httplib::ThreadPool(64); };
-  // Without SO_REUSEPORT: a second server on a busy port must fail to bind, not share the port.
-  svr_.set_socket_options([this](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listen_fd_ = sock;
-  });
-  svr_.set_keep_alive_timeout(2);
-  svr_.set_payload_max_length(64 * 1024 * 1024);
-  svr_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    res.status = 500;
-    res.set_content(json{{"message", "Kesalahan server."}, {"code", "INTERNAL"}}.dump(),
-                    "application/json; charset=utf-8");
-  });
-  svr_.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    log_write(req.method + " " + req.path + " " + std::to_string(res.status));
-  });
+App::App(Db& db, Settings settings, HttpLimits limits)
+    : db_(db), settings_(std::move(settings)), http_(*this, limits) {
   install_base_routes();
   if (settings_.test_control) install_test_routes();
 }
 
-void App::widen_backlog() {
-  // The library listens with a backlog of 5; a page loading its assets, or a test firing many requests at
-  // once, overflows that and the kernel resets the excess connections.
-  if (listen_fd_ >= 0) ::listen(listen_fd_, SOMAXCONN);
+App::~App() { http_.stop(); }
+
+int App::bind(int port) { return http_.bind(port); }
+
+bool App::run() {
+  if (!http_.start()) return false;
+  std::unique_lock<std::mutex> lk(run_mu_);
+  run_cv_.wait(lk, [] { return stopping().load(); });
+  lk.unlock();
+  http_.stop();
+  return true;
 }
 
 void App::stop() {
-  stopping().store(true);
-  svr_.stop();
+  {
+    std::lock_guard<std::mutex> lk(run_mu_);
+    stopping().store(true);
+  }
+  run_cv_.notify_all();
 }
 
-int64_t App::record(const httplib::Request& req, const json& body) {
+// Credentials never reach the request log: a password is replaced outright, a token or secret by a short
+// fingerprint (the start of its SHA-256), which says nothing about a random value but still lets a test tell
+// which one was sent.
+static bool password_key(const std::string& key) { return to_lower(key).find("password") != std::string::npos; }
+static bool secret_key(const std::string& key) {
+  std::string k = to_lower(key);
+  return k == "token" || k == "idtoken" || k.find("secret") != std::string::npos;
+}
+static bool secret_header(const std::string& key) {
+  return key == "authorization" || key == "cookie" || key == "x-device-secret" || key == "x-terminal-token" ||
+         key == "x-signage-token";
+}
+
+static std::string redacted(const std::string& value) { return "[disaring:" + sha256_hex(value).substr(0, 12) + "]"; }
+
+static json redact(const json& v) {
+  if (v.is_array()) {
+    json out = json::array();
+    for (const auto& e : v) out.push_back(redact(e));
+    return out;
+  }
+  if (!v.is_object()) return v;
+  json out = json::object();
+  for (auto& [k, e] : v.items()) {
+    if (password_key(k) && !e.is_null())
+      out[k] = "[disaring]";
+    else if (secret_key(k) && e.is_string())
+      out[k] = redacted(e.get<std::string>());
+    else
+      out[k] = redact(e);
+  }
+  return out;
+}
+
+static std::string redact_header(const std::string& key, const std::string& value) {
+  if (!secret_header(key)) return value;
+  auto space = value.find(' ');
+  if (key == "authorization" && space != std::string::npos) return value.substr(0, space + 1) + redacted(value.substr(space + 1));
+  return redacted(value);
+}
+
+// Text as the log can hold it: a body that is not UTF-8 is described, not copied.
+static json loggable_text(const std::string& text) {
+  if (valid_utf8(text)) return text;
+  return "[" + std::to_string(text.size()) + " bita biner]";
+}
+
+int64_t App::record(const Request& req, const json& body) {
   if (!settings_.test_control) return 0;
   if (req.path.rfind("/api/_test/", 0) == 0) return 0;
   json headers = json::object();
-  for (const auto& [k, v] : req.headers) {
+  for (const auto& [k, raw] : req.headers) {
     std::string key = to_lower(k);
-    if (key == "remote_addr" || key == "remote_port" || key == "local_addr" || key == "local_port") continue;
+    std::string v = loggable_text(redact_header(key, raw)).get<std::string>();
     if (headers.contains(key))
       headers[key] = headers[key].get<std::string>() + ", " + v;
     else
@@ -130,10 +149,24 @@ int64_t App::record(const httplib::Request& req, const json& body) {
   }
   json query = json::object();
   for (const auto& [k, v] : req.params)
-    if (!query.contains(k)) query[k] = v;
+    if (!query.contains(k))
+      query[k] = password_key(k) ? json("[disaring]") : secret_key(k) ? json(redacted(v)) : json(v);
+  json logged = body;
+  if (!req.files.empty()) {
+    logged = json::object();
+    json parts = json::array();
+    for (const auto& [name, f] : req.files)
+      parts.push_back({{"name", name}, {"filename", f.filename}, {"contentType", f.content_type},
+                       {"size", f.content.size()}});
+    logged["multipart"] = parts;
+  } else if (body.is_string()) {
+    logged = loggable_text(body.get<std::string>());
+  } else {
+    logged = redact(body);
+  }
   std::lock_guard<std::mutex> lk(test_mu_);
   log_.push_back({{"seq", ++log_seq_}, {"time", iso_now()}, {"method", req.method}, {"path", req.path},
-                  {"query", query}, {"headers", headers}, {"body", body}, {"status", nullptr}});
+                  {"query", query}, {"headers", headers}, {"body", logged}, {"status", nullptr}});
   while (log_.size() > kLogLimit) log_.pop_front();
   return log_seq_;
 }
@@ -175,75 +208,122 @@ void App::clear_faults() {
   faults_.clear();
 }
 
-static void write_error(httplib::Response& res, int status, const std::string& message, const std::string& code,
-                        const std::string& error) {
-  json e = {{"message", message}};
-  if (!error.empty()) e["error"] = error;
-  if (!code.empty()) e["code"] = code;
-  res.status = status;
-  res.set_content(e.dump(), "application/json; charset=utf-8");
-}
+static constexpr int kMaxJsonDepth = 32;
+
+// What the wrapper keeps of a request between its headers and its body.
+struct RouteState {
+  const void* route = nullptr;
+  std::optional<Session> session;
+  int64_t seq = 0;
+};
 
 void App::on(const std::string& method, const std::string& pattern, Handler h) {
-  auto wrapped = [this, method, h](const httplib::Request& req, httplib::Response& res) {
-    // Under test control no connection is reused: a browser silently resends a request whose reused
-    // connection closes without an answer, which would hide a scripted drop from the page.
-    if (settings_.test_control) res.set_header("Connection", "close");
-    json body = nullptr;
-    bool bad_json = false;
-    if (!req.body.empty()) {
+  on(method, pattern, RouteOptions{}, std::move(h));
+}
+
+void App::on(const std::string& method, const std::string& pattern, RouteOptions options, Handler h) {
+  // Test control is local tooling that only exists when switched on; it has no sessions.
+  if (pattern.rfind("/api/_test/", 0) == 0) options.open = true;
+  routes_.push_back({method, std::regex(pattern), options, std::move(h)});
+}
+
+static bool takes_body(const std::string& method) { return method != "GET" && method != "HEAD" && method != "OPTIONS"; }
+
+void App::begin(Exchange& ex) {
+  // Under test control no connection is reused: a browser silently resends a request whose reused
+  // connection closes without an answer, which would hide a scripted drop from the page.
+  if (settings_.test_control) ex.res.set_header("Connection", "close");
+  RouteState st;
+  const Route* found = nullptr;
+  const std::string& method = ex.req.method == "HEAD" ? std::string("GET") : ex.req.method;
+  for (const auto& r : routes_) {
+    if (r.method != method) continue;
+    if (std::regex_match(ex.req.path, ex.req.matches, r.pattern)) {
+      found = &r;
+      break;
+    }
+  }
+  if (!found) {
+    write_error(ex.res, 404, "Rute tidak ditemukan: " + ex.req.method + " " + ex.req.path, "NOT_FOUND", "Not Found");
+    ex.state = st;
+    return;
+  }
+  st.route = found;
+  ex.max_body = takes_body(ex.req.method) ? found->options.max_body : 0;
+  if (!found->options.open) {
+    try {
+      st.session = session_of(db_, ex.req);
+    } catch (const std::exception& e) {
+      log_write(std::string("error on ") + ex.req.method + " " + ex.req.path + ": " + e.what());
+      write_error(ex.res, 500, "Kesalahan basis data.", "DB_ERROR");
+    }
+    // The caller is known before a byte of the body is read.
+    if (!st.session && ex.res.status < 0)
+      write_error(ex.res, 401, "Sesi tidak valid. Silakan masuk kembali.", "UNAUTHORIZED", "Unauthorized");
+  }
+  ex.state = st;
+}
+
+void App::finish(Exchange& ex) {
+  auto& st = std::any_cast<RouteState&>(ex.state);
+  const Route& route = *static_cast<const Route*>(st.route);
+  const Request& req = ex.req;
+  Response& res = ex.res;
+  json body = nullptr;
+  std::string refusal;
+  if (takes_body(req.method) && !req.body.empty() && req.files.empty()) {
+    if (json_depth(req.body, kMaxJsonDepth) > kMaxJsonDepth) {
+      refusal = "Isi permintaan bersarang terlalu dalam.";
+      body = loggable_text(req.body.substr(0, 256));
+    } else {
       body = json::parse(req.body, nullptr, false);
       if (body.is_discarded()) {
-        std::string ct = req.get_header_value("Content-Type");
-        if (ct.find("json") != std::string::npos) bad_json = true;
+        std::string ct = to_lower(req.get_header_value("Content-Type"));
+        if (ct.find("json") != std::string::npos) refusal = "Isi permintaan bukan JSON yang sah.";
         body = req.body;
       }
     }
-    int64_t seq = record(req, body);
-    auto fault = take_fault(req.method, req.path);
-    if (fault && fault->mode == "delay") nap(fault->delay_ms);
-    if (fault && fault->mode == "status") {
-      if (fault->delay_ms > 0) nap(fault->delay_ms);
-      write_error(res, fault->status, fault->message.empty() ? "Gangguan uji." : fault->message, fault->code,
-                  fault->error);
-      if (fault->retry_after >= 0) res.set_header("Retry-After", std::to_string(fault->retry_after));
-      record_status(seq, res.status);
-      return;
-    }
-    try {
-      if (bad_json) throw ApiError(400, "Isi permintaan bukan JSON yang sah.", "BAD_JSON");
-      Ctx c{req, res, body.is_string() ? json(nullptr) : body, std::nullopt};
-      h(c);
-    } catch (const ApiError& e) {
-      write_error(res, e.status, e.what(), e.code, e.error);
-    } catch (const DbError& e) {
-      log_write(std::string("db error on ") + req.method + " " + req.path + ": " + e.what());
-      write_error(res, 500, "Kesalahan basis data.", "DB_ERROR", "");
-    } catch (const std::exception& e) {
-      log_write(std::string("error on ") + req.method + " " + req.path + ": " + e.what());
-      err_line(std::string("[http] Kesalahan pada ") + req.method + " " + req.path + ": " + e.what());
-      // Under test control the cause goes into the answer, so that a failing test shows it.
-      write_error(res, 500, "Kesalahan server.", "INTERNAL", settings_.test_control ? e.what() : "");
-    }
-    if (res.status < 0) res.status = 200;
-    record_status(seq, res.status);
-    if (fault && fault->mode == "drop") drop_connection(req);
-  };
-  if (method == "GET")
-    svr_.Get(pattern, wrapped);
-  else if (method == "POST")
-    svr_.Post(pattern, wrapped);
-  else if (method == "PUT")
-    svr_.Put(pattern, wrapped);
-  else if (method == "PATCH")
-    svr_.Patch(pattern, wrapped);
-  else if (method == "DELETE")
-    svr_.Delete(pattern, wrapped);
-  else if (method == "OPTIONS")
-    svr_.Options(pattern, wrapped);
+  }
+  st.seq = record(req, body);
+  auto fault = take_fault(req.method, req.path);
+  if (fault && fault->mode == "delay") nap(fault->delay_ms);
+  if (fault && fault->mode == "status") {
+    if (fault->delay_ms > 0) nap(fault->delay_ms);
+    write_error(res, fault->status, fault->message.empty() ? "Gangguan uji." : fault->message, fault->code,
+                fault->error);
+    if (fault->retry_after >= 0) res.set_header("Retry-After", std::to_string(fault->retry_after));
+    return;
+  }
+  try {
+    if (!refusal.empty()) throw ApiError(400, refusal, "BAD_JSON");
+    Ctx c{req, res, body.is_string() ? json(nullptr) : std::move(body), st.session};
+    route.handler(c);
+  } catch (const ApiError& e) {
+    write_error(res, e.status, e.what(), e.code, e.error);
+  } catch (const DbError& e) {
+    log_write(std::string("db error on ") + req.method + " " + req.path + ": " + e.what());
+    write_error(res, 500, "Kesalahan basis data.", "DB_ERROR", "");
+  } catch (const std::exception& e) {
+    log_write(std::string("error on ") + req.method + " " + req.path + ": " + e.what());
+    err_line(std::string("[http] Kesalahan pada ") + req.method + " " + req.path + ": " + e.what());
+    // Under test control the cause goes into the answer, so that a failing test shows it.
+    write_error(res, 500, "Kesalahan server.", "INTERNAL", settings_.test_control ? e.what() : "");
+  }
+  if (res.status < 0) res.status = 200;
+  if (fault && fault->mode == "drop") res.drop = true;
 }
 
-void App::serve_pages(const httplib::Request& req, httplib::Response& res) {
+void App::done(const Exchange& ex) {
+  log_write(ex.req.method + " " + ex.req.path + " " + (ex.res.drop ? "dropped" : std::to_string(ex.res.status)));
+  if (!settings_.test_control) return;
+  // Requests answered before their body (401, 413, unknown routes) are logged too, without a body.
+  const auto* st = std::any_cast<RouteState>(&ex.state);
+  int64_t seq = st ? st->seq : 0;
+  if (seq == 0) seq = record(ex.req, nullptr);
+  record_status(seq, ex.res.status);
+}
+
+void App::serve_pages(const Request& req, Response& res) {
   std::string rel = req.path == "/kasir" ? "" : req.path.substr(std::string("/kasir/").size());
   if (!is_safe_relative(rel)) throw ApiError(400, "Path tidak sah.", "BAD_PATH");
   auto file = resolve_page(settings_.pages_dir, rel);
@@ -259,16 +339,16 @@ void App::serve_pages(const httplib::Request& req, httplib::Response& res) {
 }
 
 void App::install_base_routes() {
-  on("GET", "/api/health", [](Ctx& c) {
+  on("GET", "/api/health", {.open = true}, [](Ctx& c) {
     c.send({{"ok", true}, {"service", "qiro"}, {"standIn", true}, {"time", iso_now()}});
   });
-  on("GET", "/kasir(/.*)?", [this](Ctx& c) { serve_pages(c.req, c.res); });
+  on("GET", "/kasir(/.*)?", {.open = true}, [this](Ctx& c) { serve_pages(c.req, c.res); });
 }
 
 // Registered last, after every API route, so that anything unserved is still logged and answered in shape.
 static void install_fallbacks(App& app) {
   for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"}) {
-    app.on(m, ".*", [](Ctx& c) {
+    app.on(m, ".*", {.open = true}, [](Ctx& c) {
       throw ApiError(404, "Rute tidak ditemukan: " + c.req.method + " " + c.req.path, "NOT_FOUND", "Not Found");
     });
   }

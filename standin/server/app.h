@@ -1,18 +1,20 @@
 #pragma once
-#include <httplib.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "db.h"
+#include "http.h"
 
 namespace qiro {
 
@@ -42,8 +44,8 @@ struct Session {
 };
 
 struct Ctx {
-  const httplib::Request& req;
-  httplib::Response& res;
+  const Request& req;
+  Response& res;
   json body;  // the parsed JSON body; null when there is none
   std::optional<Session> session;
 
@@ -69,23 +71,41 @@ struct Fault {
   json to_json() const;
 };
 
-class App {
+// Body caps: API requests are small; uploads and test fixtures get more room.
+inline constexpr size_t kApiBodyLimit = 1 << 20;
+inline constexpr size_t kUploadBodyLimit = 8 << 20;
+inline constexpr size_t kFixtureBodyLimit = 64 << 20;
+
+struct RouteOptions {
+  // Answered without a session (sign-in, health, pages, images). Every other route needs a valid bearer
+  // token, checked before its body is read: 401 otherwise.
+  bool open = false;
+  // The largest body, counted on the wire and again after gzip inflation (413 beyond). GET and HEAD
+  // take none.
+  size_t max_body = kApiBodyLimit;
+};
+
+class App : public HttpHandler {
  public:
   using Handler = std::function<void(Ctx&)>;
-  App(Db& db, Settings settings);
+  App(Db& db, Settings settings, HttpLimits limits = {});
+  ~App() override;
 
-  httplib::Server& server() { return svr_; }
   Db& db() { return db_; }
   const Settings& settings() const { return settings_; }
 
-  // Registers a route; every route goes through the same wrapper: request log, faults, errors.
+  // Registers a route; every route goes through the same wrapper: request log, faults, errors. Routes
+  // under /api/_test/ are open; any other route needs a session unless its options say `open`.
   void on(const std::string& method, const std::string& pattern, Handler h);
+  void on(const std::string& method, const std::string& pattern, RouteOptions options, Handler h);
   // Requires a valid bearer session; throws 401 otherwise.
   Session& auth(Ctx& c);
 
+  // Binds 127.0.0.1:<port> (0: a free one); answers the port or -1.
+  int bind(int port);
+  // Serves until stop(); false when serving could not start.
+  bool run();
   void stop();
-  // Call after binding: raises the listen backlog.
-  void widen_backlog();
   static std::atomic<bool>& stopping();
   // Sleeps in short steps so that a stopping server does not wait for a long scripted delay.
   static void nap(int ms);
@@ -96,20 +116,32 @@ class App {
   std::vector<std::function<void()>> reset_hooks;
 
  private:
+  struct Route {
+    std::string method;
+    std::regex pattern;
+    RouteOptions options;
+    Handler handler;
+  };
+  void begin(Exchange& ex) override;
+  void finish(Exchange& ex) override;
+  void done(const Exchange& ex) override;
+
   void install_base_routes();
   void install_test_routes();
-  void serve_pages(const httplib::Request& req, httplib::Response& res);
+  void serve_pages(const Request& req, Response& res);
   std::optional<Fault> take_fault(const std::string& method, const std::string& path);
   // Logs a request when it arrives (status null) and fills in its status when answered, so a test can see a
   // request that is still being worked on.
-  int64_t record(const httplib::Request& req, const json& body);
+  int64_t record(const Request& req, const json& body);
   void record_status(int64_t seq, int status);
 
   Db& db_;
   Settings settings_;
-  httplib::Server svr_;
+  std::vector<Route> routes_;
+  HttpServer http_;
+  std::mutex run_mu_;
+  std::condition_variable run_cv_;
 
-  int listen_fd_ = -1;
   std::mutex test_mu_;
   std::deque<json> log_;
   int64_t log_seq_ = 0;
@@ -119,8 +151,5 @@ class App {
 
 // Adds the catch-all routes; call after every other route.
 void finish_routes(App& app);
-
-// Closes the TCP connection a request arrived on without an answer (the client sees the connection drop).
-void drop_connection(const httplib::Request& req);
 
 }  // namespace qiro

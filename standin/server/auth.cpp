@@ -64,7 +64,7 @@ std::string create_session(Db& db, const std::string& user_id) {
   return token;
 }
 
-static std::optional<std::string> bearer(const httplib::Request& req) {
+static std::optional<std::string> bearer(const Request& req) {
   std::string h = req.get_header_value("Authorization");
   const std::string prefix = "Bearer ";
   if (h.size() <= prefix.size() || h.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
@@ -73,7 +73,7 @@ static std::optional<std::string> bearer(const httplib::Request& req) {
   return t;
 }
 
-static std::optional<Session> find_session(Db& db, const httplib::Request& req) {
+std::optional<Session> session_of(Db& db, const Request& req) {
   auto token = bearer(req);
   if (!token) return std::nullopt;
   std::string th = sha256_hex(*token);
@@ -96,7 +96,7 @@ static std::optional<Session> find_session(Db& db, const httplib::Request& req) 
 
 Session& App::auth(Ctx& c) {
   if (c.session) return *c.session;
-  auto s = find_session(db_, c.req);
+  auto s = session_of(db_, c.req);
   if (!s) throw ApiError(401, "Sesi tidak valid. Silakan masuk kembali.", "UNAUTHORIZED", "Unauthorized");
   c.session = *s;
   return *c.session;
@@ -133,14 +133,14 @@ StoreAccess require_store(App& app, Ctx& c) {
 void install_auth_routes(App& app) {
   Db& db = app.db();
 
-  app.on("POST", "/api/auth/sign-up/email", [&db](Ctx& c) {
+  app.on("POST", "/api/auth/sign-up/email", {.open = true}, [&db](Ctx& c) {
     json user = create_user(db, c.str("name"), c.str("email"), c.str("password"));
     std::string token = create_session(db, user["id"]);
     log_write("auth: sign-up user " + user["id"].get<std::string>());
     c.send({{"token", token}, {"user", public_user(user)}});
   });
 
-  app.on("POST", "/api/auth/sign-in/email", [&db](Ctx& c) {
+  app.on("POST", "/api/auth/sign-in/email", {.open = true}, [&db](Ctx& c) {
     std::string email = to_lower(trim(c.str("email")));
     std::string password = c.str("password");
     if (email.empty() || password.empty())
@@ -156,15 +156,15 @@ void install_auth_routes(App& app) {
     c.send({{"token", token}, {"user", public_user(user)}});
   });
 
-  app.on("POST", "/api/auth/sign-in/social", [](Ctx& c) {
+  app.on("POST", "/api/auth/sign-in/social", {.open = true}, [](Ctx& c) {
     // An identity token can only be trusted after checking its signature with the provider, which the local
     // server cannot reach; it refuses rather than believe an unchecked token.
     throw ApiError(400, "Masuk dengan " + c.str("provider", "akun sosial") + " tidak tersedia di server lokal.",
                    "PROVIDER_NOT_SUPPORTED");
   });
 
-  app.on("GET", "/api/auth/get-session", [&app, &db](Ctx& c) {
-    auto s = find_session(db, c.req);
+  app.on("GET", "/api/auth/get-session", {.open = true}, [&app, &db](Ctx& c) {
+    auto s = session_of(db, c.req);
     if (!s) {
       c.send(nullptr);
       return;
@@ -180,8 +180,8 @@ void install_auth_routes(App& app) {
     (void)app;
   });
 
-  app.on("POST", "/api/auth/sign-out", [&db](Ctx& c) {
-    if (auto s = find_session(db, c.req)) {
+  app.on("POST", "/api/auth/sign-out", {.open = true}, [&db](Ctx& c) {
+    if (auto s = session_of(db, c.req)) {
       db.run("DELETE FROM sessions WHERE token_hash = ?", {s->token_hash});
       log_write("auth: sign-out user " + s->user_id);
     }

@@ -15,6 +15,8 @@ json create_user(Db& db, const std::string& name, const std::string& email, cons
 // A new bearer session for the user; answers the token (only its hash is stored).
 std::string create_session(Db& db, const std::string& user_id);
 json public_user(const json& row);
+// The session of the request's bearer token; none without a valid one (an expired one is removed).
+std::optional<Session> session_of(Db& db, const Request& req);
 
 // The store a request concerns: the header x-store-id, else the session's active store; the caller must be
 // a member. Throws 400 without a store and 403 for a store the caller does not belong to.

@@ -36,7 +36,7 @@ static std::string sniff(const std::string& b) {
   return "";
 }
 
-static std::string store_image(Db& db, const std::string& store_id, const httplib::Request& req) {
+static std::string store_image(Db& db, const std::string& store_id, const Request& req) {
   if (!req.has_file("image")) throw ApiError(400, "Berkas gambar (field \"image\") wajib dikirim.", "VALIDATION", "Berkas gambar wajib dikirim.");
   auto file = req.get_file_value("image");
   if (file.content.empty()) throw ApiError(400, "Berkas gambar kosong.", "VALIDATION", "Berkas gambar kosong.");
@@ -79,7 +79,7 @@ static void update_settings(Db& db, const std::string& store_id, const std::func
 void install_image_routes(App& app) {
   Db& db = app.db();
 
-  app.on("POST", "/api/mobile/products/upload", [&app, &db](Ctx& c) {
+  app.on("POST", "/api/mobile/products/upload", {.max_body = kUploadBodyLimit}, [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     // A photo is only ever attached by a product form, new or existing.
     Rights r = rights_of(a);
@@ -88,7 +88,7 @@ void install_image_routes(App& app) {
     c.send({{"ok", true}, {"path", path}, {"url", image_url(path)}});
   });
 
-  app.on("POST", "/api/mobile/settings/logo", [&app, &db](Ctx& c) {
+  app.on("POST", "/api/mobile/settings/logo", {.max_body = kUploadBodyLimit}, [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     require_upload(rights_of(a), kStoreLogo);
     std::string path = store_image(db, a.store_id, c.req);
@@ -105,7 +105,7 @@ void install_image_routes(App& app) {
 
   // Served without a session: the receipt logo is fetched by plain URL. Ids are 128-bit random.
   // The stand-in does not resize; `w` and `q` are accepted and ignored.
-  app.on("GET", "/resources/image", [&db](Ctx& c) {
+  app.on("GET", "/resources/image", {.open = true}, [&db](Ctx& c) {
     std::string id = image_id_of(c.param("src"));
     if (id.empty()) throw ApiError(404, "Gambar tidak ditemukan.", "NOT_FOUND");
     json row = db.one("SELECT mime, data FROM images WHERE id = ?", {id});

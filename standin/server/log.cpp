@@ -19,7 +19,8 @@ void log_open(const std::filesystem::path& logs_dir) {
 void log_write(const std::string& line) {
   std::lock_guard<std::mutex> lk(g_mu);
   if (!g_file) return;
-  std::fprintf(g_file, "%s %s\n", iso_now().c_str(), line.c_str());
+  // Lines carry outside values (paths, methods): escaped, one log line stays one line.
+  std::fprintf(g_file, "%s %s\n", iso_now().c_str(), escape_controls(line).c_str());
   std::fflush(g_file);
 }
 

@@ -144,12 +144,7 @@ int main(int argc, char** argv) {
   install_routes(app);
   finish_routes(app);
 
-  int bound = -1;
-  if (port == 0) {
-    bound = app.server().bind_to_any_port("127.0.0.1");
-  } else if (app.server().bind_to_port("127.0.0.1", static_cast<int>(port))) {
-    bound = static_cast<int>(port);
-  }
+  int bound = app.bind(static_cast<int>(port));
   if (bound <= 0) {
     err_line("[boot] Gagal: port " + std::to_string(port) +
              " di 127.0.0.1 sudah dipakai atau tidak bisa dibuka. Tutup program lain yang memakainya.");
@@ -157,13 +152,10 @@ int main(int argc, char** argv) {
     finish(1);
   }
 
-  app.widen_backlog();
-
   std::thread([&app, stop_signals] {
     int sig = 0;
     sigwait(&stop_signals, &sig);
     out_line(std::string("[boot] Sinyal ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + " diterima, berhenti...");
-    while (!app.server().is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     app.stop();
   }).detach();
 
@@ -178,7 +170,6 @@ int main(int argc, char** argv) {
         continue;
       }
       out_line("[boot] Perintah shutdown diterima, berhenti...");
-      while (!app.server().is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       app.stop();
       return;
     }
@@ -197,7 +188,10 @@ int main(int argc, char** argv) {
     }).detach();
   }
 
-  app.server().listen_after_bind();
+  if (!app.run()) {
+    err_line("[boot] Gagal: layanan HTTP tidak bisa dimulai.");
+    finish(1);
+  }
   out_line("[boot] Server berhenti.");
   log_write("shutdown: server stopped");
   db.reset();

@@ -143,7 +143,7 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
 void install_seed_routes(App& app) {
   Db& db = app.db();
   if (!app.settings().test_control) return;
-  app.on("POST", "/api/_test/seed", [&db](Ctx& c) { c.send(seed_fixture(db, c.body), 201); });
+  app.on("POST", "/api/_test/seed", {.max_body = kFixtureBodyLimit}, [&db](Ctx& c) { c.send(seed_fixture(db, c.body), 201); });
   // Changes a store's settings (receipt profile, policy, options, QRIS, seat limit, ...): `set` merges,
   // `unset` removes keys.
   app.on("POST", "/api/_test/store-settings", [&db](Ctx& c) {

@@ -120,6 +120,29 @@ std::string sha256_hex(const std::string& text) {
   return hex;
 }
 
+std::string escape_controls(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char ch : s) {
+    if (ch == '\\') {
+      out += "\\\\";
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\r') {
+      out += "\\r";
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if (ch < 0x20 || ch == 0x7f) {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02x", ch);
+      out += buf;
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  return out;
+}
+
 std::string url_encode(const std::string& s) {
   std::string out;
   char buf[4];
@@ -136,16 +159,18 @@ std::string url_encode(const std::string& s) {
 
 static std::mutex g_out_mu;
 
+// The shell reads these streams line by line ("[boot] Siap." opens the window): a value carried in a line
+// must never start a line of its own.
 void out_line(const std::string& line) {
   std::lock_guard<std::mutex> lk(g_out_mu);
-  std::fputs(line.c_str(), stdout);
+  std::fputs(escape_controls(line).c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 void err_line(const std::string& line) {
   std::lock_guard<std::mutex> lk(g_out_mu);
-  std::fputs(line.c_str(), stderr);
+  std::fputs(escape_controls(line).c_str(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }

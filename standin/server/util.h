@@ -34,6 +34,10 @@ std::string uuid4();
 // SHA-256 of a text as lower-case hex.
 std::string sha256_hex(const std::string& text);
 
+// Control characters (and DEL) as \n, \r, \t or \xNN, so that an outside value can never start a line of its
+// own in a log; backslashes are doubled so the escaping cannot be forged either.
+std::string escape_controls(const std::string& s);
+
 // Percent-encodes everything but unreserved characters (a URI component).
 std::string url_encode(const std::string& s);
 

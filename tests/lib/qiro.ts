@@ -1,6 +1,7 @@
 // Starts and stops the stand-in server `qiro` for end-to-end tests: each run gets its own data folder, a free
 // port (QIRO_PORT=0, read back from the ready line) and the settings a test asks for.
 import { spawn, type ChildProcess } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -231,6 +232,40 @@ export async function clearRequests(q: Pick<Qiro, 'url'>) {
 /** Empties the data (users, stores, sales, ...), the faults and the request log. */
 export async function resetQiro(q: Pick<Qiro, 'url'>) {
   await control(q, 'POST', 'reset');
+}
+
+// The request log never holds credentials: a password shows as "[disaring]", a token or secret as a short
+// fingerprint of its SHA-256. These give what the log shows for a value the test sent.
+
+/** The request log's stand-in for a token or secret. */
+export function redactedSecret(value: string): string {
+  return `[disaring:${createHash('sha256').update(value).digest('hex').slice(0, 12)}]`;
+}
+
+const SECRET_HEADERS = ['authorization', 'cookie', 'x-device-secret', 'x-terminal-token', 'x-signage-token'];
+
+/** A header value as the request log shows it (the scheme of an Authorization header stays readable). */
+export function redactedHeader(name: string, value: string): string {
+  const key = name.toLowerCase();
+  if (!SECRET_HEADERS.includes(key)) return value;
+  const space = value.indexOf(' ');
+  if (key === 'authorization' && space >= 0) return value.slice(0, space + 1) + redactedSecret(value.slice(space + 1));
+  return redactedSecret(value);
+}
+
+/** A JSON body as the request log shows it. */
+export function redactedBody(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map(redactedBody);
+  // Only plain records: a test's asymmetric matchers pass through untouched.
+  if (value === null || typeof value !== 'object' || Object.getPrototypeOf(value) !== Object.prototype) return value;
+  const out: Record<string, unknown> = {};
+  for (const [k, v] of Object.entries(value)) {
+    const key = k.toLowerCase();
+    if (key.includes('password') && v !== null) out[k] = '[disaring]';
+    else if ((key === 'token' || key === 'idtoken' || key.includes('secret')) && typeof v === 'string') out[k] = redactedSecret(v);
+    else out[k] = redactedBody(v);
+  }
+  return out;
 }
 
 /** Changes one member's menu rights (merged into those in force; `reset` first returns to the role's own). */

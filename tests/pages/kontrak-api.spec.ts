@@ -1,7 +1,7 @@
 // Every endpoint-group function against the stand-in's request log: method, path, query and body as the
 // server received them. Routes the stand-in does not serve still reach its log.
 import { test, expect } from './fixtures';
-import { clearFaults, clearRequests, requests, type QiroLoggedRequest } from '../lib/qiro';
+import { clearFaults, clearRequests, redactedBody, redactedHeader, requests, type QiroLoggedRequest } from '../lib/qiro';
 import { bukaUji, jalankan, masukkan, pemilikBaru } from './uji';
 
 interface Panggilan {
@@ -375,15 +375,17 @@ for (const [grup, daftar] of Object.entries(KONTRAK)) {
       expect({ method: r.method, path: r.path, query: r.query }, c.kode).toEqual({
         method: c.method,
         path: c.path,
-        query: c.query ?? {},
+        query: redactedBody(c.query ?? {}),
       });
       if (c.body === 'multipart') {
         expect(r.headers['content-type'], c.kode).toMatch(/^multipart\/form-data; boundary=/);
       } else {
-        expect(r.body === '' ? null : r.body, c.kode).toEqual(c.body === undefined ? null : c.body);
+        // The log holds no credentials: what the page sent, as the log shows it.
+        expect(r.body === '' ? null : r.body, c.kode).toEqual(c.body === undefined ? null : redactedBody(c.body));
         if (c.body === undefined && c.method !== 'GET') expect(r.headers['content-length'] ?? '0', c.kode).toBe('0');
       }
-      for (const [nama, nilai] of Object.entries(c.header ?? {})) expect(r.headers[nama], `${c.kode}: ${nama}`).toBe(nilai);
+      for (const [nama, nilai] of Object.entries(c.header ?? {}))
+        expect(r.headers[nama], `${c.kode}: ${nama}`).toBe(nilai === undefined ? undefined : redactedHeader(nama, nilai));
     }
   });
 }

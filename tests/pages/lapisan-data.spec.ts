@@ -1,5 +1,5 @@
 import { test, expect } from './fixtures';
-import { addFault, clearFaults, clearRequests, requests } from '../lib/qiro';
+import { addFault, clearFaults, clearRequests, redactedBody, redactedSecret, requests } from '../lib/qiro';
 import { bukaUji, headerKami, jalankan, masukkan, pemilikBaru } from './uji';
 
 test.beforeEach(async ({ qiro }) => {
@@ -28,8 +28,9 @@ test.describe('request headers', () => {
         'x-store-id',
       ].sort(),
     );
+    // The request log shows credentials only as fingerprints of what was sent.
     expect(h).toMatchObject({
-      authorization: `Bearer ${o.token}`,
+      authorization: `Bearer ${redactedSecret(o.token)}`,
       'content-type': 'application/json',
       'x-store-id': o.storeId,
       'x-qty-desimal': '1',
@@ -37,7 +38,9 @@ test.describe('request headers', () => {
       'x-app-version': '1.32.0',
     });
     expect(h['x-device-id']).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
-    expect(h['x-device-secret']).toMatch(/^[0-9a-f]{64}$/);
+    const rahasia = (await jalankan(page, 'k.getDeviceSecret()')) as { ok: true; v: string };
+    expect(rahasia.v).toMatch(/^[0-9a-f]{64}$/);
+    expect(h['x-device-secret']).toBe(redactedSecret(rahasia.v));
 
     // Credentials rest sealed in local storage; the device id is plain.
     const tersimpan = await page.evaluate(() => ({
@@ -48,7 +51,7 @@ test.describe('request headers', () => {
     expect(tersimpan.token).toMatch(/^kvr1:/);
     expect(tersimpan.token).not.toContain(o.token);
     expect(tersimpan.secret).toMatch(/^kvr1:/);
-    expect(tersimpan.secret).not.toContain(h['x-device-secret']);
+    expect(tersimpan.secret).not.toContain(rahasia.v);
     expect(tersimpan.id).toBe(h['x-device-id']);
 
     // A reload keeps the device id and secret and still reads the sealed token.
@@ -74,7 +77,7 @@ test.describe('request headers', () => {
       'x-app-platform': 'Android',
       'x-app-version': '1.32.0',
     });
-    expect(r.body).toEqual({ email: o.email, password: o.password });
+    expect(r.body).toEqual(redactedBody({ email: o.email, password: o.password }));
   });
 });
 

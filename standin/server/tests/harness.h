@@ -71,6 +71,12 @@ struct Qiro {
   std::unique_ptr<Proc> run(const std::vector<std::string>& args, const EnvChanges& extra = {}) const;
 };
 
+// Sends raw bytes to 127.0.0.1:<port> and reads until the server closes or `timeout_ms` passes; answers what
+// came back ("" when the connection was closed without a byte).
+std::string raw_exchange(int port, const std::string& bytes, int timeout_ms = 10000);
+// The status of an HTTP answer in raw bytes, or 0 when there is none.
+int raw_status(const std::string& answer);
+
 std::string binary();
 // The port in a readiness line, or 0.
 int port_of(const std::string& line);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "api.h"
+#include "util.h"
 
 using namespace qiro::test;
 
@@ -37,7 +38,8 @@ TEST(TestControl, RequestLogRecordsEverythingIncludingUnservedRoutes) {
   EXPECT_EQ(r["method"], "POST");
   EXPECT_EQ(r["path"], "/api/mobile/belum-ada");
   EXPECT_EQ(r["query"], (json{{"x", "1"}, {"y", "dua"}}));
-  EXPECT_EQ(r["headers"]["authorization"], "Bearer tok-123");
+  // Credentials are not kept: a token as a short fingerprint, which tells tests which one was sent.
+  EXPECT_EQ(r["headers"]["authorization"], "Bearer [disaring:" + qiro::sha256_hex("tok-123").substr(0, 12) + "]");
   EXPECT_EQ(r["headers"]["x-store-id"], "S1");
   EXPECT_EQ(r["body"], (json{{"a", 1}}));
   EXPECT_EQ(r["status"], 404);
@@ -48,6 +50,27 @@ TEST(TestControl, RequestLogRecordsEverythingIncludingUnservedRoutes) {
   EXPECT_EQ(api.get("/api/_test/requests?since=" + std::to_string(seq)).body["requests"].size(), 1u);
   api.call("DELETE", "/api/_test/requests");
   EXPECT_TRUE(api.get("/api/_test/requests").body["requests"].empty());
+}
+
+TEST(TestControl, RequestLogKeepsNoCredentials) {
+  Api api;
+  std::string token = api.sign_up("rahasia@contoh.id", "sandi-lama-1");
+  api.call("DELETE", "/api/_test/requests");
+  api.post("/api/auth/sign-in/email", {{"email", "rahasia@contoh.id"}, {"password", "sandi-lama-1"}});
+  api.post("/api/mobile/me/profile",
+           {{"intent", "change_password"}, {"currentPassword", "sandi-lama-1"}, {"newPassword", "sandi-baru-2"}}, token,
+           {{"x-device-secret", "rahasia-perangkat"}, {"x-terminal-token", "token-kios"}});
+  auto log = api.get("/api/_test/requests").body;
+  ASSERT_EQ(log["requests"].size(), 2u);
+  std::string text = log.dump();
+  for (const std::string& secret : {std::string("sandi-lama-1"), std::string("sandi-baru-2"), token,
+                                    std::string("rahasia-perangkat"), std::string("token-kios")})
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+  const json& change = log["requests"][1];
+  EXPECT_EQ(change["body"]["currentPassword"], "[disaring]");
+  EXPECT_EQ(change["body"]["intent"], "change_password");
+  EXPECT_EQ(change["headers"]["x-device-secret"], "[disaring:" + qiro::sha256_hex("rahasia-perangkat").substr(0, 12) + "]");
+  EXPECT_EQ(change["status"], 200);
 }
 
 TEST(TestControl, StatusFaultWithRetryAfterAndLimitedTimes) {

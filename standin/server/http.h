@@ -1,0 +1,151 @@
+#pragma once
+// The server's HTTP layer: libmicrohttpd underneath, with the bounds a local server that any web page can reach
+// needs: a deadline for the request headers and for the body, a cap on header count and path length, a body cap
+// per route (counted on the wire and again after gzip inflation), and connection caps in total and per client
+// address. Each connection has a thread of its own, so slow clients never hold back anybody else.
+#include <any>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+namespace qiro {
+
+struct CaseLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// One part of a multipart/form-data body.
+struct MultipartFile {
+  std::string name;
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
+struct Request {
+  std::string method;
+  std::string path;    // percent-decoded, valid UTF-8, no NUL
+  std::string target;  // as it arrived (path and query)
+  std::string version;
+  std::multimap<std::string, std::string, CaseLess> headers;
+  std::multimap<std::string, std::string> params;  // the query, form-decoded
+  std::multimap<std::string, MultipartFile> files;  // multipart/form-data parts by field name
+  std::string body;                                // after Content-Encoding was undone
+  std::smatch matches;                             // of the route pattern against `path`
+  std::string remote_addr;
+  int remote_port = 0;
+  int local_port = 0;
+
+  bool has_header(const std::string& key) const;
+  // The first value, or "" when absent.
+  std::string get_header_value(const std::string& key) const;
+  bool has_param(const std::string& key) const;
+  std::string get_param_value(const std::string& key) const;
+  bool has_file(const std::string& key) const;
+  MultipartFile get_file_value(const std::string& key) const;
+};
+
+struct Response {
+  int status = -1;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Close the connection without any answer (after the work was done).
+  bool drop = false;
+
+  void set_content(std::string content, const std::string& content_type);
+  void set_header(const std::string& key, const std::string& value);
+};
+
+// A request on its way through the server: what the handler saw and answered.
+struct Exchange {
+  Request req;
+  Response res;
+  size_t max_body = 0;  // set by HttpHandler::begin
+  std::any state;       // the handler's own per-request data
+};
+
+class HttpHandler {
+ public:
+  virtual ~HttpHandler() = default;
+  // The headers are in. Fill `ex.res` to answer at once (the body is then never read), or set `ex.max_body`
+  // and leave the answer empty to receive the body.
+  virtual void begin(Exchange& ex) = 0;
+  // The body is in and decoded (`ex.req.body`, `ex.req.files`); fill `ex.res`.
+  virtual void finish(Exchange& ex) = 0;
+  // Called once per answered request, also for those refused by the HTTP layer itself.
+  virtual void done(const Exchange& ex) = 0;
+};
+
+struct HttpLimits {
+  int header_deadline_ms = 10000;  // from connecting, or from the previous answer, to the last header line
+  int body_deadline_ms = 60000;    // from the last header line to the last body byte
+  int send_deadline_ms = 60000;    // for the client to take the answer
+  size_t max_headers = 100;
+  size_t max_path = 2048;
+  size_t header_bytes = 64 * 1024;  // the connection's buffer for the request line and headers
+  unsigned connections = 1024;
+  unsigned per_client = 256;
+};
+
+// Writes the error shape {message, code} used everywhere.
+void write_error(Response& res, int status, const std::string& message, const std::string& code,
+                 const std::string& error = "");
+
+class HttpServer {
+ public:
+  HttpServer(HttpHandler& handler, HttpLimits limits);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds 127.0.0.1:<port> (0: any free port) without SO_REUSEPORT, so a busy port fails. Answers the port,
+  // or -1.
+  int bind(int port);
+  // Starts serving on the bound socket; false when the daemon cannot start.
+  bool start();
+  void stop();
+  const HttpLimits& limits() const { return limits_; }
+
+  struct Conn;
+
+ private:
+  friend struct HttpGlue;
+  void watch();
+
+  HttpHandler& handler_;
+  HttpLimits limits_;
+  int listen_fd_ = -1;
+  MHD_Daemon* daemon_ = nullptr;
+  std::mutex conns_mu_;
+  std::map<Conn*, std::shared_ptr<Conn>> conns_;
+  std::atomic<bool> stopping_{false};
+  std::thread watchdog_;
+};
+
+// ---- parsing pieces, shared with the tests ----
+
+// Percent-decoding; none for a bad escape. With `plus`, "+" is a space (form encoding).
+std::optional<std::string> percent_decode(const std::string& s, bool plus);
+// Splits a query string into form-decoded pairs; none when a part does not decode.
+std::optional<std::multimap<std::string, std::string>> parse_query(const std::string& query);
+bool valid_utf8(const std::string& s);
+// The deepest nesting of arrays and objects in a JSON text (strings skipped); stops counting above `limit`.
+int json_depth(const std::string& text, int limit);
+// Undoes gzip or deflate; none when the data is broken or inflates beyond `max_out`. `too_large` tells which.
+std::optional<std::string> inflate_body(const std::string& data, size_t max_out, bool& too_large);
+// The parts of a multipart/form-data body; none when it is malformed.
+std::optional<std::multimap<std::string, MultipartFile>> parse_multipart(const std::string& body,
+                                                                         const std::string& content_type,
+                                                                         size_t max_parts = 64);
+
+}  // namespace qiro
