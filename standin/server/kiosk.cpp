@@ -175,7 +175,8 @@ void install_kiosk_routes(App& app) {
     c.send(out);
   });
 
-  app.on("POST", "/api/mobile/kiosk/pair", [&db](Ctx& c) {
+  // Kiosk routes carry a pairing code or the terminal's token, never a session.
+  app.on("POST", "/api/mobile/kiosk/pair", {.open = true}, [&db](Ctx& c) {
     std::string code = trim(c.str("code"));
     std::string device = trim(c.str("deviceId"));
     std::string device_label = trim(c.str("deviceLabel"));
@@ -200,7 +201,7 @@ void install_kiosk_routes(App& app) {
     c.send(out);
   });
 
-  app.on("GET", "/api/mobile/kiosk/status", [&db](Ctx& c) {
+  app.on("GET", "/api/mobile/kiosk/status", {.open = true}, [&db](Ctx& c) {
     json t = kiosk_terminal(db, c);
     json out = kiosk_view(db, t);
     out["serverTime"] = iso_now();
@@ -210,7 +211,7 @@ void install_kiosk_routes(App& app) {
 
   // Leaving kiosk mode on the device: an owner or admin of the terminal's store signs with their credentials,
   // and the terminal is revoked (a new code pairs it again).
-  app.on("POST", "/api/mobile/kiosk/exit", [&db](Ctx& c) {
+  app.on("POST", "/api/mobile/kiosk/exit", {.open = true}, [&db](Ctx& c) {
     json t = kiosk_terminal(db, c);
     std::string who = to_lower(trim(c.str("username")));
     json user = db.one("SELECT * FROM users WHERE email = ? OR (username <> '' AND lower(username) = ?)", {who, who});
