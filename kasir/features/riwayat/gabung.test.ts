@@ -69,6 +69,16 @@ describe('history entries', () => {
     ]);
   });
 
+  it('a sale whose answer was lost is known by its queue id until its number arrives', () => {
+    const local = mergeRiwayat([tx({ id: 'T261200001-17', nota: 'T261200001', status: 'FAILED', created_at: '2026-12-01T02:00:00.000Z' })], []);
+    const merged = gabungServer(
+      local,
+      [{ nota: 'T261200001-1', transactionId: 'T261200001-17', tanggal: '2026-12-01T02:00:00.000Z', total: 1 }],
+      new Set(['T261200001', 'T261200001-17']),
+    );
+    expect(merged.map((x) => x.id)).toEqual(['T261200001-17']);
+  });
+
   it('a queued service sale the server lists by its client id takes the server number', () => {
     const local = mergeRiwayat([], [ly({ id: 'layanan-1', created_at: '2026-12-01T03:00:00.000Z', status: 'SYNCED' })]);
     const merged = gabungServerLayanan(

@@ -26,6 +26,7 @@ export interface EntriRiwayat {
 /** A goods sale as the server lists it. */
 export interface PenjualanServer {
   nota: string;
+  transactionId?: string | null;
   tanggal: string;
   kasir?: string | null;
   metode?: string | null;
@@ -144,14 +145,20 @@ export function mergeRiwayat(sales: readonly BarisTransaksi[], services: readonl
   return urutkan([...sales.map(toEntryFromTransaction), ...services.map(toEntryFromService)], order);
 }
 
-/** Server goods sales the device does not hold (by its local or server number) join the list. */
+/**
+ * Server goods sales the device does not hold join the list. The device knows a sale by its local number,
+ * its server number, and its queue id (the sale's idempotency key): a sale whose answer was lost is still
+ * waiting for its server number, but the server lists it under the same key.
+ */
 export function gabungServer(
   entries: readonly EntriRiwayat[],
   serverSales: readonly PenjualanServer[],
   localNumbers: ReadonlySet<string>,
   order: UrutanRiwayat = 'newest',
 ): EntriRiwayat[] {
-  const baru = serverSales.filter((s) => isi(s?.nota) && !localNumbers.has(s.nota)).map(toEntryFromServer);
+  const baru = serverSales
+    .filter((s) => isi(s?.nota) && !localNumbers.has(s.nota) && !(isi(s.transactionId) && localNumbers.has(s.transactionId)))
+    .map(toEntryFromServer);
   return baru.length ? urutkan([...entries, ...baru], order) : [...entries];
 }
 
