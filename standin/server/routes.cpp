@@ -7,6 +7,7 @@
 #include "onboarding.h"
 #include "profile.h"
 #include "seed.h"
+#include "selling.h"
 #include "stores.h"
 #include "writes.h"
 
@@ -20,6 +21,7 @@ void install_routes(App& app) {
   install_kiosk_routes(app);
   install_catalog_routes(app);
   install_write_routes(app);
+  install_selling_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
 }

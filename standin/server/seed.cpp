@@ -4,6 +4,7 @@
 
 #include "auth.h"
 #include "catalog.h"
+#include "demo.h"
 #include "log.h"
 #include "rights.h"
 #include "stores.h"
@@ -37,23 +38,16 @@ void seed_demo(Db& db) {
     password = random_password(14);
     owner = create_user(db, "Pemilik Demo", kDemoEmail, password);
   }
-  store = create_store(db, owner["id"], "Toko Demo", kDemoSlug, "RETAIL",
-                       {{"alamat", "Jl. Contoh No. 1, Bandung"}, {"notelp", "022-000000"}, {"pajakppn", 0}});
-  const json products = json::array({
-      {{"kode", "BRG001"}, {"nama", "Kopi Susu Gula Aren"}, {"kategori", "Minuman"}, {"satuan", "gelas"},
-       {"hargajual", 18000}, {"hargabeli", 9000}, {"sisa", 100}, {"barcode", "8990000000011"}},
-      {{"kode", "BRG002"}, {"nama", "Teh Manis"}, {"kategori", "Minuman"}, {"satuan", "gelas"},
-       {"hargajual", 6000}, {"hargabeli", 2500}, {"sisa", 200}, {"barcode", "8990000000028"}},
-      {{"kode", "BRG003"}, {"nama", "Roti Bakar Cokelat"}, {"kategori", "Makanan"}, {"satuan", "porsi"},
-       {"hargajual", 15000}, {"hargabeli", 7000}, {"sisa", 40}, {"barcode", "8990000000035"}},
-      {{"kode", "BRG004"}, {"nama", "Air Mineral 600 ml"}, {"kategori", "Minuman"}, {"satuan", "botol"},
-       {"hargajual", 4000}, {"hargabeli", 2500}, {"sisa", 120}, {"barcode", "8990000000042"}},
-      {{"kode", "BRG005"}, {"nama", "Gula Pasir Curah"}, {"kategori", "Sembako"}, {"satuan", "kg"},
-       {"hargajual", 16000}, {"hargabeli", 14000}, {"sisa", "25.5"}, {"skalaQty", 1000}},
-      {{"kode", "BRG006"}, {"nama", "Mi Goreng Instan"}, {"kategori", "Sembako"}, {"satuan", "bungkus"},
-       {"hargajual", 3500}, {"hargabeli", 2800}, {"sisa", 300}, {"barcode", "8990000000059"}},
+  json demo = demo_catalogue();
+  db.tx([&] {
+    store = create_store(db, owner["id"], "Toko Demo", kDemoSlug, "RETAIL", demo["settings"]);
+    std::string sid = store["id"];
+    for (const auto& p : demo["products"]) upsert_product(db, sid, p);
+    for (const auto& cu : demo["customers"]) upsert_customer(db, sid, cu);
+    json settings = demo["settings"];
+    settings["qris"] = {{"url", demo_qris_image(db, sid)}, {"label", "QRIS Toko Demo"}};
+    db.run("UPDATE stores SET settings = ? WHERE id = ?", {settings.dump(), sid});
   });
-  for (const auto& p : products) upsert_product(db, store["id"], p);
   // On standard error: under the shell, standard output only reaches the splash, while standard error
   // also reaches the console the user started the application from.
   if (!password.empty()) {

@@ -6,6 +6,7 @@
 #include "catalog.h"
 #include "log.h"
 #include "rights.h"
+#include "selling.h"
 #include "stores.h"
 #include "util.h"
 
@@ -190,14 +191,20 @@ static int64_t times_qty(int64_t price, int64_t scaled, int64_t scale) {
 
 struct Line {
   std::string kode;
-  int64_t scaled = 0;
+  int64_t scaled = 0;  // stock moved, in the product's base units at its scale
   int64_t scale = 1;
   int64_t harga = 0;
   bool known = false;
+  int64_t sold = 0;  // the quantity as sold (a sales unit counts one), at sold_scale
+  int64_t sold_scale = 1;
 };
 
-// Checks sale lines and reads their quantities at each product's scale (unknown products at 1000).
-static std::vector<Line> read_lines(Db& db, const std::string& store, const json& items, const char* qty_field) {
+// Checks sale lines and reads their quantities at each product's scale (unknown products at 1000). For the
+// products in `finer_ok` a quantity finer than the scale is read at 1000 and its stock move rounded to the
+// scale: in a counter sale, a product that a menu option links to carries the quantity of the weighed line
+// it came with (1.5 kg of coffee with a 5,000 topping sells 1.5 toppings), so the money stays exact.
+static std::vector<Line> read_lines(Db& db, const std::string& store, const json& items, const char* qty_field,
+                                    const std::set<std::string>& finer_ok = {}) {
   if (!items.is_array() || items.empty()) throw ApiError(400, "Transaksi tanpa barang.", "INVALID_PAYLOAD");
   if (items.size() > 1000) throw ApiError(400, "Terlalu banyak baris transaksi.", "INVALID_PAYLOAD");
   std::vector<Line> lines;
@@ -210,8 +217,17 @@ static std::vector<Line> read_lines(Db& db, const std::string& store, const json
     l.known = !p.is_null();
     l.scale = l.known ? p["skala_qty"].get<int64_t>() : 1000;
     if (!it.contains(qty_field)) throw ApiError(400, "Baris " + l.kode + " tanpa jumlah.", "INVALID_PAYLOAD");
-    l.scaled = qty_from_wire(it[qty_field], l.scale, qty_field);
-    if (l.scaled <= 0) throw ApiError(400, "Jumlah barang " + l.kode + " harus lebih dari 0.", "INVALID_QTY");
+    try {
+      l.scaled = qty_from_wire(it[qty_field], l.scale, qty_field);
+      l.sold = l.scaled;
+      l.sold_scale = l.scale;
+    } catch (const ApiError&) {
+      if (!finer_ok.count(l.kode) || l.scale == 1000) throw;
+      l.sold = qty_from_wire(it[qty_field], 1000, qty_field);
+      l.sold_scale = 1000;
+      l.scaled = times_qty(l.scale, l.sold, 1000);
+    }
+    if (l.sold <= 0) throw ApiError(400, "Jumlah barang " + l.kode + " harus lebih dari 0.", "INVALID_QTY");
     int64_t factor = it.contains("unit_qty_dasar") && it["unit_qty_dasar"].is_number_integer()
                          ? it["unit_qty_dasar"].get<int64_t>()
                          : 1;
@@ -240,10 +256,20 @@ static json record_pos_sale(Db& db, const StoreAccess& a, const Session& s, cons
   if (!p.is_object()) throw ApiError(400, "Data transaksi tidak valid.", "INVALID_PAYLOAD");
   std::string nota = key_of(p, "nota");
   if (nota.empty() || nota.size() > 64) throw ApiError(400, "Nomor nota tidak valid.", "INVALID_PAYLOAD");
-  auto lines = read_lines(db, a.store_id, p.value("items", json(nullptr)), "jumlah");
+  auto lines = read_lines(db, a.store_id, p.value("items", json(nullptr)), "jumlah", option_products(a.store));
+  require_sale_rights(a, p);
+  // As the pages derive it again: each line net of its own discount, then the bill's amounts.
   int64_t total = 0;
-  for (const auto& l : lines) total += times_qty(l.harga, l.scaled, l.scale);
-  total += int_field(p, "taxNominal") - int_field(p, "discountNominal") + int_field(p, "biayaRacik");
+  const json& items = p["items"];
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    int64_t gross = times_qty(l.harga, l.sold, l.sold_scale);
+    int64_t off = line_discount(items[i], gross, [&](int64_t per_unit) { return times_qty(per_unit, l.sold, l.sold_scale); });
+    total += gross - off;
+  }
+  total += int_field(p, "taxNominal") - int_field(p, "discountNominal") + int_field(p, "biaya") +
+           int_field(p, "biayaRacik") + int_field(p, "pembulatan");
+  redeem_prescription(db, a, p);
   std::string server_nota = nota;
   if (!db.one("SELECT 1 AS x FROM sales WHERE store_id = ? AND kind = 'POS' AND nota = ?", {a.store_id, nota}).is_null())
     server_nota = nota + "-" + std::to_string(store_counter_next(db, a.store_id, "nota-ganda"));
@@ -436,7 +462,7 @@ void install_write_routes(App& app) {
       require(a, kSellInField);
       auto lines = read_lines(db, a.store_id, c.arg("items"), "jumlah");
       int64_t total = 0;
-      for (const auto& l : lines) total += times_qty(l.harga, l.scaled, l.scale);
+      for (const auto& l : lines) total += times_qty(l.harga, l.sold, l.sold_scale);
       int64_t no = store_counter_next(db, a.store_id, "SALES");
       std::string proposed = c.str("nota");
       std::string nota = proposed;
