@@ -1,8 +1,8 @@
 // The shapes of the counter cart.
 import type { OpsiTerpilih } from './opsi';
+import type { JenisOrder } from '@/features/cetak/pesanan';
 
-export const BATAS_CATATAN_ITEM = 120;
-export const BATAS_MEJA_LABEL = 40;
+export { BATAS_CATATAN_ITEM, BATAS_MEJA_LABEL, type JenisOrder } from '@/features/cetak/pesanan';
 
 export interface CartItem {
   kode: string;
@@ -36,8 +36,6 @@ export interface IdentitasBaris {
 export function samaBaris(a: IdentitasBaris, b: IdentitasBaris): boolean {
   return a.kode === b.kode && (a.unitName ?? null) === (b.unitName ?? null) && (a.opsiKey ?? '') === (b.opsiKey ?? '');
 }
-
-export type JenisOrder = 'DINE_IN' | 'TAKEAWAY';
 
 export interface KomponenRacikan {
   kode: string;

@@ -3,7 +3,8 @@
 // a line of its own product.
 import { truncate } from '@/lib/format';
 import { tampilTotalItem } from '@/lib/qty';
-import { BATAS_CATATAN_ITEM, type CartItem } from './jenis';
+import { BATAS_CATATAN_ITEM } from '@/features/cetak/pesanan';
+import type { CartItem } from './jenis';
 import { susunCatatanPilihan, type OpsiTerpilih } from './opsi';
 
 export type HasilUrai = { ok: true; baris: CartItem[] } | { ok: false; pesan: string };

@@ -4,7 +4,8 @@ import { create } from 'zustand';
 import { daftarkanLangkahReset, useAuthStore } from '@/lib/auth';
 import { tanggalLokal } from '@/lib/format';
 import { skalaAman } from '@/lib/qty';
-import { BATAS_CATATAN_ITEM, BATAS_MEJA_LABEL, samaBaris, type CartItem, type IdentitasBaris, type JenisOrder, type Resep } from './jenis';
+import { BATAS_CATATAN_ITEM, BATAS_MEJA_LABEL } from '@/features/cetak/pesanan';
+import { samaBaris, type CartItem, type IdentitasBaris, type JenisOrder, type Resep } from './jenis';
 import { hitungKeranjang, type TotalKeranjang } from './hitung';
 import { kunciPilihan, type OpsiTerpilih } from './opsi';
 

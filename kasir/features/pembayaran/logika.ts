@@ -4,15 +4,12 @@ import { persenUntukServer } from '@/lib/format';
 import { deriveTransactionTotals, jumlahUntukPayload } from '@/lib/qty';
 import type { CartItem, JenisOrder } from '@/features/keranjang/jenis';
 import type { KeadaanKeranjang } from '@/features/keranjang/useCartStore';
+import type { KitchenTicket, KitchenTicketItem, ReceiptItem, ReceiptTransaction } from '@/features/cetak/jenis';
+import { isCashMethod } from '@/features/cetak/printerService';
 import type { TotalKeranjang } from '@/features/keranjang/hitung';
 import { klaimDiskonLoyalitas } from '@/features/keranjang/hitung';
 
 export const METODE_BAWAAN = ['TUNAI', 'TRANSFER', 'QRIS'] as const;
-
-export function isCashMethod(m: string | null | undefined): boolean {
-  const t = (m ?? '').trim().toUpperCase();
-  return t === 'CASH' || t === 'TUNAI';
-}
 
 export const adalahQris = (m: string) => m.toLowerCase().includes('qris');
 
@@ -157,36 +154,6 @@ export function susunCheckoutPayload(a: {
 
 // ---- what the receipt is printed from ----
 
-export interface TransaksiStruk {
-  nota: string;
-  kasir: string;
-  createdAt: string;
-  subtotal: number;
-  discount: number;
-  tax: number;
-  total: number;
-  paymentAmount: number;
-  kembalian: number;
-  biaya?: number;
-  biayaNama?: string;
-  labelPajak?: string;
-  pembulatan?: number;
-  metode?: string;
-  catatan?: string;
-  pelanggan?: string;
-  jenisOrder?: JenisOrder | null;
-  mejaLabel?: string | null;
-}
-
-export interface BarisStruk {
-  nama: string;
-  qty: number | string;
-  harga: number;
-  catatan?: string;
-  /** The line's whole discount in rupiah, so the printed lines add up to the subtotal. */
-  diskon?: number;
-}
-
 export const LABEL_BIAYA_RACIK = 'Biaya racik';
 export const LABEL_PBJT = 'PBJT';
 
@@ -194,14 +161,14 @@ export const namaKasir = (nama: string | null | undefined) => (nama ?? '').trim(
 
 /**
  * The receipt of a stored sale, from its payload alone: the first print and every reprint of one sale carry
- * the same rows, the same fee and the same tax label, and its rows add up to its Grand Total.
+ * the same rows, the same fee, the same tax label and the same method, and its rows add up to its Grand Total.
  */
 export function transaksiStrukDari(
   p: Record<string, any>,
-  o: { nota: string; kasir: string; createdAt: string; pelanggan?: string | null; metode?: string | null },
-): TransaksiStruk {
+  o: { nota: string; kasir: string; createdAt: string; pelanggan?: string | null },
+): ReceiptTransaction {
   const t = deriveTransactionTotals(p);
-  const s: TransaksiStruk = {
+  const s: ReceiptTransaction = {
     nota: o.nota,
     kasir: o.kasir,
     createdAt: o.createdAt,
@@ -219,7 +186,8 @@ export function transaksiStrukDari(
   }
   if (p.jenisOrder) s.labelPajak = LABEL_PBJT;
   if (t.pembulatan) s.pembulatan = t.pembulatan;
-  if (o.metode) s.metode = o.metode;
+  // A receipt without a method labels the amount paid "Tunai": every other method is named.
+  if (typeof p.paymentMethod === 'string' && p.paymentMethod.trim() && !isCashMethod(p.paymentMethod)) s.metode = p.paymentMethod;
   if (typeof p.note === 'string' && p.note.trim()) s.catatan = p.note;
   if (o.pelanggan) s.pelanggan = o.pelanggan;
   if (p.jenisOrder || p.mejaLabel) {
@@ -229,10 +197,10 @@ export function transaksiStrukDari(
   return s;
 }
 
-export function barisStrukDari(p: Record<string, any>): BarisStruk[] {
+export function barisStrukDari(p: Record<string, any>): ReceiptItem[] {
   const items: any[] = Array.isArray(p?.items) ? p.items : [];
   return items.map((it) => {
-    const b: BarisStruk = { nama: String(it?.nama ?? it?.kode ?? ''), qty: it?.jumlah ?? 0, harga: Number(it?.harga) || 0 };
+    const b: ReceiptItem = { nama: String(it?.nama ?? it?.kode ?? ''), qty: it?.jumlah ?? 0, harga: Number(it?.harga) || 0 };
     if (typeof it?.catatan === 'string' && it.catatan) b.catatan = it.catatan;
     const d = diskonBarisPayload(it);
     if (d > 0) b.diskon = d;
@@ -248,8 +216,8 @@ function diskonBarisPayload(it: any): number {
 }
 
 export interface TiketDapur {
-  header: { nota: string; kasir: string; createdAt: string; jenisOrder: JenisOrder | null; mejaLabel: string | null; catatan: string | null };
-  lines: { nama: string; qty: number; satuan: string; catatan: string }[];
+  header: KitchenTicket;
+  lines: KitchenTicketItem[];
 }
 
 export function tiketDapurDari(p: CheckoutPayload, kasir: string): TiketDapur {

@@ -176,6 +176,13 @@ describe('checkout payload', () => {
     expect(transaksiStrukDari(bayar(), { nota: 'x', kasir: 'A', createdAt: '' }).labelPajak).toBeUndefined();
   });
 
+  it('a non-cash sale names its method on the receipt, a cash sale does not', () => {
+    const o = { nota: 'N', kasir: 'A', createdAt: '' };
+    expect(transaksiStrukDari({ items: [], paymentMethod: 'QRIS' }, o).metode).toBe('QRIS');
+    expect(transaksiStrukDari({ items: [], paymentMethod: ' tunai ' }, o).metode).toBeUndefined();
+    expect(transaksiStrukDari({ items: [], paymentMethod: 'CASH' }, o).metode).toBeUndefined();
+  });
+
   it('a server sale keeps its own service charge name', () => {
     const s2 = transaksiStrukDari({ items: [{ harga: 10000, jumlah: 1 }], biaya: 500, biayaNama: 'Service 5%' }, { nota: 'N', kasir: 'B', createdAt: '' });
     expect(s2).toMatchObject({ biaya: 500, biayaNama: 'Service 5%', total: 10500 });
