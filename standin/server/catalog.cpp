@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "auth.h"
+#include "fields.h"
 #include "rights.h"
 #include "stores.h"
 #include "util.h"
@@ -17,10 +18,17 @@ bool valid_scale(int64_t s) { return s == 1 || s == 10 || s == 100 || s == 1000;
 
 int64_t qty_from_wire(const json& v, int64_t scale, const std::string& field) {
   auto bad = [&] { return ApiError(400, "Jumlah tidak valid pada " + field + ".", "INVALID_QTY"); };
-  if (v.is_number_integer()) return v.get<int64_t>() * scale;
+  // Beyond this no count of anything is real, and the scaled value still fits with room for sums.
+  const int64_t limit = kMaxStockUnits;
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(limit) : std::llabs(v.get<int64_t>()) > limit)
+      throw bad();
+    return v.get<int64_t>() * scale;
+  }
   std::string t;
   if (v.is_number_float()) {
     // Floats come from sloppy clients; accept them only when they are exact at the scale.
+    if (!std::isfinite(v.get<double>()) || std::fabs(v.get<double>()) > static_cast<double>(limit)) throw bad();
     double d = v.get<double>() * static_cast<double>(scale);
     double r = static_cast<double>(static_cast<int64_t>(d >= 0 ? d + 0.5 : d - 0.5));
     if (std::abs(d - r) > 1e-6) throw bad();
@@ -65,34 +73,54 @@ int64_t next_rev(Db& db) {
   return db.one("SELECT value FROM counters WHERE name = 'rev'")["value"].get<int64_t>();
 }
 
-static int64_t money(const json& v, const char* field) {
-  if (v.is_null()) return 0;
-  if (v.is_number_integer()) return v.get<int64_t>();
-  if (v.is_number_float()) return static_cast<int64_t>(v.get<double>() + (v.get<double>() >= 0 ? 0.5 : -0.5));
-  if (v.is_string()) {
-    std::string t = trim(v.get<std::string>());
-    try {
-      size_t used = 0;
-      int64_t n = std::stoll(t, &used);
-      if (used == t.size()) return n;
-    } catch (...) {
-    }
+// A product's units: [{namaSatuan, qtyDasar, hargaJual, ...}], each checked; other members are kept.
+static json checked_units(const json& units) {
+  if (!units.is_array()) throw ApiError(400, "units harus berupa daftar.", "VALIDATION");
+  if (units.size() > 50) throw ApiError(400, "Terlalu banyak satuan.", "VALIDATION");
+  for (const auto& u : units) {
+    if (!u.is_object()) throw ApiError(400, "Setiap satuan harus berupa objek.", "VALIDATION");
+    if (text_member(u, "namaSatuan", {.max = 40}).empty()) throw ApiError(400, "namaSatuan wajib diisi.", "VALIDATION");
+    if (qty_from_wire(u.value("qtyDasar", json(1)), 1000, "qtyDasar") <= 0)
+      throw ApiError(400, "qtyDasar harus lebih dari 0.", "VALIDATION");
+    money_member(u, "hargaJual");
   }
-  throw ApiError(400, std::string("Nilai uang tidak valid pada ") + field + ".", "VALIDATION");
+  return units;
+}
+
+// A product's prices per price type: exactly [{kode_tipe, harga}].
+static json checked_prices(const json& prices) {
+  if (!prices.is_array()) throw ApiError(400, "prices harus berupa daftar.", "VALIDATION");
+  if (prices.size() > 100) throw ApiError(400, "Terlalu banyak harga.", "VALIDATION");
+  json out = json::array();
+  for (const auto& p : prices) {
+    if (!p.is_object()) throw ApiError(400, "Setiap harga harus berupa objek {kode_tipe, harga}.", "VALIDATION");
+    std::string tipe = text_member(p, "kode_tipe", {.max = 40});
+    if (tipe.empty()) throw ApiError(400, "kode_tipe wajib diisi.", "VALIDATION");
+    out.push_back({{"kode_tipe", tipe}, {"harga", money_member(p, "harga")}});
+  }
+  return out;
 }
 
 void upsert_product(Db& db, const std::string& store_id, const json& f) {
-  std::string kode = trim(f.value("kode", std::string()));
-  std::string nama = trim(f.value("nama", std::string()));
+  if (!f.is_object()) throw ApiError(400, "Data barang harus berupa objek.", "VALIDATION");
+  std::string kode = text_member(f, "kode", {.max = 64});
+  std::string nama = text_member(f, "nama", {.max = 200});
   if (kode.empty() || nama.empty()) throw ApiError(400, "Kode dan nama barang wajib diisi.", "VALIDATION");
-  int64_t scale = f.value("skalaQty", 1);
+  int64_t scale = int_member(f, "skalaQty", 1, 1, 1000);
   if (!valid_scale(scale)) throw ApiError(400, "skalaQty harus 1, 10, 100 atau 1000.", "VALIDATION");
-  int64_t sisa = f.contains("sisa") ? qty_from_wire(f["sisa"], scale, "sisa") : 0;
-  json units = f.value("units", json::array());
-  json prices = f.value("prices", json::array());
-  if (!units.is_array() || !prices.is_array()) throw ApiError(400, "units dan prices harus berupa daftar.", "VALIDATION");
+  int64_t sisa = f.contains("sisa") && !f["sisa"].is_null() ? qty_from_wire(f["sisa"], scale, "sisa") : 0;
+  json units = checked_units(f.value("units", json::array()));
+  json prices = checked_prices(f.value("prices", json::array()));
+  std::string avatar = text_member(f, "avatar", {.max = 300});
+  std::string satuan = text_member(f, "satuan", {.max = 40});
+  json values = {store_id, kode, nama, text_member(f, "barcode", {.max = 64}), text_member(f, "kategori", {.max = 100}),
+                 satuan.empty() ? "pcs" : satuan, money_member(f, "hargajual"), money_member(f, "hargabeli"), scale, sisa,
+                 avatar.empty() ? json(nullptr) : json(avatar), units.dump(), prices.dump()};
   db.tx([&] {
     int64_t rev = next_rev(db);
+    std::vector<json> params(values.begin(), values.end());
+    params.push_back(rev);
+    params.push_back(iso_now());
     db.run(
         "INSERT INTO products(store_id, kode, nama, barcode, kategori, satuan, hargajual, hargabeli, skala_qty, sisa,"
         " terjual, avatar, units, prices, rev, deleted, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,0,?,?,?,?,0,?) "
@@ -100,33 +128,34 @@ void upsert_product(Db& db, const std::string& store_id, const json& f) {
         " kategori=excluded.kategori, satuan=excluded.satuan, hargajual=excluded.hargajual,"
         " hargabeli=excluded.hargabeli, skala_qty=excluded.skala_qty, sisa=excluded.sisa, avatar=excluded.avatar,"
         " units=excluded.units, prices=excluded.prices, rev=excluded.rev, deleted=0, updated_at=excluded.updated_at",
-        {store_id, kode, nama, f.value("barcode", std::string()), f.value("kategori", std::string()),
-         f.value("satuan", std::string("pcs")), money(f.value("hargajual", json(0)), "hargajual"),
-         money(f.value("hargabeli", json(0)), "hargabeli"), scale, sisa,
-         f.contains("avatar") && f["avatar"].is_string() ? f["avatar"] : json(nullptr), units.dump(), prices.dump(),
-         rev, iso_now()});
+        params);
   });
 }
 
 // Accepts the back-office form (`nohp`, `kodeTipeHarga`, `status` "Aktif"/"Non-Aktif") and the catalogue's
 // own spelling (`kode_tipe_harga`).
 void upsert_customer(Db& db, const std::string& store_id, const json& f) {
-  std::string kode = trim(f.value("kode", std::string()));
-  std::string nama = trim(f.value("nama", std::string()));
+  if (!f.is_object()) throw ApiError(400, "Data pelanggan harus berupa objek.", "VALIDATION");
+  std::string kode = text_member(f, "kode", {.max = 64});
+  std::string nama = text_member(f, "nama", {.max = 200});
   if (kode.empty() || nama.empty()) throw ApiError(400, "Kode dan nama pelanggan wajib diisi.", "VALIDATION");
-  json tipe = f.contains("kodeTipeHarga") ? f["kodeTipeHarga"] : f.value("kode_tipe_harga", json(nullptr));
-  if (tipe.is_string() && trim(tipe.get<std::string>()).empty()) tipe = nullptr;
-  if (!tipe.is_null() && !tipe.is_string()) throw ApiError(400, "kodeTipeHarga tidak valid.", "VALIDATION");
-  bool aktif = f.value("status", std::string("Aktif")) != "Non-Aktif";
+  std::string tipe = text_member(f, f.contains("kodeTipeHarga") ? "kodeTipeHarga" : "kode_tipe_harga", {.max = 40});
+  std::string status = text_member(f, "status", {.max = 20}, false, "Aktif");
+  if (status != "Aktif" && status != "Non-Aktif") throw ApiError(400, "status harus Aktif atau Non-Aktif.", "VALIDATION");
+  json values = {store_id, kode, nama, tipe.empty() ? json(nullptr) : json(tipe), text_member(f, "nohp", {.max = 40}),
+                 text_member(f, "alamat", {.max = 500, .multiline = true}), text_member(f, "email", {.max = 254}),
+                 status == "Aktif" ? 1 : 0};
   db.tx([&] {
-    int64_t rev = next_rev(db);
+    std::vector<json> params(values.begin(), values.end());
+    params.push_back(iso_now().substr(0, 10));
+    params.push_back(next_rev(db));
+    params.push_back(iso_now());
     db.run(
         "INSERT INTO customers(store_id, kode, nama, kode_tipe_harga, nohp, alamat, email, aktif, tgldaftar, rev, deleted,"
         " updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,0,?) ON CONFLICT(store_id, kode) DO UPDATE SET nama=excluded.nama,"
         " kode_tipe_harga=excluded.kode_tipe_harga, nohp=excluded.nohp, alamat=excluded.alamat, email=excluded.email,"
         " aktif=excluded.aktif, rev=excluded.rev, deleted=0, updated_at=excluded.updated_at",
-        {store_id, kode, nama, tipe, trim(f.value("nohp", std::string())), trim(f.value("alamat", std::string())),
-         trim(f.value("email", std::string())), aktif ? 1 : 0, iso_now().substr(0, 10), rev, iso_now()});
+        params);
   });
 }
 
@@ -196,7 +225,9 @@ std::string image_url(const json& path) {
 json receipt_profile(const json& store_row) {
   json st = store_settings(store_row);
   json logo = st.value("logo", json(nullptr));
-  std::string mode = st.value("layananMejaMode", st.value("layananMeja", std::string("OFF")));
+  // Settings stored by earlier versions were not checked: anything but text counts as off.
+  json mode_value = st.contains("layananMejaMode") ? st["layananMejaMode"] : st.value("layananMeja", json("OFF"));
+  std::string mode = mode_value.is_string() ? mode_value.get<std::string>() : "OFF";
   return {{"nama", store_row["name"]},
           {"tagline", st.value("tagline", json(nullptr))},
           {"alamat", st.value("alamat", json(nullptr))},
@@ -242,10 +273,12 @@ static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_
     }
     products.push_back(product_json(r));
     json pl = json::parse(r["prices"].get<std::string>(), nullptr, false);
+    // Rows written before prices were checked may hold anything: only well-formed entries go out, so one
+    // product can never break every device's pull.
     if (pl.is_array())
       for (const auto& p : pl)
-        prices.push_back({{"kode_barang", r["kode"]}, {"kode_tipe", p.value("kode_tipe", json(""))},
-                          {"harga", p.value("harga", json(0))}});
+        if (p.is_object() && p.value("kode_tipe", json()).is_string() && p.value("harga", json()).is_number())
+          prices.push_back({{"kode_barang", r["kode"]}, {"kode_tipe", p["kode_tipe"]}, {"harga", p["harga"]}});
   }
   json crow = since ? db.query("SELECT * FROM customers WHERE store_id = ? AND rev > ? ORDER BY rev", {a.store_id, *since})
                     : db.query("SELECT * FROM customers WHERE store_id = ? AND deleted = 0 ORDER BY kode", {a.store_id});
@@ -333,16 +366,11 @@ static json product_can(const StoreAccess& a) { return can_map(a, kProductCreate
 static json customer_can(const StoreAccess& a) { return can_map(a, kCustomerCreate, kCustomerEdit, kCustomerDelete); }
 
 static json list_page(Ctx& c, const json& rows, const std::function<json(const json&)>& shape, const char* key) {
-  int64_t page = 1;
-  try {
-    if (!c.param("page").empty()) page = std::max<int64_t>(1, std::stoll(c.param("page")));
-  } catch (...) {
-  }
-  const int64_t size = 50;
+  const int64_t page = page_param(c.param("page"));
+  const int64_t size = 50, total = static_cast<int64_t>(rows.size());
   json items = json::array();
-  for (int64_t i = (page - 1) * size; i < static_cast<int64_t>(rows.size()) && i < page * size; ++i)
-    items.push_back(shape(rows[i]));
-  int64_t total = static_cast<int64_t>(rows.size());
+  // page ≤ 1e9, so the offset cannot overflow; a page past the end is simply empty.
+  for (int64_t i = (page - 1) * size; i < total && i < page * size; ++i) items.push_back(shape(rows[i]));
   return {{key, items},
           {"page", page},
           {"total", total},
@@ -420,7 +448,7 @@ void install_catalog_routes(App& app) {
     StoreAccess a = require_store(app, c);
     require(a, kProductCreate);
     json f = c.body.is_object() ? c.body : json::object();
-    if (trim(f.value("kode", std::string())).empty()) f["kode"] = propose_code(db, a.store_id, "products", "BRG");
+    if (text_member(f, "kode", {.max = 64}).empty()) f["kode"] = propose_code(db, a.store_id, "products", "BRG");
     if (!db.one("SELECT 1 AS x FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, f["kode"]}).is_null())
       throw ApiError(409, "Kode barang sudah dipakai.", "DUPLICATE_CODE");
     upsert_product(db, a.store_id, f);
@@ -495,7 +523,7 @@ void install_catalog_routes(App& app) {
     StoreAccess a = require_store(app, c);
     require(a, kCustomerCreate);
     json f = c.body.is_object() ? c.body : json::object();
-    if (trim(f.value("kode", std::string())).empty()) f["kode"] = propose_code(db, a.store_id, "customers", "PLG");
+    if (text_member(f, "kode", {.max = 64}).empty()) f["kode"] = propose_code(db, a.store_id, "customers", "PLG");
     if (!db.one("SELECT 1 AS x FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, f["kode"]}).is_null())
       throw ApiError(409, "Kode pelanggan sudah dipakai.", "DUPLICATE_CODE");
     upsert_customer(db, a.store_id, f);

@@ -5,6 +5,7 @@
 
 #include "auth.h"
 #include "catalog.h"
+#include "fields.h"
 #include "log.h"
 #include "stores.h"
 #include "util.h"
@@ -325,6 +326,18 @@ void install_onboarding_routes(App& app) {
 
   app.on("POST", "/api/mobile/onboarding", [&app, &db](Ctx& c) {
     Session& s = app.auth(c);
+    // Only the wizard's own fields, each of its type: nothing else can become a store setting.
+    only_members(c.body, {"name", "slug", "storeType", "bidangUsaha", "alamat", "tagline", "notelp", "verifyToken",
+                          "modeOperasi", "jualBarang", "jualJasa", "layananTerjadwal", "jualPulsa", "jualPecahan",
+                          "pakaiLaci", "layananMeja", "jamBuka", "pajakppn", "useDiskon", "useSales", "useCash",
+                          "useTransfer", "useQris"});
+    for (const char* key : {"jualBarang", "jualJasa", "layananTerjadwal", "jualPulsa", "jualPecahan", "pakaiLaci",
+                            "useDiskon", "useSales", "useCash", "useTransfer", "useQris"})
+      bool_member(c.body, key, false);
+    for (const char* key : {"name", "slug", "storeType", "bidangUsaha", "tagline", "notelp", "verifyToken", "modeOperasi",
+                            "layananMeja"})
+      text_member(c.body, key, {.max = 120});
+    text_member(c.body, "alamat", {.max = 500, .multiline = true});
     std::string type = c.str("storeType", "RETAIL");
     if (!known_type(type)) throw ApiError(400, "Jenis usaha tidak dikenal.", "VALIDATION");
     std::string line_code = trim(c.str("bidangUsaha"));

@@ -202,6 +202,8 @@ CREATE TABLE IF NOT EXISTS account_deletion_requests (
       {"customers", "email", "TEXT NOT NULL DEFAULT ''"},
       {"customers", "aktif", "INTEGER NOT NULL DEFAULT 1"},
       {"customers", "tgldaftar", "TEXT NOT NULL DEFAULT ''"},
+      // SHA-256 of the payload a key was first recorded with; a key reused for another payload is refused.
+      {"idempotency", "payload_hash", "TEXT"},
   };
   for (const auto& col : later) {
     bool present = false;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "catalog.h"
+#include "fields.h"
 #include "rights.h"
 #include "stores.h"
 #include "util.h"
@@ -119,13 +120,7 @@ void redeem_prescription(Db& db, const StoreAccess& a, const json& sale) {
 
 // ---- history ----
 
-static int64_t page_of(Ctx& c) {
-  try {
-    if (!c.param("page").empty()) return std::max<int64_t>(1, std::stoll(c.param("page")));
-  } catch (...) {
-  }
-  return 1;
-}
+static int64_t page_of(Ctx& c) { return page_param(c.param("page")); }
 
 static bool is_date(const std::string& t) {
   return t.size() == 10 && t[4] == '-' && t[7] == '-' && std::isdigit(static_cast<unsigned char>(t[0]));

@@ -1,9 +1,11 @@
 #include "writes.h"
 
+#include <algorithm>
 #include <set>
 
 #include "auth.h"
 #include "catalog.h"
+#include "fields.h"
 #include "log.h"
 #include "rights.h"
 #include "selling.h"
@@ -51,12 +53,19 @@ struct Device {
   std::string secret;
 };
 
-static Device device_of(Ctx& c) { return {trim(c.header("x-device-id")), c.header("x-device-secret")}; }
+// The device headers, checked: the id is stored and listed, so it must be a short printable id.
+static Device device_of(Ctx& c) {
+  Device d{trim(c.header("x-device-id")), c.header("x-device-secret")};
+  check_text(d.id, "x-device-id", {.max = 128, .id = true});
+  check_text(d.secret, "x-device-secret", {.max = 256, .id = true});
+  return d;
+}
 
 static int64_t max_seats(const StoreAccess& a) {
   json st = store_settings(a.store);
-  int64_t n = st.value("maxKursi", 3);
-  return n < 1 ? 1 : n;
+  json n = st.value("maxKursi", json(3));
+  if (!n.is_number_integer()) return 3;
+  return std::clamp<int64_t>(n.get<int64_t>(), 1, 1000);
 }
 
 static void require_seat(Db& db, const StoreAccess& a, const Device& d) {
@@ -118,75 +127,76 @@ static json claim_seat(Db& db, const StoreAccess& a, const Session& s, const Dev
 
 // ---- idempotency ----
 
+// What a key was first used for: the SHA-256 of the payload's JSON (members in name order).
+static std::string fingerprint(const json& payload) { return sha256_hex(payload.dump()); }
+
+static ApiError key_reused(const std::string& key) {
+  return ApiError(409, "Kunci idempotensi " + key + " sudah dipakai untuk data lain; data ini tidak dicatat.",
+                  "IDEMPOTENCY_KEY_REUSED");
+}
+
+// The first answer to a recorded key; 409 when the key was recorded for another payload (a changed sale must
+// never be answered as if it had been recorded).
 static std::optional<json> replay(Db& db, const std::string& store, const Device& d, const std::string& kind,
-                                  const std::string& key) {
-  json row = db.one("SELECT answer FROM idempotency WHERE store_id = ? AND device_id = ? AND kind = ? AND key = ?",
+                                  const std::string& key, const json& payload) {
+  json row = db.one("SELECT answer, payload_hash FROM idempotency WHERE store_id = ? AND device_id = ? AND kind = ? "
+                    "AND key = ?",
                     {store, d.id, kind, key});
   if (row.is_null()) return std::nullopt;
+  if (row["payload_hash"].is_string() && row["payload_hash"] != fingerprint(payload)) throw key_reused(key);
   return json::parse(row["answer"].get<std::string>());
 }
 
 static void remember(Db& db, const std::string& store, const Device& d, const std::string& kind, const std::string& key,
-                     const json& answer) {
-  db.run("INSERT INTO idempotency(store_id, device_id, kind, key, answer, created_at) VALUES (?,?,?,?,?,?)",
-         {store, d.id, kind, key, answer.dump(), iso_now()});
+                     const json& payload, const json& answer) {
+  db.run("INSERT INTO idempotency(store_id, device_id, kind, key, answer, created_at, payload_hash) "
+         "VALUES (?,?,?,?,?,?,?)",
+         {store, d.id, kind, key, answer.dump(), iso_now(), fingerprint(payload)});
 }
 
-// Records a write once per device and key: a repeated key answers the first answer unchanged and records
-// nothing. Without a key (where the route allows none) every call records.
+// Records a write once per device and key: a repeated key with the same payload answers the first answer
+// unchanged and records nothing; with another payload it is refused (409). Without a key (where the route
+// allows none) every call records.
 static json record_once(Db& db, const std::string& store, const Device& d, const std::string& kind,
-                        const std::string& key, const std::function<json()>& record) {
+                        const std::string& key, const json& payload, const std::function<json()>& record) {
   json out;
   db.tx([&] {
     if (!key.empty())
-      if (auto first = replay(db, store, d, kind, key)) {
+      if (auto first = replay(db, store, d, kind, key, payload)) {
         out = *first;
         return;
       }
     out = record();
-    if (!key.empty()) remember(db, store, d, kind, key, out);
+    if (!key.empty()) remember(db, store, d, kind, key, payload, out);
   });
   return out;
 }
 
-static std::string key_of(const json& body, const char* field) {
-  if (!body.is_object() || !body.contains(field) || !body[field].is_string()) return "";
-  return trim(body[field].get<std::string>());
+// An idempotency key or sale number as sent: printable ASCII. Missing is "".
+static std::string key_of(const json& body, const char* field, size_t max = 200) {
+  if (!body.is_object()) return "";
+  return text_member(body, field, {.max = max, .id = true});
 }
 
 static void check_key(const std::string& key, const char* field) {
   if (key.empty()) throw ApiError(400, std::string(field) + " wajib diisi.", "INVALID_PAYLOAD");
-  if (key.size() > 200) throw ApiError(400, std::string(field) + " terlalu panjang.", "INVALID_PAYLOAD");
 }
 
 // ---- amounts ----
 
-static int64_t int_field(const json& item, const char* field, int64_t fallback = 0) {
-  if (!item.contains(field) || item[field].is_null()) return fallback;
-  const json& v = item[field];
-  if (v.is_number_integer()) return v.get<int64_t>();
-  if (v.is_number_float()) {
-    double d = v.get<double>();
-    return static_cast<int64_t>(d >= 0 ? d + 0.5 : d - 0.5);
-  }
-  if (v.is_string()) {
-    try {
-      size_t used = 0;
-      std::string t = trim(v.get<std::string>());
-      int64_t n = std::stoll(t, &used);
-      if (used == t.size()) return n;
-    } catch (...) {
-    }
-  }
-  throw ApiError(400, std::string("Nilai tidak valid pada ") + field + ".", "INVALID_PAYLOAD");
-}
-
-// price × scaled quantity / scale, halves away from zero.
+// price × scaled quantity / scale, halves away from zero; refused beyond the money bound.
 static int64_t times_qty(int64_t price, int64_t scaled, int64_t scale) {
   __int128 p = static_cast<__int128>(price) * scaled;
   __int128 q = p / scale, r = p % scale;
   if (2 * (r < 0 ? -r : r) >= scale) q += p < 0 ? -1 : 1;
+  if (q > kMaxMoney || q < -kMaxMoney) throw ApiError(400, "Nilai baris transaksi terlalu besar.", "INVALID_PAYLOAD");
   return static_cast<int64_t>(q);
+}
+
+// A running total that stays within the money bound.
+static void add_money(int64_t& total, int64_t amount) {
+  total = checked_add(total, amount, "Total transaksi");
+  if (total > kMaxMoney || total < -kMaxMoney) throw ApiError(400, "Total transaksi terlalu besar.", "INVALID_PAYLOAD");
 }
 
 struct Line {
@@ -198,6 +208,31 @@ struct Line {
   int64_t sold = 0;  // the quantity as sold (a sales unit counts one), at sold_scale
   int64_t sold_scale = 1;
 };
+
+// How many base units one sales unit holds: a positive number (decimals to three places), read at 1/1000.
+static int64_t unit_factor_milli(const json& item) {
+  auto it = item.find("unit_qty_dasar");
+  if (it == item.end() || it->is_null()) return 1000;
+  int64_t milli = 0;
+  try {
+    milli = qty_from_wire(*it, 1000, "unit_qty_dasar");
+  } catch (const ApiError&) {
+    throw ApiError(400, "unit_qty_dasar tidak valid.", "INVALID_PAYLOAD");
+  }
+  if (milli <= 0 || milli > 1'000'000'000) throw ApiError(400, "unit_qty_dasar tidak valid.", "INVALID_PAYLOAD");
+  return milli;
+}
+
+// A line's own discount and general price, checked before any arithmetic uses them.
+static void check_line_amounts(const json& item) {
+  auto pct = item.find("diskon_persen");
+  if (pct != item.end() && !pct->is_null() &&
+      (!pct->is_number() || !(pct->get<double>() >= 0 && pct->get<double>() <= 100)))
+    throw ApiError(400, "diskon_persen harus angka 0 sampai 100.", "INVALID_PAYLOAD");
+  money_member(item, "diskon_harga");
+  money_member(item, "harga_asli");
+  money_member(item, "hargabeli");
+}
 
 // Checks sale lines and reads their quantities at each product's scale (unknown products at 1000). For the
 // products in `finer_ok` a quantity finer than the scale is read at 1000 and its stock move rounded to the
@@ -211,7 +246,7 @@ static std::vector<Line> read_lines(Db& db, const std::string& store, const json
   for (const auto& it : items) {
     if (!it.is_object()) throw ApiError(400, "Baris transaksi tidak valid.", "INVALID_PAYLOAD");
     Line l;
-    l.kode = it.contains("kode") && it["kode"].is_string() ? trim(it["kode"].get<std::string>()) : "";
+    l.kode = text_member(it, "kode", {.max = 64});
     if (l.kode.empty()) throw ApiError(400, "Baris transaksi tanpa kode barang.", "INVALID_PAYLOAD");
     json p = db.one("SELECT skala_qty FROM products WHERE store_id = ? AND kode = ?", {store, l.kode});
     l.known = !p.is_null();
@@ -228,25 +263,41 @@ static std::vector<Line> read_lines(Db& db, const std::string& store, const json
       l.scaled = times_qty(l.scale, l.sold, 1000);
     }
     if (l.sold <= 0) throw ApiError(400, "Jumlah barang " + l.kode + " harus lebih dari 0.", "INVALID_QTY");
-    int64_t factor = it.contains("unit_qty_dasar") && it["unit_qty_dasar"].is_number_integer()
-                         ? it["unit_qty_dasar"].get<int64_t>()
-                         : 1;
-    if (factor < 1) throw ApiError(400, "unit_qty_dasar tidak valid.", "INVALID_PAYLOAD");
-    l.scaled *= factor;
-    l.harga = int_field(it, "harga");
-    if (l.harga < 0) throw ApiError(400, "Harga tidak boleh negatif.", "INVALID_PAYLOAD");
+    if (l.sold > kMaxUnits * l.sold_scale)
+      throw ApiError(400, "Jumlah barang " + l.kode + " di luar batas.", "INVALID_QTY");
+    // In base units, halves away from zero; bounded so stock arithmetic can never wrap.
+    __int128 base = (static_cast<__int128>(l.scaled) * unit_factor_milli(it) + 500) / 1000;
+    if (base < 0 || base > static_cast<__int128>(kMaxUnits) * l.scale)
+      throw ApiError(400, "Jumlah barang " + l.kode + " di luar batas.", "INVALID_QTY");
+    l.scaled = static_cast<int64_t>(base);
+    l.harga = money_member(it, "harga");
+    check_line_amounts(it);
     lines.push_back(l);
   }
   return lines;
 }
 
+// Moves the stock of known products; refused when a product's stock would leave its bound.
 static void move_stock(Db& db, const std::string& store, const std::vector<Line>& lines, int sign, bool sold) {
   for (const auto& l : lines) {
     if (!l.known) continue;
-    db.run("UPDATE products SET sisa = sisa + ?, terjual = terjual + ?, rev = ?, updated_at = ? "
-           "WHERE store_id = ? AND kode = ?",
-           {sign * l.scaled, sold ? l.scaled : 0, next_rev(db), iso_now(), store, l.kode});
+    json row = db.one("SELECT sisa, terjual FROM products WHERE store_id = ? AND kode = ?", {store, l.kode});
+    const int64_t bound = kMaxStockUnits * l.scale;
+    int64_t sisa = row["sisa"].get<int64_t>() + sign * l.scaled;
+    int64_t terjual = row["terjual"].get<int64_t>() + (sold ? l.scaled : 0);
+    if (sisa > bound || sisa < -bound || terjual > bound)
+      throw ApiError(400, "Stok barang " + l.kode + " melampaui batas.", "INVALID_QTY");
+    db.run("UPDATE products SET sisa = ?, terjual = ?, rev = ?, updated_at = ? WHERE store_id = ? AND kode = ?",
+           {sisa, terjual, next_rev(db), iso_now(), store, l.kode});
   }
+}
+
+// A client's time of a sale: an ISO 8601 time, or the server's now when none is given.
+static std::string created_at(const json& p) {
+  std::string t = text_member(p, "createdAt", {.max = 40});
+  if (t.empty()) return iso_now();
+  if (!valid_timestamp(t)) throw ApiError(400, "createdAt bukan waktu yang sah.", "INVALID_PAYLOAD");
+  return t;
 }
 
 // ---- counter sales ----
@@ -254,27 +305,36 @@ static void move_stock(Db& db, const std::string& store, const std::vector<Line>
 static json record_pos_sale(Db& db, const StoreAccess& a, const Session& s, const Device& d, const json& p,
                             const std::string& key) {
   if (!p.is_object()) throw ApiError(400, "Data transaksi tidak valid.", "INVALID_PAYLOAD");
-  std::string nota = key_of(p, "nota");
-  if (nota.empty() || nota.size() > 64) throw ApiError(400, "Nomor nota tidak valid.", "INVALID_PAYLOAD");
+  std::string nota = key_of(p, "nota", 64);
+  if (nota.empty()) throw ApiError(400, "Nomor nota tidak valid.", "INVALID_PAYLOAD");
   auto lines = read_lines(db, a.store_id, p.value("items", json(nullptr)), "jumlah", option_products(a.store));
   require_sale_rights(a, p);
-  // As the pages derive it again: each line net of its own discount, then the bill's amounts.
+  // As the pages derive it again: each line net of its own discount, then the bill's amounts; every step
+  // stays within the money bound, and no discount may take the total below zero.
   int64_t total = 0;
   const json& items = p["items"];
   for (size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
     int64_t gross = times_qty(l.harga, l.sold, l.sold_scale);
     int64_t off = line_discount(items[i], gross, [&](int64_t per_unit) { return times_qty(per_unit, l.sold, l.sold_scale); });
-    total += gross - off;
+    if (off > gross) throw ApiError(400, "Diskon barang " + l.kode + " melebihi harganya.", "INVALID_PAYLOAD");
+    add_money(total, gross - off);
   }
-  total += int_field(p, "taxNominal") - int_field(p, "discountNominal") + int_field(p, "biaya") +
-           int_field(p, "biayaRacik") + int_field(p, "pembulatan");
+  add_money(total, money_member(p, "taxNominal"));
+  add_money(total, money_member(p, "biaya"));
+  add_money(total, money_member(p, "biayaRacik"));
+  add_money(total, money_member(p, "pembulatan", 0, -kMaxMoney, kMaxMoney));
+  int64_t discount = money_member(p, "discountNominal");
+  if (discount > total) throw ApiError(400, "Diskon melebihi total transaksi.", "INVALID_PAYLOAD");
+  total -= discount;
+  money_member(p, "paymentAmount");
+  int_member(p, "discountPercent", 0, 0, 100);
+  std::string created = created_at(p);
   redeem_prescription(db, a, p);
   std::string server_nota = nota;
   if (!db.one("SELECT 1 AS x FROM sales WHERE store_id = ? AND kind = 'POS' AND nota = ?", {a.store_id, nota}).is_null())
     server_nota = nota + "-" + std::to_string(store_counter_next(db, a.store_id, "nota-ganda"));
   int64_t no = store_counter_next(db, a.store_id, "POS");
-  std::string created = p.contains("createdAt") && p["createdAt"].is_string() ? p["createdAt"].get<std::string>() : iso_now();
   db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
          " created_at, recorded_at) VALUES (?, 'POS', ?,?,?,?,?,?,?,?,?,?)",
          {a.store_id, no, server_nota, nota, key, d.id, s.user_id, total, p.dump(), created, iso_now()});
@@ -291,13 +351,14 @@ void install_write_routes(App& app) {
     StoreAccess a = require_store(app, c);
     require(a, kHoldSeat);
     Device d = device_of(c);
-    std::string body_id = c.str("deviceId");
+    std::string body_id = text_member(c.body, "deviceId", {.max = 128, .id = true});
     if (d.id.empty()) d.id = body_id;
     if (d.id.empty()) throw ApiError(400, "deviceId wajib diisi.", "VALIDATION");
     if (!body_id.empty() && body_id != d.id)
       throw ApiError(400, "deviceId tidak sama dengan header x-device-id.", "VALIDATION");
     if (d.secret.empty()) throw ApiError(400, "Header x-device-secret wajib diisi.", "VALIDATION");
-    json out = claim_seat(db, a, app.auth(c), d, c.str("label"), c.str("platform"));
+    json out = claim_seat(db, a, app.auth(c), d, text_member(c.body, "label", {.max = 100}),
+                          text_member(c.body, "platform", {.max = 40}));
     log_write("seat: claim in store " + a.store_id + " -> " + out["seatNo"].dump());
     c.send(out);
   });
@@ -305,13 +366,14 @@ void install_write_routes(App& app) {
   app.on("POST", "/api/mobile/pos/device/heartbeat", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     Device d = device_of(c);
+    int64_t pending = int_member(c.body, "pendingCount", 0, 0, 1'000'000'000);
     json row = db.one("SELECT * FROM seats WHERE store_id = ? AND device_id = ?", {a.store_id, d.id});
     if (row.is_null() || !row["seat_no"].is_number_integer() || row["secret_hash"] != sha256_hex(d.secret)) {
       c.send({{"seatNo", nullptr}});
       return;
     }
     db.run("UPDATE seats SET last_seen_ms = ?, pending = ? WHERE store_id = ? AND device_id = ?",
-           {now_ms(), c.arg("pendingCount", 0), a.store_id, d.id});
+           {now_ms(), pending, a.store_id, d.id});
     c.send({{"seatNo", row["seat_no"]}});
   });
 
@@ -345,8 +407,8 @@ void install_write_routes(App& app) {
     Session& s = app.auth(c);
     Device d = device_of(c);
     if (d.id.empty() || d.secret.empty()) throw ApiError(400, "Header perangkat wajib diisi.", "VALIDATION");
-    std::string target = c.str("targetDeviceId");
-    bool force = c.arg("force", false).get<bool>();
+    std::string target = text_member(c.body, "targetDeviceId", {.max = 128, .id = true}, true);
+    bool force = bool_member(c.body, "force", false);
     json out;
     db.tx([&] {
       json t = db.one("SELECT * FROM seats WHERE store_id = ? AND device_id = ? AND seat_no IS NOT NULL", {a.store_id, target});
@@ -370,7 +432,7 @@ void install_write_routes(App& app) {
     Device d = device_of(c);
     std::string key = key_of(c.body, "transactionId");
     check_key(key, "transactionId");
-    c.send(record_once(db, a.store_id, d, "POS", key, [&] {
+    c.send(record_once(db, a.store_id, d, "POS", key, c.body, [&] {
       require(a, kSellAtCounter);
       require_seat(db, a, d);
       return record_pos_sale(db, a, s, d, c.body, key);
@@ -386,11 +448,24 @@ void install_write_routes(App& app) {
     if (txs.size() > kBatchLimit)
       throw ApiError(400, "Paling banyak 25 transaksi per kiriman.", "BATCH_TOO_LARGE");
     json results = json::array();
+    // A row's key as sent, or none when it cannot be one (that row alone is refused).
+    auto row_key = [](const json& t) -> std::optional<std::string> {
+      try {
+        std::string key = key_of(t, "transactionId");
+        if (!key.empty()) return key;
+      } catch (const ApiError&) {
+      }
+      return std::nullopt;
+    };
     db.tx([&] {
       bool fresh = false;
       for (const auto& t : txs) {
-        std::string key = key_of(t, "transactionId");
-        if (!key.empty() && !replay(db, a.store_id, d, "POS", key)) fresh = true;
+        auto key = row_key(t);
+        if (!key) continue;
+        try {
+          if (!replay(db, a.store_id, d, "POS", *key, t)) fresh = true;
+        } catch (const ApiError&) {  // a reused key: refused on its own row below
+        }
       }
       // Rows that were recorded before need neither the right nor a seat to be answered; new ones do.
       if (fresh) {
@@ -398,24 +473,28 @@ void install_write_routes(App& app) {
         require_seat(db, a, d);
       }
       for (const auto& t : txs) {
-        std::string key = key_of(t, "transactionId");
-        if (key.empty() || key.size() > 200) {
-          results.push_back({{"idempotencyKey", key.empty() ? json(nullptr) : json(key)},
+        auto key = row_key(t);
+        if (!key) {
+          results.push_back({{"idempotencyKey", nullptr},
                              {"ok", false},
                              {"nota", nullptr},
                              {"error", "transactionId wajib diisi."}});
           continue;
         }
-        if (auto first = replay(db, a.store_id, d, "POS", key)) {
-          results.push_back({{"idempotencyKey", key}, {"ok", true}, {"nota", (*first)["nota"]}, {"error", nullptr}});
-          continue;
-        }
         try {
-          json one = record_pos_sale(db, a, s, d, t, key);
-          remember(db, a.store_id, d, "POS", key, one);
-          results.push_back({{"idempotencyKey", key}, {"ok", true}, {"nota", one["nota"]}, {"error", nullptr}});
+          if (auto first = replay(db, a.store_id, d, "POS", *key, t)) {
+            results.push_back({{"idempotencyKey", *key}, {"ok", true}, {"nota", (*first)["nota"]}, {"error", nullptr}});
+            continue;
+          }
+          // Each row stands alone: a refused row leaves nothing behind and the others still count.
+          json one;
+          db.tx([&] {
+            one = record_pos_sale(db, a, s, d, t, *key);
+            remember(db, a.store_id, d, "POS", *key, t, one);
+          });
+          results.push_back({{"idempotencyKey", *key}, {"ok", true}, {"nota", one["nota"]}, {"error", nullptr}});
         } catch (const ApiError& e) {
-          results.push_back({{"idempotencyKey", key}, {"ok", false}, {"nota", nullptr}, {"error", e.what()}});
+          results.push_back({{"idempotencyKey", *key}, {"ok", false}, {"nota", nullptr}, {"error", e.what()}});
         }
       }
     });
@@ -428,21 +507,29 @@ void install_write_routes(App& app) {
     Device d = device_of(c);
     std::string key = key_of(c.body, "idempotencyKey");
     check_key(key, "idempotencyKey");
-    c.send(record_once(db, a.store_id, d, "LAYANAN", key, [&] {
+    c.send(record_once(db, a.store_id, d, "LAYANAN", key, c.body, [&] {
       require(a, kSellService);
       require_seat(db, a, d);
       json items = c.arg("items");
       if (!items.is_array() || items.empty()) throw ApiError(400, "Transaksi layanan tanpa baris.", "INVALID_PAYLOAD");
+      if (items.size() > 1000) throw ApiError(400, "Terlalu banyak baris transaksi.", "INVALID_PAYLOAD");
       int64_t total = 0;
       for (const auto& it : items) {
-        if (!it.is_object() || !it.contains("nama") || !it["nama"].is_string())
+        if (!it.is_object()) throw ApiError(400, "Baris layanan tidak valid.", "INVALID_PAYLOAD");
+        if (text_member(it, "nama", {.max = 200}).empty())
           throw ApiError(400, "Baris layanan tidak valid.", "INVALID_PAYLOAD");
-        json q = it.value("qty", json(1));
-        if (!q.is_number() || q.get<double>() <= 0) throw ApiError(400, "Jumlah layanan harus lebih dari 0.", "INVALID_QTY");
-        int64_t price = int_field(it, "hargajual") + int_field(it, "fee");
-        total += static_cast<int64_t>(static_cast<double>(price) * q.get<double>() + 0.5);
+        // A number or decimal text, read exactly at 1/1000.
+        int64_t milli = qty_from_wire(it.value("qty", json(1)), 1000, "qty");
+        if (milli <= 0) throw ApiError(400, "Jumlah layanan harus lebih dari 0.", "INVALID_QTY");
+        if (milli > kMaxUnits * 1000) throw ApiError(400, "Jumlah layanan di luar batas.", "INVALID_QTY");
+        int64_t price = money_member(it, "hargajual") + money_member(it, "fee") + money_member(it, "nominalPokok");
+        money_member(it, "modal");
+        add_money(total, times_qty(price, milli, 1000));
       }
-      total -= int_field(c.body, "diskonNominal");
+      int64_t discount = money_member(c.body, "diskonNominal");
+      int_member(c.body, "diskonPersen", 0, 0, 100);
+      if (discount > total) throw ApiError(400, "Diskon melebihi total transaksi.", "INVALID_PAYLOAD");
+      total -= discount;
       int64_t no = store_counter_next(db, a.store_id, "LAYANAN");
       std::string nota = numbered("LY", no, 6);
       db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
@@ -458,15 +545,15 @@ void install_write_routes(App& app) {
     Device d = device_of(c);
     std::string key = key_of(c.body, "idempotencyKey");
     check_key(key, "idempotencyKey");
-    c.send(record_once(db, a.store_id, d, "SALES", key, [&] {
+    c.send(record_once(db, a.store_id, d, "SALES", key, c.body, [&] {
       require(a, kSellInField);
       auto lines = read_lines(db, a.store_id, c.arg("items"), "jumlah");
       int64_t total = 0;
-      for (const auto& l : lines) total += times_qty(l.harga, l.sold, l.sold_scale);
+      for (const auto& l : lines) add_money(total, times_qty(l.harga, l.sold, l.sold_scale));
+      std::string proposed = key_of(c.body, "nota", 64);
       int64_t no = store_counter_next(db, a.store_id, "SALES");
-      std::string proposed = c.str("nota");
       std::string nota = proposed;
-      if (nota.empty() || nota.size() > 64 ||
+      if (nota.empty() ||
           !db.one("SELECT 1 AS x FROM sales WHERE store_id = ? AND kind = 'SALES' AND nota = ?", {a.store_id, nota}).is_null())
         nota = numbered("S" + yymm(), no);
       db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
@@ -487,11 +574,7 @@ void install_write_routes(App& app) {
     json rows = db.query("SELECT m.*, u.name AS oleh FROM stock_moves m LEFT JOIN users u ON u.id = m.user_id "
                          "WHERE m.store_id = ? AND m.arah = ? ORDER BY m.id DESC",
                          {a.store_id, arah});
-    int64_t page = 1;
-    try {
-      if (!c.param("page").empty()) page = std::max<int64_t>(1, std::stoll(c.param("page")));
-    } catch (...) {
-    }
+    int64_t page = page_param(c.param("page"));
     const int64_t size = 30, total = static_cast<int64_t>(rows.size());
     json items = json::array();
     for (int64_t i = (page - 1) * size; i < total && i < page * size; ++i) {
@@ -525,7 +608,9 @@ void install_write_routes(App& app) {
     static const std::set<std::string> reasons = {"PENGGUNAAN_INTERNAL", "RUSAK", "SAMPLE", "LAINNYA"};
     if (arah == "KELUAR" && !reasons.count(c.str("reasonType")))
       throw ApiError(400, "Alasan stok keluar tidak dikenal.", "INVALID_PAYLOAD");
-    c.send(record_once(db, a.store_id, d, "STOK", key, [&] {
+    text_member(c.body, "supplier", {.max = 200});
+    text_member(c.body, "description", {.max = 2000, .multiline = true});
+    c.send(record_once(db, a.store_id, d, "STOK", key, c.body, [&] {
       require(a, arah == "MASUK" ? kStockIn : kStockOut);
       auto lines = read_lines(db, a.store_id, c.arg("cart"), "jumlah");
       for (const auto& l : lines)
@@ -552,20 +637,21 @@ void install_write_routes(App& app) {
     Session& s = app.auth(c);
     Device d = device_of(c);
     std::string key = key_of(c.body, "idempotencyKey");
-    std::string nama = trim(c.str("nama"));
+    std::string nama = text_member(c.body, "nama", {.max = 200});
     if (nama.empty()) throw ApiError(400, "Nama biaya wajib diisi.", "INVALID_PAYLOAD");
-    int64_t biaya = int_field(c.body, "biaya");
+    int64_t biaya = money_member(c.body, "biaya");
     if (biaya <= 0) throw ApiError(400, "Biaya harus lebih dari 0.", "INVALID_PAYLOAD");
-    std::string tanggal = c.str("tanggal");
-    if (tanggal.size() != 10 || tanggal[4] != '-' || tanggal[7] != '-')
-      throw ApiError(400, "Tanggal harus yyyy-MM-dd.", "INVALID_PAYLOAD");
-    c.send(record_once(db, a.store_id, d, "BIAYA", key, [&] {
+    std::string tanggal = text_member(c.body, "tanggal", {.max = 10});
+    if (!valid_date(tanggal)) throw ApiError(400, "Tanggal harus tanggal yang sah (yyyy-MM-dd).", "INVALID_PAYLOAD");
+    std::string tipe = text_member(c.body, "tipe", {.max = 100});
+    json ket = c.arg("keterangan");
+    if (!ket.is_null()) ket = text_member(c.body, "keterangan", {.max = 2000, .multiline = true});
+    c.send(record_once(db, a.store_id, d, "BIAYA", key, c.body, [&] {
       require(a, kExpense);
       std::string kode = numbered("BY" + yymm(), store_counter_next(db, a.store_id, "BIAYA"));
-      json ket = c.arg("keterangan");
       db.run("INSERT INTO expenses(store_id, kode, nama, tipe, biaya, tanggal, keterangan, idempotency_key, user_id, created_at)"
              " VALUES (?,?,?,?,?,?,?,?,?,?)",
-             {a.store_id, kode, nama, c.str("tipe"), biaya, tanggal, ket.is_string() ? ket : json(nullptr),
+             {a.store_id, kode, nama, tipe, biaya, tanggal, ket,
               key.empty() ? json(nullptr) : json(key), s.user_id, iso_now()});
       return json{{"ok", true}, {"kode", kode}};
     }));
