@@ -250,6 +250,17 @@ void App::begin(Exchange& ex) {
   }
   st.route = found;
   ex.max_body = takes_body(ex.req.method) ? found->options.max_body : 0;
+  // A page on another site can send a simple POST (no preflight) but cannot set a JSON content type or a
+  // header of its own: test-control changes need one of them, so no web page can reset or script this server.
+  if (ex.req.method != "GET" && ex.req.method != "HEAD" && ex.req.path.rfind("/api/_test/", 0) == 0) {
+    std::string type = to_lower(ex.req.get_header_value("Content-Type"));
+    if (type.rfind("application/json", 0) != 0 && ex.req.get_header_value("X-Qiro-Uji") != "1") {
+      write_error(ex.res, 403, "Perintah uji harus berjenis application/json atau membawa header X-Qiro-Uji: 1.",
+                  "TEST_CONTROL_REFUSED");
+      ex.state = st;
+      return;
+    }
+  }
   if (!found->options.open) {
     try {
       st.session = session_of(db_, ex.req);

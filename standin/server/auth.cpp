@@ -4,7 +4,10 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
+#include <semaphore>
 
+#include "fields.h"
 #include "log.h"
 #include "util.h"
 
@@ -12,8 +15,26 @@ namespace qiro {
 
 static constexpr int64_t kSessionMs = 30LL * 24 * 3600 * 1000;
 
+// Each hash takes 64 MB for about 0.1 s: a few at a time keep memory bounded however many sign-ins arrive;
+// the rest wait their turn, and after a while are told to come back.
+static constexpr int kHashesAtOnce = 4;
+static std::counting_semaphore<kHashesAtOnce> g_hash_slots{kHashesAtOnce};
+
+namespace {
+struct HashSlot {
+  HashSlot() {
+    if (!g_hash_slots.try_acquire_for(std::chrono::seconds(10)))
+      throw ApiError(503, "Server sedang sibuk. Coba lagi sebentar.", "BUSY");
+  }
+  ~HashSlot() { g_hash_slots.release(); }
+  HashSlot(const HashSlot&) = delete;
+  HashSlot& operator=(const HashSlot&) = delete;
+};
+}  // namespace
+
 std::string hash_password(const std::string& password) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium");
+  HashSlot slot;
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
@@ -23,7 +44,15 @@ std::string hash_password(const std::string& password) {
 
 bool verify_password(const std::string& stored_hash, const std::string& password) {
   if (sodium_init() < 0) return false;
+  HashSlot slot;
   return crypto_pwhash_str_verify(stored_hash.c_str(), password.data(), password.size()) == 0;
+}
+
+// Checked against when the e-mail is unknown, so that a refusal takes as long as for a wrong password and
+// the answer time does not tell which e-mails have accounts.
+static const std::string& stand_in_hash() {
+  static const std::string hash = hash_password(random_hex(16));
+  return hash;
 }
 
 static bool plausible_email(const std::string& e) {
@@ -43,6 +72,7 @@ json create_user(Db& db, const std::string& name_in, const std::string& email_in
   std::string name = trim(name_in);
   std::string email = to_lower(trim(email_in));
   if (name.empty()) throw ApiError(400, "Nama wajib diisi.", "VALIDATION");
+  check_text(name, "Nama", {.max = 120});
   if (!plausible_email(email)) throw ApiError(400, "Format email tidak valid.", "INVALID_EMAIL");
   if (password.size() < 8) throw ApiError(400, "Password minimal 8 karakter", "PASSWORD_TOO_SHORT");
   if (password.size() > 128) throw ApiError(400, "Password terlalu panjang (maksimal 128 karakter).", "PASSWORD_TOO_LONG");
@@ -146,8 +176,9 @@ void install_auth_routes(App& app) {
     if (email.empty() || password.empty())
       throw ApiError(400, "Email dan password wajib diisi.", "VALIDATION");
     json user = db.one("SELECT * FROM users WHERE email = ?", {email});
-    // The same answer for an unknown e-mail and a wrong password.
-    if (user.is_null() || !verify_password(user["password_hash"], password)) {
+    // The same answer, in about the same time, for an unknown e-mail and a wrong password.
+    bool ok = verify_password(user.is_null() ? stand_in_hash() : user["password_hash"].get<std::string>(), password);
+    if (user.is_null() || !ok) {
       log_write("auth: sign-in refused");
       throw ApiError(401, "Email atau password salah.", "INVALID_EMAIL_OR_PASSWORD", "Unauthorized");
     }
@@ -190,7 +221,7 @@ void install_auth_routes(App& app) {
 
   app.on("POST", "/api/auth/update-user", [&app, &db](Ctx& c) {
     Session& s = app.auth(c);
-    std::string name = trim(c.str("name"));
+    std::string name = text_member(c.body, "name", {.max = 120});
     if (name.empty()) throw ApiError(400, "Nama wajib diisi.", "VALIDATION");
     db.run("UPDATE users SET name = ? WHERE id = ?", {name, s.user_id});
     c.send({{"status", true}});

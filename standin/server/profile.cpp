@@ -2,6 +2,7 @@
 #include "profile.h"
 
 #include "auth.h"
+#include "fields.h"
 #include "log.h"
 #include "util.h"
 
@@ -17,14 +18,6 @@ static json profile_of(Db& db, const Session& s, const std::optional<StoreAccess
           {"username", u["username"]},
           {"jabatan", store ? store->membership["jabatan"] : json("")},
           {"email", u["email"]}};
-}
-
-static bool valid_date(const std::string& d) {
-  if (d.size() != 10 || d[4] != '-' || d[7] != '-') return false;
-  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (!std::isdigit(static_cast<unsigned char>(d[i]))) return false;
-  int m = std::stoi(d.substr(5, 2)), day = std::stoi(d.substr(8, 2));
-  return m >= 1 && m <= 12 && day >= 1 && day <= 31;
 }
 
 void install_profile_routes(App& app) {
@@ -46,7 +39,9 @@ void install_profile_routes(App& app) {
         const json& v = c.body[key];
         if (v.is_null()) return "";
         if (!v.is_string()) throw ApiError(400, std::string(key) + " harus berupa teks.", "VALIDATION");
-        return trim(v.get<std::string>());
+        std::string text = trim(v.get<std::string>());
+        check_text(text, key, {.max = 500, .multiline = std::string(key) == "alamat"});
+        return text;
       };
       std::string nama = pick("nama", "name");
       if (nama.empty()) throw ApiError(400, "Nama wajib diisi.", "VALIDATION");
@@ -68,8 +63,13 @@ void install_profile_routes(App& app) {
         throw ApiError(400, "Password saat ini salah.", "WRONG_PASSWORD");
       if (next.size() < 6) throw ApiError(400, "Password baru minimal 6 karakter.", "PASSWORD_TOO_SHORT");
       if (next.size() > 128) throw ApiError(400, "Password terlalu panjang (maksimal 128 karakter).", "PASSWORD_TOO_LONG");
-      db.run("UPDATE users SET password_hash = ? WHERE id = ?", {hash_password(next), s.user_id});
-      log_write("auth: password changed for user " + s.user_id);
+      std::string hash = hash_password(next);
+      db.tx([&] {
+        db.run("UPDATE users SET password_hash = ? WHERE id = ?", {hash, s.user_id});
+        // Whoever knew the old password is signed out everywhere; the device that changed it stays in.
+        db.run("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?", {s.user_id, s.token_hash});
+      });
+      log_write("auth: password changed for user " + s.user_id + "; other sessions ended");
       c.send({{"ok", true}, {"message", "Password berhasil diubah."}});
       return;
     }

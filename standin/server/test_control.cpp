@@ -1,6 +1,7 @@
 // The test-control surface under /api/_test/, present only with QIRO_TEST_CONTROL=1: scripted faults per
 // route, the request log, fixture seeding and reset.
 #include "app.h"
+#include "fields.h"
 #include "util.h"
 
 namespace qiro {
@@ -8,7 +9,10 @@ namespace qiro {
 void App::install_test_routes() {
   on("GET", "/api/_test/requests", [this](Ctx& c) {
     std::string path = c.param("path"), method = c.param("method");
-    int64_t since = c.param("since").empty() ? 0 : std::stoll(c.param("since"));
+    const std::string since_text = c.param("since");
+    if (since_text.size() > 18 || since_text.find_first_not_of("0123456789") != std::string::npos)
+      throw ApiError(400, "since harus bilangan bulat.", "VALIDATION");
+    int64_t since = since_text.empty() ? 0 : std::stoll(since_text);
     json out = json::array();
     {
       std::lock_guard<std::mutex> lk(test_mu_);
@@ -44,13 +48,14 @@ void App::install_test_routes() {
     if (f.path.empty()) throw ApiError(400, "path wajib diisi.", "VALIDATION");
     if (f.mode != "delay" && f.mode != "drop" && f.mode != "status")
       throw ApiError(400, "mode harus delay, drop atau status.", "VALIDATION");
-    f.delay_ms = c.arg("delayMs", 0).get<int>();
-    f.status = c.arg("status", 500).get<int>();
+    f.delay_ms = static_cast<int>(int_member(c.body, "delayMs", 0, 0, 600000));
+    f.status = static_cast<int>(int_member(c.body, "status", 500, 100, 599));
     f.code = c.str("code");
     f.message = c.str("message");
     f.error = c.str("error");
-    f.retry_after = c.arg("retryAfter", -1).get<int>();
-    f.remaining = c.arg("times", -1).get<int>();
+    f.retry_after = static_cast<int>(int_member(c.body, "retryAfter", -1, -1, 86400));
+    f.remaining = static_cast<int>(int_member(c.body, "times", -1, -1, 1000000));
+    if (f.remaining == 0) throw ApiError(400, "times harus lebih dari 0.", "VALIDATION");
     if (f.status == 429 && f.retry_after < 0 && c.arg("retryAfter").is_null() && f.mode == "status")
       f.retry_after = 1;
     {

@@ -197,7 +197,8 @@ export interface QiroLoggedRequest {
 async function control(q: Pick<Qiro, 'url'>, method: string, path: string, body?: unknown) {
   const res = await fetch(`${q.url}/api/_test/${path}`, {
     method,
-    headers: body === undefined ? {} : { 'content-type': 'application/json' },
+    // Test-control changes need JSON or this header: a cross-site page can send neither.
+    headers: body === undefined ? { 'x-qiro-uji': '1' } : { 'content-type': 'application/json', 'x-qiro-uji': '1' },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   const data = await res.json().catch(() => null);

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "api.h"
@@ -173,4 +177,60 @@ TEST(Profile, ReadUpdateAndChangePassword) {
             401);
   EXPECT_EQ(api.post("/api/auth/sign-in/email", {{"email", "profil@contoh.id"}, {"password", "123456"}}).status, 200);
   expect_error_shape(api.post("/api/mobile/me/profile", {{"intent", "apa"}}, token), 400, "UNKNOWN_INTENT");
+}
+
+TEST(Auth, APasswordChangeEndsEveryOtherSessionOfTheUser) {
+  Api api;
+  std::string phone = api.sign_up("dua@contoh.id", "sandi-lama-1");
+  auto other = api.post("/api/auth/sign-in/email", {{"email", "dua@contoh.id"}, {"password", "sandi-lama-1"}});
+  std::string laptop = other.body["token"];
+  std::string stranger = api.sign_up("lain@contoh.id");
+  auto ok = api.post("/api/mobile/me/profile",
+                     {{"intent", "change_password"}, {"currentPassword", "sandi-lama-1"}, {"newPassword", "sandi-baru-2"}},
+                     phone);
+  ASSERT_EQ(ok.status, 200) << ok.body.dump();
+  EXPECT_EQ(api.get("/api/mobile/me/profile", phone).status, 200);     // the one that changed it
+  EXPECT_EQ(api.get("/api/mobile/me/profile", laptop).status, 401);    // signed out
+  EXPECT_EQ(api.get("/api/mobile/me/profile", stranger).status, 200);  // other users untouched
+}
+
+TEST(Auth, AnUnknownEmailIsRefusedNoFasterThanAWrongPassword) {
+  Api api;
+  api.sign_up("ada@contoh.id", "sandi-benar-1");
+  auto median_ms = [&](const std::string& email) {
+    std::vector<double> t;
+    for (int i = 0; i < 5; ++i) {
+      auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(api.post("/api/auth/sign-in/email", {{"email", email}, {"password", "salah-sekali"}}).status, 401);
+      t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[2];
+  };
+  median_ms("tidak-ada@contoh.id");  // the first unknown e-mail also prepares the stand-in hash
+  double known = median_ms("ada@contoh.id"), unknown = median_ms("tidak-ada@contoh.id");
+  // Both do one password hash; without it an unknown e-mail answered some forty times faster.
+  EXPECT_GT(unknown, known * 0.4) << "known " << known << " ms, unknown " << unknown << " ms";
+}
+
+TEST(Auth, ManySimultaneousSignInsHashAFewAtATime) {
+  Api api;
+  api.sign_up("ramai@contoh.id", "sandi-benar-1");
+  std::vector<std::thread> clients;
+  std::atomic<int> answered{0};
+  for (int i = 0; i < 32; ++i)
+    clients.emplace_back([&] {
+      auto a = api.post("/api/auth/sign-in/email", {{"email", "ramai@contoh.id"}, {"password", "sandi-benar-1"}});
+      if (a.status == 200) ++answered;
+    });
+  for (auto& c : clients) c.join();
+  EXPECT_EQ(answered.load(), 32);
+  // Each hash takes 64 MB: 32 at once took over 500 MB; a few at a time stay far below.
+  std::ifstream status("/proc/" + std::to_string(api.q.proc->pid()) + "/status");
+  std::string line;
+  long peak_kb = 0;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) peak_kb = std::stol(line.substr(6));
+  EXPECT_GT(peak_kb, 0);
+  EXPECT_LT(peak_kb, 400 * 1024) << peak_kb;
 }
