@@ -1,8 +1,9 @@
 // The attendance-terminal identity of this device. The page root waits for `hydrated` and keeps a device with a
 // token (or with the revocation notice still showing) in the kiosk group.
 import { create } from 'zustand';
-import { setTokenTerminal, storageKeys } from '@/lib/api';
-import { ambilAman, hapusAman } from '@/lib/kv';
+import { kioskApi, setTokenTerminal, storageKeys } from '@/lib/api';
+import { ambilAman, hapusAman, simpanAman } from '@/lib/kv';
+import { getDeviceId, getDeviceLabel } from '@/lib/perangkat';
 
 export interface MetaTerminal {
   storeId: string;
@@ -19,6 +20,7 @@ interface KeadaanTerminal {
   meta: MetaTerminal | null;
   dicabut: boolean;
   load: () => Promise<void>;
+  pasangkan: (kode: string) => Promise<void>;
   tandaiDicabut: () => Promise<void>;
   lepas: () => Promise<void>;
   tutupInfoDicabut: () => void;
@@ -32,6 +34,21 @@ function bacaMeta(teks: string | null): MetaTerminal | null {
   } catch {
     return null;
   }
+}
+
+const MODE_LOKASI = ['ENFORCE', 'RECORD', 'OFF'] as const;
+
+/** The terminal's identity from a pairing or status answer. */
+export function metaDariJawaban(j: any): MetaTerminal {
+  const mode = j?.terminal?.locationMode;
+  return {
+    storeId: String(j?.store?.id ?? ''),
+    storeName: String(j?.store?.name ?? ''),
+    terminalId: String(j?.terminal?.id ?? ''),
+    label: String(j?.terminal?.label ?? ''),
+    locationMode: MODE_LOKASI.includes(mode) ? mode : 'ENFORCE',
+    photoRequired: j?.terminal?.photoRequired !== false,
+  };
 }
 
 async function lupakan(): Promise<void> {
@@ -52,6 +69,17 @@ export const useTerminalStore = create<KeadaanTerminal>((set) => ({
     } catch {
       set({ hydrated: true });
     }
+  },
+  pasangkan: async (kode) => {
+    const [id, label] = await Promise.all([getDeviceId(), Promise.resolve(getDeviceLabel())]);
+    const j: any = await kioskApi.pair(kode, id, label);
+    const token = typeof j?.token === 'string' ? j.token : '';
+    if (!token) throw new Error('Gagal memasangkan terminal.');
+    const meta = metaDariJawaban(j);
+    await simpanAman(storageKeys.KIOSK_TOKEN, token);
+    await simpanAman(storageKeys.KIOSK_META, JSON.stringify(meta));
+    setTokenTerminal(token);
+    set({ token, meta, dicabut: false });
   },
   tandaiDicabut: async () => {
     await lupakan();

@@ -1,0 +1,3 @@
+import { LayarBuatToko } from '@/features/buat-toko/LayarBuatToko';
+
+export default LayarBuatToko;

@@ -1,0 +1,3 @@
+import { LayarProfil } from '@/features/akun/LayarProfil';
+
+export default LayarProfil;

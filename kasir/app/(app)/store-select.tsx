@@ -1,0 +1,3 @@
+import { LayarPilihToko } from '@/features/akun/LayarPilihToko';
+
+export default LayarPilihToko;

@@ -1,0 +1,3 @@
+import { LayarDaftar } from '@/features/auth/LayarDaftar';
+
+export default LayarDaftar;

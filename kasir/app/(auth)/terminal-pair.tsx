@@ -1,0 +1,3 @@
+import { LayarPasangTerminal } from '@/features/auth/LayarPasangTerminal';
+
+export default LayarPasangTerminal;

@@ -1,0 +1,3 @@
+import { LayarPengenalan } from '@/features/pengenalan/LayarPengenalan';
+
+export default LayarPengenalan;
