@@ -48,8 +48,8 @@ function BarisToko({ toko, aktif, memilih, nonaktif, onPress }: { toko: TokoSaya
       aria-disabled={nonaktif}
       disabled={nonaktif}
       onPress={onPress}
-      className={`flex-row items-center rounded-2xl border bg-background-0 ${aktif ? 'border-primary-300' : 'border-outline-200'}`}
-      style={({ pressed }) => ({ gap: 12, padding: 14, opacity: nonaktif && !memilih ? 0.55 : pressed ? 0.85 : 1, boxShadow: '0px 4px 12px rgba(0, 0, 0, 0.04)' })}
+      className={`flex-row items-center rounded-2xl border bg-background-0 ${aktif ? 'border-primary-300' : 'border-outline-200'} ${nonaktif && !memilih ? 'opacity-50' : 'active:opacity-80'}`}
+      style={{ gap: 12, padding: 14, boxShadow: '0px 4px 12px rgba(0, 0, 0, 0.04)' }}
     >
       <View className="bg-primary-50" style={{ width: 44, height: 44, borderRadius: 12, alignItems: 'center', justifyContent: 'center' }}>
         <Txt v="judulBagian" className="text-primary-700">

@@ -41,8 +41,8 @@ function TombolTanggal({ nilai, onPress }: { nilai: string; onPress: () => void 
         role="button"
         accessibilityLabel={`Tanggal lahir, ${nilai ? teks : 'belum diisi'}`}
         onPress={onPress}
-        className="flex-row items-center rounded-xl border border-outline-200 bg-background-0 px-3"
-        style={({ pressed }) => ({ gap: 10, paddingVertical: 11, opacity: pressed ? 0.8 : 1 })}
+        className="flex-row items-center rounded-xl border border-outline-200 bg-background-0 px-3 active:opacity-80"
+        style={{ gap: 10, paddingVertical: 11 }}
       >
         <IkonKalender size={18} color={w.textMuted} />
         <Txt v="badan" className={nilai ? 'text-typography-900' : 'text-typography-400'}>

@@ -24,8 +24,8 @@ export function GoogleButton({ label, onPress, disabled, utama }: { label: strin
       aria-disabled={Boolean(disabled)}
       disabled={disabled}
       onPress={onPress}
-      className={`w-full flex-row items-center justify-center rounded-xl py-3.5 px-4 ${utama ? 'bg-primary-500' : 'bg-background-0 border border-outline-200'}`}
-      style={({ pressed }) => [{ gap: 10, opacity: disabled ? 0.5 : pressed ? 0.85 : 1 }, utama && !disabled ? { boxShadow: '0px 4px 8px rgba(5, 150, 105, 0.3)' } : null]}
+      className={`w-full flex-row items-center justify-center rounded-xl py-3.5 px-4 ${utama ? 'bg-primary-500' : 'bg-background-0 border border-outline-200'} ${disabled ? 'opacity-50' : 'active:opacity-80'}`}
+      style={[{ gap: 10 }, utama && !disabled ? { boxShadow: '0px 4px 8px rgba(5, 150, 105, 0.3)' } : null]}
     >
       {utama ? (
         <View style={{ width: 26, height: 26, borderRadius: 13, backgroundColor: '#FFFFFF', alignItems: 'center', justifyContent: 'center' }}>

@@ -53,7 +53,7 @@ export function LayarPasangTerminal() {
           autoFocus
           editable={!sibuk}
           onSubmitEditing={() => void pasang()}
-          style={{ fontSize: 20, letterSpacing: 6, fontFamily: 'JetBrainsMono_600SemiBold' }}
+          style={kode ? { fontSize: 20, letterSpacing: 6, fontFamily: 'JetBrainsMono_600SemiBold' } : { fontSize: 16 }}
           testID="pasang-kode"
         />
         <Button label="Pasangkan" onPress={() => void pasang()} disabled={!boleh} loading={sibuk} testID="pasang-kirim" />

@@ -43,8 +43,8 @@ export function InputWaktu({
         aria-disabled={Boolean(disabled)}
         disabled={disabled}
         onPress={bukaPemilih}
-        className="flex-row items-center rounded-xl border border-outline-200 bg-background-0"
-        style={({ pressed }) => ({ gap: 6, paddingHorizontal: 10, paddingVertical: 8, opacity: disabled ? 0.5 : pressed ? 0.8 : 1 })}
+        className={`flex-row items-center rounded-xl border border-outline-200 bg-background-0 ${disabled ? 'opacity-50' : 'active:opacity-80'}`}
+        style={{ gap: 6, paddingHorizontal: 10, paddingVertical: 8 }}
       >
         <ClockCircleIcon size={16} color={w.textMuted} />
         <Txt v="kode" className="text-typography-900">

@@ -40,8 +40,8 @@ function KartuPilihan({ judul, uraian, terpilih, onPress }: { judul: string; ura
       aria-checked={terpilih}
       accessibilityLabel={judul}
       onPress={onPress}
-      className={`flex-row items-center rounded-2xl border ${terpilih ? 'border-primary-500 bg-primary-50' : 'border-outline-200 bg-background-0'}`}
-      style={({ pressed }) => ({ gap: 12, padding: 14, opacity: pressed ? 0.85 : 1 })}
+      className={`flex-row items-center rounded-2xl border active:opacity-80 ${terpilih ? 'border-primary-500 bg-primary-50' : 'border-outline-200 bg-background-0'}`}
+      style={{ gap: 12, padding: 14 }}
     >
       <View
         className={terpilih ? 'bg-primary-500 border-primary-500' : 'border-outline-300'}

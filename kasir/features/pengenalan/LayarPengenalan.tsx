@@ -31,10 +31,10 @@ function TautanLewati({ onPress }: { onPress: () => void }) {
   );
 }
 
-function HalamanIkon({ slide, lebar }: { slide: Slide; lebar: number }) {
+function HalamanIkon({ slide, lebar, tinggi }: { slide: Slide; lebar: number; tinggi: number }) {
   const Ikon = IKON[slide.ikon];
   return (
-    <View style={{ width: lebar, alignItems: 'center', justifyContent: 'center' }}>
+    <View style={{ width: lebar, height: tinggi, alignItems: 'center', justifyContent: 'center' }}>
       <View
         style={{
           width: 144,
@@ -61,15 +61,25 @@ export function LayarPengenalan() {
   const completeOnboarding = useUiStore((s) => s.completeOnboarding);
   const pager = useRef<ScrollView>(null);
   const [indeks, setIndeks] = useState(0);
+  // While "Lanjut" scrolls to a slide, the pager's passing offsets must not pull the index back.
+  const tujuan = useRef<{ i: number; sampai: number } | null>(null);
   const terakhir = indeks === SLIDES.length - 1;
   const slide = SLIDES[indeks];
   const atas = tinggiAtas(height, isWide);
 
-  const ikuti = (e: NativeSyntheticEvent<NativeScrollEvent>) => setIndeks(indeksSlide(e.nativeEvent.contentOffset.x, width));
-  const ke = (i: number) => {
-    pager.current?.scrollTo({ x: i * width, animated: true });
+  const ikuti = (e: NativeSyntheticEvent<NativeScrollEvent>) => {
+    const i = indeksSlide(e.nativeEvent.contentOffset.x, width);
+    const t = tujuan.current;
+    if (t && Date.now() < t.sampai && i !== t.i) return;
+    tujuan.current = null;
     setIndeks(i);
   };
+  const ke = (i: number) => {
+    tujuan.current = { i, sampai: Date.now() + 800 };
+    setIndeks(i);
+    pager.current?.scrollTo({ x: i * width, animated: true });
+  };
+  const tinggiPager = atas - (inset.top + 16 + 30) - 28;
   const keluar = async (tujuan: Href) => {
     try {
       await completeOnboarding();
@@ -113,11 +123,10 @@ export function LayarPengenalan() {
               onMomentumScrollEnd={ikuti}
               scrollEventThrottle={16}
               style={{ flex: 1 }}
-              contentContainerStyle={{ paddingBottom: 36 }}
               accessibilityLabel="Slide pengenalan"
             >
               {SLIDES.map((s) => (
-                <HalamanIkon key={s.eyebrow} slide={s} lebar={width} />
+                <HalamanIkon key={s.eyebrow} slide={s} lebar={width} tinggi={tinggiPager} />
               ))}
             </ScrollView>
           </LatarHero>
@@ -170,7 +179,7 @@ export function LayarPengenalan() {
               </View>
             </View>
           ) : (
-            <Button label="Lanjut" onPress={() => ke(indeks + 1)} testID="pengenalan-lanjut" />
+            <Button label="Lanjut" onPress={() => ke(Math.min(SLIDES.length - 1, Math.max(indeks, tujuan.current?.i ?? 0) + 1))} testID="pengenalan-lanjut" />
           )}
         </View>
       </View>
