@@ -3,7 +3,9 @@ import { useEffect, useState } from 'react';
 import { Redirect, useLocalSearchParams } from 'expo-router';
 import { useAppFonts, useThemeStore } from '@/components/theme';
 import { PenyediaTema } from '@/components/theme/PenyediaTema';
+import { petaLayar } from '@/components/peta/peta';
 import { Galeri, type BagianGaleri } from '@/features/galeri-kit/Galeri';
+import { DaftarContoh, DetailContoh, FormulirContoh } from '@/features/galeri-kit/GaleriTemplat';
 
 function ujiAktif(): boolean {
   try {
@@ -19,14 +21,16 @@ export default function KitGaleri() {
   const huruf = useAppFonts();
   const { mode, hydrated, load } = useThemeStore();
   useEffect(() => {
-    if (aktif) void load();
+    if (!aktif) return;
+    void load();
+    // The tests read the screen map the way the assistant does.
+    (globalThis as { __kovraPeta?: unknown }).__kovraPeta = () => petaLayar.potret().elemen.map(({ jalankan: _, ...r }) => r);
   }, [aktif, load]);
   if (!aktif) return <Redirect href="/" />;
   if (!huruf || !hydrated) return null;
-  const b = (['dasar', 'isian', 'umpan', 'templat'].includes(bagian ?? '') ? bagian : 'dasar') as BagianGaleri;
-  return (
-    <PenyediaTema mode={mode}>
-      <Galeri bagian={b} />
-    </PenyediaTema>
-  );
+  const isi =
+    bagian === 'daftar' ? <DaftarContoh /> : bagian === 'formulir' ? <FormulirContoh /> : bagian === 'detail' ? <DetailContoh /> : (
+      <Galeri bagian={(['dasar', 'isian', 'umpan'].includes(bagian ?? '') ? bagian : 'dasar') as BagianGaleri} />
+    );
+  return <PenyediaTema mode={mode}>{isi}</PenyediaTema>;
 }

@@ -1,6 +1,7 @@
 // List state, filters and the list's small rules, shared by the list hook, its sheets and DataList.
 
 import { endOfMonth, endOfYear, startOfMonth, startOfYear, subDays, subMonths } from 'date-fns';
+import { canDoAdminAction, canDoPosAction } from '@/lib/akses/cek';
 import { formatPrice, rentangSingkat, tanggalLokal, tanggalSingkat } from '@/lib/format';
 
 export type RentangTanggal = { kind: 'date'; start: string; end: string; preset?: string };
@@ -168,4 +169,19 @@ export function isiSel<T>(k: KolomDaftar<T>, row: T, i: number): unknown {
     return v === null || v === undefined ? '—' : String(v);
   }
   return null;
+}
+
+// ---- row actions and retyped confirmations ----
+
+/** Whether a row action shows: POS actions unless the session refuses them, others only when it grants them. */
+export function aksiTerlihat(a: { permission?: string; gate?: 'pos' }, actions: Record<string, unknown> | null): boolean {
+  if (!a.permission) return true;
+  const c = { levels: null, submenus: null, actions: actions as Record<string, boolean> | null };
+  return a.gate === 'pos' ? canDoPosAction(c, a.permission) : canDoAdminAction(c, a.permission);
+}
+
+/** The retyped text matches when, trimmed and in lower case, it equals the text to retype, which is not empty. */
+export function cocokKetikUlang(ketik: string, pembanding: string): boolean {
+  const p = pembanding.trim().toLowerCase();
+  return p !== '' && ketik.trim().toLowerCase() === p;
 }

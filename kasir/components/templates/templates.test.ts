@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterKosong, gabungHalaman, jumlahFilterAktif, jumlahTampil, labelFilter, paramDaftar, perankanKolom, presetTanggal, ringkasanJumlah } from './daftar';
+import { aksiTerlihat, cocokKetikUlang, filterKosong, gabungHalaman, jumlahFilterAktif, jumlahTampil, labelFilter, paramDaftar, perankanKolom, presetTanggal, ringkasanJumlah } from './daftar';
 import { adaGalat, gabungValidator, samaNilai, sudahBerubah, wajib } from './validator';
 
 describe('list parameters', () => {
@@ -104,4 +104,25 @@ describe('validators', () => {
     expect(samaNilai({ a: [1] }, { a: [2] })).toBe(false);
     expect(samaNilai({ a: 1 }, { a: 1, b: 2 })).toBe(false);
   });
+});
+
+describe('retype to delete', () => {
+  it.each([
+    [' brg-0007 ', 'BRG-0007', true],
+    ['BRG-0007', ' BRG-0007', true],
+    ['BRG-000', 'BRG-0007', false],
+    ['', '', false],
+    ['  ', ' ', false],
+  ])('%j against %j → %j', (k, p, want) => expect(cocokKetikUlang(k, p)).toBe(want));
+});
+
+describe('row actions', () => {
+  it.each([
+    [{}, null, true],
+    [{ permission: 'x', gate: 'pos' as const }, null, true],
+    [{ permission: 'x', gate: 'pos' as const }, { x: false }, false],
+    [{ permission: 'x' }, null, false],
+    [{ permission: 'x' }, { x: true }, true],
+    [{ permission: 'x' }, { x: 'true' }, false],
+  ])('%j with %j → %j', (a, peta, want) => expect(aksiTerlihat(a, peta)).toBe(want));
 });

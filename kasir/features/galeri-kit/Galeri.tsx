@@ -10,7 +10,7 @@ import {
 } from '@/components/kit';
 import { IkonKosong, IkonInfoGaris, IkonMuatUlang } from '@/components/ikon';
 
-export type BagianGaleri = 'dasar' | 'isian' | 'umpan' | 'templat';
+export type BagianGaleri = 'dasar' | 'isian' | 'umpan';
 
 function Bagian({ judul, children }: { judul: string; children: ReactNode }) {
   return (
@@ -265,7 +265,7 @@ function Lembar() {
   );
 }
 
-export function Galeri({ bagian, templat }: { bagian: BagianGaleri; templat?: ReactNode }) {
+export function Galeri({ bagian }: { bagian: BagianGaleri }) {
   const toast = useToast();
   return (
     <Screen
@@ -293,10 +293,8 @@ export function Galeri({ bagian, templat }: { bagian: BagianGaleri; templat?: Re
         </>
       ) : bagian === 'isian' ? (
         <Isian />
-      ) : bagian === 'umpan' ? (
-        <Umpan />
       ) : (
-        templat
+        <Umpan />
       )}
       <View style={{ flexDirection: 'row', gap: 6, alignItems: 'center', justifyContent: 'center', marginTop: 8 }}>
         <IkonInfoGaris size={14} color="#94A3B8" />

@@ -1,0 +1,313 @@
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactElement, type ReactNode } from 'react';
+import { ActivityIndicator, Pressable, View, type RefreshControlProps } from 'react-native';
+import { FlashList, type FlashListRef } from '@shopify/flash-list';
+import { useColors } from '@/components/theme';
+import { useLayout } from '@/components/layout/useLayout';
+import { useElemenPeta } from '@/components/peta/kait';
+import { PAPAN_KETIK_FISIK } from '@/components/pintasan/fokus';
+import { IkonPanahBawah, IkonPanahKanan } from '@/components/ikon';
+import { Button } from '@/components/ui/Button';
+import { ListSkeleton } from '@/components/ui/Umpan';
+import { Txt } from '@/components/ui/Txt';
+import { isiSel, jumlahTampil, perankanKolom, ringkasanJumlah, type KolomDaftar, type PeranKolom } from './daftar';
+
+export interface DataListProps<T> {
+  data: readonly T[];
+  columns: KolomDaftar<T>[];
+  keyExtractor: (row: T, i: number) => string;
+  loading?: boolean;
+  loadingMore?: boolean;
+  columnsPerRow?: number;
+  leading?: (row: T) => ReactNode;
+  onPressRow?: (row: T) => void;
+  renderSubRow?: (row: T) => ReactNode;
+  total?: number | null;
+  satuan?: string;
+  emptyState?: ReactNode;
+  error?: unknown;
+  onRetry?: () => void;
+  header?: ReactNode;
+  hasMore?: boolean;
+  onEndReached?: () => void;
+  refreshControl?: ReactElement<RefreshControlProps>;
+  footerSpace?: number;
+  dense?: 'auto' | boolean;
+  testID?: string;
+}
+
+type Sel = { peran: PeranKolom; header: string; hideHeader?: boolean; isi: unknown };
+
+function teksAtauNode(isi: unknown, v: 'badanTegas' | 'mungil' | 'nilaiRingkas' | 'sekunder', kelas?: string, baris = 1): ReactNode {
+  if (isi === null || isi === undefined || isi === false) return null;
+  if (typeof isi === 'string' || typeof isi === 'number')
+    return (
+      <Txt v={v} className={kelas} numberOfLines={baris}>
+        {String(isi)}
+      </Txt>
+    );
+  return isi as ReactNode;
+}
+
+const Baris = memo(function Baris({
+  sel,
+  leading,
+  rapat,
+  bisaTekan,
+  terbuka,
+  disorot,
+  onPress,
+  sub,
+  label,
+}: {
+  sel: Sel[];
+  leading: ReactNode;
+  rapat: boolean;
+  bisaTekan: boolean;
+  terbuka: boolean;
+  disorot: boolean;
+  onPress: () => void;
+  sub: ReactNode;
+  label: string;
+}) {
+  const w = useColors();
+  useElemenPeta(bisaTekan ? { peran: 'baris', label, aktif: true, kelas: 'aman' } : null, onPress);
+  const judul = sel.find((s) => s.peran === 'title');
+  const subjudul = sel.find((s) => s.peran === 'subtitle');
+  const ujung = sel.find((s) => s.peran === 'trailing');
+  const meta = sel.filter((s) => s.peran === 'meta');
+  const Panah = terbuka ? IkonPanahBawah : IkonPanahKanan;
+  const isi = rapat ? (
+    <View style={{ flexDirection: 'row', alignItems: 'center', gap: 12 }}>
+      {leading ? <View style={{ transform: [{ scale: 0.8 }] }}>{leading}</View> : null}
+      <View style={{ flex: 2, minWidth: 0 }}>
+        {teksAtauNode(judul?.isi, 'badanTegas')}
+        {teksAtauNode(subjudul?.isi, 'mungil', 'text-typography-400')}
+      </View>
+      {meta.map((m, i) => (
+        <View key={i} style={{ flex: 1, minWidth: 0 }}>
+          {m.hideHeader ? null : <Txt v="labelMungil">{m.header}</Txt>}
+          {teksAtauNode(m.isi, 'sekunder', 'text-typography-700')}
+        </View>
+      ))}
+      {ujung ? <View style={{ minWidth: 96, alignItems: 'flex-end' }}>{teksAtauNode(ujung.isi, 'nilaiRingkas')}</View> : null}
+      {bisaTekan ? <Panah size={16} color={w.textFaint} /> : null}
+    </View>
+  ) : (
+    <View style={{ flexDirection: 'row', alignItems: 'center', gap: 12 }}>
+      {leading}
+      <View style={{ flex: 1, minWidth: 0, gap: 2 }}>
+        {teksAtauNode(judul?.isi, 'badanTegas')}
+        {teksAtauNode(subjudul?.isi, 'mungil', 'text-typography-400')}
+        {meta.length ? (
+          <View style={{ flexDirection: 'row', flexWrap: 'wrap', columnGap: 6 }}>
+            {meta.map((m, i) => (
+              <View key={i} style={{ flexDirection: 'row', gap: 6 }}>
+                {i > 0 ? <Txt v="redup">·</Txt> : null}
+                {typeof m.isi === 'string' || typeof m.isi === 'number' ? (
+                  <Txt v="redup" className="text-typography-500">
+                    {m.hideHeader ? String(m.isi) : `${m.header} ${String(m.isi)}`}
+                  </Txt>
+                ) : (
+                  (m.isi as ReactNode)
+                )}
+              </View>
+            ))}
+          </View>
+        ) : null}
+      </View>
+      {ujung ? teksAtauNode(ujung.isi, 'nilaiRingkas') : null}
+      {bisaTekan ? <Panah size={18} color={w.textFaint} /> : null}
+    </View>
+  );
+  return (
+    <View style={{ flex: 1, minWidth: 0 }}>
+      <Pressable
+        role={bisaTekan ? 'button' : undefined}
+        accessibilityLabel={bisaTekan ? label : undefined}
+        aria-expanded={sub ? terbuka : undefined}
+        disabled={!bisaTekan}
+        focusable={bisaTekan}
+        onPress={onPress}
+        style={(s) => ({
+          borderRadius: rapat ? 12 : 16,
+          borderWidth: 1,
+          borderColor: disorot ? w.brand : w.border,
+          backgroundColor: (s as { hovered?: boolean }).hovered && bisaTekan ? w.surfaceAlt : w.surface,
+          paddingHorizontal: 12,
+          paddingVertical: rapat ? 8 : 12,
+          opacity: s.pressed ? 0.85 : 1,
+        })}
+      >
+        {isi}
+      </Pressable>
+      {terbuka && sub ? (
+        <View className="bg-background-50" style={{ marginTop: 6, borderRadius: 12, padding: 12 }}>
+          {sub}
+        </View>
+      ) : null}
+    </View>
+  );
+});
+
+/** A virtualised list of rows (cards, or dense one-line rows on wide windows) with keyboard navigation. */
+export function DataList<T>({
+  data,
+  columns,
+  keyExtractor,
+  loading,
+  loadingMore,
+  columnsPerRow,
+  leading,
+  onPressRow,
+  renderSubRow,
+  total,
+  satuan = 'data',
+  emptyState,
+  error,
+  onRetry,
+  header,
+  hasMore,
+  onEndReached,
+  refreshControl,
+  footerSpace = 16,
+  dense = 'auto',
+  testID,
+}: DataListProps<T>) {
+  const layout = useLayout();
+  const rapat = dense === 'auto' ? layout.isWide : dense;
+  const perBaris = rapat ? 1 : Math.max(1, columnsPerRow ?? layout.listColumns);
+  const peran = useMemo(() => perankanKolom(columns), [columns]);
+  const [terbuka, setTerbuka] = useState<string | null>(null);
+  const [sorot, setSorot] = useState<number | null>(null);
+  const sorotRef = useRef<number | null>(null);
+  const daftar = useRef<FlashListRef<T[]>>(null);
+  const bisaTekan = Boolean(onPressRow || renderSubRow);
+
+  const baris = useMemo(() => {
+    const b: T[][] = [];
+    for (let i = 0; i < data.length; i += perBaris) b.push(data.slice(i, i + perBaris));
+    return b;
+  }, [data, perBaris]);
+
+  const tekan = useCallback(
+    (row: T, k: string) => {
+      if (renderSubRow) setTerbuka((x) => (x === k ? null : k));
+      onPressRow?.(row);
+    },
+    [onPressRow, renderSubRow],
+  );
+
+  // Arrow keys walk the rows of a dense list (not while typing in a field); Enter presses the highlighted one.
+  const tekanRef = useRef({ data, tekan, keyExtractor });
+  tekanRef.current = { data, tekan, keyExtractor };
+  const aktifKeyboard = PAPAN_KETIK_FISIK && rapat && data.length > 0 && bisaTekan;
+  useEffect(() => {
+    if (!aktifKeyboard || typeof window === 'undefined') return;
+    const dengar = (e: KeyboardEvent) => {
+      if (e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
+      const t = e.target as HTMLElement | null;
+      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) return;
+      if (document.querySelector('[aria-modal="true"]')) return;
+      const n = tekanRef.current.data.length;
+      const s = sorotRef.current;
+      let baru: number;
+      if (e.key === 'ArrowDown') baru = s === null ? 0 : Math.min(n - 1, s + 1);
+      else if (e.key === 'ArrowUp') baru = s === null ? 0 : Math.max(0, s - 1);
+      else if (e.key === 'Home') baru = 0;
+      else if (e.key === 'End') baru = n - 1;
+      else if (e.key === 'Enter' && s !== null) {
+        const r = tekanRef.current.data[s];
+        if (r !== undefined) tekanRef.current.tekan(r, tekanRef.current.keyExtractor(r, s));
+        e.preventDefault();
+        return;
+      } else return;
+      e.preventDefault();
+      sorotRef.current = baru;
+      setSorot(baru);
+    };
+    window.addEventListener('keydown', dengar);
+    return () => window.removeEventListener('keydown', dengar);
+  }, [aktifKeyboard]);
+  useEffect(() => {
+    if (sorot !== null) daftar.current?.scrollToIndex({ index: sorot, viewPosition: 0.5, animated: true });
+  }, [sorot]);
+  useEffect(() => {
+    if (sorot !== null && sorot >= data.length) {
+      sorotRef.current = data.length ? data.length - 1 : null;
+      setSorot(sorotRef.current);
+    }
+  }, [data.length, sorot]);
+
+  const ringkasan = ringkasanJumlah(jumlahTampil(data.length, total, hasMore), total, satuan);
+  const kaki = (
+    <View style={{ paddingTop: 12, paddingBottom: footerSpace, alignItems: 'center' }}>
+      {loadingMore ? <ActivityIndicator accessibilityLabel="Memuat" /> : ringkasan ? <Txt v="redup" testID="ringkasan-jumlah">{ringkasan}</Txt> : null}
+    </View>
+  );
+
+  if (data.length === 0) {
+    return (
+      <View testID={testID} style={{ flex: 1 }}>
+        {header ? <View style={{ padding: 16, paddingBottom: 0 }}>{header}</View> : null}
+        {loading ? (
+          <ListSkeleton rows={4} />
+        ) : error && onRetry ? (
+          <View style={{ padding: 24, alignItems: 'center', gap: 12 }}>
+            <Txt v="sekunder" className="text-error-600" style={{ textAlign: 'center' }}>
+              {(error as Error | null)?.message || 'Gagal memuat data'}
+            </Txt>
+            <Button label="Coba lagi" onPress={onRetry} variant="secondary" size="sm" fullWidth={false} suara="aman" />
+          </View>
+        ) : (
+          emptyState ?? null
+        )}
+      </View>
+    );
+  }
+
+  return (
+    <View testID={testID} style={{ flex: 1, minHeight: 0 }}>
+      <FlashList
+        key={perBaris}
+        ref={daftar}
+        data={baris}
+        keyExtractor={(b, i) => b.map((r, j) => keyExtractor(r, i * perBaris + j)).join('|')}
+        drawDistance={700}
+        onEndReached={onEndReached}
+        onEndReachedThreshold={0.4}
+        refreshControl={refreshControl}
+        ListHeaderComponent={header ? <View style={{ paddingBottom: 10 }}>{header}</View> : null}
+        ListFooterComponent={kaki}
+        contentContainerStyle={{ padding: 16 }}
+        extraData={{ terbuka, sorot, rapat, peran }}
+        renderItem={({ item, index }) => (
+          <View style={{ flexDirection: 'row', gap: 10, marginBottom: rapat ? 6 : 10 }}>
+            {item.map((row, j) => {
+              const i = index * perBaris + j;
+              const k = keyExtractor(row, i);
+              const sel = columns.map((c, ci) => ({ peran: peran[ci], header: c.header, hideHeader: c.hideHeader, isi: isiSel(c, row, i) }));
+              const judul = sel.find((s) => s.peran === 'title')?.isi;
+              return (
+                <Baris
+                  key={k}
+                  sel={sel}
+                  leading={leading ? leading(row) : null}
+                  rapat={rapat}
+                  bisaTekan={bisaTekan}
+                  terbuka={terbuka === k}
+                  disorot={sorot === i}
+                  onPress={() => tekan(row, k)}
+                  sub={renderSubRow && terbuka === k ? renderSubRow(row) : null}
+                  label={typeof judul === 'string' || typeof judul === 'number' ? String(judul) : k}
+                />
+              );
+            })}
+            {Array.from({ length: perBaris - item.length }, (_, j) => (
+              <View key={`kosong-${j}`} style={{ flex: 1 }} />
+            ))}
+          </View>
+        )}
+      />
+    </View>
+  );
+}
