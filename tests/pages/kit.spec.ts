@@ -258,9 +258,11 @@ test('list: a debounced search sends one request, clearing sends at once; a mini
   await page.getByTestId('cari-barang').pressSequentially('teh', { delay: 60 });
   await page.waitForTimeout(700);
   expect((await permintaan()).map((p) => p.search)).toEqual(['teh']);
+  await expect(page.getByTestId('ringkasan-jumlah')).toHaveText(/^\d+ barang$/);
+  // Clearing applies at once: the unfiltered list is back well before the search pause would end.
   await page.getByRole('button', { name: 'Hapus kata kunci pencarian' }).click();
-  await page.waitForTimeout(100);
-  expect((await permintaan()).map((p) => p.search)).toEqual(['teh', '']);
+  await expect(page.getByTestId('ringkasan-jumlah')).toHaveText('Menampilkan 20 dari 57 barang', { timeout: 250 });
+  expect((await permintaan()).map((p) => p.search)).toEqual(['teh']);
 
   await page.getByRole('button', { name: 'Filter, 0 filter aktif' }).click();
   await page.getByRole('textbox', { name: 'Minimal' }).fill('20000');

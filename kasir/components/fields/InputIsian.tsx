@@ -18,14 +18,6 @@ export type InputIsianProps = TextInputProps & {
   className?: string;
 };
 
-type ElemenMasukan = HTMLInputElement | HTMLTextAreaElement;
-
-/** Selects a numeric field's content on focus, so typing replaces it. */
-export function pilihIsi(e: { target?: unknown; currentTarget?: unknown }) {
-  const el = (e.currentTarget ?? e.target) as ElemenMasukan | undefined;
-  if (el && typeof el.select === 'function') el.select();
-}
-
 /** The bare input in its box: Enter moves to the next field, the focused field offers itself to dictation. */
 export const InputIsian = forwardRef<TextInput, InputIsianProps>(function InputIsian(
   { error, editable = true, ringkas, ribuan, leading, trailing, multiline, onFocus, onBlur, value, onChangeText, keyboardType, onSubmitEditing, onKeyPress, style, className, accessibilityLabel, placeholder, secureTextEntry, ...rest },
@@ -59,11 +51,11 @@ export const InputIsian = forwardRef<TextInput, InputIsianProps>(function InputI
         accessibilityLabel={label || undefined}
         aria-invalid={Boolean(error)}
         onSubmitEditing={onSubmitEditing}
+        selectTextOnFocus={PAPAN_KETIK_FISIK && Boolean(keyboardType) && keyboardType !== 'default'}
         onFocus={(e) => {
           setFokus(true);
           if (dikte)
             sambungan.tawarkanDikte({ id, read: () => String(value ?? ''), write: (t) => ubah?.(t), label, kind: jenisTarget(keyboardType) });
-          if (PAPAN_KETIK_FISIK && keyboardType && keyboardType !== 'default') pilihIsi(e as never);
           onFocus?.(e);
         }}
         onBlur={(e) => {

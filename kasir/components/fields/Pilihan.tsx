@@ -11,7 +11,7 @@ import { Txt } from '@/components/ui/Txt';
 import { dataWeb, dilayangi, peranWeb } from '@/components/ui/aturan';
 import { sambungan } from '@/components/ui/sambungan';
 import { geserSorot, jepitPersen, kelasKotakIsian, ketikPersen, labelPresetPersen, saringOpsi, teksPersen, type OpsiPilih } from './aturan';
-import { LabelIsian, pilihIsi, TeksGalat } from './InputIsian';
+import { LabelIsian, TeksGalat } from './InputIsian';
 
 /** Focuses the first field after an element in document order (a select box counts as a field). */
 export function fokusSetelah(el: Element | null) {
@@ -135,7 +135,7 @@ function DaftarPilihan({
     if (o) onPick(o.value, keyboard);
   };
   return (
-    <Modal visible transparent animationType="fade" onRequestClose={onClose}>
+    <Modal visible transparent animationType="none" onRequestClose={onClose}>
       <LapisanPeta terbuka>
         <ElemenTutup onClose={onClose} />
         {tersaring.map((o) => (
@@ -336,11 +336,11 @@ export function AmountInput({
         autoFocus={autoFocus}
         accessibilityLabel={accessibilityLabel}
         blurOnSubmit={false}
-        onFocus={(e) => {
+        onFocus={() => {
           setFokus(true);
           sambungan.tawarkanDikte({ id: accessibilityLabel, read: () => String(value), write: (t) => onChangeValue(parseAmountInput(t)), label: accessibilityLabel, kind: 'angka' });
-          pilihIsi(e as never);
         }}
+        selectTextOnFocus
         onBlur={() => setFokus(false)}
         onKeyPress={(e) => {
           if (e.nativeEvent.key !== 'Enter') return;
@@ -434,10 +434,8 @@ export function PercentField({
           keyboardType={desimal ? 'decimal-pad' : 'number-pad'}
           inputMode={desimal ? 'decimal' : 'numeric'}
           accessibilityLabel={nama}
-          onFocus={(e) => {
-            setFokus(true);
-            pilihIsi(e as never);
-          }}
+          onFocus={() => setFokus(true)}
+          selectTextOnFocus
           onBlur={() => setFokus(false)}
           onKeyPress={(e) => {
             if (e.nativeEvent.key !== 'Enter') return;

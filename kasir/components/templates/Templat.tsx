@@ -519,8 +519,8 @@ export function RowActions<T>({ row, actions, busy, compact }: { row: T; actions
             aria-disabled={mati}
             disabled={mati}
             onPress={() => jalan(a)}
-            className={`items-center justify-center rounded-xl ${kelas}`}
-            style={({ pressed }) => [compact ? { width: 40, height: 40 } : { flex: 1, flexDirection: 'row', gap: 6, paddingVertical: 10, paddingHorizontal: 12 }, { opacity: mati ? 0.5 : pressed ? 0.8 : 1 }]}
+            className={`items-center justify-center rounded-xl ${kelas} ${mati ? 'opacity-50' : 'active:opacity-80'}`}
+            style={compact ? { width: 40, height: 40 } : { flex: 1, flexDirection: 'row', gap: 6, paddingVertical: 10, paddingHorizontal: 12 }}
           >
             {Ikon ? <Ikon size={compact ? 17 : 15} color={warna} /> : null}
             {compact ? null : (
@@ -651,7 +651,7 @@ export function DeleteConfirmation({
 
 function ModalTengah({ onClose, title, children }: { onClose: () => void; title: string; children: ReactNode }) {
   return (
-    <Modal visible transparent animationType="fade" onRequestClose={onClose}>
+    <Modal visible transparent animationType="none" onRequestClose={onClose}>
       <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24, backgroundColor: 'rgba(0, 0, 0, 0.5)' }}>
         <View
           role="dialog"

@@ -81,8 +81,8 @@ export function Button({
       accessibilityState={{ disabled: mati, busy: Boolean(loading) }}
       disabled={mati}
       onPress={onPress}
-      className={`flex-row items-center justify-center gap-2 ${v.kelas} ${u.kelas} ${fullWidth ? 'w-full' : 'self-start'} ${className ?? ''}`}
-      style={({ pressed }) => [variant === 'primary' && !mati ? BAYANGAN_PRIMER : null, { opacity: mati ? 0.5 : pressed ? 0.85 : 1 }]}
+      className={`flex-row items-center justify-center gap-2 ${v.kelas} ${u.kelas} ${fullWidth ? 'w-full' : 'self-start'} ${mati ? 'opacity-50' : 'active:opacity-80'} ${className ?? ''}`}
+      style={variant === 'primary' && !mati ? BAYANGAN_PRIMER : undefined}
     >
       {ikon}
       <Txt v={u.peran} className={v.teks} numberOfLines={1}>
@@ -209,8 +209,7 @@ export function Chip({
       accessibilityLabel={adaLencana ? `${aksesLabel ?? label}, ${badge} gagal` : (aksesLabel ?? label)}
       disabled={disabled}
       onPress={onPress}
-      className={`flex-row items-center gap-1.5 rounded-full border px-3.5 py-2 ${active ? 'bg-primary-500 border-primary-500' : 'bg-background-0 border-outline-200'}`}
-      style={({ pressed }) => ({ opacity: disabled ? 0.5 : pressed ? 0.8 : 1 })}
+      className={`flex-row items-center gap-1.5 rounded-full border px-3.5 py-2 ${active ? 'bg-primary-500 border-primary-500' : 'bg-background-0 border-outline-200'} ${disabled ? 'opacity-50' : 'active:opacity-80'}`}
     >
       <Txt v="tombolKecil" className={active ? 'text-white' : 'text-typography-700'} numberOfLines={1}>
         {label}

@@ -6,7 +6,7 @@ import { DUOTONE_OPASITAS } from '@/components/theme/warna';
 import { useLayout } from '@/components/layout/useLayout';
 import { useElemenPeta } from '@/components/peta/kait';
 import { IkonPanahKanan, type IkonKomponen } from '@/components/ikon';
-import { barisUbin, dilayangi, lepasBawaan } from './aturan';
+import { barisUbin, lepasBawaan } from './aturan';
 import { Txt, TxtSusut, Uang } from './Txt';
 
 export const KELAS_KARTU = 'bg-background-0 rounded-2xl border border-outline-200 p-4';
@@ -31,8 +31,8 @@ export function PressableCard({
       role="button"
       {...rest}
       disabled={disabled}
-      className={lepasBawaan(KELAS_KARTU, className)}
-      style={({ pressed }) => [elevated ? BAYANGAN_KARTU : null, { opacity: disabled ? 0.5 : pressed ? 0.7 : 1 }, style]}
+      className={`${lepasBawaan(KELAS_KARTU, className)} ${disabled ? 'opacity-50' : 'active:opacity-70'}`}
+      style={[elevated ? BAYANGAN_KARTU : null, style]}
     />
   );
 }
@@ -242,8 +242,7 @@ export const NavRow = memo(function NavRow({
       role="button"
       accessibilityLabel={`Buka ${title}`}
       onPress={onPress}
-      className={dalamGrup ? 'flex-row items-center gap-3 px-4 py-3.5' : 'flex-row items-center gap-3.5 p-3.5 rounded-2xl border border-outline-200 bg-background-0'}
-      style={({ pressed, ...s }) => ({ opacity: pressed ? 0.7 : 1, backgroundColor: dilayangi(s) ? w.surface : undefined })}
+      className={`${dalamGrup ? 'flex-row items-center gap-3 px-4 py-3.5' : 'flex-row items-center gap-3.5 p-3.5 rounded-2xl border border-outline-200 bg-background-0'} hover:bg-background-50 active:opacity-70`}
     >
       {Ikon ? dalamGrup ? <Ikon size={18} color={muted ? w.textMuted : w.brand} /> : <IkonLatar icon={Ikon} size={44} iconSize={22} muted={muted} /> : null}
       <View style={{ flex: 1 }}>

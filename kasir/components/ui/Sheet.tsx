@@ -160,12 +160,17 @@ function LembarBawah({ visible, onClose, title, subtitle, headerRight, scroll, m
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [visible]);
+  // The drag is measured from where the pointer went down, so the pan's activation slop is not lost.
+  const mulai = useSharedValue(0);
   const geser = Gesture.Pan()
+    .onBegin((e) => {
+      mulai.value = e.absoluteY;
+    })
     .onUpdate((e) => {
-      seret.value = Math.max(0, e.translationY);
+      seret.value = Math.max(0, e.absoluteY - mulai.value);
     })
     .onEnd((e) => {
-      if (seretMenutup(e.translationY, e.velocityY)) {
+      if (seretMenutup(e.absoluteY - mulai.value, e.velocityY)) {
         seret.value = withTiming(600, { duration: 160 }, (selesai) => {
           if (selesai) runOnJS(onClose)();
         });
@@ -251,8 +256,7 @@ function TombolPenuh({ label, onPress, busy, merah, abu, kelas }: { label: strin
       aria-disabled={Boolean(busy)}
       disabled={busy}
       onPress={onPress}
-      className={`w-full items-center rounded-xl py-3.5 ${abu ? 'bg-background-100' : merah ? 'bg-error-500' : 'bg-primary-500'}`}
-      style={({ pressed }) => ({ opacity: busy ? 0.6 : pressed ? 0.85 : 1 })}
+      className={`w-full items-center rounded-xl py-3.5 ${abu ? 'bg-background-100' : merah ? 'bg-error-500' : 'bg-primary-500'} ${busy ? 'opacity-60' : 'active:opacity-80'}`}
     >
       <Txt v="tombol" className={abu ? 'text-typography-700' : 'text-white'}>
         {label}
