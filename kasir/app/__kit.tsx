@@ -24,7 +24,7 @@ export default function KitGaleri() {
     if (!aktif) return;
     void load();
     // The tests read the screen map the way the assistant does.
-    (globalThis as { __kovraPeta?: unknown }).__kovraPeta = () => petaLayar.potret().elemen.map(({ jalankan: _, ...r }) => r);
+    (globalThis as { __kovraPeta?: unknown }).__kovraPeta = () => ({ potret: petaLayar.potret().elemen.map(({ jalankan: _, ...r }) => r), semua: petaLayar.bacaSemua() });
   }, [aktif, load]);
   if (!aktif) return <Redirect href="/" />;
   if (!huruf || !hydrated) return null;

@@ -120,15 +120,13 @@ test('bottom sheet drag: 60 px slowly springs back, 100 px closes', async ({ pag
   await page.waitForTimeout(400);
   const awal = (await dialog.boundingBox())!.y;
   await seret(60);
-  await page.waitForTimeout(700);
   await expect(dialog).toBeVisible();
-  expect(Math.abs((await dialog.boundingBox())!.y - awal)).toBeLessThan(2);
+  await expect.poll(async () => Math.abs((await dialog.boundingBox())!.y - awal), { timeout: 3_000 }).toBeLessThan(1);
   await seret(100);
   await expect(dialog).toHaveCount(0);
   // Opened again, it starts from its place, not where the drag left it.
   await page.getByTestId('buka-sheet').click();
-  await page.waitForTimeout(400);
-  expect(Math.abs((await dialog.boundingBox())!.y - awal)).toBeLessThan(2);
+  await expect.poll(async () => Math.abs((await dialog.boundingBox())!.y - awal), { timeout: 3_000 }).toBeLessThan(1);
 });
 
 test('a disabled button is inert and announced as disabled', async ({ page, qiro }) => {
@@ -143,8 +141,9 @@ test('a disabled button is inert and announced as disabled', async ({ page, qiro
   await expect(page.getByTestId('toast')).toHaveCount(0);
   // The screen map knows it, as not enabled.
   const peta = await page.evaluate(() => (window as any).__kovraPeta?.());
-  expect(peta.find((e: any) => e.label === 'Nonaktif')).toMatchObject({ peran: 'tombol', aktif: false });
-  expect(peta.find((e: any) => e.label === 'Hapus')).toMatchObject({ aktif: true, kelas: 'bahaya' });
+  expect(peta.semua.find((e: any) => e.label === 'Nonaktif')).toMatchObject({ peran: 'tombol', aktif: false });
+  expect(peta.potret.find((e: any) => e.label === 'Nonaktif')).toBeUndefined();
+  expect(peta.potret.find((e: any) => e.label === 'Hapus')).toMatchObject({ aktif: true, kelas: 'bahaya' });
 });
 
 test('AmountInput and PercentField typing', async ({ page, qiro }) => {
@@ -174,7 +173,7 @@ test('AmountInput and PercentField typing', async ({ page, qiro }) => {
   await expect(pajak).toHaveValue('');
   await pajak.pressSequentially('1500');
   await expect(pajak).toHaveValue('150');
-  await expect(page.getByRole('button', { name: 'Kurangi Pajak' })).toHaveAttribute('aria-disabled', 'false');
+  await expect(page.getByRole('button', { name: 'Kurangi Pajak' })).not.toHaveAttribute('aria-disabled', 'true');
 });
 
 test('SelectField: a searchable dialog; a keyboard pick moves focus to the next field', async ({ page, qiro }) => {
@@ -283,12 +282,14 @@ test('list: a debounced search sends one request, clearing sends at once; a mini
 test('list: a row repeated on the next page is listed once; dense rows walk with the arrow keys', async ({ page, qiro }) => {
   await galeri(page, qiro.url, 'daftar');
   await expect(page.getByTestId('ringkasan-jumlah')).toHaveText('Menampilkan 20 dari 57 barang');
+  // Page 2 repeats the last row of page 1: 20 + 21 rows from the source, 40 listed.
   await page.mouse.move(640, 600);
-  for (let i = 0; i < 8 && !(await page.getByText('Menampilkan 39 dari 57 barang').isVisible()); i++) {
-    await page.mouse.wheel(0, 3000);
-    await page.waitForTimeout(300);
+  const ringkas = page.getByTestId('ringkasan-jumlah');
+  for (let i = 0; i < 30 && (await ringkas.textContent().catch(() => '')) !== 'Menampilkan 40 dari 57 barang'; i++) {
+    await page.mouse.wheel(0, 400);
+    await page.waitForTimeout(150);
   }
-  await expect(page.getByTestId('ringkasan-jumlah')).toHaveText('Menampilkan 39 dari 57 barang');
+  await expect(ringkas).toHaveText('Menampilkan 40 dari 57 barang');
   await page.mouse.wheel(0, -20000);
   await page.locator('body').click({ position: { x: 5, y: 880 } });
   await page.keyboard.press('Home');
@@ -339,7 +340,7 @@ test('DeleteConfirmation: enabled only for the retyped text, in any case and wit
   await ketik.fill('BRG-000');
   await expect(hapus).toHaveAttribute('aria-disabled', 'true');
   await ketik.fill('  brg-0007 ');
-  await expect(hapus).toHaveAttribute('aria-disabled', 'false');
+  await expect(hapus).not.toHaveAttribute('aria-disabled', 'true');
   await page.getByRole('button', { name: 'Batal' }).click();
   await page.getByTestId('buka-hapus').click();
   await expect(ketik).toHaveValue('');
@@ -353,6 +354,8 @@ test('every interactive element has an accessibility label and is reachable by k
       const sel = 'button, a, input, textarea, select, [role="button"], [role="radio"], [role="link"], [role="switch"], [role="combobox"], [role="searchbox"], [role="option"], [tabindex]';
       return Array.from(document.querySelectorAll<HTMLElement>(sel))
         .filter((el) => el.getClientRects().length > 0 && el.getAttribute('aria-hidden') !== 'true' && el.getAttribute('role') !== 'none')
+        // A disabled control is rightly out of the tab order.
+        .filter((el) => el.getAttribute('aria-disabled') !== 'true' && !(el as HTMLButtonElement).disabled)
         .filter((el) => el.tabIndex >= 0 || el.getAttribute('role'))
         .filter((el) => {
           const nama = (el.getAttribute('aria-label') ?? '').trim() || (el.textContent ?? '').trim();

@@ -9,6 +9,12 @@ import { sambungan } from '@/components/ui/sambungan';
 import { Txt } from '@/components/ui/Txt';
 import { bolehDikte, jenisTarget, kelasKotakIsian } from './aturan';
 
+/** Selects a field's content as it takes focus, before any key reaches it, so typing replaces it. */
+export function pilihIsi(e: { target?: unknown }) {
+  const el = e.target as HTMLInputElement | undefined;
+  if (el && typeof el.select === 'function') el.select();
+}
+
 export type InputIsianProps = TextInputProps & {
   error?: string | boolean | null;
   ringkas?: boolean;
@@ -51,9 +57,9 @@ export const InputIsian = forwardRef<TextInput, InputIsianProps>(function InputI
         accessibilityLabel={label || undefined}
         aria-invalid={Boolean(error)}
         onSubmitEditing={onSubmitEditing}
-        selectTextOnFocus={PAPAN_KETIK_FISIK && Boolean(keyboardType) && keyboardType !== 'default'}
         onFocus={(e) => {
           setFokus(true);
+          if (PAPAN_KETIK_FISIK && keyboardType && keyboardType !== 'default') pilihIsi(e as never);
           if (dikte)
             sambungan.tawarkanDikte({ id, read: () => String(value ?? ''), write: (t) => ubah?.(t), label, kind: jenisTarget(keyboardType) });
           onFocus?.(e);

@@ -11,7 +11,7 @@ import { Txt } from '@/components/ui/Txt';
 import { dataWeb, dilayangi, peranWeb } from '@/components/ui/aturan';
 import { sambungan } from '@/components/ui/sambungan';
 import { geserSorot, jepitPersen, kelasKotakIsian, ketikPersen, labelPresetPersen, saringOpsi, teksPersen, type OpsiPilih } from './aturan';
-import { LabelIsian, TeksGalat } from './InputIsian';
+import { LabelIsian, pilihIsi, TeksGalat } from './InputIsian';
 
 /** Focuses the first field after an element in document order (a select box counts as a field). */
 export function fokusSetelah(el: Element | null) {
@@ -336,11 +336,11 @@ export function AmountInput({
         autoFocus={autoFocus}
         accessibilityLabel={accessibilityLabel}
         blurOnSubmit={false}
-        onFocus={() => {
+        onFocus={(e) => {
           setFokus(true);
+          pilihIsi(e as never);
           sambungan.tawarkanDikte({ id: accessibilityLabel, read: () => String(value), write: (t) => onChangeValue(parseAmountInput(t)), label: accessibilityLabel, kind: 'angka' });
         }}
-        selectTextOnFocus
         onBlur={() => setFokus(false)}
         onKeyPress={(e) => {
           if (e.nativeEvent.key !== 'Enter') return;
@@ -434,8 +434,10 @@ export function PercentField({
           keyboardType={desimal ? 'decimal-pad' : 'number-pad'}
           inputMode={desimal ? 'decimal' : 'numeric'}
           accessibilityLabel={nama}
-          onFocus={() => setFokus(true)}
-          selectTextOnFocus
+          onFocus={(e) => {
+            setFokus(true);
+            pilihIsi(e as never);
+          }}
           onBlur={() => setFokus(false)}
           onKeyPress={(e) => {
             if (e.nativeEvent.key !== 'Enter') return;

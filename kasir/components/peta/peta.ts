@@ -104,6 +104,11 @@ export class PetaLayar {
     };
   }
 
+  /** Every registered control as it reads now, enabled or not (for diagnosis; the assistant reads `potret`). */
+  bacaSemua(): RekamElemen[] {
+    return Array.from(this.elemen.values(), (e) => e.baca());
+  }
+
   potret(): PotretPeta {
     let fokus: [string, Layar] | null = null;
     for (const e of this.layar) if (e[1].fokusKe > 0 && (!fokus || e[1].fokusKe > fokus[1].fokusKe)) fokus = e;

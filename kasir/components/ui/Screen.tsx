@@ -273,7 +273,6 @@ export function Screen({
           <ScrollView
             style={{ flex: 1 }}
             keyboardShouldPersistTaps="handled"
-            keyboardDismissMode="on-drag"
             showsVerticalScrollIndicator={false}
             refreshControl={refreshControl}
             onScroll={onScroll}
