@@ -52,7 +52,6 @@ function TombolTutup({ title, onClose }: { title: string; onClose: () => void })
       role="button"
       accessibilityLabel={`Tutup ${title}`}
       onPress={onClose}
-      className="bg-background-50"
       style={(s) => ({
         width: 36,
         height: 36,
@@ -114,6 +113,8 @@ function Latar({ opasitas, onClose, title }: { opasitas: { value: number }; onCl
 }
 
 function Dialog({ visible, onClose, title, subtitle, headerRight, scroll, children, testID }: AppSheetProps) {
+  // Animated views take no utility classes: their colours come from the palette.
+  const w = useColors();
   const { height } = useWindowDimensions();
   const opasitas = useSharedValue(0);
   useEffect(() => {
@@ -128,9 +129,8 @@ function Dialog({ visible, onClose, title, subtitle, headerRight, scroll, childr
         role="dialog"
         aria-modal
         aria-label={title}
-        className="bg-background-0 border border-outline-200"
         style={[
-          { width: '100%', maxWidth: 520, maxHeight: height * 0.85 - 48, borderRadius: 20, paddingTop: 12, paddingBottom: 20, overflow: 'hidden', boxShadow: '0px 24px 48px rgba(15, 23, 42, 0.24)' },
+          { backgroundColor: w.bg, borderWidth: 1, borderColor: w.border, width: '100%', maxWidth: 520, maxHeight: height * 0.85 - 48, borderRadius: 20, paddingTop: 12, paddingBottom: 20, overflow: 'hidden', boxShadow: '0px 24px 48px rgba(15, 23, 42, 0.24)' },
           gaya,
         ]}
       >
@@ -187,8 +187,7 @@ function LembarBawah({ visible, onClose, title, subtitle, headerRight, scroll, m
         role="dialog"
         aria-modal
         aria-label={title}
-        className="bg-background-0"
-        style={[{ maxHeight, borderTopLeftRadius: 24, borderTopRightRadius: 24, paddingBottom: bawah + 12, boxShadow: '0px -8px 32px rgba(15, 23, 42, 0.18)' }, gaya]}
+        style={[{ backgroundColor: w.bg, maxHeight, borderTopLeftRadius: 24, borderTopRightRadius: 24, paddingBottom: bawah + 12, boxShadow: '0px -8px 32px rgba(15, 23, 42, 0.18)' }, gaya]}
       >
         <GestureDetector gesture={geser}>
           <View testID="sheet-pegangan" style={{ paddingTop: 8, cursor: 'grab' } as object}>
