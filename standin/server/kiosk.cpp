@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include "auth.h"
+#include "fields.h"
 #include "log.h"
 #include "stores.h"
 #include "util.h"
@@ -137,6 +138,7 @@ void install_kiosk_routes(App& app) {
     db.tx([&] {
       if (intent == "terminal-create") {
         std::string label = trim(c.str("label"));
+        check_text(label, "Nama terminal", {.max = 500});
         std::string mode = c.str("locationMode", "ENFORCE");
         if (label.empty()) throw ApiError(400, "Nama terminal wajib diisi.", "VALIDATION");
         if (label.size() > 80) throw ApiError(400, "Nama terminal terlalu panjang.", "VALIDATION");
@@ -180,6 +182,15 @@ void install_kiosk_routes(App& app) {
     std::string code = trim(c.str("code"));
     std::string device = trim(c.str("deviceId"));
     std::string device_label = trim(c.str("deviceLabel"));
+    check_text(code, "code", {.max = 16, .id = true});
+    check_text(device, "deviceId", {.max = 128, .id = true});
+    check_text(device_label, "deviceLabel", {.max = 500});
+    // Cut on a character boundary, so a long label never stores half a character.
+    if (device_label.size() > 80) {
+      size_t cut = 80;
+      while (cut > 0 && (static_cast<unsigned char>(device_label[cut]) & 0xC0) == 0x80) --cut;
+      device_label.resize(cut);
+    }
     json out;
     db.tx([&] {
       json t = code.size() == 6 ? db.one("SELECT * FROM attendance_terminals WHERE status = 'PENDING' AND pair_code_hash = ? "
@@ -192,7 +203,7 @@ void install_kiosk_routes(App& app) {
       std::string token = random_hex(32);
       db.run("UPDATE attendance_terminals SET status = 'ACTIVE', pair_code_hash = NULL, pair_expires_ms = NULL, token_hash = ?, "
              "device_id = ?, device_label = ?, last_seen_ms = ? WHERE id = ?",
-             {sha256_hex(token), device, device_label.substr(0, 80), now_ms(), t["id"]});
+             {sha256_hex(token), device, device_label, now_ms(), t["id"]});
       t["status"] = "ACTIVE";
       out = kiosk_view(db, t);
       out["token"] = token;

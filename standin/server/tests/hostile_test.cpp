@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "api.h"
+#include "http.h"
 
 using namespace qiro::test;
 
@@ -201,4 +202,22 @@ TEST(Hostile, ARecordedKeyWithTheSamePayloadIsStillAnsweredInSingleAndBatch) {
   auto single = s.api.post("/api/mobile/pos/checkout", Shop::sale("K-2", "T0002", 3), s.owner, dev);
   EXPECT_EQ(single.status, 409);
   EXPECT_EQ(single.body["code"], "IDEMPOTENCY_KEY_REUSED");
+}
+
+TEST(Hostile, AKioskLabelIsCutOnWholeCharactersAndAnIdWithControlsIsRefused) {
+  Api api;
+  auto seeded = api.seed({{"users", {{{"email", "o@kios.id"}, {"password", "pemilik-123"}}}},
+                          {"stores", {{{"name", "Toko Kios"}, {"owner", "o@kios.id"}}}}});
+  std::string owner = seeded["users"][0]["token"];
+  httplib::Headers in_store{{"x-store-id", seeded["stores"][0]["id"]}};
+  const std::string path = "/api/mobile/settings/attendance-terminals";
+  std::string code = api.post(path, {{"intent", "terminal-create"}, {"label", "Tablet"}}, owner, in_store).body["kode"];
+  EXPECT_EQ(api.post("/api/mobile/kiosk/pair", {{"code", code}, {"deviceId", "a\x01" "b"}, {"deviceLabel", "Tab"}}).status, 400);
+  std::string label = "x";
+  for (int i = 0; i < 30; ++i) label += "é€";  // 1 + 5 bytes a pair: byte 80 falls inside a "€"
+  ASSERT_EQ(api.post("/api/mobile/kiosk/pair", {{"code", code}, {"deviceId", "d1"}, {"deviceLabel", label}}).status, 200);
+  std::string kept = api.get(path, owner, in_store).body["terminals"][0]["deviceLabel"];
+  EXPECT_LE(kept.size(), 80u);
+  EXPECT_EQ(label.rfind(kept, 0), 0u);
+  EXPECT_TRUE(qiro::valid_utf8(kept));
 }
