@@ -149,18 +149,7 @@ CommandServices system_command_services() {
     // Not created here: the server makes it, and a missing one answers the system's own not-found text.
     return platform::open_folder((*dir / "logs").string());
   };
-  s.list_printers = [] {
-    PrinterList list = list_printers();
-    if (list.error) return json(*list.error);
-    json out = json::array();
-    for (const PrinterEntry& p : list.printers) {
-      json entry = json::object();
-      entry["name"] = p.name;
-      entry["is_default"] = p.is_default;
-      out.push_back(std::move(entry));
-    }
-    return out;
-  };
+  s.list_printers = [] { return printer_list_json(list_printers()); };
   s.print_raw = [](const std::optional<std::string>& printer, const std::vector<std::uint8_t>& data) {
     return print_raw(printer, data);
   };
@@ -191,7 +180,7 @@ void register_core_commands(const CommandServices& services) {
     return error ? CommandResult::error(*error) : CommandResult::null();
   });
   register_command("list_printers", [s = services](const App&, const CommandCall&) {
-    json list = s.list_printers();
+    nlohmann::ordered_json list = s.list_printers();
     return list.is_string() ? CommandResult::error(list.get<std::string>()) : CommandResult::of(std::move(list));
   });
   register_command("google_tersedia", [s = services](const App& app, const CommandCall&) {

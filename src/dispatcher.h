@@ -27,11 +27,13 @@ inline constexpr const char* kCommandNames[] = {
     "google_mulai",      "google_hasil",     "cs_gateway_pasang", "cs_gateway_lepas", "cs_gateway_keadaan",
 };
 
+// An answer keeps the keys of its objects in the order the body wrote them (ordered_json): some answers
+// have a written key order that the pages see.
 struct CommandResult {
   bool ok = true;
-  nlohmann::json value;  // the answer, or the error text as a JSON string
+  nlohmann::ordered_json value;  // the answer, or the error text as a JSON string
   static CommandResult null() { return {true, nullptr}; }
-  static CommandResult of(nlohmann::json v) { return {true, std::move(v)}; }
+  static CommandResult of(nlohmann::ordered_json v) { return {true, std::move(v)}; }
   static CommandResult error(std::string text) { return {false, std::move(text)}; }
   bool operator==(const CommandResult&) const = default;
 };
@@ -58,7 +60,7 @@ CommandResult app_invoke_handler(const App& app, const CommandCall& call);
 struct CommandServices {
   std::function<void(const App&)> request_exit;
   std::function<std::optional<std::string>(const App&)> open_logs;  // the error text
-  std::function<nlohmann::json()> list_printers;                    // the array, or the error text (a string)
+  std::function<nlohmann::ordered_json()> list_printers;            // the array, or the error text (a string)
   std::function<std::optional<std::string>(const std::optional<std::string>&, const std::vector<std::uint8_t>&)>
       print_raw;
   std::function<std::optional<nlohmann::json>(const App&)> read_sku_json;

@@ -45,6 +45,18 @@ PrinterList list_printers(platform::Spooler& spooler) {
 
 PrinterList list_printers() { return list_printers(platform::system_spooler()); }
 
+nlohmann::ordered_json printer_list_json(const PrinterList& list) {
+  if (list.error) return *list.error;
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const PrinterEntry& p : list.printers) {
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    entry["name"] = p.name;
+    entry["is_default"] = p.is_default;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
 std::string default_printer() { return platform::system_spooler().default_printer(); }
 
 std::optional<std::string> print_raw(platform::Spooler& spooler, const std::optional<std::string>& printer,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/spooler.h"
 
 namespace kovra {
@@ -29,6 +31,10 @@ struct PrinterList {
 // the default printer's name byte for byte.
 PrinterList list_printers(platform::Spooler& spooler);
 PrinterList list_printers();
+
+// The answer of `list_printers`: one object per printer with "name" then "is_default", in that order (the
+// pages read the keys as written); the error text, a JSON string, when the list could not be read.
+nlohmann::ordered_json printer_list_json(const PrinterList& list);
 
 // One RAW job on `printer` (absent, empty or blank: the default printer). Answers the error text, or
 // nothing on success.

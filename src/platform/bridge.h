@@ -22,8 +22,9 @@ struct PageCall {
   std::string url;     // the web view's current address
   std::string command;
   nlohmann::json args;  // the argument object as sent (any JSON value)
-  // Answer exactly once: ok with a JSON value, or an error text.
-  std::function<void(bool ok, const nlohmann::json& value_or_error)> reply;
+  // Answer exactly once: ok with a JSON value, or an error text. Object keys reach the page in the
+  // value's own order.
+  std::function<void(bool ok, const nlohmann::ordered_json& value_or_error)> reply;
 };
 
 using PageCallHandler = std::function<void(PageCall call)>;

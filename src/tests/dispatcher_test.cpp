@@ -235,7 +235,9 @@ TEST(Dispatcher, PrintRawThroughCups) {
             Answer::error("invalid args `data` for command `print_raw`: invalid value: integer `256`, expected u8"));
   EXPECT_EQ(invoke("print_raw", {{"printer", "Gudang"}, {"data", {1}}}).answer,
             Answer::error("Printer 'Gudang' tidak bisa dibuka."));
-  EXPECT_EQ(invoke("list_printers").answer, Answer::of(json::parse(R"([{"name":"Kasir","is_default":true}])")));
+  Answer listed = invoke("list_printers").answer;
+  EXPECT_TRUE(listed.ok);
+  EXPECT_EQ(listed.value.dump(), R"([{"name":"Kasir","is_default":true}])");
   EXPECT_EQ(cups.jobs("Kasir").size(), 1u);
 }
 

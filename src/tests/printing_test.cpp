@@ -120,6 +120,20 @@ TEST(ListPrinters, UnreadableListAnswersTheErrorCode) {
   EXPECT_TRUE(got.printers.empty());
 }
 
+TEST(ListPrinters, AnswerKeepsNameBeforeIsDefault) {
+  struct Case {
+    const char* what;
+    PrinterList list;
+    const char* text;
+  } cases[] = {
+      {"two printers", {{{"Kasir", true}, {"Dapur", false}}, {}},
+       R"([{"name":"Kasir","is_default":true},{"name":"Dapur","is_default":false}])"},
+      {"none", {}, "[]"},
+      {"unreadable", {{}, "EnumPrinters gagal (kode 5)"}, R"j("EnumPrinters gagal (kode 5)")j"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printer_list_json(c.list).dump(), c.text) << c.what;
+}
+
 TEST(WideToString, ConvertsAndReplacesUnpairedSurrogates) {
   struct Case {
     std::u16string in;

@@ -66,6 +66,10 @@ test('print_raw from a page: small and 1 MiB jobs arrive unchanged; empty is ref
   expect(await call(shell, 'main', 'list_printers', '{}')).toEqual({
     ok: [{ name: 'Dapur', is_default: false }, { name: 'Kasir', is_default: true }],
   });
+  // The page sees each entry's keys in the written order (the control channel's own JSON would sort them).
+  expect(await shell.evaluate('main', `
+    const list = await window.shellBridge.invoke('list_printers');
+    return list.map((p) => Object.keys(p).join(','));`)).toEqual(['name,is_default', 'name,is_default']);
   expect(cups.jobs('Dapur')).toHaveLength(1);
   expect(cups.jobs('Kasir')).toHaveLength(3);
 });

@@ -119,8 +119,8 @@ struct ReplyTarget {
   long long id;
 };
 
-void send_reply(ReplyTarget* t, bool ok, const nlohmann::json& v) {
-  nlohmann::json m = {{"id", t->id}, {"ok", ok}};
+void send_reply(ReplyTarget* t, bool ok, const nlohmann::ordered_json& v) {
+  nlohmann::ordered_json m = {{"id", t->id}, {"ok", ok}};
   if (ok) m["value"] = v;
   else m["error"] = v.is_string() ? v.get<std::string>() : v.dump();
   std::string text = m.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -170,7 +170,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   call.command = cmd;
   call.args = msg["args"];
   auto once = std::make_shared<ReplyTarget*>(t);
-  call.reply = [once](bool ok, const nlohmann::json& v) {
+  call.reply = [once](bool ok, const nlohmann::ordered_json& v) {
     if (!*once) return;
     send_reply(*once, ok, v);
     *once = nullptr;
