@@ -135,7 +135,7 @@ describe('profile to printed header', () => {
     [{ struk_penutup: null }, 'JASA', ['Terima Kasih', 'Simpan struk ini sebagai bukti transaksi']],
     [{ struk_penutup: ' Sampai jumpa \r\n\n IG @toko ' }, 'BARANG', ['Sampai jumpa', 'IG @toko']],
   ])('barisPenutup(%j, %s)', (s, jenis, want) => {
-    expect(barisPenutup({ struk_penutup: null, struk_penutup_jasa: null, struk_pelanggan: null, ...s }, jenis as 'BARANG')).toEqual(want);
+    expect(barisPenutup({ struk_penutup_jasa: null, struk_pelanggan: null, ...s }, jenis as 'BARANG')).toEqual(want);
   });
 
   it.each([
