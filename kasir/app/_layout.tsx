@@ -12,7 +12,7 @@ function PenjagaRute() {
   const router = useRouter();
   const grup = segments[0] as string | undefined;
   useEffect(() => {
-    if (grup === '(auth)' || grup === '__uji' || grup === '__uji-db' || grup === '__kit') return;
+    if (grup === '(auth)' || grup === '__uji' || grup === '__uji-db' || grup === '__kit' || grup === '__uji-cetak') return;
     router.replace('/(auth)/login');
   }, [grup, router]);
   return null;

@@ -3,6 +3,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace kovra::platform::gtk {
 
 // Registers the asset protocol on the context (scheme, security flags, request handler).
@@ -13,5 +15,8 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
 
 // Asks the user about a page's request for location, microphone or camera.
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer window);
+
+// Lets a page's print request open the toolkit's print dialog for the frame that asked (print_dialog.h).
+void watch_print_requests(WebKitWebView* view, const std::string& label);
 
 }  // namespace kovra::platform::gtk
