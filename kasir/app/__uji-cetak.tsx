@@ -1,14 +1,17 @@
 // Test harness for printing: with the test flag set in local storage it puts the printing module, the
 // key-value store, the database and the shell bridge on `window.__kovra`, and shows a sample receipt preview
-// with its "Bagikan PDF" and "Bagikan Gambar" actions; without the flag it sends the visitor home.
+// with its "Bagikan PDF" and "Bagikan Gambar" actions (or, with ?layar=printer, the printer settings screen);
+// without the flag it sends the visitor home.
 import { useEffect, useRef, useState } from 'react';
 import { Pressable, ScrollView, Text, View } from 'react-native';
-import { Redirect } from 'expo-router';
+import { Redirect, useLocalSearchParams } from 'expo-router';
 import * as kv from '@/lib/kv';
 import * as db from '@/lib/db';
 import * as shell from '@/lib/shell';
 import * as cetak from '@/features/cetak';
-import { FONTS, useAppFonts, useColors } from '@/components/theme';
+import { FONTS, useAppFonts, useColors, useThemeStore } from '@/components/theme';
+import { PenyediaTema } from '@/components/theme/PenyediaTema';
+import { PrinterSettingsScreen } from '@/features/cetak/PrinterSettingsScreen';
 
 function ujiAktif(): boolean {
   try {
@@ -62,24 +65,18 @@ function Tombol({ label, onPress }: { label: string; onPress: () => void }) {
   );
 }
 
-export default function UjiCetak() {
-  const [aktif] = useState(ujiAktif);
+function Pratinjau() {
   const [siap, setSiap] = useState(false);
   const [hasil, setHasil] = useState('');
-  const huruf = useAppFonts();
   const c = useColors();
   const pratinjau = useRef<View>(null);
   useEffect(() => {
-    if (!aktif) return;
     (globalThis as { __kovra?: unknown }).__kovra = { cetak, kv, db, shell, contoh: { CONTOH_PROFIL, CONTOH_TRANSAKSI, CONTOH_BARIS } };
     setSiap(true);
-  }, [aktif]);
-  if (!aktif) return <Redirect href="/" />;
+  }, []);
   return (
     <ScrollView style={{ flex: 1, backgroundColor: c.bg }} contentContainerStyle={{ padding: 16, gap: 16 }}>
-      {huruf ? (
-        <cetak.ReceiptPreview ref={pratinjau} testID="uji-pratinjau" store={CONTOH_PROFIL} transaction={CONTOH_TRANSAKSI} items={CONTOH_BARIS} reprint />
-      ) : null}
+      <cetak.ReceiptPreview ref={pratinjau} testID="uji-pratinjau" store={CONTOH_PROFIL} transaction={CONTOH_TRANSAKSI} items={CONTOH_BARIS} reprint />
       <View style={{ flexDirection: 'row', gap: 12, justifyContent: 'center' }}>
         <Tombol
           label="Bagikan PDF"
@@ -94,8 +91,26 @@ export default function UjiCetak() {
           }
         />
       </View>
-      <Text testID="uji-hasil" style={{ color: c.textMuted }}>{hasil}</Text>
-      {siap ? <Text testID="uji-siap" style={{ color: c.textMuted }}>siap</Text> : null}
+      <Text testID="uji-hasil" style={{ color: c.textMuted, textAlign: 'center' }}>
+        {hasil}
+      </Text>
+      {siap ? <View testID="uji-siap" /> : null}
     </ScrollView>
   );
+}
+
+export default function UjiCetak() {
+  const [aktif] = useState(ujiAktif);
+  const { layar } = useLocalSearchParams<{ layar?: string }>();
+  const huruf = useAppFonts();
+  const { mode, hydrated, load } = useThemeStore();
+  useEffect(() => {
+    if (aktif) void load();
+  }, [aktif, load]);
+  useEffect(() => {
+    if (aktif && layar === 'printer') (globalThis as { __kovra?: unknown }).__kovra = { cetak, kv, db, shell };
+  }, [aktif, layar]);
+  if (!aktif) return <Redirect href="/" />;
+  if (!huruf || !hydrated) return null;
+  return <PenyediaTema mode={mode}>{layar === 'printer' ? <PrinterSettingsScreen /> : <Pratinjau />}</PenyediaTema>;
 }

@@ -13,5 +13,6 @@ export * from './html';
 export * from './dokumen';
 export * from './bagikan';
 export * from './gambar';
+export * from './strukUji';
 export { useReceiptStore } from './useReceiptStore';
 export { ReceiptPreview, type ReceiptPreviewProps } from './ReceiptPreview';

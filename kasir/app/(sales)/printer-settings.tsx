@@ -1,0 +1,3 @@
+import { PrinterSettingsScreen } from '@/features/cetak/PrinterSettingsScreen';
+
+export default PrinterSettingsScreen;
