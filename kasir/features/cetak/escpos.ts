@@ -30,10 +30,14 @@ const PENGGANTI: Record<number, string> = {
   0x00d7: 'x',
 };
 
+const HANYA_ASCII = /^[\x20-\x7e\n]*$/;
+
 /** Printable ASCII and line feeds only: every other character (control bytes included) becomes "?". */
 export function keAsciiCetak(teks: string): string {
+  const t = String(teks ?? '');
+  if (HANYA_ASCII.test(t)) return t;
   let out = '';
-  for (const ch of String(teks ?? '')) {
+  for (const ch of t) {
     const c = ch.codePointAt(0)!;
     if ((c >= 0x20 && c <= 0x7e) || c === LF) out += ch;
     else out += PENGGANTI[c] ?? '?';
@@ -47,18 +51,27 @@ export function panjangCetak(teks: string): number {
 }
 
 class Penulis {
-  private potongan: number[] = [];
+  private buf = new Uint8Array(4096);
+  private n = 0;
+  private muat(tambah: number) {
+    if (this.n + tambah <= this.buf.length) return;
+    const baru = new Uint8Array(Math.max(this.buf.length * 2, this.n + tambah));
+    baru.set(this.buf.subarray(0, this.n));
+    this.buf = baru;
+  }
   bytes(b: ArrayLike<number>) {
-    for (let i = 0; i < b.length; i++) this.potongan.push(b[i] & 0xff);
+    this.muat(b.length);
+    for (let i = 0; i < b.length; i++) this.buf[this.n++] = b[i] & 0xff;
     return this;
   }
   teks(t: string) {
     const a = keAsciiCetak(t);
-    for (let i = 0; i < a.length; i++) this.potongan.push(a.charCodeAt(i));
+    this.muat(a.length);
+    for (let i = 0; i < a.length; i++) this.buf[this.n++] = a.charCodeAt(i);
     return this;
   }
   hasil(): Uint8Array {
-    return Uint8Array.from(this.potongan);
+    return this.buf.slice(0, this.n);
   }
 }
 
