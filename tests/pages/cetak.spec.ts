@@ -97,6 +97,24 @@ test('in a plain browser: printing answers the desktop-only message, scanning fi
   await expect(
     page.getByText('Belum ada printer yang dipasangkan. Pasangkan printer di Pengaturan Bluetooth Android terlebih dahulu.'),
   ).toBeVisible();
+  // The paper width switches and is kept; the logo switch stores "1"/"0" and says what it means.
+  await expect(page.getByTestId('printer-terhubung')).toContainText('Ukuran Kertas: 58mm');
+  await page.getByRole('button', { name: 'Ubah lebar kertas, sekarang 58mm' }).click();
+  await expect(page.getByTestId('printer-terhubung')).toContainText('Ukuran Kertas: 80mm');
+  await page.getByRole('switch', { name: 'Cetak Logo Toko' }).click();
+  await expect(page.getByText('Logo dinyalakan. Coba Test Print — bila hasilnya kacau, matikan lagi.')).toBeVisible();
+  await expect(page.getByTestId('status-logo')).toHaveText('Logo belum pernah diunduh — jalankan Sinkron.');
+  // No receipt profile synchronised: the server sent no logo address.
+  await page.getByRole('button', { name: 'Unduh ulang logo toko' }).click();
+  const tanpaUrl = 'Server tidak mengirim logo. Pastikan logo toko sudah diunggah di Pengaturan → Umum (web), lalu Sinkron.';
+  await expect(page.getByTestId('status-logo')).toHaveText(tanpaUrl);
+  await page.getByRole('switch', { name: 'Cetak Logo Toko' }).click();
+  await expect(page.getByText('Logo dimatikan. Struk tetap mencetak nama & alamat toko.')).toBeVisible();
+  await expect(page.getByTestId('status-logo')).toHaveCount(0);
+  expect(await page.evaluate(async () => {
+    const kv = (window as any).__kovra.kv;
+    return [await kv.ambilAman('paired_printer_width'), await kv.ambilAman('print_logo_enabled')];
+  })).toEqual(['80mm', '0']);
   await page.getByRole('button', { name: 'Lupakan printer yang tersimpan' }).click();
   await expect(page.getByText('Printer dilepas dari perangkat ini')).toBeVisible();
   await expect(page.getByTestId('printer-kosong')).toBeVisible();
