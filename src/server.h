@@ -19,6 +19,7 @@ class App;
 struct SidecarChild {
   std::mutex mutex;
   std::shared_ptr<platform::Child> child;  // empty once taken by stop_server
+  std::atomic<bool> started{false};        // this process started the server; read without the lock
 };
 
 struct ServerPort {

@@ -185,6 +185,79 @@ TEST(Process, KillReportsASignal) {
   EXPECT_FALSE(c.events.back().status.code.has_value());
 }
 
+namespace {
+// Alive and not a zombie.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  return !text.empty() && text.find(") Z ") == std::string::npos;
+}
+bool exists(pid_t pid) { return ::kill(pid, 0) == 0; }
+}  // namespace
+
+TEST(Process, AnEndedChildKeepsItsPidUntilKillReapsItAndIsNeverSignalledAfter) {
+  Collector c;
+  auto child = start("exit 5", c);
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(c.wait());
+  EXPECT_EQ(c.events.back().status.code, 5);
+  // Still a zombie: its pid and group id cannot be handed to anyone else yet.
+  EXPECT_TRUE(exists(child->pid()));
+  EXPECT_FALSE(running(child->pid()));
+  EXPECT_FALSE(child->kill());
+  EXPECT_FALSE(exists(child->pid()));
+  EXPECT_FALSE(child->kill());
+}
+
+TEST(Process, AChildThatOutlivesItsLastHandleIsReaped) {
+  pid_t pid = 0;
+  {
+    Collector c;
+    auto child = start("exit 0", c);
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(c.wait());
+    pid = child->pid();
+  }
+  for (int i = 0; i < 100 && exists(pid); ++i) usleep(20000);
+  EXPECT_FALSE(exists(pid));
+}
+
+// A helper process spawns `sleep` and dies at once; answers the sleeper's pid.
+pid_t orphan_of_a_dead_parent(bool end_with_parent) {
+  int p[2];
+  if (pipe(p) != 0) return -1;
+  pid_t helper = fork();
+  if (helper == 0) {
+    ::close(p[0]);
+    SpawnOptions o{"/bin/sleep", {"300"}};
+    o.end_with_parent = end_with_parent;
+    auto r = spawn(o, [](ProcessEvent) {});
+    pid_t pid = std::holds_alternative<std::shared_ptr<Child>>(r) ? std::get<std::shared_ptr<Child>>(r)->pid() : -1;
+    (void)!::write(p[1], &pid, sizeof pid);
+    ::_exit(0);
+  }
+  ::close(p[1]);
+  pid_t pid = -1;
+  if (::read(p[0], &pid, sizeof pid) != sizeof pid) pid = -1;
+  ::close(p[0]);
+  ::waitpid(helper, nullptr, 0);
+  return pid;
+}
+
+TEST(Process, EndWithParentKillsTheChildWhenItsParentDies) {
+  pid_t bound = orphan_of_a_dead_parent(true);
+  ASSERT_GT(bound, 0);
+  for (int i = 0; i < 250 && running(bound); ++i) usleep(20000);
+  EXPECT_FALSE(running(bound));
+
+  // Without it the child outlives its parent, which is what the option is for.
+  pid_t free = orphan_of_a_dead_parent(false);
+  ASSERT_GT(free, 0);
+  usleep(300000);
+  EXPECT_TRUE(running(free));
+  ::kill(free, SIGKILL);
+}
+
 TEST(Process, MissingProgramFailsToStart) {
   Collector c;
   auto r = spawn({"/nonexistent/qiro", {}}, c.sink());

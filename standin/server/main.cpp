@@ -3,6 +3,7 @@
 // database. Test settings (environment variables) script its boot and its backup; see README.md.
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -160,8 +161,11 @@ int main(int argc, char** argv) {
   }).detach();
 
   const bool ignore_shutdown = env("QIRO_IGNORE_SHUTDOWN").value_or("") == "1";
-  // End of input does not stop the server: the run command may start it without a pipe.
-  std::thread([&app, ignore_shutdown] {
+  // End of input on a pipe means whoever started the server is gone, so it stops as on "shutdown". A
+  // terminal or /dev/null (the run command without a display) ends nothing.
+  struct stat in_stat{};
+  const bool supervised = fstat(0, &in_stat) == 0 && (S_ISFIFO(in_stat.st_mode) || S_ISSOCK(in_stat.st_mode));
+  std::thread([&app, ignore_shutdown, supervised] {
     std::string line;
     while (std::getline(std::cin, line)) {
       if (trim(line) != "shutdown") continue;
@@ -173,6 +177,9 @@ int main(int argc, char** argv) {
       app.stop();
       return;
     }
+    if (!supervised || ignore_shutdown) return;
+    out_line("[boot] Masukan standar berakhir, berhenti...");
+    app.stop();
   }).detach();
 
   log_write("boot: ready on 127.0.0.1:" + std::to_string(bound));

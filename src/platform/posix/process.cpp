@@ -1,13 +1,17 @@
-// Children started with posix_spawn in a process group of their own, their output read on one thread per
+// Children started with fork and exec in a process group of their own, their output read on one thread per
 // child that polls both pipes and a pidfd: the end of the process is noticed even when a grandchild still
 // holds the pipes, and every byte already written is read before the termination event.
+//
+// The ended child is left a zombie (its status read with WNOWAIT) until kill() or the last handle reaps it:
+// while the zombie exists its pid, and so its group id, cannot be handed out again, which makes the group
+// kill safe; after the reap no signal is sent at all.
 #include "platform/process.h"
 #include "platform/text.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,12 +38,13 @@ class PosixChild : public Child {
   ~PosixChild() override {
     std::lock_guard lock(mutex_);
     if (stdin_fd_ >= 0) ::close(stdin_fd_);
+    if (exited_ && !reaped_) reap_locked();
   }
   int pid() const override { return pid_; }
 
   bool write_stdin(const std::string& bytes) override {
     std::lock_guard lock(mutex_);
-    if (stdin_fd_ < 0 || reaped_.load()) return false;
+    if (stdin_fd_ < 0 || exited_) return false;
     size_t off = 0;
     while (off < bytes.size()) {
       ssize_t n = ::write(stdin_fd_, bytes.data() + off, bytes.size() - off);
@@ -51,28 +56,38 @@ class PosixChild : public Child {
   }
 
   bool kill() override {
-    // The group id stays reserved while any member lives, so the group kill is safe after the child has
-    // been reaped too and takes down a grandchild left behind.
-    // Whether the child was still ours is read before the kill: the reaper may mark it gone while the
-    // kill is being delivered, and that kill still counts.
-    const bool already_reaped = reaped_.load();
-    bool group = ::kill(-pid_, SIGKILL) == 0;
-    if (already_reaped) return false;
+    std::lock_guard lock(mutex_);
+    if (reaped_) return false;
+    // Not reaped yet: even an ended child still holds its pid, so the group is ours and a grandchild left
+    // behind is taken down with it. A child that ends while the kill is delivered still counts as killed.
+    const bool running = !exited_;
+    const bool group = ::kill(-pid_, SIGKILL) == 0;
+    if (!running) {
+      reap_locked();
+      return false;
+    }
     return group || ::kill(pid_, SIGKILL) == 0;
   }
 
-  void mark_reaped() {
+  void mark_exited() {
     std::lock_guard lock(mutex_);
-    reaped_.store(true);
+    exited_ = true;
     // Once the child is gone its standard input is useless; writing to it must fail, not raise SIGPIPE.
     if (stdin_fd_ >= 0) ::close(stdin_fd_), stdin_fd_ = -1;
   }
 
  private:
+  void reap_locked() {
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+  }
+
   pid_t pid_;
   int stdin_fd_;
   std::mutex mutex_;
-  std::atomic<bool> reaped_{false};
+  bool exited_ = false;
+  bool reaped_ = false;
 };
 
 struct LineSplitter {
@@ -95,6 +110,20 @@ struct LineSplitter {
   }
 };
 
+// The ended child's status, read without reaping it. False while it still runs (with `block` false).
+bool exit_status(pid_t pid, bool block, ExitStatus& status) {
+  siginfo_t info{};
+  int flags = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
+  for (;;) {
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, flags) == 0) break;
+    if (errno != EINTR) return false;
+  }
+  if (info.si_pid != pid) return false;
+  if (info.si_code == CLD_EXITED) status.code = info.si_status;
+  else status.signal = info.si_status;
+  return true;
+}
+
 void reader(std::shared_ptr<PosixChild> child, int out_fd, int err_fd, int pid_fd, ProcessEventSink sink) {
   LineSplitter out_lines, err_lines;
   auto emit_out = [&](std::string l) { sink({ProcessEvent::Stdout, std::move(l), {}}); };
@@ -116,6 +145,7 @@ void reader(std::shared_ptr<PosixChild> child, int out_fd, int err_fd, int pid_f
       return;
     }
   };
+  ExitStatus status;
   bool exited = false;
   while (!exited) {
     pollfd fds[3];
@@ -124,38 +154,15 @@ void reader(std::shared_ptr<PosixChild> child, int out_fd, int err_fd, int pid_f
     if (out_fd >= 0) out_i = count, fds[count++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) err_i = count, fds[count++] = {err_fd, POLLIN, 0};
     if (pid_fd >= 0) pid_i = count, fds[count++] = {pid_fd, POLLIN, 0};
-    if (pid_fd < 0 && out_fd < 0 && err_fd < 0) break;
+    // Without a pidfd (old kernel) the end is asked for without blocking between polls.
     int r = ::poll(fds, count, pid_fd >= 0 ? -1 : 200);
     if (r < 0 && errno == EINTR) continue;
     if (out_i >= 0 && fds[out_i].revents) drain(out_fd, out_lines, emit_out, false);
     if (err_i >= 0 && fds[err_i].revents) drain(err_fd, err_lines, emit_err, false);
-    if (pid_i >= 0 && fds[pid_i].revents) exited = true;
-    if (pid_fd < 0) {
-      // No pidfd (old kernel): ask without blocking.
-      int st;
-      if (::waitpid(child->pid(), &st, WNOHANG) == child->pid()) {
-        exited = true;
-        // Put the status back into view for the code below.
-        pid_fd = -2;
-        child->mark_reaped();
-        if (out_fd >= 0) drain(out_fd, out_lines, emit_out, true);
-        if (err_fd >= 0) drain(err_fd, err_lines, emit_err, true);
-        ExitStatus status;
-        if (WIFEXITED(st)) status.code = WEXITSTATUS(st);
-        if (WIFSIGNALED(st)) status.signal = WTERMSIG(st);
-        out_lines.finish(emit_out);
-        err_lines.finish(emit_err);
-        if (out_fd >= 0) ::close(out_fd);
-        if (err_fd >= 0) ::close(err_fd);
-        sink({ProcessEvent::Terminated, {}, status});
-        return;
-      }
-    }
+    if (pid_i >= 0 && fds[pid_i].revents) exited = exit_status(child->pid(), true, status);
+    else if (pid_fd < 0) exited = exit_status(child->pid(), false, status);
   }
-  int st = 0;
-  while (::waitpid(child->pid(), &st, 0) < 0 && errno == EINTR) {
-  }
-  child->mark_reaped();
+  child->mark_exited();
   if (pid_fd >= 0) ::close(pid_fd);
   // Everything the child wrote before it ended is in the pipes now; take it without waiting for a
   // grandchild that may keep them open.
@@ -165,10 +172,42 @@ void reader(std::shared_ptr<PosixChild> child, int out_fd, int err_fd, int pid_f
   err_lines.finish(emit_err);
   if (out_fd >= 0) ::close(out_fd);
   if (err_fd >= 0) ::close(err_fd);
-  ExitStatus status;
-  if (WIFEXITED(st)) status.code = WEXITSTATUS(st);
-  if (WIFSIGNALED(st)) status.signal = WTERMSIG(st);
   sink({ProcessEvent::Terminated, {}, status});
+}
+
+void close_pair(int p[2]) {
+  if (p[0] >= 0) ::close(p[0]);
+  if (p[1] >= 0) ::close(p[1]);
+}
+
+// In the forked child only async-signal-safe calls: the parent has other threads.
+[[noreturn]] void exec_child(const SpawnOptions& options, char* const* argv, pid_t parent, int in, int out, int err,
+                             int report) {
+  ::setpgid(0, 0);
+  if (options.end_with_parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have died before the line above took effect.
+    if (::getppid() != parent) ::_exit(127);
+  }
+  // Standard descriptors; dup2 clears close-on-exec on the copies.
+  int fds[3] = {in, out, err};
+  // A pipe end that landed on 0-2 (this process started with one of them closed) is moved out of the way.
+  for (int& fd : fds)
+    if (fd < 3) fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  for (int i = 0; i < 3; ++i) {
+    ::dup2(fds[i], i);
+  }
+  // The shell ignores SIGPIPE and handles termination signals itself; the child starts from the defaults.
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD, SIGQUIT}) ::sigaction(sig, &dfl, nullptr);
+  sigset_t empty;
+  sigemptyset(&empty);
+  ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+  ::execve(options.program.c_str(), argv, environ);
+  int e = errno;
+  (void)!::write(report, &e, sizeof e);
+  ::_exit(127);
 }
 
 }  // namespace
@@ -177,37 +216,14 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
   // A write to a child that has closed its standard input must fail with EPIPE, not end this process.
   static const bool sigpipe_ignored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
   (void)sigpipe_ignored;
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return os_error_text(errno);
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    int e = errno;
-    ::close(in[0]), ::close(in[1]);
-    return os_error_text(e);
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1}, report[2] = {-1, -1};
+  for (int* p : {in, out, err, report}) {
+    if (pipe2(p, O_CLOEXEC) != 0) {
+      int e = errno;
+      for (int* q : {in, out, err, report}) close_pair(q);
+      return os_error_text(e);
+    }
   }
-  if (pipe2(err, O_CLOEXEC) != 0) {
-    int e = errno;
-    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
-    return os_error_text(e);
-  }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_adddup2(&fa, err[1], 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setpgroup(&attr, 0);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGCHLD);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  sigset_t empty;
-  sigemptyset(&empty);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<std::string> argv_s{options.program};
   argv_s.insert(argv_s.end(), options.args.begin(), options.args.end());
@@ -215,14 +231,31 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, options.program.c_str(), &fa, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  ::close(in[0]), ::close(out[1]), ::close(err[1]);
-  if (rc != 0) {
+  // No handler of this process may run in the child between fork and exec.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) exec_child(options, argv.data(), parent, in[0], out[1], err[1], report[1]);
+  const int fork_error = errno;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  ::close(in[0]), ::close(out[1]), ::close(err[1]), ::close(report[1]);
+  if (pid < 0) {
+    ::close(in[1]), ::close(out[0]), ::close(err[0]), ::close(report[0]);
+    return os_error_text(fork_error);
+  }
+  // The report pipe closes on a successful exec; an errno arrives when exec failed.
+  int exec_error = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (n == sizeof exec_error) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
     ::close(in[1]), ::close(out[0]), ::close(err[0]);
-    return os_error_text(rc);
+    return os_error_text(exec_error);
   }
   auto child = std::make_shared<PosixChild>(pid, in[1]);
   int pid_fd = pidfd_open(pid);

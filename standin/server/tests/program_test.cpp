@@ -49,12 +49,33 @@ TEST(Program, ListensOnTheConfiguredPortAndOnlyOnLoopback) {
   q.stop();
 }
 
-TEST(Program, EndOfInputDoesNotStopIt) {
+TEST(Program, EndOfInputOnAPipeStopsItUnlessShutdownIsIgnored) {
+  // The pipe closes when the shell that started the server dies: the server must not stay behind.
   Qiro q;
   q.start();
   q.proc->close_stdin();
-  EXPECT_FALSE(q.proc->wait_exit(700));
-  httplib::Client cli("127.0.0.1", q.port);
+  EXPECT_EQ(q.proc->wait_exit(10000), 0);
+  httplib::Client after("127.0.0.1", q.port);
+  after.set_connection_timeout(1);
+  EXPECT_FALSE(after.Get("/api/health"));
+
+  Qiro deaf;
+  deaf.start({{"QIRO_IGNORE_SHUTDOWN", "1"}});
+  deaf.proc->close_stdin();
+  EXPECT_FALSE(deaf.proc->wait_exit(700));
+  httplib::Client cli("127.0.0.1", deaf.port);
+  EXPECT_TRUE(cli.Get("/api/health"));
+}
+
+TEST(Program, EndOfInputFromDevNullDoesNotStopIt) {
+  // The run command without a display starts the server with whatever standard input it has.
+  Qiro q;
+  EnvChanges env = q.base_env();
+  Proc p({"/bin/sh", "-c", "exec \"$0\" </dev/null", binary()}, env);
+  auto ready = p.wait_out("[boot] Siap.");
+  ASSERT_TRUE(ready);
+  EXPECT_FALSE(p.wait_exit(700));
+  httplib::Client cli("127.0.0.1", port_of(*ready));
   auto res = cli.Get("/api/health");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
