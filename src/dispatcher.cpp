@@ -1,6 +1,8 @@
 #include "dispatcher.h"
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -8,6 +10,7 @@
 #include "editions.h"
 #include "platform/opener.h"
 #include "printing.h"
+#include "work_queue.h"
 
 namespace kovra {
 namespace {
@@ -16,9 +19,15 @@ using nlohmann::json;
 
 struct Registry {
   std::mutex mutex;
-  std::map<std::string, CommandBody> bodies;
+  std::map<std::string, DeferredCommandBody> bodies;
   bool core_registered = false;
 };
+
+// Every spooler call of the shell, one after another, so jobs reach the printer in the page's order.
+WorkQueue& spooler_queue() {
+  static WorkQueue* queue = new WorkQueue("spooler");  // never destroyed: its thread may still run at exit
+  return *queue;
+}
 
 Registry& registry() {
   static Registry r;
@@ -132,12 +141,20 @@ std::optional<GoogleConfig> google_config_from(const std::optional<json>& sku) {
 
 std::optional<GoogleConfig> read_google_config(const App& app) { return google_config_from(read_sku_json(app)); }
 
-bool register_command(const std::string& name, CommandBody body) {
+bool register_deferred_command(const std::string& name, DeferredCommandBody body) {
   if (!is_command_name(name) || !body) return false;
   Registry& r = registry();
   std::lock_guard lock(r.mutex);
   r.bodies[name] = std::move(body);
   return true;
+}
+
+bool register_command(const std::string& name, CommandBody body) {
+  if (!body) return false;
+  return register_deferred_command(name, [body = std::move(body)](const App& app, CommandCall call,
+                                                                   CommandResponder respond) {
+    respond(body(app, call));
+  });
 }
 
 CommandServices system_command_services() {
@@ -149,9 +166,12 @@ CommandServices system_command_services() {
     // Not created here: the server makes it, and a missing one answers the system's own not-found text.
     return platform::open_folder((*dir / "logs").string());
   };
-  s.list_printers = [] { return printer_list_json(list_printers()); };
-  s.print_raw = [](const std::optional<std::string>& printer, const std::vector<std::uint8_t>& data) {
-    return print_raw(printer, data);
+  s.list_printers = [](CommandServices::Deadline deadline) {
+    return printer_list_json(list_printers(platform::system_spooler(), deadline));
+  };
+  s.print_raw = [](const std::optional<std::string>& printer, const std::vector<std::uint8_t>& data,
+                   CommandServices::Deadline deadline) {
+    return print_raw(platform::system_spooler(), printer, data, deadline);
   };
   s.read_sku_json = [](const App& app) { return read_sku_json(app); };
   return s;
@@ -171,34 +191,56 @@ void register_core_commands(const CommandServices& services) {
     std::optional<std::string> error = s.open_logs(app);
     return error ? CommandResult::error(*error) : CommandResult::null();
   });
-  register_command("print_raw", [s = services](const App&, const CommandCall& call) {
+  // The spooler can stall for as long as a scheduler that accepts and never answers likes: its calls run
+  // on the spooler's queue with one deadline from the moment the page asked, and answer when done.
+  register_deferred_command("print_raw", [s = services](const App&, CommandCall call, CommandResponder respond) {
     std::optional<std::string> printer;
-    if (auto refusal = arg_optional_text(call, "printer", printer)) return CommandResult::error(*refusal);
+    if (auto refusal = arg_optional_text(call, "printer", printer)) return respond(CommandResult::error(*refusal));
     std::vector<std::uint8_t> data;
-    if (auto refusal = arg_bytes(call, "data", data)) return CommandResult::error(*refusal);
-    std::optional<std::string> error = s.print_raw(printer, data);
-    return error ? CommandResult::error(*error) : CommandResult::null();
+    if (auto refusal = arg_bytes(call, "data", data)) return respond(CommandResult::error(*refusal));
+    call.args = nullptr;  // the bytes now live in `data` alone
+    const auto deadline = std::chrono::steady_clock::now() + kSpoolerDeadline;
+    spooler_queue().post([s, printer = std::move(printer), data = std::move(data), deadline,
+                          respond = std::move(respond)] {
+      std::optional<std::string> error = s.print_raw(printer, data, deadline);
+      respond(error ? CommandResult::error(*error) : CommandResult::null());
+    });
   });
-  register_command("list_printers", [s = services](const App&, const CommandCall&) {
-    nlohmann::ordered_json list = s.list_printers();
-    return list.is_string() ? CommandResult::error(list.get<std::string>()) : CommandResult::of(std::move(list));
+  register_deferred_command("list_printers", [s = services](const App&, CommandCall, CommandResponder respond) {
+    const auto deadline = std::chrono::steady_clock::now() + kSpoolerDeadline;
+    spooler_queue().post([s, deadline, respond = std::move(respond)] {
+      nlohmann::ordered_json list = s.list_printers(deadline);
+      respond(list.is_string() ? CommandResult::error(list.get<std::string>()) : CommandResult::of(std::move(list)));
+    });
   });
   register_command("google_tersedia", [s = services](const App& app, const CommandCall&) {
     return CommandResult::of(google_config_from(s.read_sku_json(app)).has_value());
   });
 }
 
-CommandResult app_invoke_handler(const App& app, const CommandCall& call) {
+void app_invoke_handler(const App& app, CommandCall call, CommandResponder respond) {
   ensure_core_commands();
-  CommandBody body;
+  DeferredCommandBody body;
   {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     auto it = r.bodies.find(call.name);
     if (it != r.bodies.end()) body = it->second;
   }
-  if (!body) return CommandResult::error("Command " + call.name + " not found");
-  return body(app, call);
+  // Exactly one answer reaches the page, whoever answers and however often.
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  CommandResponder once = [answered, respond = std::move(respond)](CommandResult result) {
+    if (!answered->exchange(true)) respond(std::move(result));
+  };
+  if (!body) return once(CommandResult::error("Command " + call.name + " not found"));
+  body(app, std::move(call), std::move(once));
+}
+
+CommandResult app_invoke_handler(const App& app, CommandCall call) {
+  auto answer = std::make_shared<std::promise<CommandResult>>();
+  std::future<CommandResult> result = answer->get_future();
+  app_invoke_handler(app, std::move(call), [answer](CommandResult r) { answer->set_value(std::move(r)); });
+  return result.get();
 }
 
 }  // namespace kovra

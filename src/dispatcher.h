@@ -2,13 +2,23 @@
 // capability lists admitted. A name is matched exactly (case, spaces and all) against the ten command
 // names, and only a command whose body exists runs; any other name answers "Command <name> not found".
 //
-// A body is a function from the call to an answer; register one with register_command(name, body).
 // Arguments are read by key in the command's own order with the arg_* readers below; the first one that
 // fails answers the call and the body does not run. Answer with CommandResult::of(json) /
-// CommandResult::null() / CommandResult::error(text). Bodies run on the UI thread, one at a time, to the
-// end; work that must outlive the call goes to a thread of its own.
+// CommandResult::null() / CommandResult::error(text).
+//
+// Two kinds of body, both started on the UI thread, one call at a time:
+//  - register_command(name, body): runs to its end and returns the answer. Only for work that never
+//    blocks (reading a file, a lock held briefly).
+//  - register_deferred_command(name, body): takes a CommandResponder, reads its arguments and returns at
+//    once; anything that can block (the spooler, a process that must end, a socket) goes to a WorkQueue
+//    (work_queue.h) whose job answers through the responder when it is done. The responder may be called
+//    from any thread, exactly once counts (later calls are ignored); the page's promise settles then, and
+//    the UI thread goes on drawing and answering other calls meanwhile. The answer's texts are the same
+//    as a synchronous body's would be. Order between calls is what the body's queue gives: one queue per
+//    concern keeps, e.g., print jobs in the order the page sent them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,22 +56,34 @@ struct CommandCall {
 };
 
 using CommandBody = std::function<CommandResult(const App&, const CommandCall&)>;
+// Answers one call; safe from any thread; only the first answer counts.
+using CommandResponder = std::function<void(CommandResult)>;
+using DeferredCommandBody = std::function<void(const App&, CommandCall, CommandResponder)>;
 
 // Adds (or replaces) the body of one of the command names; false, and nothing registered, for any other
 // name or an empty body.
 bool register_command(const std::string& name, CommandBody body);
+bool register_deferred_command(const std::string& name, DeferredCommandBody body);
 
-// Runs the body registered under exactly this name; "Command <name> not found" when there is none.
-CommandResult app_invoke_handler(const App& app, const CommandCall& call);
+// Runs the body registered under exactly this name and answers through `respond` ("Command <name> not
+// found" when there is none). The call is moved through, never copied: a page's print job travels as one
+// argument object from the bridge to the spooler queue.
+void app_invoke_handler(const App& app, CommandCall call, CommandResponder respond);
+// The same, waiting for the answer. A deferred body answers from its queue, so this must not be used on
+// the UI thread; it serves tests and callers on threads of their own.
+CommandResult app_invoke_handler(const App& app, CommandCall call);
 
 // What this file's own bodies (quit_app, open_logs, print_raw, list_printers, google_tersedia) reach
 // outside themselves. They are registered over the system's services on first use; tests register them
 // over their own.
+// The printing services run on the spooler's queue and must give up by `deadline`.
 struct CommandServices {
+  using Deadline = std::chrono::steady_clock::time_point;
   std::function<void(const App&)> request_exit;
   std::function<std::optional<std::string>(const App&)> open_logs;  // the error text
-  std::function<nlohmann::ordered_json()> list_printers;            // the array, or the error text (a string)
-  std::function<std::optional<std::string>(const std::optional<std::string>&, const std::vector<std::uint8_t>&)>
+  std::function<nlohmann::ordered_json(Deadline)> list_printers;    // the array, or the error text (a string)
+  std::function<std::optional<std::string>(const std::optional<std::string>&, const std::vector<std::uint8_t>&,
+                                           Deadline)>
       print_raw;
   std::function<std::optional<nlohmann::json>(const App&)> read_sku_json;
 };

@@ -42,6 +42,8 @@ platform::WindowOptions main_window_options(bool online, std::uint16_t port, boo
   o.min_height = 640;
   o.maximized = true;
   o.decorations = online;
+  // The cashier's window stays on its pages: a frame inside them cannot send it to another address.
+  o.keep_origin = true;
   return o;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/opener.h"
 #include "platform/test_hooks.h"
 #include "platform/window.h"
+#include "server.h"
 
 namespace kovra {
 
@@ -29,18 +30,27 @@ std::string op_name(const std::string& cmd) {
 
 void handle_page_call(const App& app, platform::PageCall call) {
   const auto& caps = *app.context().capabilities;
+  const std::optional<std::uint16_t> server_port = granted_server_port(app);
+  // Who may call comes first: the arguments of a call that is refused are never read.
+  json args;
+  std::optional<std::string> refusal;
   std::optional<std::string> opener_url;
-  if (call.command == config::kOpenerOpenUrl && call.args.is_object() && call.args.contains("url") &&
-      call.args["url"].is_string())
-    opener_url = call.args["url"].get<std::string>();
-  auto refusal = caps.check_call(call.window, call.url, call.command,
-                                 opener_url ? std::optional<std::string_view>(*opener_url) : std::nullopt);
+  if (!caps.allows(call.window, call.url, call.command, server_port)) {
+    refusal = config::acl_refusal(call.command);
+  } else {
+    args = json::parse(call.args_json, nullptr, false);
+    if (args.is_discarded()) args = nullptr;
+    std::string().swap(call.args_json);
+    if (call.command == config::kOpenerOpenUrl && args.is_object() && args.contains("url") && args["url"].is_string())
+      opener_url = args["url"].get<std::string>();
+    refusal = caps.check_call(call.window, call.url, call.command, server_port,
+                              opener_url ? std::optional<std::string_view>(*opener_url) : std::nullopt);
+  }
   platform::journal("invoke", {{"window", call.window}, {"url", call.url}, {"cmd", call.command},
                                {"refused", refusal ? json(*refusal) : json(nullptr)}});
   if (refusal) return call.reply(false, *refusal);
 
   const std::string& cmd = call.command;
-  const json& args = call.args;
   std::string op = op_name(cmd);
 
   if (cmd == config::kEventListen) {
@@ -90,8 +100,12 @@ void handle_page_call(const App& app, platform::PageCall call) {
     return (void)platform::window_start_dragging(call.window), call.reply(true, nullptr);
   if (cmd.rfind("plugin:", 0) == 0) return call.reply(false, "Command " + cmd + " not found");
 
-  auto result = app_invoke_handler(app, CommandCall{cmd, args, call.window});
-  call.reply(result.ok, result.value);
+  // A deferred body answers from its queue's thread; the page hears it on the UI thread.
+  auto reply = std::make_shared<decltype(call.reply)>(std::move(call.reply));
+  app_invoke_handler(app, CommandCall{std::move(call.command), std::move(args), std::move(call.window)},
+                     [app, reply](CommandResult result) {
+                       app.run_on_ui([reply, result = std::move(result)] { (*reply)(result.ok, result.value); });
+                     });
 }
 
 }  // namespace kovra

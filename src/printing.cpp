@@ -25,16 +25,16 @@ bool is_blank(const std::string& text) {
   return true;
 }
 
-PrinterList list_printers(platform::Spooler& spooler) {
+PrinterList list_printers(platform::Spooler& spooler, platform::Deadline deadline) {
   PrinterList out;
-  platform::SpoolerListing listing = spooler.list();
+  platform::SpoolerListing listing = spooler.list(deadline);
   if (!listing.ok) {
     out.error = "EnumPrinters gagal (kode " + std::to_string(listing.error_code) + ")";
     return out;
   }
   // Nothing to list: the default printer is not even asked for.
   if (listing.names.empty()) return out;
-  const std::string def = spooler.default_printer();
+  const std::string def = spooler.default_printer(deadline);
   for (std::string& name : listing.names) {
     if (name.empty()) continue;
     bool is_default = !def.empty() && name == def;
@@ -43,7 +43,9 @@ PrinterList list_printers(platform::Spooler& spooler) {
   return out;
 }
 
-PrinterList list_printers() { return list_printers(platform::system_spooler()); }
+namespace {
+platform::Deadline from_now() { return std::chrono::steady_clock::now() + kSpoolerDeadline; }
+}  // namespace
 
 nlohmann::ordered_json printer_list_json(const PrinterList& list) {
   if (list.error) return *list.error;
@@ -57,16 +59,18 @@ nlohmann::ordered_json printer_list_json(const PrinterList& list) {
   return out;
 }
 
-std::string default_printer() { return platform::system_spooler().default_printer(); }
+PrinterList list_printers() { return list_printers(platform::system_spooler(), from_now()); }
+
+std::string default_printer() { return platform::system_spooler().default_printer(from_now()); }
 
 std::optional<std::string> print_raw(platform::Spooler& spooler, const std::optional<std::string>& printer,
-                                     std::span<const std::uint8_t> data) {
+                                     std::span<const std::uint8_t> data, platform::Deadline deadline) {
   if (data.empty()) return "Tidak ada data untuk dicetak.";
   // A chosen name is used as given, surrounding spaces and all; only a blank one means "no choice".
-  std::string name = printer && !is_blank(*printer) ? *printer : spooler.default_printer();
+  std::string name = printer && !is_blank(*printer) ? *printer : spooler.default_printer(deadline);
   if (name.empty()) return "Tidak ada printer default di Windows. Pilih printer lebih dulu.";
 
-  platform::JobOutcome job = spooler.print_raw(name, kJobTitle, data);
+  platform::JobOutcome job = spooler.print_raw(name, kJobTitle, data, deadline);
   switch (job.failed) {
     case platform::JobStep::open:
       return quoted_text("Printer '", name, "' tidak bisa dibuka.");
@@ -87,7 +91,7 @@ std::optional<std::string> print_raw(platform::Spooler& spooler, const std::opti
 
 std::optional<std::string> print_raw(const std::optional<std::string>& printer,
                                      std::span<const std::uint8_t> data) {
-  return print_raw(platform::system_spooler(), printer, data);
+  return print_raw(platform::system_spooler(), printer, data, from_now());
 }
 
 }  // namespace kovra

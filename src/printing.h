@@ -1,6 +1,7 @@
 #pragma once
 // The printer list and raw printing behind the commands `list_printers` and `print_raw`. The pages send
 // ready-made ESC/POS byte streams; they go to one printer unchanged, as a single RAW job.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,9 +28,13 @@ struct PrinterList {
   std::optional<std::string> error;  // set instead of printers when the list cannot be read
 };
 
+// How long a page waits at most for a printer list or a job, from the moment it asked; the spooler's
+// calls give up then and the page gets the same error text as for a spooler that failed at that step.
+inline constexpr std::chrono::seconds kSpoolerDeadline{20};
+
 // Printers in the spooler's order; nameless entries are left out; is_default exactly when the name equals
 // the default printer's name byte for byte.
-PrinterList list_printers(platform::Spooler& spooler);
+PrinterList list_printers(platform::Spooler& spooler, platform::Deadline deadline);
 PrinterList list_printers();
 
 // The answer of `list_printers`: one object per printer with "name" then "is_default", in that order (the
@@ -39,7 +44,7 @@ nlohmann::ordered_json printer_list_json(const PrinterList& list);
 // One RAW job on `printer` (absent, empty or blank: the default printer). Answers the error text, or
 // nothing on success.
 std::optional<std::string> print_raw(platform::Spooler& spooler, const std::optional<std::string>& printer,
-                                     std::span<const std::uint8_t> data);
+                                     std::span<const std::uint8_t> data, platform::Deadline deadline);
 std::optional<std::string> print_raw(const std::optional<std::string>& printer,
                                      std::span<const std::uint8_t> data);
 

@@ -39,6 +39,15 @@ std::string describe_exit(const platform::ExitStatus& s) {
   return out + "exit status unknown";
 }
 
+std::optional<std::uint16_t> granted_server_port(const App& app) {
+  auto child = app.state<SidecarChild>();
+  if (!child || !child->started.load() || !SERVER_ALIVE.load(std::memory_order_relaxed)) return std::nullopt;
+  auto state = app.state<ServerPort>();
+  if (!state) return std::nullopt;
+  std::lock_guard lock(state->mutex);
+  return state->port;
+}
+
 void pump_server_output(const App& app, platform::ProcessEvent event) {
   switch (event.kind) {
     case platform::ProcessEvent::Stdout: {

@@ -30,6 +30,10 @@ struct ServerPort {
 // True from process start until the server process has ended; never set back.
 extern std::atomic<bool> SERVER_ALIVE;
 
+// The port whose loopback pages the capability lists admit: the server's (`ServerPort`) while the server
+// this process started is alive; none before it starts, after it ends and in the online edition.
+std::optional<std::uint16_t> granted_server_port(const App& app);
+
 // Handles one server event; called in order, off the UI thread. Window work goes to the UI thread.
 void pump_server_output(const App& app, platform::ProcessEvent event);
 

@@ -36,19 +36,20 @@ bool valid_ipv6_literal(std::string_view host) {
 constexpr std::string_view kRemoteLoopbackIp = "http://127.0.0.1:*";
 constexpr std::string_view kRemoteLocalhost = "http://localhost:*";
 
-// "http://<host>:*": http, exactly that host, any port or none.
-bool remote_pattern_matches(std::string_view pattern, const UrlParts& url) {
+// "http://<host>:*": http, exactly that host, and the server's port (written or, for 80, implied).
+bool remote_pattern_matches(std::string_view pattern, const UrlParts& url, std::optional<std::uint16_t> server_port) {
   constexpr std::string_view any_port = ":*";
+  if (!server_port) return false;
   if (pattern.size() <= any_port.size() || !pattern.ends_with(any_port)) return false;
   auto base = parse_url(pattern.substr(0, pattern.size() - any_port.size()));
-  if (!base || base->port || !base->rest.empty()) return false;
-  return url.scheme == base->scheme && url.host == base->host;
+  if (!base || base->port || !base->rest.empty() || base->scheme != "http") return false;
+  return url.scheme == base->scheme && url.host == base->host && url.port.value_or(80) == *server_port;
 }
 
-bool origin_matches(const Grant& grant, std::string_view page_url) {
+bool origin_matches(const Grant& grant, std::string_view page_url, std::optional<std::uint16_t> server_port) {
   if (grant.origin == OriginKind::local) return is_local_page(page_url);
   auto url = parse_url(page_url);
-  return url && remote_pattern_matches(grant.remote_pattern, *url);
+  return url && remote_pattern_matches(grant.remote_pattern, *url, server_port);
 }
 
 std::vector<Grant> build_grants() {
@@ -169,10 +170,10 @@ CapabilitySet::CapabilitySet(std::vector<Grant> grants, UrlScope opener_scope,
       opener_scope_(std::move(opener_scope)),
       app_permissions_(std::move(app_permissions)) {}
 
-bool CapabilitySet::allows(std::string_view window_label, std::string_view page_url,
-                           std::string_view command) const {
+bool CapabilitySet::allows(std::string_view window_label, std::string_view page_url, std::string_view command,
+                           std::optional<std::uint16_t> server_port) const {
   return std::any_of(grants_.begin(), grants_.end(), [&](const Grant& g) {
-    return g.command == command && g.window == window_label && origin_matches(g, page_url);
+    return g.command == command && g.window == window_label && origin_matches(g, page_url, server_port);
   });
 }
 
@@ -184,10 +185,11 @@ bool CapabilitySet::opener_allows(std::string_view url) const {
 
 std::optional<std::string> CapabilitySet::check_call(std::string_view window_label, std::string_view page_url,
                                                      std::string_view command,
+                                                     std::optional<std::uint16_t> server_port,
                                                      std::optional<std::string_view> opener_url) const {
   const Grant* admitted = nullptr;
   for (const Grant& g : grants_) {
-    if (g.command == command && g.window == window_label && origin_matches(g, page_url)) {
+    if (g.command == command && g.window == window_label && origin_matches(g, page_url, server_port)) {
       admitted = &g;
       break;
     }
@@ -205,8 +207,9 @@ const CapabilitySet& capabilities() {
   return set;
 }
 
-bool capability_allows(std::string_view window_label, std::string_view page_url, std::string_view command) {
-  return capabilities().allows(window_label, page_url, command);
+bool capability_allows(std::string_view window_label, std::string_view page_url, std::string_view command,
+                       std::optional<std::uint16_t> server_port) {
+  return capabilities().allows(window_label, page_url, command, server_port);
 }
 
 std::string acl_refusal(std::string_view command) {

@@ -26,28 +26,39 @@ struct Case {
   const char* url;
   const char* command;
   bool allowed;
+  std::optional<std::uint16_t> server_port = 3000;  // the running server's port; none: no server
 };
 
 class CallCheck : public testing::TestWithParam<Case> {};
 
 TEST_P(CallCheck, MatchesGrantTable) {
   const Case& c = GetParam();
-  EXPECT_EQ(capability_allows(c.window, c.url, c.command), c.allowed)
-      << c.window << " " << c.url << " " << c.command;
+  EXPECT_EQ(capability_allows(c.window, c.url, c.command, c.server_port), c.allowed)
+      << c.window << " " << c.url << " " << c.command << " " << c.server_port.value_or(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CallCheck,
     testing::Values(
-        // The cashier pages from the local server, any port, either loopback name.
+        // The cashier pages from the local server on its own port, either loopback name.
         Case{"main", "http://127.0.0.1:3000/kasir/", "print_raw", true},
-        Case{"main", "http://127.0.0.1:49152/kasir/penjualan?x=1#y", "google_mulai", true},
-        Case{"main", "http://localhost:8080/kasir/", "list_printers", true},
-        Case{"main", "http://127.0.0.1/kasir/", "cs_gateway_keadaan", true},
+        Case{"main", "http://127.0.0.1:49152/kasir/penjualan?x=1#y", "google_mulai", true, 49152},
+        Case{"main", "http://localhost:8080/kasir/", "list_printers", true, 8080},
+        Case{"main", "http://127.0.0.1/kasir/", "cs_gateway_keadaan", true, 80},
         Case{"main", "http://LOCALHOST:3000/", "print_raw", true},
-        // ... and from the compiled-in pages (online edition).
+        // Any other loopback port is some other program's: nothing.
+        Case{"main", "http://127.0.0.1:3001/kasir/", "print_raw", false},
+        Case{"main", "http://localhost:8080/kasir/", "print_raw", false},
+        Case{"main", "http://127.0.0.1:49152/", "list_printers", false},
+        Case{"main", "http://127.0.0.1/kasir/", "print_raw", false},
+        Case{"main", "http://127.0.0.1:80/kasir/", "print_raw", true, 80},
+        // No server running (online edition, or it has ended): no loopback page at all.
+        Case{"main", "http://127.0.0.1:3000/kasir/", "print_raw", false, std::nullopt},
+        Case{"main", "http://localhost:3000/", "list_printers", false, std::nullopt},
+        // ... while the compiled-in pages keep their grants (online edition).
         Case{"main", "kovra://localhost/kasir/", "google_tersedia", true},
-        Case{"main", "kovra://localhost/kasir/", "plugin:window|toggle_maximize", true},
+        Case{"main", "kovra://localhost/kasir/", "google_tersedia", true, std::nullopt},
+        Case{"main", "kovra://localhost/kasir/", "plugin:window|toggle_maximize", true, std::nullopt},
         // The main window never gets the splash commands or events.
         Case{"main", "http://127.0.0.1:3000/kasir/", "quit_app", false},
         Case{"main", "kovra://localhost/kasir/", "open_logs", false},
@@ -142,12 +153,14 @@ TEST(GrantTable, HoldsNineteenIdentifiersWithOneEntryPerOrigin) {
 
 TEST(CheckCall, RefusesWithTheAclText) {
   const auto& caps = capabilities();
-  EXPECT_EQ(caps.check_call("main", "http://127.0.0.1:3000/kasir/", "quit_app"),
+  EXPECT_EQ(caps.check_call("main", "http://127.0.0.1:3000/kasir/", "quit_app", 3000),
             "Command quit_app not allowed by ACL");
-  EXPECT_EQ(caps.check_call("splash", "kovra://localhost/splash.html", "print_raw"),
+  EXPECT_EQ(caps.check_call("splash", "kovra://localhost/splash.html", "print_raw", 3000),
             "Command print_raw not allowed by ACL");
-  EXPECT_EQ(caps.check_call("splash", "kovra://localhost/splash.html", "quit_app"), std::nullopt);
-  EXPECT_EQ(caps.check_call("main", "http://127.0.0.1.evil.example/", "print_raw"),
+  EXPECT_EQ(caps.check_call("splash", "kovra://localhost/splash.html", "quit_app", std::nullopt), std::nullopt);
+  EXPECT_EQ(caps.check_call("main", "http://127.0.0.1.evil.example/", "print_raw", 80),
+            "Command print_raw not allowed by ACL");
+  EXPECT_EQ(caps.check_call("main", "http://127.0.0.1:3001/kasir/", "print_raw", 3000),
             "Command print_raw not allowed by ACL");
 }
 
@@ -169,7 +182,7 @@ TEST_P(OpenerScope, AllowsOnlyHttpsOnTheTwoHosts) {
   const auto& c = GetParam();
   EXPECT_EQ(capabilities().opener_allows(c.url), c.allowed) << c.url;
   const auto verdict = capabilities().check_call("main", "http://127.0.0.1:3000/kasir/", "plugin:opener|open_url",
-                                                 std::string_view(c.url));
+                                                 3000, std::string_view(c.url));
   if (c.allowed) {
     EXPECT_EQ(verdict, std::nullopt);
   } else {
@@ -199,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenerCase{"", false}));
 
 TEST(CheckCall, OpenerWithoutUrlIsRefused) {
-  EXPECT_NE(capabilities().check_call("main", "kovra://localhost/kasir/", "plugin:opener|open_url"), std::nullopt);
+  EXPECT_NE(capabilities().check_call("main", "kovra://localhost/kasir/", "plugin:opener|open_url", std::nullopt), std::nullopt);
 }
 
 TEST(AppPermissions, AllowAndDenyForEachShellCommand) {

@@ -8,6 +8,9 @@
 // Calls travel from the page's top frame only: the script that carries them runs in an isolated script
 // world that page scripts (and every sub-frame) cannot reach. The native side takes the calling window's
 // label and its web view's current address itself and hands the call to the page-call handler.
+//
+// The carrier's message is one line of JSON {"id","cmd","href"}, a line break, then the arguments as JSON:
+// the native end reads the small first line, and the arguments only once the call has been admitted.
 #pragma once
 
 #include <functional>
@@ -21,11 +24,20 @@ struct PageCall {
   std::string window;  // the calling window's label
   std::string url;     // the web view's current address
   std::string command;
-  nlohmann::json args;  // the argument object as sent (any JSON value)
+  // The argument object as sent, still JSON text: nothing of it is read before the call is admitted.
+  std::string args_json;
   // Answer exactly once: ok with a JSON value, or an error text. Object keys reach the page in the
   // value's own order.
   std::function<void(bool ok, const nlohmann::ordered_json& value_or_error)> reply;
 };
+
+// The largest call the carrier hands over, in UTF-16 units of the message it builds (the 1 MiB print job
+// the pages may send is about 3.6 M); anything larger is refused in the page's own process with
+// kCallTooLarge, before it is parsed. The native end refuses what could not have come from the carrier:
+// more than three UTF-8 bytes per unit.
+inline constexpr std::size_t kMaxCallUnits = 8u * 1024 * 1024;
+inline constexpr std::size_t kMaxCallBytes = 3 * kMaxCallUnits;
+inline constexpr const char* kCallTooLarge = "invalid call: larger than 8388608 characters";
 
 using PageCallHandler = std::function<void(PageCall call)>;
 void set_page_call_handler(PageCallHandler handler);

@@ -14,19 +14,34 @@ const std::string& bridge_isolated_script() {
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.kovraBridge;
   if (!handler) return;
   const post = handler.postMessage.bind(handler);
-  const parse = JSON.parse, stringify = JSON.stringify;
+  const parse = JSON.parse, stringify = JSON.stringify, exec = RegExp.prototype.exec;
+  const MAX = )JS" + std::to_string(kMaxCallUnits) + R"JS(, TOO_LARGE = )JS" +
+                                nlohmann::json(kCallTooLarge).dump() + R"JS(;
+  const leadingId = /^\{"id":(\d{1,15}),/;
   const answer = (detail) => window.dispatchEvent(new CustomEvent('kovra-bridge-reply', { detail }));
   window.addEventListener('kovra-bridge-call', (e) => {
-    if (typeof e.detail !== 'string') return;
+    const detail = e.detail;
+    if (typeof detail !== 'string') return;
+    // An oversized call is never parsed here nor sent on: only its id, which leads the text, is read.
+    if (detail.length > MAX) {
+      const m = exec.call(leadingId, detail.slice(0, 32));
+      if (m) answer(stringify({ id: Number(m[1]), ok: false, error: TOO_LARGE }));
+      return;
+    }
     let m;
-    try { m = parse(e.detail); } catch { return; }
+    try { m = parse(detail); } catch { return; }
     if (!m || typeof m.id !== 'number') return;
     const id = m.id;
     let message;
     try {
-      message = stringify({ id, cmd: String(m.cmd), args: m.args === undefined ? null : m.args, href: String(location.href) });
+      message = stringify({ id, cmd: String(m.cmd), href: String(location.href) }) + '\n' +
+                stringify(m.args === undefined ? null : m.args);
     } catch {
       answer(stringify({ id, ok: false, error: 'invalid call' }));
+      return;
+    }
+    if (message.length > MAX) {
+      answer(stringify({ id, ok: false, error: TOO_LARGE }));
       return;
     }
     post(message).then(

@@ -27,6 +27,11 @@ struct WindowOptions {
   bool centered = false;
   bool visible = true;
   bool focus = true;
+  // The top frame stays on the origin of the address the shell itself loads (at the build or through
+  // window_load): a move elsewhere, started by the page or by any frame inside it, is cancelled before
+  // anything of the other page runs; one the user clicked for (an http or https link) goes to the link
+  // opener under the capability lists, as links meant for a new window do.
+  bool keep_origin = false;
 };
 
 enum class WindowEventKind { CloseRequested, Destroyed };
@@ -60,6 +65,9 @@ bool window_open_devtools(const std::string& label);
 void window_set_event_handler(const std::string& label, WindowEventHandler handler);
 // The web view's current address ("" when none or no such window).
 std::string window_url(const std::string& label);
+// Loads an address in the window's top frame as the shell's own navigation; "about:blank" unloads the page
+// (nothing of it keeps running, none of its requests go out). UI thread.
+bool window_load(const std::string& label, const std::string& url);
 
 // Called after the last window is gone (the framework's own exit road).
 void set_last_window_closed_handler(std::function<void()> handler);

@@ -5,8 +5,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "app.h"
+#include "printing.h"
 
 #include "support/private_cups.h"
 
@@ -24,6 +27,8 @@ struct Recorded {
   std::optional<std::string> printer;
   std::vector<std::uint8_t> data;
   std::optional<json> sku;
+  CommandServices::Deadline deadline;
+  std::function<void()> hold;  // runs first in print_raw, on the spooler's queue
 };
 
 // Registers the core bodies over recording services and answers the recorder.
@@ -33,8 +38,14 @@ Recorded& fake_services() {
   CommandServices s;
   s.request_exit = [](const App&) { ++rec.exits; };
   s.open_logs = [](const App&) { return rec.open_logs_error; };
-  s.list_printers = [] { return rec.printers; };
-  s.print_raw = [](const std::optional<std::string>& p, const std::vector<std::uint8_t>& d) {
+  s.list_printers = [](CommandServices::Deadline deadline) {
+    rec.deadline = deadline;
+    return rec.printers;
+  };
+  s.print_raw = [](const std::optional<std::string>& p, const std::vector<std::uint8_t>& d,
+                   CommandServices::Deadline deadline) {
+    if (rec.hold) rec.hold();
+    rec.deadline = deadline;
     ++rec.prints;
     rec.printer = p;
     rec.data = d;
@@ -176,6 +187,66 @@ TEST(Dispatcher, ErrorAnswers) {
   EXPECT_EQ(invoke("list_printers").answer, Answer::error("EnumPrinters gagal (kode 5)"));
   rec.printers = json::array();
   EXPECT_EQ(invoke("list_printers").answer, Answer::of(json::array()));
+}
+
+// The spooler's commands answer later, from their queue: the caller (the UI thread) is free at once, jobs
+// keep the page's order, and the deadline runs from the moment of the call.
+TEST(Dispatcher, SpoolerCommandsAnswerLaterInOrderWithTheirDeadline) {
+  Recorded& rec = fake_services();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  rec.hold = [released] { released.wait(); };
+
+  std::mutex m;
+  std::vector<std::string> answers;
+  std::condition_variable cv;
+  auto responder = [&](std::string tag) {
+    return [&, tag](CommandResult r) {
+      std::lock_guard lock(m);
+      answers.push_back(tag + (r == Answer::null() ? " ok" : " " + r.value.dump()));
+      cv.notify_all();
+    };
+  };
+  const auto before = std::chrono::steady_clock::now();
+  app_invoke_handler(App(), CommandCall{"print_raw", {{"printer", "Kasir"}, {"data", {1}}}, "main"}, responder("a"));
+  app_invoke_handler(App(), CommandCall{"print_raw", {{"printer", "Dapur"}, {"data", {2}}}, "main"}, responder("b"));
+  // A refused call does not queue: it answers at once, ahead of the held jobs.
+  app_invoke_handler(App(), CommandCall{"print_raw", json::object(), "main"}, responder("c"));
+  {
+    std::lock_guard lock(m);
+    EXPECT_EQ(answers, (std::vector<std::string>{"c \"command print_raw missing required key data\""}));
+  }
+  release.set_value();
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers[1], "a ok");
+    EXPECT_EQ(answers[2], "b ok");
+  }
+  EXPECT_EQ(rec.printer, "Dapur");
+  EXPECT_GE(rec.deadline, before + kSpoolerDeadline);
+  EXPECT_LE(rec.deadline, std::chrono::steady_clock::now() + kSpoolerDeadline);
+}
+
+TEST(Dispatcher, ADeferredBodyIsAnsweredOnce) {
+  ASSERT_TRUE(register_deferred_command("google_mulai", [](const App&, CommandCall call, CommandResponder respond) {
+    EXPECT_EQ(call.args, json({{"x", 1}}));
+    std::thread([respond] {
+      respond(Answer::of("pertama"));
+      respond(Answer::of("kedua"));
+    }).join();
+    respond(Answer::error("ketiga"));
+  }));
+  int calls = 0;
+  CommandResult got;
+  app_invoke_handler(App(), CommandCall{"google_mulai", {{"x", 1}}, "main"}, [&](CommandResult r) {
+    ++calls;
+    got = r;
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(got, Answer::of("pertama"));
+  EXPECT_FALSE(register_deferred_command("tidak_ada", [](const App&, CommandCall, CommandResponder) {}));
+  EXPECT_FALSE(register_deferred_command("google_mulai", nullptr));
 }
 
 TEST(GoogleConfig, FromSku) {

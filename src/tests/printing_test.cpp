@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <numeric>
+#include <thread>
 
 #include "support/private_cups.h"
 
 namespace kovra {
 namespace {
+
+const platform::Deadline kLater = std::chrono::steady_clock::now() + std::chrono::hours(1);
 
 using platform::JobOutcome;
 using platform::JobStep;
@@ -21,13 +29,20 @@ struct FakeSpooler : platform::Spooler {
   std::vector<std::string> printed_on;
   std::string document;
 
-  platform::SpoolerListing list() override { return listing; }
-  std::string default_printer() override {
+  std::vector<platform::Deadline> deadlines;  // every call's, in order
+
+  platform::SpoolerListing list(platform::Deadline d) override {
+    deadlines.push_back(d);
+    return listing;
+  }
+  std::string default_printer(platform::Deadline d) override {
+    deadlines.push_back(d);
     ++default_lookups;
     return def;
   }
-  JobOutcome print_raw(const std::string& printer, const std::string& doc,
-                       std::span<const std::uint8_t> data) override {
+  JobOutcome print_raw(const std::string& printer, const std::string& doc, std::span<const std::uint8_t> data,
+                       platform::Deadline d) override {
+    deadlines.push_back(d);
     printed_on.push_back(printer);
     document = doc;
     JobOutcome o = outcome;
@@ -75,7 +90,9 @@ TEST(PrintRaw, AnswersAndFallbacks) {
     FakeSpooler s;
     s.def = c.def;
     s.outcome = c.outcome;
-    EXPECT_EQ(print_raw(s, c.printer, c.data), c.answer);
+    EXPECT_EQ(print_raw(s, c.printer, c.data, kLater), c.answer);
+    // The default printer's lookup and the job share the one deadline the page's call was given.
+    for (platform::Deadline d : s.deadlines) EXPECT_EQ(d, kLater);
     if (c.used) {
       ASSERT_EQ(s.printed_on.size(), 1u);
       EXPECT_EQ(s.printed_on[0], *c.used);
@@ -90,7 +107,7 @@ TEST(ListPrinters, SkipsNamelessAndMarksTheDefaultCaseSensitively) {
   FakeSpooler s;
   s.listing.names = {"kasir", "", "Kasir", "Dapur \u00e9"};
   s.def = "Kasir";
-  PrinterList got = list_printers(s);
+  PrinterList got = list_printers(s, kLater);
   ASSERT_FALSE(got.error);
   EXPECT_EQ(got.printers, (std::vector<PrinterEntry>{{"kasir", false}, {"Kasir", true}, {"Dapur \u00e9", false}}));
 }
@@ -98,14 +115,14 @@ TEST(ListPrinters, SkipsNamelessAndMarksTheDefaultCaseSensitively) {
 TEST(ListPrinters, NoDefaultMarksNone) {
   FakeSpooler s;
   s.listing.names = {"A", "B"};
-  PrinterList got = list_printers(s);
+  PrinterList got = list_printers(s, kLater);
   EXPECT_EQ(got.printers, (std::vector<PrinterEntry>{{"A", false}, {"B", false}}));
 }
 
 TEST(ListPrinters, EmptySpoolerDoesNotAskForTheDefault) {
   FakeSpooler s;
   s.def = "Kasir";
-  PrinterList got = list_printers(s);
+  PrinterList got = list_printers(s, kLater);
   EXPECT_TRUE(got.printers.empty());
   EXPECT_FALSE(got.error);
   EXPECT_EQ(s.default_lookups, 0);
@@ -115,7 +132,7 @@ TEST(ListPrinters, UnreadableListAnswersTheErrorCode) {
   FakeSpooler s;
   s.listing.ok = false;
   s.listing.error_code = 1722;
-  PrinterList got = list_printers(s);
+  PrinterList got = list_printers(s, kLater);
   EXPECT_EQ(got.error, "EnumPrinters gagal (kode 1722)");
   EXPECT_TRUE(got.printers.empty());
 }
@@ -255,6 +272,100 @@ TEST(CupsPrinting, UnreachableSchedulerIsAnError) {
   ASSERT_TRUE(got.error);
   EXPECT_EQ(got.error->rfind("EnumPrinters gagal (kode ", 0), 0u);
   EXPECT_EQ(print_raw(std::string("Kasir"), std::vector<std::uint8_t>{1}), "Printer 'Kasir' tidak bisa dibuka.");
+}
+
+// A scheduler that accepts every connection and then says nothing, or sends a reply one byte every 50 ms
+// that never ends.
+class StalledScheduler {
+ public:
+  explicit StalledScheduler(bool trickle) : trickle_(trickle) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] {
+      std::vector<std::thread> talkers;
+      for (;;) {
+        int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) break;
+        talkers.emplace_back([this, c] {
+          const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nX-Langsung: ";
+          for (std::size_t i = 0; !stop_; ++i) {
+            if (trickle_) {
+              char byte = i < head.size() ? head[i] : 'a';
+              if (::send(c, &byte, 1, MSG_NOSIGNAL) != 1) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          ::close(c);
+        });
+      }
+      for (auto& t : talkers) t.join();
+    });
+  }
+  ~StalledScheduler() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  bool trickle_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(CupsPrinting, AStalledOrTricklingSchedulerIsGivenUpOnAtTheDeadline) {
+  using Clock = std::chrono::steady_clock;
+  const auto budget = std::chrono::milliseconds(1500);
+  // libcups's own one-second wait on a connection it opens again may come on top; nothing runs on longer.
+  const auto bound = budget + std::chrono::milliseconds(2500);
+  for (bool trickle : {false, true}) {
+    SCOPED_TRACE(trickle ? "trickling" : "silent");
+    StalledScheduler scheduler(trickle);
+    setenv("CUPS_SERVER", scheduler.address().c_str(), 1);
+    cupsSetServer(nullptr);
+
+    auto started = Clock::now();
+    PrinterList got = list_printers(platform::system_spooler(), started + budget);
+    EXPECT_LT(Clock::now() - started, bound);
+    ASSERT_TRUE(got.error);
+    EXPECT_EQ(got.error->rfind("EnumPrinters gagal (kode ", 0), 0u);
+
+    started = Clock::now();
+    EXPECT_EQ(print_raw(platform::system_spooler(), std::string("Kasir"), std::vector<std::uint8_t>{1},
+                        started + budget),
+              "Printer 'Kasir' tidak bisa dibuka.");
+    EXPECT_LT(Clock::now() - started, bound);
+
+    // No printer named: the default printer's lookup uses up the time, and the job is not attempted.
+    started = Clock::now();
+    EXPECT_EQ(print_raw(platform::system_spooler(), std::nullopt, std::vector<std::uint8_t>{1}, started + budget),
+              "Tidak ada printer default di Windows. Pilih printer lebih dulu.");
+    EXPECT_LT(Clock::now() - started, bound);
+  }
+  unsetenv("CUPS_SERVER");
+  cupsSetServer(nullptr);
+}
+
+TEST(CupsPrinting, ACallWhoseDeadlineHasPassedNeverReachesTheScheduler) {
+  testing::PrivateCups cups({"--default", "Kasir", "Kasir"});
+  ASSERT_TRUE(cups.started());
+  const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  EXPECT_EQ(print_raw(platform::system_spooler(), std::string("Kasir"), std::vector<std::uint8_t>{1}, past),
+            "Printer 'Kasir' tidak bisa dibuka.");
+  EXPECT_TRUE(list_printers(platform::system_spooler(), past).error);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(cups.jobs("Kasir").empty());
 }
 
 }  // namespace

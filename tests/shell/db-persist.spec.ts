@@ -62,9 +62,12 @@ test('rows written by a page survive a restart of the shell', async () => {
 
 async function bukaUjiDbAset(shell: Shell) {
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
-  // The flag belongs to the asset origin: visit it once, set the flag there, then open the harness.
-  await shell.evaluate('main', "location.href = 'kovra://localhost/kasir/__uji-db'; return true");
-  await shell.until(() => shell.window('main'), (w) => String(w?.url).startsWith('kovra://localhost/'), 'asset page');
+  // The flag belongs to the asset origin: visit it once, set the flag there, then open the harness. The main
+  // window holds its page's origin, so the first move to the asset origin is the shell's own navigation.
+  const since = (await shell.journal()).at(-1)!.seq;
+  await shell.control('window', { label: 'main', op: 'navigate', url: 'kovra://localhost/kasir/__uji-db' });
+  await shell.waitFor((e) => e.seq > since && e.kind === 'page-loaded' && e.label === 'main' &&
+    String(e.url).startsWith('kovra://localhost/'), 'asset page');
   await shell.evaluate('main', "localStorage.setItem('kovra_uji', '1'); location.href = 'kovra://localhost/kasir/__uji-db'; return true").catch(() => {});
   await shell.until(() => shell.evaluate('main', 'return Boolean(window.__kovra && window.__kovra.db)').catch(() => false), (v) => v === true, 'harness');
 }

@@ -1,6 +1,7 @@
 // Raw printing end to end: a page in the real shell calls print_raw and list_printers; a private cupsd's
 // capture backend receives the jobs. The bytes are made in the page and compared here byte for byte.
 import { expect } from '@playwright/test';
+import { createServer, type Socket } from 'node:net';
 import { test, Shell, type Launcher } from '../lib/shell';
 import { startCups, type PrivateCups } from '../cups/cups';
 
@@ -122,4 +123,50 @@ test('the command lists: main may not quit or open logs; near-miss names are ref
     expect(await call(second, 'main', cmd, '{}')).toEqual({ err: `Command ${cmd} not allowed by ACL`, type: 'string' });
   }
   expect(second.exit).toBeNull();
+});
+
+// How long the UI thread takes to answer the control channel, a few times over.
+async function uiLatencies(shell: Shell, times = 5): Promise<number[]> {
+  const out: number[] = [];
+  for (let i = 0; i < times; i++) {
+    const t = Date.now();
+    await shell.control('ping', {}, 5_000);
+    out.push(Date.now() - t);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return out;
+}
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+test('a scheduler that accepts and never answers holds neither the window nor the page for long', async ({ launch }) => {
+  // The scheduler's place taken by a socket that takes every connection and says nothing.
+  const held: Socket[] = [];
+  const stalled = createServer((s) => held.push(s));
+  await new Promise<void>((resolve) => stalled.listen(0, '127.0.0.1', resolve));
+  const port = (stalled.address() as { port: number }).port;
+  try {
+    const shell = await launch({ env: { CUPS_SERVER: `127.0.0.1:${port}` } });
+    await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+    const asked = Date.now();
+    const listing = call(shell, 'main', 'list_printers', '{}').then((r) => ({ r, ms: Date.now() - asked }));
+    const printing = call(shell, 'main', 'print_raw', `{ printer: 'Kasir', data: [27, 64, 10] }`).then((r) => ({ r, ms: Date.now() - asked }));
+    await new Promise((r) => setTimeout(r, 1000));
+    expect(held.length).toBeGreaterThan(0);  // the spooler is waiting on the scheduler now
+
+    const latencies = await uiLatencies(shell);
+    expect(median(latencies), JSON.stringify(latencies)).toBeLessThan(100);
+    expect(Math.max(...latencies), JSON.stringify(latencies)).toBeLessThan(1_000);
+
+    const [list, print] = await Promise.all([listing, printing]);
+    expect(list.r.err).toMatch(/^EnumPrinters gagal \(kode \d+\)$/);
+    expect(print.r).toEqual({ err: "Printer 'Kasir' tidak bisa dibuka.", type: 'string' });
+    // After the deadline (20 s from the call), not minutes later.
+    for (const { ms } of [list, print]) {
+      expect(ms).toBeGreaterThanOrEqual(19_000);
+      expect(ms).toBeLessThan(35_000);
+    }
+  } finally {
+    for (const s of held) s.destroy();
+    stalled.close();
+  }
 });

@@ -42,7 +42,8 @@ struct Grant {
   std::string_view command;         // a shell command name or "plugin:<module>|<operation>"
   std::string_view window;          // exact window label
   OriginKind origin = OriginKind::local;
-  std::string_view remote_pattern;  // for remote grants: "http://127.0.0.1:*" or "http://localhost:*"
+  std::string_view remote_pattern;  // for remote grants: "http://127.0.0.1:*" or "http://localhost:*", the
+                                    // "*" being the local server's port at run time
   bool uses_opener_scope = false;
 };
 
@@ -78,8 +79,12 @@ class CapabilitySet {
   const UrlScope& opener_scope() const { return opener_scope_; }
   std::span<const Permission> app_permissions() const { return app_permissions_; }
 
-  // Whether any grant admits this command for this window label and page URL.
-  bool allows(std::string_view window_label, std::string_view page_url, std::string_view command) const;
+  // Whether any grant admits this command for this window label and page URL. The "*" of the remote
+  // patterns stands for one port only, fixed at run time: the local server's (`server_port`). Without a
+  // running server (none) no remote page is admitted, so another local program, or another user's, on
+  // some other loopback port never gets the cashier's commands.
+  bool allows(std::string_view window_label, std::string_view page_url, std::string_view command,
+              std::optional<std::uint16_t> server_port) const;
 
   // Whether the link opener may open this URL: an allow pattern matches and no deny pattern does.
   bool opener_allows(std::string_view url) const;
@@ -88,7 +93,7 @@ class CapabilitySet {
   // (nullopt when the call carried none). Returns nullopt when the call may go on, otherwise the refusal
   // text that the page's promise rejects with.
   std::optional<std::string> check_call(std::string_view window_label, std::string_view page_url,
-                                        std::string_view command,
+                                        std::string_view command, std::optional<std::uint16_t> server_port,
                                         std::optional<std::string_view> opener_url = std::nullopt) const;
 
  private:
@@ -101,7 +106,8 @@ class CapabilitySet {
 const CapabilitySet& capabilities();
 
 // Shorthand for capabilities().allows(...).
-bool capability_allows(std::string_view window_label, std::string_view page_url, std::string_view command);
+bool capability_allows(std::string_view window_label, std::string_view page_url, std::string_view command,
+                       std::optional<std::uint16_t> server_port);
 
 // "Command <name> not allowed by ACL"
 std::string acl_refusal(std::string_view command);

@@ -1,31 +1,93 @@
 // CUPS behind the spooler interface. Every name reaches libcups as an API argument; nothing goes through a
-// shell or a command line. One connection per call, with bounded waits, so a stalled scheduler cannot hold
-// the user-interface thread forever.
+// shell or a command line. One connection per call, held to the call's deadline: a scheduler that stalls
+// or answers a byte at a time is given up on once the deadline has passed, and one that keeps sending
+// faster than the wait slice has its socket shut down.
 #include "platform/spooler.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace kovra::platform {
 namespace {
 
-// Connecting and every read or write on the connection give up after this long.
-constexpr int kConnectTimeoutMs = 10000;
-constexpr double kIoTimeoutS = 30.0;
+using Clock = std::chrono::steady_clock;
+
+// Connecting never takes longer than this, whatever is left of the deadline.
+constexpr std::chrono::milliseconds kConnectTimeout{10000};
+// A read or write asks whether the deadline has passed every time nothing has moved for this long. It is
+// short so that a scheduler answering a byte now and then still meets the question often, including on a
+// connection libcups opens again by itself within one call.
+constexpr double kWaitSliceS = 0.01;
+// Cancelling a half-sent job gets this long of its own, even after the call's deadline.
+constexpr std::chrono::seconds kCancelTime{5};
 
 struct HttpClose {
   void operator()(http_t* h) const { httpClose(h); }
 };
 using Http = std::unique_ptr<http_t, HttpClose>;
 
-int give_up(http_t*, void*) { return 0; }
+int until_deadline(http_t*, void* data) { return Clock::now() < *static_cast<Deadline*>(data) ? 1 : 0; }
 
-Http connect_scheduler() {
-  http_t* h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                           kConnectTimeoutMs, nullptr);
-  if (h) httpSetTimeout(h, kIoTimeoutS, give_up, nullptr);
-  return Http(h);
+// The timeout callback runs only while nothing arrives, so a scheduler that never stops sending would
+// never be given up on; this shuts the socket down at the deadline. It acts on a duplicate of the
+// descriptor that it alone owns, so a descriptor number reused elsewhere in the process is never hit.
+class Watchdog {
+ public:
+  Watchdog(int fd, Deadline deadline) : fd_(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1) {
+    if (fd_ < 0) return;
+    thread_ = std::thread([this, deadline] {
+      std::unique_lock lock(mutex_);
+      if (!done_cv_.wait_until(lock, deadline, [this] { return done_; })) ::shutdown(fd_, SHUT_RDWR);
+    });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Declared in this order so that the watchdog stops before the deadline it reads goes and before the
+// connection closes.
+struct Connection {
+  std::unique_ptr<Deadline> deadline;
+  Http http;
+  std::unique_ptr<Watchdog> watchdog;
+  http_t* get() const { return http.get(); }
+  explicit operator bool() const { return static_cast<bool>(http); }
+};
+
+Connection connect_scheduler(Deadline deadline) {
+  Connection c;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return c;
+  const int msec = static_cast<int>(std::min(left, kConnectTimeout).count());
+  http_t* h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr);
+  if (!h) return c;
+  c.deadline = std::make_unique<Deadline>(deadline);
+  c.http.reset(h);
+  httpSetTimeout(h, kWaitSliceS, until_deadline, c.deadline.get());
+  c.watchdog = std::make_unique<Watchdog>(httpGetFd(h), deadline);
+  return c;
 }
 
 struct Dests {
@@ -47,14 +109,31 @@ bool plausible_queue_name(const std::string& name) {
 
 bool failed_status(ipp_status_t s) { return s > IPP_STATUS_OK_EVENTS_COMPLETE; }
 
+// Whether the scheduler holds a queue of this name, asked on this connection only: cupsGetNamedDest would
+// fall back to a lookup on libcups's own default connection, which no deadline of ours reaches.
+bool queue_exists(http_t* http, const std::string& name) {
+  char uri[HTTP_MAX_URI];
+  if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                       name.c_str()) != HTTP_URI_STATUS_OK)
+    return false;
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  const bool found = response && !failed_status(ippGetStatusCode(response));
+  ippDelete(response);
+  return found;
+}
+
 class CupsSpooler final : public Spooler {
  public:
-  SpoolerListing list() override {
+  SpoolerListing list(Deadline deadline) override {
     SpoolerListing out;
-    Http http = connect_scheduler();
+    Connection http = connect_scheduler(deadline);
     if (!http) {
       out.ok = false;
-      out.error_code = static_cast<unsigned long>(cupsLastError());
+      ipp_status_t s = cupsLastError();
+      out.error_code = static_cast<unsigned long>(failed_status(s) ? s : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
       return out;
     }
     Dests dests;
@@ -75,8 +154,8 @@ class CupsSpooler final : public Spooler {
     return out;
   }
 
-  std::string default_printer() override {
-    Http http = connect_scheduler();
+  std::string default_printer(Deadline deadline) override {
+    Connection http = connect_scheduler(deadline);
     if (!http) return {};
     // The user's own default (LPDEST, PRINTER, lpoptions) before the scheduler's, as lp does.
     cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr);
@@ -86,16 +165,14 @@ class CupsSpooler final : public Spooler {
   }
 
   JobOutcome print_raw(const std::string& printer, const std::string& document,
-                       std::span<const std::uint8_t> data) override {
+                       std::span<const std::uint8_t> data, Deadline deadline) override {
     JobOutcome out;
-    Http http;
-    if (plausible_queue_name(printer)) http = connect_scheduler();
-    cups_dest_t* dest = http ? cupsGetNamedDest(http.get(), printer.c_str(), nullptr) : nullptr;
-    if (!dest) {
+    Connection http;
+    if (plausible_queue_name(printer)) http = connect_scheduler(deadline);
+    if (!http || !queue_exists(http.get(), printer)) {
       out.failed = JobStep::open;
       return out;
     }
-    cupsFreeDests(1, dest);
 
     int job = cupsCreateJob(http.get(), printer.c_str(), document.c_str(), 0, nullptr);
     if (job <= 0) {
@@ -104,6 +181,7 @@ class CupsSpooler final : public Spooler {
     }
     if (cupsStartDocument(http.get(), printer.c_str(), job, document.c_str(), CUPS_FORMAT_RAW, 1) !=
         HTTP_STATUS_CONTINUE) {
+      http = Connection{};
       cancel(printer, job);
       out.failed = JobStep::start_page;
       return out;
@@ -112,7 +190,9 @@ class CupsSpooler final : public Spooler {
                  HTTP_STATUS_CONTINUE;
     ipp_status_t finished = cupsFinishDocument(http.get(), printer.c_str());
     if (!wrote || failed_status(finished)) {
-      // Nothing half-sent may print: a job the scheduler did not take whole is cancelled.
+      // Nothing half-sent may print, nor a job the page was already told had failed. The connection goes
+      // first: its watchdog may be past the deadline already.
+      http = Connection{};
       cancel(printer, job);
       out.failed = JobStep::write;
       return out;
@@ -123,7 +203,7 @@ class CupsSpooler final : public Spooler {
 
  private:
   static void cancel(const std::string& printer, int job) {
-    Http http = connect_scheduler();
+    Connection http = connect_scheduler(Clock::now() + kCancelTime);
     if (http) cupsCancelJob2(http.get(), printer.c_str(), job, 0);
   }
 };

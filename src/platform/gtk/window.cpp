@@ -33,6 +33,8 @@ struct Win {
   WindowEventHandler handler;
   WindowStateRecord state;  // last known normal geometry and flags
   bool closing = false;
+  std::string home_origin;  // with keep_origin: the origin the top frame is held to
+  std::string gesture_uri;  // the last address the user clicked for, in any frame
 };
 
 std::map<std::string, std::unique_ptr<Win>> g_windows;
@@ -111,6 +113,13 @@ std::string origin_of(const std::string& url) {
   return o;
 }
 
+// The origin a navigation lands in; an object URL (blob:) belongs to the origin that made it.
+std::string navigation_origin(const std::string& url) {
+  constexpr std::string_view blob = "blob:";
+  if (url.rfind(blob, 0) == 0) return origin_of(url.substr(blob.size()));
+  return origin_of(url);
+}
+
 // --- the bridge's native end ---
 
 struct ReplyTarget {
@@ -139,11 +148,23 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     webkit_script_message_reply_return_error_message(reply, "invalid call");
     return TRUE;
   }
-  char* raw = jsc_value_to_string(value);
-  auto msg = nlohmann::json::parse(raw, nullptr, false);
-  g_free(raw);
-  if (msg.is_discarded() || !msg.is_object() || !msg["id"].is_number_integer() || !msg["cmd"].is_string() ||
-      !msg["href"].is_string()) {
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  // The carrier never sends this much; nothing of such a message is read.
+  if (size > kMaxCallBytes) {
+    g_bytes_unref(bytes);
+    webkit_script_message_reply_return_error_message(reply, kCallTooLarge);
+    return TRUE;
+  }
+  // One line of call facts, then the arguments, which stay text until the call is admitted.
+  std::string_view text(data ? data : "", size);
+  const auto line_end = text.find('\n');
+  auto msg = nlohmann::json::parse(text.substr(0, line_end), nullptr, false);
+  std::string args_json(line_end == std::string_view::npos ? std::string_view{} : text.substr(line_end + 1));
+  g_bytes_unref(bytes);
+  if (line_end == std::string_view::npos || msg.is_discarded() || !msg.is_object() ||
+      !msg["id"].is_number_integer() || !msg["cmd"].is_string() || !msg["href"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "invalid call");
     return TRUE;
   }
@@ -166,9 +187,9 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   }
   PageCall call;
   call.window = w->label;
-  call.url = url;
-  call.command = cmd;
-  call.args = msg["args"];
+  call.url = std::move(url);
+  call.command = std::move(cmd);
+  call.args_json = std::move(args_json);
   auto once = std::make_shared<ReplyTarget*>(t);
   call.reply = [once](bool ok, const nlohmann::ordered_json& v) {
     if (!*once) return;
@@ -248,6 +269,18 @@ void on_destroy(GtkWidget*, gpointer data) {
   if (g_windows.empty() && g_last_window_closed) g_last_window_closed();
 }
 
+void hand_to_opener(Win* w, const std::string& target);
+
+// Whether a top-frame load of this address must not go ahead: it would leave the held origin. A move the
+// user clicked for, to an http or https address, goes to the link opener instead.
+bool refuse_move(Win* w, const std::string& target) {
+  if (!w->options.keep_origin || navigation_origin(target) == w->home_origin) return false;
+  const bool clicked = !target.empty() && target == w->gesture_uri;
+  journal("navigation-refused", {{"label", w->label}, {"url", target}, {"clicked", clicked}});
+  if (clicked && (target.rfind("http:", 0) == 0 || target.rfind("https:", 0) == 0)) hand_to_opener(w, target);
+  return true;
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* w = static_cast<Win*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
@@ -269,25 +302,58 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
 
 // A link meant for a new window (target "_blank", Ctrl- or Shift-click) goes to the link opener, under the
 // same capability check as a page's own call; no second web view is ever created.
+void hand_to_opener(Win* w, const std::string& target) {
+  if (!g_page_call_handler) return;
+  const char* uri = webkit_web_view_get_uri(w->view);
+  PageCall call{w->label, uri ? uri : "", std::string(config::kOpenerOpenUrl), nlohmann::json{{"url", target}}.dump(),
+                [](bool, const nlohmann::ordered_json&) {}};
+  g_page_call_handler(std::move(call));
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   auto* w = static_cast<Win*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // The first point at which a load is known to be the top frame's, after every redirect and before
+    // anything of the page runs: a load that leaves the held origin ends here, the current page stays.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const char* uri = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
+    if (!refuse_move(w, uri ? uri : "")) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    return FALSE;
   auto* nav = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   WebKitURIRequest* req = webkit_navigation_action_get_request(nav);
   std::string target = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    // Whether the frame is the top one is not known here; the held origin is checked on the response.
+    // Only remember what the user clicked for.
+    if (webkit_navigation_action_is_user_gesture(nav)) w->gesture_uri = target;
+    return FALSE;
+  }
   webkit_policy_decision_ignore(decision);
   auto scheme_ok = [&](const char* s) { return target.rfind(s, 0) == 0; };
-  if (g_page_call_handler && (scheme_ok("http:") || scheme_ok("https:") || scheme_ok("mailto:") || scheme_ok("tel:"))) {
-    const char* uri = webkit_web_view_get_uri(w->view);
-    PageCall call{w->label, uri ? uri : "", std::string(config::kOpenerOpenUrl), {{"url", target}},
-                  [](bool, const nlohmann::json&) {}};
-    g_page_call_handler(std::move(call));
-  }
+  if (scheme_ok("http:") || scheme_ok("https:") || scheme_ok("mailto:") || scheme_ok("tel:")) hand_to_opener(w, target);
   return TRUE;
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// A top-frame load off the held origin that fails before any response (nothing listens there) must not
+// put an error page for that address in place of the page the window is held to.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  auto* w = static_cast<Win*>(data);
+  std::string target = uri ? uri : "";
+  if (!w->options.keep_origin || navigation_origin(target) == w->home_origin) return FALSE;
+  // Ended by the response check above, which has dealt with it already.
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    return TRUE;
+  refuse_move(w, target);
+  return TRUE;
+}
 
 WebKitUserContentManager* make_content_manager(Win* w) {
   auto* manager = webkit_user_content_manager_new();
@@ -354,6 +420,7 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   w->state.height = static_cast<int>(o.height);
 
   std::string url = o.asset ? std::string(config::kAssetBaseUrl) + o.url : o.url;
+  w->home_origin = navigation_origin(url);
   auto* manager = make_content_manager(w);
   w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "user-content-manager",
                                          manager, nullptr));
@@ -404,6 +471,7 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   g_signal_connect(w->view, "load-changed", G_CALLBACK(on_load_changed), w);
   g_signal_connect(w->view, "notify::uri", G_CALLBACK(on_uri_changed), w);
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
+  g_signal_connect(w->view, "load-failed", G_CALLBACK(on_load_failed), w);
   g_signal_connect(w->view, "create", G_CALLBACK(on_create), w);
   g_signal_connect(w->view, "script-dialog", G_CALLBACK(gtk::on_script_dialog), w->window);
   g_signal_connect(w->view, "permission-request", G_CALLBACK(gtk::on_permission_request), w->window);
@@ -499,6 +567,15 @@ std::string window_url(const std::string& label) {
   if (!w) return {};
   const char* uri = webkit_web_view_get_uri(w->view);
   return uri ? uri : "";
+}
+
+bool window_load(const std::string& label, const std::string& url) {
+  Win* w = find(label);
+  if (!w) return false;
+  w->home_origin = navigation_origin(url);
+  journal("window-load", {{"label", label}, {"url", url}});
+  webkit_web_view_load_uri(w->view, url.c_str());
+  return true;
 }
 
 void set_last_window_closed_handler(std::function<void()> handler) { g_last_window_closed = std::move(handler); }
@@ -628,6 +705,9 @@ std::optional<std::string> test_window_op(const std::string& label, const nlohma
   else if (op == "fullscreen") gtk_window_fullscreen(w->window);
   else if (op == "unfullscreen") gtk_window_unfullscreen(w->window);
   else if (op == "devtools") window_open_devtools(label);
+  // The shell's own navigation, as the boot road makes it: the only way a test puts a page of its choice
+  // into a window that holds its origin.
+  else if (op == "navigate") window_load(label, req.value("url", ""));
   else return "unknown op " + op;
   return std::nullopt;
 }

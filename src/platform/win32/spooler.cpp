@@ -1,4 +1,6 @@
-// The Windows spooler (winspool) behind the spooler interface.
+// The Windows spooler (winspool) behind the spooler interface. Its calls go to the local spooler service and
+// cannot be interrupted; the deadline is checked before each one, so a call that comes too late fails at
+// its first step and a job is not started once the time is up.
 #include "platform/spooler.h"
 
 #include <windows.h>
@@ -24,10 +26,17 @@ std::wstring to_wide(const std::string& text) {
   return out;
 }
 
+bool late(Deadline deadline) { return std::chrono::steady_clock::now() >= deadline; }
+
 class WinSpooler final : public Spooler {
  public:
-  SpoolerListing list() override {
+  SpoolerListing list(Deadline deadline) override {
     SpoolerListing out;
+    if (late(deadline)) {
+      out.ok = false;
+      out.error_code = ERROR_TIMEOUT;
+      return out;
+    }
     const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
     DWORD needed = 0, count = 0;
     // Only asks for the size; this call normally fails for lack of space.
@@ -44,7 +53,8 @@ class WinSpooler final : public Spooler {
     return out;
   }
 
-  std::string default_printer() override {
+  std::string default_printer(Deadline deadline) override {
+    if (late(deadline)) return {};
     DWORD size = 0;
     GetDefaultPrinterW(nullptr, &size);
     if (size == 0) return {};
@@ -54,8 +64,12 @@ class WinSpooler final : public Spooler {
   }
 
   JobOutcome print_raw(const std::string& printer, const std::string& document,
-                       std::span<const std::uint8_t> data) override {
+                       std::span<const std::uint8_t> data, Deadline deadline) override {
     JobOutcome out;
+    if (late(deadline)) {
+      out.failed = JobStep::open;
+      return out;
+    }
     std::wstring name = to_wide(printer);
     std::wstring doc_name = to_wide(document);
     wchar_t raw[] = L"RAW";
@@ -68,7 +82,7 @@ class WinSpooler final : public Spooler {
     info.pDocName = doc_name.data();
     info.pOutputFile = nullptr;
     info.pDatatype = raw;
-    if (StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
+    if (late(deadline) || StartDocPrinterW(handle, 1, reinterpret_cast<LPBYTE>(&info)) == 0) {
       out.failed = JobStep::start_doc;
     } else if (!StartPagePrinter(handle)) {
       EndDocPrinter(handle);
