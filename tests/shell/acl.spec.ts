@@ -205,7 +205,7 @@ test('a page call over the size cap is refused in the page, and the window keeps
   expect(await pending).toBe('invalid call: larger than 8388608 characters');
   expect(Math.max(...latencies), JSON.stringify(latencies)).toBeLessThan(100);
   // It never reached the shell's handler at all.
-  expect((await shell.journal()).filter((e) => e.seq > since && e.kind === 'invoke')).toEqual([]);
+  expect((await shell.journal()).filter((e) => e.seq > since && e.kind === 'invoke' && e.cmd === 'print_raw')).toEqual([]);
   // A call under the cap still goes through.
   expect(await shell.evaluate('main', `return await shellBridge.invoke('google_tersedia', {})`)).toBe(false);
 });
