@@ -12,6 +12,8 @@ describe('upload names and headers', () => {
     ['https://x.id/a/nama.panjangsekali', 'application/pdf', 'unggahan.pdf'],
     ['data:image/webp;base64,AAA.png', 'image/webp', 'unggahan.webp'],
     ['x', 'application/x-foo', 'unggahan.bin'],
+    ['x', 'constructor', 'unggahan.bin'],
+    ['x', '__proto__', 'unggahan.bin'],
   ])('namaBerkasUnggah(%s, %s) = %s', (uri, tipe, want) => expect(namaBerkasUnggah(uri, tipe)).toBe(want));
 
   it('every Content-Type header is dropped, whatever its case', () => {

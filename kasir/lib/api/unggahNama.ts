@@ -19,7 +19,8 @@ export function namaBerkasUnggah(uri: string, contentType: string): string {
   const tanpaQuery = uri.split('?')[0].split('#')[0];
   const nama = tanpaQuery.slice(tanpaQuery.lastIndexOf('/') + 1);
   if (!uri.startsWith('data:') && /\.[A-Za-z0-9]{1,5}$/.test(nama)) return nama;
-  return `unggahan.${EKSTENSI_TIPE[contentType] ?? 'bin'}`;
+  const ext = Object.prototype.hasOwnProperty.call(EKSTENSI_TIPE, contentType) ? EKSTENSI_TIPE[contentType] : 'bin';
+  return `unggahan.${ext}`;
 }
 
 export function headerUnggah(headers: Record<string, string> | undefined): Record<string, string> {

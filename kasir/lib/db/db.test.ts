@@ -106,6 +106,11 @@ describe('findProductByScan and listLocalProducts', () => {
     const w = await listLocalProducts({ search: 'apel', sort: 'unknown' });
     expect(w.rows.map((x) => [x.kode, x.match_score])).toEqual([['A', 100], ['D', 80]]);
   });
+
+  it.each(['constructor', 'toString', '__proto__', 'hasOwnProperty'])('the sort key %s is unknown: name order', async (sort) => {
+    await upsertProducts([P('B', 'Bayam'), P('A', 'Apel')]);
+    expect((await listLocalProducts({ sort })).rows.map((x) => x.kode)).toEqual(['A', 'B']);
+  });
 });
 
 describe('catalogue writes', () => {

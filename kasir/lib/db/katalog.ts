@@ -264,7 +264,9 @@ export function listLocalProducts(f: SaringProduk = {}): Promise<{ rows: BarisPr
     syarat.push(`hargajual <= ?${params.length}`);
   }
   const where = syarat.length ? 'WHERE ' + syarat.join(' AND ') : '';
-  const urut = (w ? 'match_score DESC, ' : '') + (URUTAN[f.sort ?? ''] ?? URUTAN.name);
+  // Only the table's own keys: an inherited name ("constructor") would put a function's text into the SQL.
+  const urutan = f.sort && Object.prototype.hasOwnProperty.call(URUTAN, f.sort) ? URUTAN[f.sort]! : URUTAN.name!;
+  const urut = (w ? 'match_score DESC, ' : '') + urutan;
   const p2 = [...params, f.limit ?? 60, f.offset ?? 0];
   return antre(async (db) => {
     const rows = await semua<BarisProduk>(

@@ -12,7 +12,7 @@ export const SYNC_STATUS: Record<StatusAntrean, { label: string; tone: Nada }> =
 };
 
 export function syncStatusMeta(status: string | null | undefined) {
-  return SYNC_STATUS[(status ?? '') as StatusAntrean] ?? SYNC_STATUS.PENDING;
+  return status && Object.prototype.hasOwnProperty.call(SYNC_STATUS, status) ? SYNC_STATUS[status as StatusAntrean] : SYNC_STATUS.PENDING;
 }
 
 export const JENIS_TULIS = ['STOK_MASUK', 'STOK_KELUAR', 'BIAYA'] as const;

@@ -38,6 +38,7 @@ import {
   ringkasTulis,
   syncPendingTulis,
   syncSingleTulis,
+  syncStatusMeta,
 } from '.';
 
 const ok = { seatNo: 1 };
@@ -101,6 +102,18 @@ describe('classifyFailure and outcomes', () => {
     const o = resolveQueueOutcome(e, n, 0, () => 0.5);
     expect([o.status, o.retryCount]).toEqual([status, retryCount]);
     expect(o.nextAttemptAt).toBe(delay === null || delay === 0 ? null : new Date(delay).toISOString());
+  });
+
+  it.each([
+    ['FAILED', 'Gagal — akan dicoba lagi'],
+    ['SYNCED', 'Tersinkron'],
+    ['BOGUS', 'Menunggu'],
+    [null, 'Menunggu'],
+    ['constructor', 'Menunggu'],
+    ['toString', 'Menunggu'],
+    ['__proto__', 'Menunggu'],
+  ])('status %s is shown as %s', (status, label) => {
+    expect(syncStatusMeta(status).label).toBe(label);
   });
 
   it('write summaries', () => {
