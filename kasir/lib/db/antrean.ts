@@ -9,6 +9,16 @@ export type StatusAntrean = 'PENDING' | 'SYNCING' | 'SYNCED' | 'FAILED' | 'DEAD'
 
 export const UMUR_SIMPAN_SYNCED_HARI = 90;
 export const JEDA_PANGKAS_MS = 86_400_000;
+/**
+ * The longest wait a failed row can be given (5 minutes of back-off plus its 25 % spread). A row told to
+ * wait longer was stamped while the clock ran ahead; waiting for that time would keep it unsent, and every
+ * store switch refused, until the clock caught up, so it counts as due now.
+ */
+export const TUNDA_TERPANJANG_MS = 375_000;
+
+/** The SQL condition of a due row: no stamp, a stamp that has come, or one no back-off could have given. */
+const SYARAT_JATUH_TEMPO = `status IN ('PENDING', 'FAILED') AND (next_attempt_at IS NULL OR next_attempt_at <= ?1 OR next_attempt_at > ?2)`;
+const waktuJatuhTempo = (now = Date.now()): [string, string] => [new Date(now).toISOString(), new Date(now + TUNDA_TERPANJANG_MS).toISOString()];
 
 export interface BarisAntrean {
   id: string;
@@ -69,11 +79,7 @@ export function insertPendingTulis(id: string, jenis: string, payload: unknown):
 
 function jatuhTempo<T>(tabel: TabelAntrean): Promise<T[]> {
   return antre((db) =>
-    semua<T>(
-      db,
-      `SELECT * FROM ${tabel} WHERE status IN ('PENDING', 'FAILED') AND (next_attempt_at IS NULL OR next_attempt_at <= ?) ORDER BY created_at ASC`,
-      [kini()],
-    ),
+    semua<T>(db, `SELECT * FROM ${tabel} WHERE ${SYARAT_JATUH_TEMPO} ORDER BY created_at ASC`, waktuJatuhTempo()),
   );
 }
 export const getPendingTransactions = () => jatuhTempo<BarisTransaksi>('pending_transactions');
@@ -335,7 +341,8 @@ export function hapusLayananTersinkron(ids: readonly string[]): Promise<number> 
 export function pangkasAntreanTersinkron(now: Date = new Date()): Promise<number> {
   return antre(async (db) => {
     const terakhir = Date.parse((await bacaMeta(db, META_PANGKAS_TERAKHIR)) ?? '');
-    if (Number.isFinite(terakhir) && now.getTime() - terakhir < JEDA_PANGKAS_MS) return 0;
+    // A stamp ahead of now was written while the clock ran ahead: it must not hold pruning off until then.
+    if (Number.isFinite(terakhir) && terakhir <= now.getTime() && now.getTime() - terakhir < JEDA_PANGKAS_MS) return 0;
     const batas = new Date(now.getTime() - UMUR_SIMPAN_SYNCED_HARI * 86_400_000).toISOString();
     const hasil = await db.tx([
       ...QUEUE_TABLES.map((t) => ({

@@ -164,7 +164,7 @@ describe('queues', () => {
     await insertPendingTransaction('N1-1', 'N1', { a: 1 }, '2026-01-01T00:00:00.000Z');
     await insertPendingTransaction('N1-2', 'N1b', { a: 1 }, '2026-01-01T00:00:01.000Z');
     await updateTransactionStatus('N1-1', 'SYNCED', null, 'S-9');
-    await updateTransactionStatus('N1-2', 'FAILED', 'boom', null, { bumpRetry: true, nextAttemptAt: '2999-01-01T00:00:00.000Z' });
+    await updateTransactionStatus('N1-2', 'FAILED', 'boom', null, { bumpRetry: true, nextAttemptAt: new Date(Date.now() + 60_000).toISOString() });
     let r = (await getTransactionById('N1-2'))!;
     expect([r.status, r.error, r.retry_count, r.synced_at]).toEqual(['FAILED', 'boom', 1, null]);
     expect(await getPendingTransactions()).toEqual([]);

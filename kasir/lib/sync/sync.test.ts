@@ -338,3 +338,48 @@ describe('writes', () => {
     expect(await syncSingleTulis('tulis-2')).toEqual({ success: false, error: 'Jenis antrean tidak dikenal' });
   });
 });
+
+describe('a clock moved forward, then back', () => {
+  it('a row stamped meanwhile is due again, is sent, and no longer blocks a store switch', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    const benar = Date.parse('2026-03-01T08:00:00Z');
+    await db.setSyncMeta(db.KUNCI_PEMILIK_DATA, 'A');
+    // A year ahead: the sale fails once and is stamped to wait until then.
+    vi.setSystemTime(benar + 365 * 86_400_000);
+    await jual(1);
+    api.posApi.submitTransaction.mockRejectedValueOnce(new ApiError('Server sibuk', 503));
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 0, txFailed: 1 });
+    vi.setSystemTime(benar);
+    expect((await db.getPendingTransactions()).map((r) => r.id)).toEqual(['N1-1']);
+    await expect(db.klaimDataLokal('B', 'A')).rejects.toBeInstanceOf(db.DataTokoLainBelumTerkirim);
+    api.posApi.submitTransaction.mockResolvedValueOnce({ nota: 'S-1' });
+    expect(await performFullSync()).toEqual({ txSuccess: 1, txFailed: 0 });
+    expect(await db.klaimDataLokal('B', 'A')).toBe(true);
+  });
+
+  it.each([
+    ['just failed', false, 20_000],
+    ['at the longest back-off', false, 375_000],
+    ['beyond the longest back-off', true, 376_000],
+    ['a year ahead', true, 365 * 86_400_000],
+  ])('a FAILED row stamped %s: due now %s', async (_, due, ahead) => {
+    const now = Date.parse('2026-03-01T08:00:00Z');
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(now);
+    await jual(1);
+    await db.updateTransactionStatus('N1-1', 'FAILED', 'x', null, { nextAttemptAt: new Date(now + ahead).toISOString() });
+    expect((await db.getPendingTransactions()).length).toBe(due ? 1 : 0);
+    // No back-off the sync gives reaches beyond the bound.
+    expect(backoffDelayMs(50, () => 0.999_999)).toBeLessThanOrEqual(db.TUNDA_TERPANJANG_MS);
+  });
+
+  it('pruning stamped in the future runs again once the clock is back', async () => {
+    const benar = new Date('2026-03-01T08:00:00Z');
+    const tua = new Date(benar.getTime() - 100 * 86_400_000).toISOString();
+    expect(await db.pangkasAntreanTersinkron(new Date(benar.getTime() + 30 * 86_400_000))).toBe(0);
+    await db.insertPendingTransaction('lama', 'L1', {}, tua);
+    await db.antre((d) => d.sql("UPDATE pending_transactions SET status = 'SYNCED', synced_at = created_at"));
+    expect(await db.pangkasAntreanTersinkron(benar)).toBe(1);
+    expect(await db.pangkasAntreanTersinkron(new Date(benar.getTime() + 3_600_000))).toBe(0);
+  });
+});
