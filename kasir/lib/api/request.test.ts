@@ -79,6 +79,43 @@ describe('request headers', () => {
   });
 });
 
+describe('a sign-out sticks', () => {
+  it('a request that was reading the stored token when the session ended does not bring the old token back', async () => {
+    const { api, kv, f } = await muat();
+    await kv.simpanAman('qiro_session_token', 'lama');
+    const r = api.request('/api/a');
+    // Sign-out as the session store does it, while the request still reads the sealed token.
+    api.setCachedAuthToken(null);
+    await kv.hapusAman('qiro_session_token');
+    await r;
+    expect(api.getCachedAuthToken()).toBeNull();
+    await api.request('/api/b');
+    expect(f.panggilan.map((p) => p.headers.Authorization)).toEqual([undefined, undefined]);
+  });
+
+  it("a removed token leaves the page's memory too", async () => {
+    const { api, kv, f } = await muat();
+    await kv.simpanAman('qiro_session_token', 'lama');
+    await api.request('/api/a');
+    expect(api.getCachedAuthToken()).toBe('lama');
+    await kv.hapusAman('qiro_session_token');
+    expect(api.getCachedAuthToken()).toBeNull();
+    await api.request('/api/b');
+    expect(f.panggilan.map((p) => p.headers.Authorization)).toEqual(['Bearer lama', undefined]);
+  });
+
+  it('a store read from storage while the store changes keeps the new store', async () => {
+    const { api, kv, f } = await muat();
+    await kv.simpanAman('qiro_store_id', 'toko-lama');
+    api.setCachedAuthToken('t');
+    const r = api.request('/api/a');
+    api.setCachedStoreId('toko-baru');
+    await r;
+    await api.request('/api/b');
+    expect(f.panggilan.map((p) => p.headers['x-store-id'])).toEqual(['toko-baru', 'toko-baru']);
+  });
+});
+
 describe('request bodies and answers', () => {
   it.each([
     ['GET with a body sends none', 'GET', { a: 1 }, undefined],

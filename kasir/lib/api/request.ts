@@ -1,7 +1,7 @@
 // The one road from the pages to their server: session and device headers, JSON in and out, a
 // time-out, the online state told of every outcome, two error classes, and sign-out on a refused session.
 
-import { ambilAman } from '../kv/penyimpan';
+import { ambilAman, padaHapus } from '../kv/penyimpan';
 import { getDeviceId, getDeviceSecret } from '../perangkat/identitas';
 import { laporkanJaringan } from '../online/keadaan';
 import { apiUrl, storageKeys, VERSI_APP } from './config';
@@ -28,9 +28,53 @@ let tokenCache: string | null = null;
 let storeIdCache: string | undefined;
 let penangananTakSah: (() => unknown) | null = null;
 let sudahDitangani = false;
+// Raised by every change of the session's token or store: a read from storage that started before a change
+// (a sign-out, a new sign-in, a store switch) must not put the old value back into memory.
+let versiToken = 0;
+let versiToko = 0;
 
 export function getCachedAuthToken(): string | null {
   return tokenCache;
+}
+
+// A removed token (this page's sign-out, or another tab's) is no longer this page's session either.
+padaHapus(storageKeys.SESSION_TOKEN, () => {
+  tokenCache = null;
+  versiToken++;
+});
+
+async function tokenSesi(): Promise<string | null> {
+  if (tokenCache) return tokenCache;
+  const versi = versiToken;
+  const token = await ambilAman(storageKeys.SESSION_TOKEN);
+  if (versi !== versiToken) return tokenCache;
+  if (token) tokenCache = token;
+  return token;
+}
+
+async function tokoSesi(): Promise<string> {
+  if (storeIdCache !== undefined) return storeIdCache;
+  const versi = versiToko;
+  const id = (await ambilAman(storageKeys.STORE_ID)) ?? '';
+  if (versi === versiToko) storeIdCache = id;
+  return storeIdCache ?? id;
+}
+
+export interface SesiPermintaan {
+  token: string | null;
+  /** The empty text when no store is active. */
+  storeId: string;
+}
+
+/** The session and store that this page's requests go out with now (read from storage once, as `request` does). */
+export async function sesiPermintaan(): Promise<SesiPermintaan> {
+  const token = await tokenSesi();
+  return { token, storeId: await tokoSesi() };
+}
+
+/** Whether the page's requests still go out with this session and store (no sign-out, sign-in or switch since). */
+export function masihSesiIni(s: SesiPermintaan): boolean {
+  return tokenCache === s.token && (storeIdCache ?? '') === s.storeId;
 }
 
 /**
@@ -40,10 +84,12 @@ export function getCachedAuthToken(): string | null {
 export function setCachedAuthToken(token: string | null): void {
   if (token && token !== tokenCache) sudahDitangani = false;
   tokenCache = token;
+  versiToken++;
 }
 
 export function setCachedStoreId(id: string | null): void {
   storeIdCache = id ?? '';
+  versiToko++;
 }
 
 export function aturPenanganTakSah(fn: (() => unknown) | null): void {
@@ -71,15 +117,14 @@ export async function request<T = any>(path: string, opsi: OpsiRequest = {}): Pr
 
   let tokenDipakai: string | null = null;
   if (!skipAuth) {
-    const token = tokenCache ?? (await ambilAman(storageKeys.SESSION_TOKEN));
+    const token = await tokenSesi();
     if (token) {
       tambahan['Authorization'] = `Bearer ${token}`;
-      tokenCache = token;
       tokenDipakai = token;
     }
   }
-  if (storeIdCache === undefined) storeIdCache = (await ambilAman(storageKeys.STORE_ID)) ?? '';
-  if (storeIdCache) tambahan['x-store-id'] = storeIdCache;
+  const storeId = await tokoSesi();
+  if (storeId) tambahan['x-store-id'] = storeId;
   if (!skipAuth) {
     const [id, secret] = await Promise.all([getDeviceId(), getDeviceSecret()]);
     tambahan['x-device-id'] = id;

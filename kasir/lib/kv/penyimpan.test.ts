@@ -59,6 +59,52 @@ describe('credential keys', () => {
   });
 });
 
+describe('a removal wins over a save that began before it', () => {
+  it.each(['qiro_session_token', 'qiro_store_id'])('%s: a save still sealing when the key is removed writes nothing', async (kunci) => {
+    const { kv, s } = await muat();
+    const simpan = kv.simpanAman(kunci, 'rahasia-lama');
+    await kv.hapusAman(kunci);
+    await simpan;
+    expect(s.isi.has(kunci)).toBe(false);
+    expect(await kv.ambilAman(kunci)).toBeNull();
+    // A save begun after the removal is kept.
+    await kv.simpanAman(kunci, 'baru');
+    expect(await kv.ambilAman(kunci)).toBe('baru');
+  });
+
+  it('of two saves the later one wins, whichever finishes first', async () => {
+    const { kv } = await muat();
+    const a = kv.simpanAman('qiro_session_token', 'pertama');
+    const b = kv.simpanAman('qiro_session_token', 'kedua');
+    await Promise.all([b, a]);
+    expect(await kv.ambilAman('qiro_session_token')).toBe('kedua');
+  });
+
+  it('a plain value being moved into the sealed form is not written back after a removal', async () => {
+    const { kv, s } = await muat();
+    s.isi.set('qiro_session_token', 'lama-polos');
+    const baca = kv.ambilAman('qiro_session_token');
+    await kv.hapusAman('qiro_session_token');
+    expect(await baca).toBe('lama-polos');
+    await new Promise((r) => setTimeout(r, 20));
+    expect(s.isi.has('qiro_session_token')).toBe(false);
+  });
+
+  it("another tab's removal drops a save begun here before it and tells the listeners", async () => {
+    const { kv, s } = await muat();
+    const dengar = vi.fn();
+    kv.padaHapus('qiro_session_token', dengar);
+    const simpan = kv.simpanAman('qiro_session_token', 'lama');
+    s.isi.delete('qiro_session_token');
+    kv.terimaPerubahanTabLain({ key: 'qiro_session_token', newValue: null });
+    await simpan;
+    expect(s.isi.has('qiro_session_token')).toBe(false);
+    expect(dengar).toHaveBeenCalledTimes(1);
+    kv.terimaPerubahanTabLain({ key: 'qiro_store_id', newValue: 'toko-2' });
+    expect(dengar).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('without storage', () => {
   it('reads give null, removals are silent, writes reject with the message naming the key', async () => {
     const { kv } = await muat({ storage: false });

@@ -86,40 +86,7 @@ export function padaHapus(kunci: string, fn: () => void): () => void {
   return () => s!.delete(fn);
 }
 
-export async function ambilAman(kunci: string): Promise<string | null> {
-  const nilai = await penyimpan().ambil(kunci);
-  if (!KUNCI_KREDENSIAL.has(kunci)) return nilai;
-  if (nilai === null) return memoriKredensial.get(kunci) ?? null;
-  const k = await kunciSegel();
-  if (tersegel(nilai)) return k ? bukaSegel(k, nilai) : null;
-  // A plain value left by an earlier version: still valid, now moved into the protected form.
-  try {
-    await simpanAman(kunci, nilai);
-  } catch {
-    /* reading never fails because of the rewrite */
-  }
-  return nilai;
-}
-
-export async function simpanAman(kunci: string, nilai: string): Promise<void> {
-  if (!KUNCI_KREDENSIAL.has(kunci)) return penyimpan().simpan(kunci, nilai);
-  const k = await kunciSegel();
-  if (!k) {
-    memoriKredensial.set(kunci, nilai);
-    await penyimpan().hapus(kunci);
-    return;
-  }
-  memoriKredensial.delete(kunci);
-  await penyimpan().simpan(kunci, await segel(k, nilai));
-}
-
-export async function hapusAman(kunci: string): Promise<void> {
-  memoriKredensial.delete(kunci);
-  try {
-    await penyimpan().hapus(kunci);
-  } catch {
-    /* never rejects */
-  }
+function beriTahuHapus(kunci: string): void {
   for (const fn of pendengarHapus.get(kunci) ?? []) {
     try {
       fn();
@@ -128,3 +95,88 @@ export async function hapusAman(kunci: string): Promise<void> {
     }
   }
 }
+
+// Per key, the number of the latest save or removal begun. Sealing a credential takes a moment; a save
+// writes only while no later save or removal has begun, so a sign-out's removal is never undone by a save
+// of the old token that finishes after it.
+const urutan = new Map<string, number>();
+const mulaiUrutan = (kunci: string): number => {
+  const n = (urutan.get(kunci) ?? 0) + 1;
+  urutan.set(kunci, n);
+  return n;
+};
+const masihTerakhir = (kunci: string, n: number) => urutan.get(kunci) === n;
+
+export async function ambilAman(kunci: string): Promise<string | null> {
+  const awal = urutan.get(kunci) ?? 0;
+  const nilai = await penyimpan().ambil(kunci);
+  if (!KUNCI_KREDENSIAL.has(kunci)) return nilai;
+  if (nilai === null) return memoriKredensial.get(kunci) ?? null;
+  const k = await kunciSegel();
+  if (tersegel(nilai)) return k ? bukaSegel(k, nilai) : null;
+  // A plain value left by an earlier version: still valid, now moved into the protected form, unless the
+  // key was saved or removed since it was read.
+  if ((urutan.get(kunci) ?? 0) === awal) {
+    try {
+      await simpan(kunci, nilai, mulaiUrutan(kunci));
+    } catch {
+      /* reading never fails because of the rewrite */
+    }
+  }
+  return nilai;
+}
+
+async function simpan(kunci: string, nilai: string, n: number): Promise<void> {
+  if (!KUNCI_KREDENSIAL.has(kunci)) return penyimpan().simpan(kunci, nilai);
+  const k = await kunciSegel();
+  if (!masihTerakhir(kunci, n)) return;
+  if (!k) {
+    memoriKredensial.set(kunci, nilai);
+    await penyimpan().hapus(kunci);
+    return;
+  }
+  const tersegelNilai = await segel(k, nilai);
+  if (!masihTerakhir(kunci, n)) return;
+  memoriKredensial.delete(kunci);
+  await penyimpan().simpan(kunci, tersegelNilai);
+}
+
+export function simpanAman(kunci: string, nilai: string): Promise<void> {
+  return simpan(kunci, nilai, mulaiUrutan(kunci));
+}
+
+export async function hapusAman(kunci: string): Promise<void> {
+  mulaiUrutan(kunci);
+  memoriKredensial.delete(kunci);
+  try {
+    await penyimpan().hapus(kunci);
+  } catch {
+    /* never rejects */
+  }
+  beriTahuHapus(kunci);
+}
+
+/**
+ * Another tab changed local storage (the browser's "storage" event). A removal there (a sign-out) counts as
+ * a removal here: a save begun before it is dropped and the in-memory copies are told.
+ */
+export function terimaPerubahanTabLain(ev: { key: string | null; newValue: string | null }): void {
+  const kunci = ev.key === null ? [...new Set([...urutan.keys(), ...pendengarHapus.keys()])] : ev.newValue === null ? [ev.key] : [];
+  for (const k of kunci) {
+    mulaiUrutan(k);
+    memoriKredensial.delete(k);
+    beriTahuHapus(k);
+  }
+}
+
+(() => {
+  const g = globalThis as { addEventListener?: (t: string, fn: (e: StorageEvent) => void) => void };
+  try {
+    g.addEventListener?.('storage', (e) => {
+      if (e.storageArea && e.storageArea !== localStorageBilaAda()) return;
+      terimaPerubahanTabLain(e);
+    });
+  } catch {
+    /* no window: no other tabs */
+  }
+})();
