@@ -1,24 +1,16 @@
 // The four offline queue tables: inserts, due rows, history lists, status changes, server tombstones, pruning.
 import { transactionTotalFromJson } from '../qty/totalTransaksi';
 import type { Langkah, Nilai } from './pelaksana';
-import { antre, potong, semua, tanda } from './inti';
+import { antre, antreTulis, potong, semua, tanda, type PenjagaTulis } from './inti';
 import { META_PANGKAS_TERAKHIR, bacaMeta } from './meta';
 import { QUEUE_TABLES, type TabelAntrean } from './skema';
+import { SYARAT_DIKIRIM_MANUAL, SYARAT_DIKIRIM_PUTARAN, waktuSyarat } from './syaratAntrean';
+export { SEWA_KLAIM_MS, TUNDA_TERPANJANG_MS } from './syaratAntrean';
 
 export type StatusAntrean = 'PENDING' | 'SYNCING' | 'SYNCED' | 'FAILED' | 'DEAD';
 
 export const UMUR_SIMPAN_SYNCED_HARI = 90;
 export const JEDA_PANGKAS_MS = 86_400_000;
-/**
- * The longest wait a failed row can be given (5 minutes of back-off plus its 25 % spread). A row told to
- * wait longer was stamped while the clock ran ahead; waiting for that time would keep it unsent, and every
- * store switch refused, until the clock caught up, so it counts as due now.
- */
-export const TUNDA_TERPANJANG_MS = 375_000;
-
-/** The SQL condition of a due row: no stamp, a stamp that has come, or one no back-off could have given. */
-const SYARAT_JATUH_TEMPO = `status IN ('PENDING', 'FAILED') AND (next_attempt_at IS NULL OR next_attempt_at <= ?1 OR next_attempt_at > ?2)`;
-const waktuJatuhTempo = (now = Date.now()): [string, string] => [new Date(now).toISOString(), new Date(now + TUNDA_TERPANJANG_MS).toISOString()];
 
 export interface BarisAntrean {
   id: string;
@@ -79,7 +71,7 @@ export function insertPendingTulis(id: string, jenis: string, payload: unknown):
 
 function jatuhTempo<T>(tabel: TabelAntrean): Promise<T[]> {
   return antre((db) =>
-    semua<T>(db, `SELECT * FROM ${tabel} WHERE ${SYARAT_JATUH_TEMPO} ORDER BY created_at ASC`, waktuJatuhTempo()),
+    semua<T>(db, `SELECT * FROM ${tabel} WHERE ${SYARAT_DIKIRIM_PUTARAN} ORDER BY created_at ASC`, waktuSyarat()),
   );
 }
 export const getPendingTransactions = () => jatuhTempo<BarisTransaksi>('pending_transactions');
@@ -177,13 +169,29 @@ function langkahStatus(
   error: string | null | undefined,
   nomorServer: string | null | undefined,
   o: OpsiStatus = {},
+  klaim?: string,
 ): Langkah[] {
   const nomor = nomorServer === undefined || nomorServer === null || nomorServer === '' ? null : String(nomorServer);
+  // The outcome of a claimed send: an acceptance is true whatever happened to the row meanwhile (another
+  // page may have sent it too: the server recorded it once), so it lands unless the row is already SYNCED; a
+  // failure lands only on the row still held by this very claim, so it never undoes a success or another
+  // page's send.
+  const syarat =
+    klaim === undefined ? '' : status === 'SYNCED' ? ` AND status <> 'SYNCED'` : ` AND status = 'SYNCING' AND next_attempt_at = ?`;
   const langkah: Langkah[] = [
     {
       sql: `UPDATE ${tabel} SET status = ?, synced_at = ?, error = ?, next_attempt_at = ?, retry_count = retry_count + ?,
-              ${kolomServer} = coalesce(?, ${kolomServer}) WHERE id = ?`,
-      params: [status, status === 'SYNCED' ? kini() : null, error ?? null, o.nextAttemptAt ?? null, o.bumpRetry ? 1 : 0, nomor, id],
+              ${kolomServer} = coalesce(?, ${kolomServer}) WHERE id = ?${syarat}`,
+      params: [
+        status,
+        status === 'SYNCED' ? kini() : null,
+        error ?? null,
+        o.nextAttemptAt ?? null,
+        o.bumpRetry ? 1 : 0,
+        nomor,
+        id,
+        ...(klaim !== undefined && status !== 'SYNCED' ? [klaim] : []),
+      ],
     },
   ];
   if (tabel === 'pending_transactions' && status === 'SYNCED' && nomor !== null) {
@@ -223,6 +231,61 @@ export interface UbahStatusTransaksi {
 export function updateTransactionStatuses(daftar: readonly UbahStatusTransaksi[]): Promise<void> {
   if (!daftar.length) return Promise.resolve();
   const langkah = daftar.flatMap((u) => langkahStatus('pending_transactions', 'server_nota', u.id, u.status, u.error, u.serverNota, u.o));
+  return antre(async (db) => {
+    await db.tx(langkah);
+  });
+}
+
+// ---- claimed sends ----
+
+const KOLOM_SERVER: Record<TabelAntrean, 'server_nota' | 'nota' | 'hasil'> = {
+  pending_transactions: 'server_nota',
+  pending_layanan: 'server_nota',
+  pending_sales_tx: 'nota',
+  pending_tulis: 'hasil',
+};
+
+export type CaraKlaim = 'putaran' | 'manual';
+
+/**
+ * Takes rows for sending in one conditional statement: only those that are still due (`putaran`, a pass of
+ * the synchronisation) or still unsent and not being sent (`manual`, a retry by hand) become SYNCING, under a
+ * claim that ends `SEWA_KLAIM_MS` from now. Answers the rows taken, as they are now, oldest first, and the
+ * claim's end, which `tulisHasilKlaim` needs: whatever was not taken is being sent elsewhere or is done.
+ */
+export function klaimAntrean<T extends BarisAntrean>(
+  tabel: TabelAntrean,
+  ids: readonly string[],
+  cara: CaraKlaim,
+  now = Date.now(),
+): Promise<{ rows: T[]; klaim: string }> {
+  const [kini_, tunda, sewa] = waktuSyarat(now);
+  if (!ids.length) return Promise.resolve({ rows: [], klaim: sewa });
+  const syarat = cara === 'putaran' ? SYARAT_DIKIRIM_PUTARAN : SYARAT_DIKIRIM_MANUAL;
+  return antre(async (db) => {
+    const rows = await semua<T>(
+      db,
+      `UPDATE ${tabel} SET status = 'SYNCING', next_attempt_at = ?3 WHERE id IN (SELECT value FROM json_each(?4)) AND ${syarat} RETURNING *`,
+      [kini_, tunda, sewa, JSON.stringify(ids)],
+    );
+    rows.sort((a, b) => (a.created_at < b.created_at ? -1 : a.created_at > b.created_at ? 1 : 0));
+    return { rows, klaim: sewa };
+  });
+}
+
+export interface HasilKirim {
+  id: string;
+  status: StatusAntrean;
+  error?: string | null;
+  /** The server's receipt number or code (`server_nota`, `nota` of field sales, `hasil` of writes). */
+  nomor?: string | null;
+  o?: OpsiStatus;
+}
+
+/** Writes the outcomes of one claim's sends in one transaction; see `langkahStatus` for which ones land. */
+export function tulisHasilKlaim(tabel: TabelAntrean, klaim: string, daftar: readonly HasilKirim[]): Promise<void> {
+  if (!daftar.length) return Promise.resolve();
+  const langkah = daftar.flatMap((h) => langkahStatus(tabel, KOLOM_SERVER[tabel], h.id, h.status, h.error, h.nomor, h.o, klaim));
   return antre(async (db) => {
     await db.tx(langkah);
   });
@@ -304,36 +367,33 @@ export const buangTulisMati = (id: string) => buangMati('pending_tulis', id);
 
 // ---- tombstones from the server: only rows already SYNCED ----
 
-export function hapusTransaksiTersinkron(notas: readonly string[]): Promise<number> {
+export function hapusTransaksiTersinkron(notas: readonly string[], penjaga?: PenjagaTulis): Promise<number> {
   if (!notas.length) return Promise.resolve(0);
   const langkah = potong(notas, 250).map((b) => ({
     sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND (nota IN (${tanda(b.length)}) OR server_nota IN (${tanda(b.length)}))`,
     params: [...b, ...b],
   }));
-  return antre(async (db) => (await db.tx(langkah)).reduce((a, h) => a + h.changes, 0));
+  return antreTulis(penjaga, langkah).then((h) => h.reduce((a, x) => a + x.changes, 0));
 }
 
-export function hapusTransaksiTersinkronSebelum(daftar: readonly { nota: string; deletedAt: string }[]): Promise<number> {
+export function hapusTransaksiTersinkronSebelum(daftar: readonly { nota: string; deletedAt: string }[], penjaga?: PenjagaTulis): Promise<number> {
   if (!daftar.length) return Promise.resolve(0);
-  return antre(async (db) => {
-    const h = await db.tx([
-      {
-        // Compared as times: the server may write its offset differently from the device.
-        sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND (nota = ?1 OR server_nota = ?1) AND julianday(created_at) < julianday(?2)`,
-        banyak: daftar.map((d) => [String(d.nota), String(d.deletedAt)]),
-      },
-    ]);
-    return h[0]!.changes;
-  });
+  return antreTulis(penjaga, [
+    {
+      // Compared as times: the server may write its offset differently from the device.
+      sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND (nota = ?1 OR server_nota = ?1) AND julianday(created_at) < julianday(?2)`,
+      banyak: daftar.map((d) => [String(d.nota), String(d.deletedAt)]),
+    },
+  ]).then((h) => h[0]!.changes);
 }
 
-export function hapusLayananTersinkron(ids: readonly string[]): Promise<number> {
+export function hapusLayananTersinkron(ids: readonly string[], penjaga?: PenjagaTulis): Promise<number> {
   if (!ids.length) return Promise.resolve(0);
   const langkah = potong(ids, 250).map((b) => ({
     sql: `DELETE FROM pending_layanan WHERE status = 'SYNCED' AND id IN (${tanda(b.length)})`,
     params: [...b],
   }));
-  return antre(async (db) => (await db.tx(langkah)).reduce((a, h) => a + h.changes, 0));
+  return antreTulis(penjaga, langkah).then((h) => h.reduce((a, x) => a + x.changes, 0));
 }
 
 // ---- pruning ----

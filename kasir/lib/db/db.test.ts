@@ -1,6 +1,6 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { pakaiDbNode } from './uji/sqliteNode';
-import type { Saluran } from './saluran';
+import { buatSaluran, type Saluran } from './saluran';
 import {
   DataTokoLainBelumTerkirim,
   KUNCI_PEMILIK_DATA,
@@ -31,6 +31,7 @@ import {
   upsertProducts,
   antre,
   getProductCount,
+  BATAS_PANGGILAN_MS,
 } from '.';
 
 let s: Saluran;
@@ -248,6 +249,16 @@ describe('opening', () => {
     await getDatabase();
     expect(await getSyncMeta('catalog_cursor')).toBeNull();
     expect((await getTransactionById('a'))!.status).toBe('PENDING');
+    // Another page's send in progress keeps its claim; one whose claim ran out (or was stamped by a clock far
+    // ahead) is due again.
+    const now = Date.now();
+    for (const [id, akhir] of [['jalan', now + 20_000], ['habis', now - 1_000], ['jauh', now + 86_400_000]] as const) {
+      await insertPendingTransaction(id, 'N-' + id, {});
+      await antre((db) => db.sql("UPDATE pending_transactions SET status = 'SYNCING', next_attempt_at = ? WHERE id = ?", [new Date(akhir).toISOString(), id]));
+    }
+    pakaiDbNodeSama(s);
+    await getDatabase();
+    expect(Object.fromEntries((await getAllTransactions()).map((r) => [r.id, r.status]))).toMatchObject({ jalan: 'SYNCING', habis: 'PENDING', jauh: 'PENDING' });
     const kolom = (await s.sql('PRAGMA table_info(products)')).rows.map((r) => r.name);
     expect(kolom).toEqual(expect.arrayContaining(['avatar_thumb_url', 'avatar_url', 'terjual', 'skala_qty', 'rugi']));
     // A second open (next page load) keeps a new cursor.
@@ -322,5 +333,65 @@ describe('open time-out', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe('a worker that stops answering or fails', () => {
+  // Connections over the real engine whose worker can be made to stop answering or to fail.
+  function saluranUji() {
+    const dasar = pakaiDbNode();
+    const ctl = { diam: 0, dibuat: 0, ditutup: 0, gagal: [] as ((sebab?: string) => void)[] };
+    pasangPabrikSaluran(() => {
+      const nomor = ++ctl.dibuat;
+      let dengar: (j: any) => void = () => {};
+      const s = buatSaluran(
+        (p) => {
+          if (ctl.diam === nomor && p.op !== 'buka') return;
+          const jalan = p.op === 'buka' ? dasar.buka('x') : p.op === 'sql' ? dasar.sql(p.sql, p.params) : p.op === 'tx' ? dasar.tx(p.langkah) : dasar.cari(p as any);
+          void jalan.then(
+            (hasil) => dengar({ id: p.id, ok: true, hasil }),
+            (e) => dengar({ id: p.id, ok: false, pesan: e.message }),
+          );
+        },
+        (fn) => void (dengar = fn),
+        () => '',
+        (fn) => void (ctl.gagal[nomor] = fn),
+      );
+      return { ...s, tutup: () => void ctl.ditutup++ };
+    });
+    return ctl;
+  }
+  const hasil = (h: PromiseSettledResult<unknown>[]) => h.map((x) => (x.status === 'rejected' ? x.reason.message : x.value));
+
+  it('an unanswered call fails after the limit with every call sent to that worker; queued calls run on a fresh one', async () => {
+    const ctl = saluranUji();
+    await insertPendingTransaction('a', 'N1', {});
+    vi.useFakeTimers();
+    try {
+      ctl.diam = 1;
+      const samping = (await getDatabase()).sql('SELECT 1 AS x');
+      const macet = Promise.allSettled([getUnsentQueueCount(), samping, getSyncMeta('x'), insertPendingTransaction('b', 'N2', {})]);
+      await vi.advanceTimersByTimeAsync(BATAS_PANGGILAN_MS);
+      const pesan = 'Database lokal tidak merespons dalam 30 detik (worker SQLite tidak menjawab).';
+      expect(hasil(await macet)).toEqual([pesan, pesan, null, undefined]);
+      expect([ctl.dibuat, ctl.ditutup]).toEqual([2, 1]);
+      expect(await getUnsentQueueCount()).toBe(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a worker's own failure fails the calls it holds at once; the next call opens a fresh worker", async () => {
+    const ctl = saluranUji();
+    await insertPendingTransaction('a', 'N1', {});
+    ctl.diam = 1;
+    const samping = (await getDatabase()).sql('SELECT 1 AS x');
+    const tunggu = Promise.allSettled([getUnsentQueueCount(), samping]);
+    await new Promise((r) => setTimeout(r, 10));
+    ctl.gagal[1]!('out of memory');
+    const pesan = 'Database lokal berhenti bekerja (worker SQLite mati). out of memory';
+    expect(hasil(await tunggu)).toEqual([pesan, pesan]);
+    expect(await getUnsentQueueCount()).toBe(1);
+    expect([ctl.dibuat, ctl.ditutup]).toEqual([2, 1]);
   });
 });

@@ -1,5 +1,19 @@
 // The cashier pages' own SQLite database, reached only through these functions.
-export { getDatabase, pasangPabrikSaluran, antre, NAMA_DB, PESAN_DB_TIDAK_MERESPONS, type Db } from './inti';
+export {
+  getDatabase,
+  pasangPabrikSaluran,
+  aturBatasWaktuDb,
+  antre,
+  antreTulis,
+  NAMA_DB,
+  PESAN_DB_TIDAK_MERESPONS,
+  BATAS_PANGGILAN_MS,
+  pesanDbMacet,
+  TulisanBasi,
+  type Db,
+  type PenjagaTulis,
+} from './inti';
+export { GalatPekerja, PESAN_PEKERJA_MATI } from './saluran';
 export { QUEUE_TABLES, type TabelAntrean } from './skema';
 export * from './meta';
 export * from './katalog';

@@ -1,6 +1,6 @@
 // Opening the local database and the single serial queue that every operation runs in.
 import type { Hasil, Langkah, Nilai } from './pelaksana';
-import type { Saluran } from './saluran';
+import { GalatPekerja, GalatSql, type Saluran } from './saluran';
 import type { PermintaanCari } from './cariProduk';
 import { jalankanSkema } from './skema';
 
@@ -8,19 +8,38 @@ export const NAMA_DB = 'qiro_pos.db';
 export const BATAS_BUKA_MS = 15_000;
 export const PESAN_DB_TIDAK_MERESPONS = 'Database lokal tidak merespons dalam 15 detik (worker SQLite tidak menjawab).';
 
+/**
+ * How long one call may wait for its answer. The longest honest calls (rebuilding the catalogue indexes,
+ * wiping a store's data, a statement waiting out another tab's file lock) take a few seconds; a worker that
+ * has not answered after this is taken for dead.
+ */
+export const BATAS_PANGGILAN_MS = 30_000;
+export const pesanDbMacet = (ms: number) =>
+  `Database lokal tidak merespons dalam ${Math.round(ms / 1000)} detik (worker SQLite tidak menjawab).`;
+
 export interface Db {
   sql(sql: string, params?: Nilai[]): Promise<Hasil>;
   tx(langkah: Langkah[]): Promise<Hasil[]>;
   cari(p: PermintaanCari): Promise<Hasil>;
 }
 
-type PabrikSaluran = () => Saluran & { tutup?: () => void };
+/** `batasKunciMs`: how long the worker's statements wait for another page's file lock (the worker's default otherwise). */
+type PabrikSaluran = (batasKunciMs?: number) => Saluran & { tutup?: () => void };
 
-let pabrik: PabrikSaluran = () => {
+let pabrik: PabrikSaluran = (batasKunciMs) => {
   // Loaded only in the page: the worker module makes no sense in tests.
   // eslint-disable-next-line @typescript-eslint/no-require-imports
-  return require('./saluranPekerja').buatSaluranPekerja();
+  return require('./saluranPekerja').buatSaluranPekerja(batasKunciMs);
 };
+
+let batasPanggilanMs = BATAS_PANGGILAN_MS;
+let batasKunciMs: number | undefined;
+
+/** Shorter limits for tests that make a worker stop answering; applies to the next worker started. */
+export function aturBatasWaktuDb(b: { panggilanMs?: number; kunciMs?: number }): void {
+  if (b.panggilanMs !== undefined) batasPanggilanMs = b.panggilanMs;
+  if (b.kunciMs !== undefined) batasKunciMs = b.kunciMs;
+}
 
 let terbuka: Db | null = null;
 let membuka: Promise<Db> | null = null;
@@ -33,16 +52,69 @@ export function pasangPabrikSaluran(f: PabrikSaluran): void {
   rantai = Promise.resolve();
 }
 
+/**
+ * The open handle: every call is bounded in time. When a call is not answered in time, or the worker
+ * reports its own failure, every call still waiting fails, the worker is ended, and the handle is dropped,
+ * so the next call opens a fresh worker on the same file instead of queueing behind a dead one.
+ */
+function bungkus(s: Saluran & { tutup?: () => void }): Db {
+  const menunggu = new Set<(e: unknown) => void>();
+  let putusKarena: Error | null = null;
+  const batas = batasPanggilanMs;
+  const db: Db = {
+    sql: (sql, params) => panggil(() => s.sql(sql, params)),
+    tx: (langkah) => panggil(() => s.tx(langkah)),
+    cari: (p) => panggil(() => s.cari(p)),
+  };
+  function putus(e: Error) {
+    if (putusKarena) return;
+    putusKarena = e;
+    if (terbuka === db) terbuka = null;
+    try {
+      s.tutup?.();
+    } catch {
+      /* already gone */
+    }
+    const semua = [...menunggu];
+    menunggu.clear();
+    for (const f of semua) f(e);
+  }
+  function panggil<T>(f: () => Promise<T>): Promise<T> {
+    if (putusKarena) return Promise.reject(putusKarena);
+    return new Promise<T>((ok, gagal) => {
+      const selesai = (e: unknown) => {
+        clearTimeout(timer);
+        menunggu.delete(selesai);
+        gagal(e);
+      };
+      const timer = setTimeout(() => putus(new GalatPekerja(pesanDbMacet(batas))), batas);
+      menunggu.add(selesai);
+      f().then(
+        (v) => {
+          clearTimeout(timer);
+          if (!menunggu.delete(selesai)) return;
+          ok(v);
+        },
+        (e) => {
+          if (e instanceof GalatPekerja) putus(e);
+          if (menunggu.has(selesai)) selesai(e);
+        },
+      );
+    });
+  }
+  return db;
+}
+
 export function getDatabase(): Promise<Db> {
   if (terbuka) return Promise.resolve(terbuka);
   if (membuka) return membuka;
   let timer: ReturnType<typeof setTimeout> | undefined;
   let saluran: ReturnType<PabrikSaluran> | null = null;
   const percobaan = (async () => {
-    saluran = pabrik();
+    saluran = pabrik(batasKunciMs);
     await saluran.buka(NAMA_DB);
     await jalankanSkema(saluran);
-    return saluran as Db;
+    return bungkus(saluran);
   })();
   const batas = new Promise<never>((_, tolak) => {
     timer = setTimeout(() => tolak(new Error(PESAN_DB_TIDAK_MERESPONS)), BATAS_BUKA_MS);
@@ -80,6 +152,35 @@ export function antre<T>(kerja: (db: Db) => Promise<T>): Promise<T> {
   const hasil = rantai.then(() => getDatabase()).then(kerja);
   rantai = hasil.catch(() => {});
   return hasil;
+}
+
+/**
+ * A condition on a series of writes that belong together (a catalogue pull): checked in the page right
+ * before each of them, and in the database as the first statement of each one's transaction.
+ */
+export interface PenjagaTulis {
+  berlaku(): boolean;
+  /** Answers a row while the database is still in the state the writes were meant for (`wajibAda` set). */
+  syarat: Langkah;
+}
+
+/** The writes of a pull whose store or owner changed meanwhile: they were dropped, nothing was written. */
+export class TulisanBasi extends Error {
+  override name = 'TulisanBasi';
+}
+
+/** One transaction in the queue; with a guard, written only while the guard holds, else `TulisanBasi`. */
+export function antreTulis(penjaga: PenjagaTulis | undefined, langkah: Langkah[]): Promise<Hasil[]> {
+  return antre(async (db) => {
+    if (!penjaga) return db.tx(langkah);
+    if (!penjaga.berlaku()) throw new TulisanBasi(penjaga.syarat.wajibAda);
+    try {
+      return (await db.tx([penjaga.syarat, ...langkah])).slice(1);
+    } catch (e) {
+      if (e instanceof GalatSql && e.message === penjaga.syarat.wajibAda) throw new TulisanBasi(e.message);
+      throw e;
+    }
+  });
 }
 
 export async function semua<T = Record<string, any>>(db: Db, sql: string, params?: Nilai[]): Promise<T[]> {

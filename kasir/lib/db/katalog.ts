@@ -1,6 +1,6 @@
 // The local catalogue: writes in chunks so that searches interleave with a long pull, and the searches.
 import type { Langkah, Nilai } from './pelaksana';
-import { antre, potong, semua, tanda } from './inti';
+import { antre, antreTulis, potong, semua, tanda, type PenjagaTulis } from './inti';
 import { INDEKS_PRODUK } from './skema';
 import { escLike } from './cariProduk';
 
@@ -75,7 +75,8 @@ const t = (v: unknown): string | null => (v === undefined || v === null ? null :
 // again after its last chunk, provided the table holds at most twice as many rows already.
 export const AMBANG_TANPA_INDEKS = 2_500;
 
-export async function upsertProducts(daftar: readonly ProdukServer[]): Promise<void> {
+/** A guard (a catalogue pull's) makes every chunk conditional: see `penjagaKatalog`. */
+export async function upsertProducts(daftar: readonly ProdukServer[], penjaga?: PenjagaTulis): Promise<void> {
   const cap = new Date().toISOString();
   const potongan = potong(daftar, CHUNK_DELTA);
   // Catalogues arrive in code order, so each chunk of 250 rows lands in a few pages of the table but in
@@ -84,103 +85,97 @@ export async function upsertProducts(daftar: readonly ProdukServer[]): Promise<v
   // Meanwhile the searches between chunks give the same answers, only slower; a pull that is cut short
   // (a reload, a crash) leaves them to the next open, which creates missing indexes.
   const tanpaIndeks = daftar.length >= AMBANG_TANPA_INDEKS && (await getProductCount()) <= daftar.length * 2;
-  if (tanpaIndeks) await antre((db) => db.tx(INDEKS_PRODUK.map((x) => ({ sql: `DROP INDEX IF EXISTS ${x.nama}` }))));
+  if (tanpaIndeks) await antreTulis(penjaga, INDEKS_PRODUK.map((x) => ({ sql: `DROP INDEX IF EXISTS ${x.nama}` })));
   try {
-    await tulisPotongan(potongan, cap);
+    await tulisPotongan(potongan, cap, penjaga);
   } finally {
     if (tanpaIndeks) await antre((db) => db.tx(INDEKS_PRODUK.map((x) => ({ sql: x.buat }))));
   }
 }
 
-async function tulisPotongan(potongan: readonly (readonly ProdukServer[])[], cap: string): Promise<void> {
+async function tulisPotongan(potongan: readonly (readonly ProdukServer[])[], cap: string, penjaga?: PenjagaTulis): Promise<void> {
   // One queue item per chunk, each queued when the previous one is done: operations that arrive meanwhile
   // (a cashier's search) run between chunks instead of after the whole pull.
   for (const bagian of potongan) {
-    await antre((db) =>
-      db.tx([
-        {
-          sql: SQL_PRODUK,
-          banyak: bagian.map((p): Nilai[] => [
-            String(p.kode),
-            String(p.nama ?? ''),
-            t(p.barcode),
-            n(p.hargajual),
-            n(p.hargabeli),
-            n(p.sisa),
-            t(p.satuan),
-            t(p.kategori),
-            t(p.avatar),
-            t(p.avatarThumbUrl),
-            t(p.avatarUrl),
-            n(p.terjual),
-            n(p.skalaQty, 1),
-            p.rugi ? 1 : 0,
-            cap,
-          ]),
-        },
-      ]),
-    );
+    await antreTulis(penjaga, [
+      {
+        sql: SQL_PRODUK,
+        banyak: bagian.map((p): Nilai[] => [
+          String(p.kode),
+          String(p.nama ?? ''),
+          t(p.barcode),
+          n(p.hargajual),
+          n(p.hargabeli),
+          n(p.sisa),
+          t(p.satuan),
+          t(p.kategori),
+          t(p.avatar),
+          t(p.avatarThumbUrl),
+          t(p.avatarUrl),
+          n(p.terjual),
+          n(p.skalaQty, 1),
+          p.rugi ? 1 : 0,
+          cap,
+        ]),
+      },
+    ]);
   }
 }
 
-function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][]) {
-  return antre((db) =>
-    db.tx([
-      { sql: `DELETE FROM ${tabel}` },
-      ...(baris.length
-        ? [{ sql: `INSERT OR REPLACE INTO ${tabel} (${kolom.join(',')}) VALUES (${tanda(kolom.length)})`, banyak: baris }]
-        : []),
-    ]),
-  ).then(() => undefined);
+function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][], penjaga?: PenjagaTulis) {
+  return antreTulis(penjaga, [
+    { sql: `DELETE FROM ${tabel}` },
+    ...(baris.length ? [{ sql: `INSERT OR REPLACE INTO ${tabel} (${kolom.join(',')}) VALUES (${tanda(kolom.length)})`, banyak: baris }] : []),
+  ]).then(() => undefined);
 }
 
 const barisSatuan = (u: BarisSatuan): Nilai[] => [u.kode_barang, u.namaSatuan, n(u.qtyDasar, 1), n(u.hargaJual)];
 const barisHarga = (h: HargaServer): Nilai[] => [h.kode_barang, h.kode_tipe, n(h.harga)];
 const barisPelanggan = (c: PelangganServer): Nilai[] => [c.kode, t(c.nama), t(c.kode_tipe_harga)];
 
-export const upsertProductUnits = (daftar: readonly BarisSatuan[]) =>
-  gantiSeluruh('product_units', ['kode_barang', 'nama_satuan', 'qty_dasar', 'harga_jual'], daftar.map(barisSatuan));
-export const upsertProductPrices = (daftar: readonly HargaServer[]) =>
-  gantiSeluruh('product_prices', ['kode_barang', 'kode_tipe', 'harga'], daftar.map(barisHarga));
-export const upsertCategories = (daftar: readonly string[]) => gantiSeluruh('categories', ['nama'], daftar.map((x) => [x]));
-export const upsertPriceTypes = (daftar: readonly { kode: string; nama: string }[]) =>
-  gantiSeluruh('price_types', ['kode', 'nama'], daftar.map((x) => [x.kode, x.nama ?? '']));
-export const upsertPaymentMethods = (daftar: readonly { nama: string }[]) =>
-  gantiSeluruh('payment_methods', ['nama'], daftar.map((x) => [x.nama]));
-export const upsertCustomers = (daftar: readonly PelangganServer[]) =>
-  gantiSeluruh('customers', ['kode', 'nama', 'kode_tipe_harga'], daftar.map(barisPelanggan));
+export const upsertProductUnits = (daftar: readonly BarisSatuan[], penjaga?: PenjagaTulis) =>
+  gantiSeluruh('product_units', ['kode_barang', 'nama_satuan', 'qty_dasar', 'harga_jual'], daftar.map(barisSatuan), penjaga);
+export const upsertProductPrices = (daftar: readonly HargaServer[], penjaga?: PenjagaTulis) =>
+  gantiSeluruh('product_prices', ['kode_barang', 'kode_tipe', 'harga'], daftar.map(barisHarga), penjaga);
+export const upsertCategories = (daftar: readonly string[], penjaga?: PenjagaTulis) =>
+  gantiSeluruh('categories', ['nama'], daftar.map((x) => [x]), penjaga);
+export const upsertPriceTypes = (daftar: readonly { kode: string; nama: string }[], penjaga?: PenjagaTulis) =>
+  gantiSeluruh('price_types', ['kode', 'nama'], daftar.map((x) => [x.kode, x.nama ?? '']), penjaga);
+export const upsertPaymentMethods = (daftar: readonly { nama: string }[], penjaga?: PenjagaTulis) =>
+  gantiSeluruh('payment_methods', ['nama'], daftar.map((x) => [x.nama]), penjaga);
+export const upsertCustomers = (daftar: readonly PelangganServer[], penjaga?: PenjagaTulis) =>
+  gantiSeluruh('customers', ['kode', 'nama', 'kode_tipe_harga'], daftar.map(barisPelanggan), penjaga);
 
-export async function upsertCustomersDelta(daftar: readonly PelangganServer[]): Promise<void> {
+export async function upsertCustomersDelta(daftar: readonly PelangganServer[], penjaga?: PenjagaTulis): Promise<void> {
   if (!daftar.length) return;
-  await antre((db) =>
-    db.tx([{ sql: 'INSERT OR REPLACE INTO customers (kode, nama, kode_tipe_harga) VALUES (?,?,?)', banyak: daftar.map(barisPelanggan) }]),
-  );
+  await antreTulis(penjaga, [
+    { sql: 'INSERT OR REPLACE INTO customers (kode, nama, kode_tipe_harga) VALUES (?,?,?)', banyak: daftar.map(barisPelanggan) },
+  ]);
 }
 
 export async function replaceProductChildrenFor(
   kode: readonly string[],
   harga: readonly HargaServer[],
   satuan: readonly BarisSatuan[],
+  penjaga?: PenjagaTulis,
 ): Promise<void> {
   if (!kode.length) return;
   for (const bagian of potong(kode, CHUNK_DELTA)) {
     const ada = new Set(bagian);
     const h = harga.filter((x) => ada.has(x.kode_barang));
     const u = satuan.filter((x) => ada.has(x.kode_barang));
-    await antre((db) =>
-      db.tx([
-        { sql: `DELETE FROM product_prices WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
-        { sql: `DELETE FROM product_units WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
-        ...(h.length ? [{ sql: 'INSERT OR REPLACE INTO product_prices (kode_barang, kode_tipe, harga) VALUES (?,?,?)', banyak: h.map(barisHarga) }] : []),
-        ...(u.length
-          ? [{ sql: 'INSERT OR REPLACE INTO product_units (kode_barang, nama_satuan, qty_dasar, harga_jual) VALUES (?,?,?,?)', banyak: u.map(barisSatuan) }]
-          : []),
-      ]),
-    );
+    await antreTulis(penjaga, [
+      { sql: `DELETE FROM product_prices WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
+      { sql: `DELETE FROM product_units WHERE kode_barang IN (${tanda(bagian.length)})`, params: bagian },
+      ...(h.length ? [{ sql: 'INSERT OR REPLACE INTO product_prices (kode_barang, kode_tipe, harga) VALUES (?,?,?)', banyak: h.map(barisHarga) }] : []),
+      ...(u.length
+        ? [{ sql: 'INSERT OR REPLACE INTO product_units (kode_barang, nama_satuan, qty_dasar, harga_jual) VALUES (?,?,?,?)', banyak: u.map(barisSatuan) }]
+        : []),
+    ]);
   }
 }
 
-export async function deleteCatalogEntries(produk: readonly string[], pelanggan: readonly string[]): Promise<void> {
+export async function deleteCatalogEntries(produk: readonly string[], pelanggan: readonly string[], penjaga?: PenjagaTulis): Promise<void> {
   if (!produk.length && !pelanggan.length) return;
   const langkah: Langkah[] = [];
   for (const b of potong(produk, CHUNK_DELTA)) {
@@ -192,7 +187,7 @@ export async function deleteCatalogEntries(produk: readonly string[], pelanggan:
     );
   }
   for (const b of potong(pelanggan, CHUNK_DELTA)) langkah.push({ sql: `DELETE FROM customers WHERE kode IN (${tanda(b.length)})`, params: b });
-  await antre((db) => db.tx(langkah));
+  await antreTulis(penjaga, langkah);
 }
 
 // ---- searches ----

@@ -11,10 +11,14 @@ declare const self: { onmessage: ((ev: { data: Pesan }) => void) | null; postMes
 const g = globalThis as { __ExpoImportMetaRegistry?: { url: string } };
 g.__ExpoImportMetaRegistry ??= { url: self.location.href };
 
-async function buka(nama: string, wasmUrl: string) {
+// Another page of this origin may hold the file lock (a second tab, or one whose worker hangs): a statement
+// waits this long for it and then fails with SQLITE_BUSY ("database is locked") instead of waiting forever.
+const BATAS_KUNCI_MS = 10_000;
+
+async function buka(nama: string, wasmUrl: string, batasKunciMs = BATAS_KUNCI_MS) {
   const modul = await pabrik({ locateFile: () => wasmUrl });
   const sqlite3 = SQLite.Factory(modul);
-  const vfs = await (IDBBatchAtomicVFS as any).create('kovra-idb', modul, { lockPolicy: 'exclusive' });
+  const vfs = await (IDBBatchAtomicVFS as any).create('kovra-idb', modul, { lockPolicy: 'exclusive', lockTimeout: batasKunciMs });
   sqlite3.vfs_register(vfs, true);
   const db = await sqlite3.open_v2(nama);
   return { sqlite3, db };

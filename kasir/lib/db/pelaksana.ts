@@ -12,6 +12,11 @@ export interface Langkah {
   params?: Nilai[];
   /** The same statement run once per parameter list (prepared once). */
   banyak?: Nilai[][];
+  /**
+   * A condition of the whole transaction: when this statement answers no row, the transaction is rolled
+   * back and fails with this message (the database is no longer in the state its writes were meant for).
+   */
+  wajibAda?: string;
 }
 
 export interface Hasil {
@@ -59,7 +64,11 @@ export async function jalankanTransaksi(k: Koneksi, langkah: Langkah[]): Promise
   await satu(k, 'BEGIN IMMEDIATE', [undefined]);
   try {
     const hasil: Hasil[] = [];
-    for (const l of langkah) hasil.push(await satu(k, l.sql, l.banyak ?? [l.params]));
+    for (const l of langkah) {
+      const h = await satu(k, l.sql, l.banyak ?? [l.params]);
+      if (l.wajibAda !== undefined && !h.rows.length) throw new Error(l.wajibAda);
+      hasil.push(h);
+    }
     await satu(k, 'COMMIT', [undefined]);
     return hasil;
   } catch (e) {
@@ -74,7 +83,7 @@ export async function jalankanTransaksi(k: Koneksi, langkah: Langkah[]): Promise
 
 /** What crosses from the page to the worker. */
 export type Pesan =
-  | { id: number; op: 'buka'; nama: string; wasmUrl: string }
+  | { id: number; op: 'buka'; nama: string; wasmUrl: string; batasKunciMs?: number }
   | { id: number; op: 'sql'; sql: string; params?: Nilai[] }
   | { id: number; op: 'tx'; langkah: Langkah[] }
   | ({ id: number; op: 'cari' } & PermintaanCari);
@@ -95,7 +104,10 @@ export interface PilihanPenangan {
 }
 
 /** Serialises the messages of one connection: the async build must never be re-entered. */
-export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promise<Koneksi>, pilihan: PilihanPenangan = {}) {
+export function buatPenanganPesan(
+  buka: (nama: string, wasmUrl: string, batasKunciMs?: number) => Promise<Koneksi>,
+  pilihan: PilihanPenangan = {},
+) {
   let koneksi: Promise<Koneksi> | null = null;
   let rantai: Promise<unknown> = Promise.resolve();
   const cari = new CariProduk(pilihan.cariTenangMs ?? 0);
@@ -149,7 +161,7 @@ export function buatPenanganPesan(buka: (nama: string, wasmUrl: string) => Promi
       try {
         if (jeda !== undefined && p.op !== 'buka' && koneksi) await aturKunci(await koneksi, p);
         if (p.op === 'buka') {
-          koneksi ??= buka(p.nama, p.wasmUrl);
+          koneksi ??= buka(p.nama, p.wasmUrl, p.batasKunciMs);
           try {
             await koneksi;
           } catch (e) {

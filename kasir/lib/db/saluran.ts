@@ -10,6 +10,11 @@ export interface Saluran {
   cari(p: PermintaanCari): Promise<Hasil>;
 }
 
+/** The worker is gone (it failed, or stopped answering): every call still waiting on it fails with this. */
+export class GalatPekerja extends Error {
+  override name = 'GalatPekerja';
+}
+
 export class GalatSql extends Error {
   override name = 'GalatSql';
   kode?: number;
@@ -21,10 +26,23 @@ export class GalatSql extends Error {
 
 type Kirim = (p: Pesan) => void;
 
-/** A channel over any message port-like pair (the worker, or an in-process handler in tests). */
-export function buatSaluran(kirim: Kirim, dengar: (fn: (j: Jawaban) => void) => void, wasmUrl: () => string): Saluran {
+export const PESAN_PEKERJA_MATI = 'Database lokal berhenti bekerja (worker SQLite mati).';
+
+/**
+ * A channel over any message port-like pair (the worker, or an in-process handler in tests). `padaGalat`
+ * registers for the worker's own failure: from then on every waiting and every later call fails at once
+ * with `GalatPekerja`, instead of waiting for an answer that cannot come.
+ */
+export function buatSaluran(
+  kirim: Kirim,
+  dengar: (fn: (j: Jawaban) => void) => void,
+  wasmUrl: () => string,
+  padaGalat?: (fn: (sebab?: string) => void) => void,
+  batasKunciMs?: number,
+): Saluran {
   let idBerikut = 1;
   const menunggu = new Map<number, { ok: (v: any) => void; gagal: (e: unknown) => void }>();
+  let mati: GalatPekerja | null = null;
   dengar((j) => {
     const w = menunggu.get(j.id);
     if (!w) return;
@@ -32,7 +50,14 @@ export function buatSaluran(kirim: Kirim, dengar: (fn: (j: Jawaban) => void) => 
     if (j.ok) w.ok(j.hasil);
     else w.gagal(new GalatSql(j.pesan, j.kode));
   });
+  padaGalat?.((sebab) => {
+    mati ??= new GalatPekerja(sebab ? `${PESAN_PEKERJA_MATI} ${sebab}` : PESAN_PEKERJA_MATI);
+    const semua = [...menunggu.values()];
+    menunggu.clear();
+    for (const w of semua) w.gagal(mati);
+  });
   function panggil<T>(isi: { op: Pesan['op'] } & Record<string, unknown>): Promise<T> {
+    if (mati) return Promise.reject(mati);
     const id = idBerikut++;
     return new Promise<T>((ok, gagal) => {
       menunggu.set(id, { ok, gagal });
@@ -45,7 +70,7 @@ export function buatSaluran(kirim: Kirim, dengar: (fn: (j: Jawaban) => void) => 
     });
   }
   return {
-    buka: (nama) => panggil<void>({ op: 'buka', nama, wasmUrl: wasmUrl() }),
+    buka: (nama) => panggil<void>({ op: 'buka', nama, wasmUrl: wasmUrl(), ...(batasKunciMs !== undefined ? { batasKunciMs } : {}) }),
     sql: (sql, params) => panggil<Hasil>({ op: 'sql', sql, params }),
     tx: (langkah) => panggil<Hasil[]>({ op: 'tx', langkah }),
     cari: (p) => panggil<Hasil>({ op: 'cari', ...p }),

@@ -1,5 +1,6 @@
 // The schema and its migration steps, run on every open.
 import type { Saluran } from './saluran';
+import { sqlLepasKlaimBerakhir } from './syaratAntrean';
 
 export const QUEUE_TABLES = ['pending_transactions', 'pending_layanan', 'pending_sales_tx', 'pending_tulis'] as const;
 export type TabelAntrean = (typeof QUEUE_TABLES)[number];
@@ -94,6 +95,10 @@ export async function jalankanSkema(s: Saluran): Promise<void> {
     await s.sql("DELETE FROM sync_meta WHERE key = 'catalog_cursor'");
   }
 
-  // A send that a reload interrupted is tried again; its idempotency key makes that safe.
-  for (const t of QUEUE_TABLES) await s.sql(`UPDATE ${t} SET status = 'PENDING' WHERE status = 'SYNCING'`);
+  // A send that a reload interrupted is tried again; its idempotency key makes that safe. A row whose claim
+  // still runs is being sent by another page of this origin right now, and stays with it.
+  for (const t of QUEUE_TABLES) {
+    const { sql, params } = sqlLepasKlaimBerakhir(t);
+    await s.sql(sql, params);
+  }
 }

@@ -1,7 +1,8 @@
 // The catalogue pull: full, or the changes since the stored cursor, with the store settings that come with it.
 import { posApi } from '../api';
+import { masihSesiIni, sesiPermintaan } from '../api/request';
 import * as db from '../db';
-import type { BarisSatuan, ProdukServer } from '../db';
+import type { BarisSatuan, PenjagaTulis, ProdukServer } from '../db';
 import { KEBIJAKAN_POS_META_KEY, parseKebijakanPos } from './kebijakan';
 import { useSyncStore } from './store';
 
@@ -77,7 +78,7 @@ function bacaDataUrl(b: Blob): Promise<string> {
   });
 }
 
-async function unduhLogo(url: string | null, paksa: boolean): Promise<StatusLogo> {
+async function unduhLogo(url: string | null, paksa: boolean, penjaga?: PenjagaTulis): Promise<StatusLogo> {
   const pada = new Date().toISOString();
   if (!url) return { ok: false, alasan: 'TANPA_URL', pada };
   const kunci = logoCacheKeyOf(url);
@@ -103,15 +104,17 @@ async function unduhLogo(url: string | null, paksa: boolean): Promise<StatusLogo
   if (!b64 || b64.length > BATAS_LOGO_BASE64)
     return { ok: false, alasan: 'KEBESARAN', detail: `${Math.round((b64.length * 3) / 4 / 1024)} KB`, pada };
   try {
-    await db.setSyncMeta('receipt_logo_base64', b64);
-    await db.setSyncMeta('receipt_logo_source', kunci ?? '');
+    await db.setSyncMeta('receipt_logo_base64', b64, penjaga);
+    await db.setSyncMeta('receipt_logo_source', kunci ?? '', penjaga);
   } catch (e) {
+    if (e instanceof db.TulisanBasi) throw e;
     return { ok: false, alasan: 'SIMPAN_GAGAL', detail: (e as Error)?.message ?? String(e), pada };
   }
   return { ok: true, ukuran: b64.length, pada };
 }
 
-async function segarkanLogo(paksa: boolean): Promise<StatusLogo> {
+/** With a guard (after a pull), the logo lands only in the data of the store whose profile named it. */
+async function segarkanLogo(paksa: boolean, penjaga?: PenjagaTulis): Promise<StatusLogo> {
   let url: string | null = null;
   try {
     const p = JSON.parse((await db.getSyncMeta('receipt_store_profile')) ?? 'null');
@@ -119,8 +122,8 @@ async function segarkanLogo(paksa: boolean): Promise<StatusLogo> {
   } catch {
     /* no profile: no address */
   }
-  const s = await unduhLogo(url, paksa);
-  await db.setSyncMeta('receipt_logo_status', JSON.stringify(s)).catch(() => {});
+  const s = await unduhLogo(url, paksa, penjaga);
+  await db.setSyncMeta('receipt_logo_status', JSON.stringify(s), penjaga).catch(() => {});
   return s;
 }
 
@@ -169,57 +172,82 @@ export function aturPenerimaOpsi(fn: PendengarOpsi | null): void {
   pendengarOpsi = fn;
 }
 
-export async function tarikKatalog(): Promise<void> {
-  const cursor = await db.getSyncMeta('catalog_cursor');
-  const r: unknown = await posApi.syncCatalog(cursor || null);
+/**
+ * One catalogue pull. It is stamped, as it starts, with the session its request goes out with and with the
+ * owner and cursor of the local data; every write checks them (`penjagaKatalog`), so a pull that a store
+ * switch, a sign-out or another user's sign-in overtook (or a wipe, or another tab's pull) writes none of
+ * its products and not its cursor. `masihDiminta` lets the caller give the pull up as well. Answers whether
+ * the pull was written.
+ */
+export async function tarikKatalog(masihDiminta: () => boolean = () => true): Promise<boolean> {
+  const sesi = await sesiPermintaan();
+  const awal = await db.bacaAwalTarikan();
+  const berlaku = () => masihDiminta() && masihSesiIni(sesi);
+  // The local data belongs to another store (its switch has not claimed it yet): nothing of this one's may land in it.
+  if ((awal.pemilik && awal.pemilik !== sesi.storeId) || !berlaku()) return false;
+  const penjaga = db.penjagaKatalog({ berlaku, pemilik: awal.pemilik, cursor: awal.cursor });
+  const r: unknown = await posApi.syncCatalog(awal.cursor);
   if (!rec(r)) throw new Error(PESAN_KATALOG_TIDAK_VALID);
+  // The logo arrives after the pull has moved the cursor on: it is checked against the owner and the session.
+  const penjagaLogo = db.penjagaKatalog({ berlaku, pemilik: awal.pemilik });
+  try {
+    await tulisKatalog(r, penjaga, penjagaLogo);
+  } catch (e) {
+    if (e instanceof db.TulisanBasi) return false;
+    throw e;
+  }
+  useSyncStore.getState().bumpCatalog();
+  return true;
+}
+
+async function tulisKatalog(r: Record<string, any>, penjaga: PenjagaTulis, penjagaLogo: PenjagaTulis): Promise<void> {
   const delta = r.mode === 'delta';
   const produk = daftar<ProdukServer>(r.products).filter((p) => rec(p) && p.kode !== undefined && p.kode !== null);
 
-  await db.upsertProducts(produk);
+  await db.upsertProducts(produk, penjaga);
   const satuan: BarisSatuan[] = [];
   for (const p of produk)
     for (const u of daftar(p.units))
       if (rec(u)) satuan.push({ kode_barang: String(p.kode), namaSatuan: String(u.namaSatuan), qtyDasar: Number(u.qtyDasar), hargaJual: Number(u.hargaJual ?? 0) });
 
-  await db.upsertCategories(daftar(r.categories).filter((x) => typeof x === 'string'));
-  await db.upsertPriceTypes(daftar(r.priceTypes).filter(rec) as { kode: string; nama: string }[]);
-  await db.upsertPaymentMethods(daftar(r.paymentMethods).filter(rec) as { nama: string }[]);
+  await db.upsertCategories(daftar(r.categories).filter((x) => typeof x === 'string'), penjaga);
+  await db.upsertPriceTypes(daftar(r.priceTypes).filter(rec) as { kode: string; nama: string }[], penjaga);
+  await db.upsertPaymentMethods(daftar(r.paymentMethods).filter(rec) as { nama: string }[], penjaga);
 
   const harga = daftar(r.prices).filter(rec) as db.HargaServer[];
   const pelanggan = daftar(r.customers).filter(rec) as db.PelangganServer[];
   const nisan = rec(r.tombstones) ? r.tombstones : {};
   if (delta) {
-    await db.replaceProductChildrenFor(produk.map((p) => String(p.kode)), harga, satuan);
-    await db.upsertCustomersDelta(pelanggan);
-    await db.deleteCatalogEntries(daftar<string>(nisan.products).map(String), daftar<string>(nisan.customers).map(String));
+    await db.replaceProductChildrenFor(produk.map((p) => String(p.kode)), harga, satuan, penjaga);
+    await db.upsertCustomersDelta(pelanggan, penjaga);
+    await db.deleteCatalogEntries(daftar<string>(nisan.products).map(String), daftar<string>(nisan.customers).map(String), penjaga);
   } else {
-    await db.upsertProductUnits(satuan);
-    await db.upsertProductPrices(harga);
-    await db.upsertCustomers(pelanggan);
+    await db.upsertProductUnits(satuan, penjaga);
+    await db.upsertProductPrices(harga, penjaga);
+    await db.upsertCustomers(pelanggan, penjaga);
   }
 
   let dibuang = 0;
-  if (Array.isArray(nisan.salesDihapus)) dibuang = await db.hapusTransaksiTersinkronSebelum(nisan.salesDihapus.filter(rec) as any);
-  else if (daftar(nisan.sales).length) dibuang = await db.hapusTransaksiTersinkron(daftar<string>(nisan.sales).map(String));
+  if (Array.isArray(nisan.salesDihapus)) dibuang = await db.hapusTransaksiTersinkronSebelum(nisan.salesDihapus.filter(rec) as any, penjaga);
+  else if (daftar(nisan.sales).length) dibuang = await db.hapusTransaksiTersinkron(daftar<string>(nisan.sales).map(String), penjaga);
   if (dibuang > 0) console.log(`[sync] ${dibuang} transaksi lokal dibuang: notanya sudah dihapus di cloud`);
-  const layananDibuang = await db.hapusLayananTersinkron(daftar<string>(nisan.layanan).map(String));
+  const layananDibuang = await db.hapusLayananTersinkron(daftar<string>(nisan.layanan).map(String), penjaga);
   if (layananDibuang > 0) console.log(`[sync] ${layananDibuang} layanan lokal dibuang: struknya sudah dihapus di cloud`);
 
-  if (r.lastNota !== undefined && r.lastNota !== null && r.lastNota !== '') await db.setLastNota(String(r.lastNota));
+  if (r.lastNota !== undefined && r.lastNota !== null && r.lastNota !== '') await db.setSyncMeta('last_nota', String(r.lastNota), penjaga);
 
   const profil = parseReceiptStoreProfile(r.store);
   if (profil) {
-    await db.setSyncMeta('receipt_store_profile', JSON.stringify(profil));
-    void segarkanLogo(false).catch(() => {});
+    await db.setSyncMeta('receipt_store_profile', JSON.stringify(profil), penjaga);
+    void segarkanLogo(false, penjagaLogo).catch(() => {});
   }
 
-  if ('kebijakan' in r) await db.setSyncMeta(KEBIJAKAN_POS_META_KEY, JSON.stringify(parseKebijakanPos(r.kebijakan)));
+  if ('kebijakan' in r) await db.setSyncMeta(KEBIJAKAN_POS_META_KEY, JSON.stringify(parseKebijakanPos(r.kebijakan)), penjaga);
   if ('opsi' in r) {
     const opsi = r.opsi ?? null;
-    await db.setSyncMeta('opsi_katalog', JSON.stringify(opsi));
+    await db.setSyncMeta('opsi_katalog', JSON.stringify(opsi), penjaga);
     try {
-      pendengarOpsi?.(opsi);
+      if (penjaga.berlaku()) pendengarOpsi?.(opsi);
     } catch {
       /* the option store's trouble is not the pull's */
     }
@@ -229,12 +257,17 @@ export async function tarikKatalog(): Promise<void> {
     await db.setSyncMeta(
       'store_qris',
       rec(q) && typeof q.url === 'string' ? JSON.stringify({ url: q.url, label: typeof q.label === 'string' ? q.label : null }) : '',
+      penjaga,
     );
   }
 
-  if (r.cursor !== undefined && r.cursor !== null) await db.setSyncMeta('catalog_cursor', String(r.cursor));
-  if (r.serverTime !== undefined && r.serverTime !== null) await db.setSyncMeta('last_sync_time', String(r.serverTime));
+  // The cursor moves last, in one transaction with the server time: a pull cut short before this point is
+  // repeated from the old cursor.
+  const akhir: { sql: string; params: string[] }[] = [];
+  if (r.cursor !== undefined && r.cursor !== null) akhir.push({ sql: 'INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', params: ['catalog_cursor', String(r.cursor)] });
+  if (r.serverTime !== undefined && r.serverTime !== null)
+    akhir.push({ sql: 'INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', params: ['last_sync_time', String(r.serverTime)] });
+  if (akhir.length) await db.antreTulis(penjaga, akhir);
 
   prefetchProductImages(urutkanPrefetch(produk).map((p) => p.avatarThumbUrl));
-  useSyncStore.getState().bumpCatalog();
 }

@@ -1,9 +1,11 @@
 // Sending the four queues. Each row's id travels as its idempotency key, so a resend after a lost answer is
-// answered with the first result and records nothing twice.
+// answered with the first result and records nothing twice. A row is sent only by whoever claimed it
+// (`klaimAntrean`: a pass, a retry by hand, another tab), and an outcome lands only as that claim allows
+// (`tulisHasilKlaim`): so no row is in flight twice at once, and a late failure never undoes a success.
 import { adminApi, layananApi, posApi, salesApi, stockMoveApi } from '../api';
 import * as db from '../db';
-import type { BarisAntrean, OpsiStatus, StatusAntrean } from '../db';
-import { penolakan, resolveQueueOutcome, type HasilAntrean } from './klasifikasi';
+import type { BarisAntrean, CaraKlaim, HasilKirim, TabelAntrean } from '../db';
+import { penolakan, resolveQueueOutcome, type JenisGagal } from './klasifikasi';
 import { adalahJenisTulis } from './status';
 
 export interface HasilPass {
@@ -15,25 +17,10 @@ export const UKURAN_BATCH = 25;
 export const PESAN_TANPA_HASIL = 'Server tidak melaporkan hasil untuk transaksi ini';
 export const PESAN_DATA_RUSAK = 'Data transaksi rusak dan tidak bisa dikirim';
 export const PESAN_TIDAK_DITEMUKAN = 'Transaksi tidak ditemukan';
+export const PESAN_SEDANG_DIKIRIM = 'Transaksi ini sedang dikirim. Coba lagi sebentar lagi.';
 
-type Ubah = (id: string, status: StatusAntrean, error: string | null, nomor: string | null, o?: OpsiStatus) => Promise<void>;
-
-const ubahPos: Ubah = (id, st, err, nomor, o) => db.updateTransactionStatus(id, st, err, nomor, o);
-const ubahLayanan: Ubah = (id, st, err, nomor, o) => db.updateServiceStatus(id, st, err, nomor, o);
-const ubahSales: Ubah = (id, st, err, nomor, o) => db.updateSalesTxStatus(id, st, { ...o, error: err, nota: nomor });
-const ubahTulis: Ubah = (id, st, err, nomor, o) => db.updateTulisStatus(id, st, err, { ...o, hasil: nomor });
-
-function hasilGagal(row: BarisAntrean, err: unknown): { o: HasilAntrean; opsi: OpsiStatus } {
-  const lama = Number(row.retry_count) || 0;
-  const o = resolveQueueOutcome(err, lama);
-  return { o, opsi: { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.retryCount > lama } };
-}
-
-async function terapkanGagal(ubah: Ubah, row: BarisAntrean, err: unknown): Promise<HasilAntrean> {
-  const { o, opsi } = hasilGagal(row, err);
-  await ubah(row.id, o.status, o.message, null, opsi);
-  return o;
-}
+/** Tells a pass to stop before its next send (a run that was given up). */
+export type Henti = () => boolean;
 
 function teks(v: unknown): string | null {
   return typeof v === 'string' && v !== '' ? v : typeof v === 'number' ? String(v) : null;
@@ -48,156 +35,214 @@ function bacaPayload(row: BarisAntrean): Record<string, unknown> | null {
   }
 }
 
-// ---- counter sales ----
-
-export async function syncSingleTransaction(id: string): Promise<{ success: boolean; error?: string }> {
-  const row = await db.getTransactionById(id);
-  if (!row) return { success: false, error: PESAN_TIDAK_DITEMUKAN };
-  const payload = bacaPayload(row);
-  if (!payload) {
-    const o = await terapkanGagal(ubahPos, row, penolakan(PESAN_DATA_RUSAK));
-    return { success: false, error: o.message };
-  }
-  await db.updateTransactionStatus(id, 'SYNCING', row.error, null, { nextAttemptAt: null });
-  try {
-    const data = await posApi.submitTransaction({ ...payload, transactionId: row.id });
-    await db.updateTransactionStatus(id, 'SYNCED', null, teks((data as any)?.nota));
-    return { success: true };
-  } catch (e) {
-    const o = await terapkanGagal(ubahPos, row, e);
-    return { success: false, error: o.message };
-  }
+function payloadAtauTolak(row: BarisAntrean): Record<string, unknown> {
+  const p = bacaPayload(row);
+  if (!p) throw penolakan(PESAN_DATA_RUSAK);
+  return p;
 }
 
-export async function syncPendingTransactions(): Promise<HasilPass> {
-  const rows = await db.getPendingTransactions();
-  if (!rows.length) return { txSuccess: 0, txFailed: 0 };
-  if (rows.length === 1) {
-    const r = await syncSingleTransaction(rows[0]!.id);
-    return r.success ? { txSuccess: 1, txFailed: 0 } : { txSuccess: 0, txFailed: 1 };
+function hasilGagal(row: BarisAntrean, err: unknown): { hasil: HasilKirim; pesan: string; kind: JenisGagal } {
+  const lama = Number(row.retry_count) || 0;
+  const o = resolveQueueOutcome(err, lama);
+  return {
+    hasil: { id: row.id, status: o.status, error: o.message, o: { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.retryCount > lama } },
+    pesan: o.message,
+    kind: o.kind,
+  };
+}
+
+/** One queue's road to the server: the table and the send of one claimed row. */
+interface Pengirim {
+  tabel: TabelAntrean;
+  /** Sends the row; answers the server's number and, for an accepted row, the note kept in `error`. */
+  kirim(row: BarisAntrean): Promise<{ nomor: string | null; catatan?: string | null }>;
+  /** The server's number of a row already SYNCED. */
+  nomorTersimpan(row: BarisAntrean): string | null;
+}
+
+type HasilSatu =
+  | { dikirim: false }
+  | { dikirim: true; success: true; nomor: string | null }
+  | { dikirim: true; success: false; error: string; kind: JenisGagal };
+
+async function kirimSatu(p: Pengirim, id: string, cara: CaraKlaim): Promise<HasilSatu> {
+  const {
+    rows: [row],
+    klaim,
+  } = await db.klaimAntrean(p.tabel, [id], cara);
+  if (!row) return { dikirim: false };
+  let hasil: HasilKirim;
+  let jawab: HasilSatu;
+  try {
+    const r = await p.kirim(row);
+    hasil = { id, status: 'SYNCED', error: r.catatan ?? null, nomor: r.nomor };
+    jawab = { dikirim: true, success: true, nomor: r.nomor };
+  } catch (e) {
+    const g = hasilGagal(row, e);
+    hasil = g.hasil;
+    jawab = { dikirim: true, success: false, error: g.pesan, kind: g.kind };
+  }
+  await db.tulisHasilKlaim(p.tabel, klaim, [hasil]);
+  return jawab;
+}
+
+/** A retry by hand: sends the row unless it is already sent or being sent right now. */
+async function kirimManual(
+  p: Pengirim,
+  id: string,
+  ambil: (id: string) => Promise<BarisAntrean | null>,
+  pesanTidakAda: string,
+): Promise<{ success: boolean; error?: string; nomor?: string | null }> {
+  const r = await kirimSatu(p, id, 'manual');
+  if (r.dikirim) return r.success ? { success: true, nomor: r.nomor } : { success: false, error: r.error };
+  const row = await ambil(id);
+  if (!row) return { success: false, error: pesanTidakAda };
+  if (row.status === 'SYNCED') return { success: true, nomor: p.nomorTersimpan(row) };
+  return { success: false, error: PESAN_SEDANG_DIKIRIM };
+}
+
+async function satuSatu(p: Pengirim, rows: readonly BarisAntrean[], henti?: Henti): Promise<HasilPass> {
+  let txSuccess = 0;
+  let txFailed = 0;
+  for (const row of rows) {
+    if (henti?.()) break;
+    const r = await kirimSatu(p, row.id, 'putaran');
+    if (!r.dikirim) continue;
+    if (r.success) txSuccess++;
+    else {
+      txFailed++;
+      if (r.kind === 'AUTH') break;
+    }
+  }
+  return { txSuccess, txFailed };
+}
+
+// ---- counter sales ----
+
+const pengirimPos: Pengirim = {
+  tabel: 'pending_transactions',
+  async kirim(row) {
+    const data = await posApi.submitTransaction({ ...payloadAtauTolak(row), transactionId: row.id });
+    return { nomor: teks((data as any)?.nota) };
+  },
+  nomorTersimpan: (row) => (row as db.BarisTransaksi).server_nota,
+};
+
+export async function syncSingleTransaction(id: string): Promise<{ success: boolean; error?: string }> {
+  const r = await kirimManual(pengirimPos, id, db.getTransactionById, PESAN_TIDAK_DITEMUKAN);
+  return r.success ? { success: true } : { success: false, error: r.error };
+}
+
+export function syncPendingTransactions(): Promise<HasilPass> {
+  return kirimAntreanPos();
+}
+
+export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
+  const due = await db.getPendingTransactions();
+  if (!due.length) return { txSuccess: 0, txFailed: 0 };
+  if (due.length === 1) {
+    const r = await kirimSatu(pengirimPos, due[0]!.id, 'putaran');
+    return !r.dikirim ? { txSuccess: 0, txFailed: 0 } : r.success ? { txSuccess: 1, txFailed: 0 } : { txSuccess: 0, txFailed: 1 };
   }
   let txSuccess = 0;
   let txFailed = 0;
-  for (let i = 0; i < rows.length; i += UKURAN_BATCH) {
-    const batch = rows.slice(i, i + UKURAN_BATCH);
-    const kirim: { row: BarisAntrean; payload: Record<string, unknown> }[] = [];
-    for (const row of batch) {
-      const p = bacaPayload(row);
-      if (!p) {
-        await terapkanGagal(ubahPos, row, penolakan(PESAN_DATA_RUSAK));
-        txFailed++;
-      } else kirim.push({ row, payload: { ...p, transactionId: row.id } });
-    }
-    if (!kirim.length) continue;
-    await db.updateTransactionStatuses(kirim.map((k) => ({ id: k.row.id, status: 'SYNCING', error: k.row.error, o: { nextAttemptAt: null } })));
-    let results: Array<{ idempotencyKey?: string; ok?: boolean; nota?: string; error?: string }>;
-    try {
-      const data = await posApi.submitTransactionBatch(kirim.map((k) => k.payload));
-      results = Array.isArray((data as any)?.results) ? (data as any).results : [];
-    } catch (e) {
-      const ubah = kirim.map((k) => {
-        const { o, opsi } = hasilGagal(k.row, e);
-        return { id: k.row.id, status: o.status, error: o.message, o: opsi, kind: o.kind };
-      });
-      await db.updateTransactionStatuses(ubah);
-      txFailed += kirim.length;
-      if (ubah[0]?.kind === 'AUTH') break;
-      continue;
-    }
-    const menurutKunci = new Map(results.filter((r) => r && typeof r.idempotencyKey === 'string').map((r) => [r.idempotencyKey!, r]));
+  for (let i = 0; i < due.length; i += UKURAN_BATCH) {
+    if (henti?.()) break;
+    // Rows another page took meanwhile are not ours to send.
+    const { rows, klaim } = await db.klaimAntrean('pending_transactions', due.slice(i, i + UKURAN_BATCH).map((r) => r.id), 'putaran');
+    if (!rows.length) continue;
     // The batch's outcomes are written together, in one transaction.
-    const ubah: db.UbahStatusTransaksi[] = [];
+    const hasil: HasilKirim[] = [];
     const gagal = (row: BarisAntrean, err: unknown) => {
-      const { o, opsi } = hasilGagal(row, err);
-      ubah.push({ id: row.id, status: o.status, error: o.message, o: opsi });
+      const g = hasilGagal(row, err);
+      hasil.push(g.hasil);
       txFailed++;
+      return g.kind;
     };
-    for (const k of kirim) {
-      const r = menurutKunci.get(k.row.id);
-      if (!r) gagal(k.row, new Error(PESAN_TANPA_HASIL));
-      else if (r.ok) {
-        ubah.push({ id: k.row.id, status: 'SYNCED', serverNota: teks(r.nota) });
-        txSuccess++;
-      } else gagal(k.row, penolakan(typeof r.error === 'string' && r.error ? r.error : 'Ditolak server'));
+    const kirim: { row: BarisAntrean; payload: Record<string, unknown> }[] = [];
+    for (const row of rows) {
+      const p = bacaPayload(row);
+      if (!p) gagal(row, penolakan(PESAN_DATA_RUSAK));
+      else kirim.push({ row, payload: { ...p, transactionId: row.id } });
     }
-    await db.updateTransactionStatuses(ubah);
+    let results: Array<{ idempotencyKey?: string; ok?: boolean; nota?: string; error?: string }> | null = null;
+    let auth = false;
+    if (kirim.length) {
+      try {
+        const data = await posApi.submitTransactionBatch(kirim.map((k) => k.payload));
+        results = Array.isArray((data as any)?.results) ? (data as any).results : [];
+      } catch (e) {
+        for (const k of kirim) auth = gagal(k.row, e) === 'AUTH' || auth;
+      }
+    }
+    if (results) {
+      const menurutKunci = new Map(results.filter((r) => r && typeof r.idempotencyKey === 'string').map((r) => [r.idempotencyKey!, r]));
+      for (const k of kirim) {
+        const r = menurutKunci.get(k.row.id);
+        if (!r) gagal(k.row, new Error(PESAN_TANPA_HASIL));
+        else if (r.ok) {
+          hasil.push({ id: k.row.id, status: 'SYNCED', nomor: teks(r.nota) });
+          txSuccess++;
+        } else gagal(k.row, penolakan(typeof r.error === 'string' && r.error ? r.error : 'Ditolak server'));
+      }
+    }
+    await db.tulisHasilKlaim('pending_transactions', klaim, hasil);
+    if (auth) break;
   }
   return { txSuccess, txFailed };
 }
 
 // ---- one row at a time: service sales, field sales, writes ----
 
-async function satuSatu(
-  rows: BarisAntrean[],
-  kirimSatu: (row: BarisAntrean) => Promise<{ success: boolean; auth?: boolean }>,
-): Promise<HasilPass> {
-  let txSuccess = 0;
-  let txFailed = 0;
-  for (const row of rows) {
-    const r = await kirimSatu(row);
-    if (r.success) txSuccess++;
-    else txFailed++;
-    if (r.auth) break;
-  }
-  return { txSuccess, txFailed };
-}
-
-async function kirimLayanan(row: BarisAntrean) {
-  const payload = bacaPayload(row);
-  if (!payload) return { success: false, error: (await terapkanGagal(ubahLayanan, row, penolakan(PESAN_DATA_RUSAK))).message };
-  await db.updateServiceStatus(row.id, 'SYNCING', row.error, null, { nextAttemptAt: null });
-  try {
-    const data = await layananApi.checkout({ ...payload, idempotencyKey: row.id });
+const pengirimLayanan: Pengirim = {
+  tabel: 'pending_layanan',
+  async kirim(row) {
+    const data = await layananApi.checkout({ ...payloadAtauTolak(row), idempotencyKey: row.id });
     const d = (data ?? {}) as any;
     // The answer lists the recorded receipts; the first one numbers the sale.
     const trx = d.transaksi;
-    const nota = Array.isArray(trx)
+    const nomor = Array.isArray(trx)
       ? teks(trx.find((x: any) => teks(x?.nota))?.nota)
       : teks(typeof trx === 'object' && trx !== null ? trx.nota : trx);
     const peringatan: unknown[] = Array.isArray(d.orderWarnings) ? d.orderWarnings : [];
-    await db.updateServiceStatus(row.id, 'SYNCED', peringatan.length ? 'Order tidak terproses — ' + peringatan.join('; ') : null, nota);
-    return { success: true };
-  } catch (e) {
-    const o = await terapkanGagal(ubahLayanan, row, e);
-    return { success: false, error: o.message, auth: o.kind === 'AUTH' };
-  }
+    return { nomor, catatan: peringatan.length ? 'Order tidak terproses — ' + peringatan.join('; ') : null };
+  },
+  nomorTersimpan: (row) => (row as db.BarisLayanan).server_nota,
+};
+
+export function syncPendingService(): Promise<HasilPass> {
+  return kirimAntreanLayanan();
 }
 
-export async function syncPendingService(): Promise<HasilPass> {
-  return satuSatu(await db.getPendingServiceQueue(), kirimLayanan);
+export async function kirimAntreanLayanan(henti?: Henti): Promise<HasilPass> {
+  return satuSatu(pengirimLayanan, await db.getPendingServiceQueue(), henti);
 }
 
 export async function syncSingleService(id: string): Promise<{ success: boolean; error?: string }> {
-  const row = await db.getServiceById(id);
-  if (!row) return { success: false, error: PESAN_TIDAK_DITEMUKAN };
-  const r = await kirimLayanan(row);
+  const r = await kirimManual(pengirimLayanan, id, db.getServiceById, PESAN_TIDAK_DITEMUKAN);
   return r.success ? { success: true } : { success: false, error: r.error };
 }
 
-async function kirimSales(row: BarisAntrean) {
-  const payload = bacaPayload(row);
-  if (!payload) return { success: false, error: (await terapkanGagal(ubahSales, row, penolakan(PESAN_DATA_RUSAK))).message };
-  await db.updateSalesTxStatus(row.id, 'SYNCING', { error: row.error, nextAttemptAt: null });
-  try {
-    const data = await salesApi.checkout({ ...payload, idempotencyKey: row.id });
-    const nota = teks((data as any)?.nota);
-    await db.updateSalesTxStatus(row.id, 'SYNCED', { nota });
-    return { success: true, nota };
-  } catch (e) {
-    const o = await terapkanGagal(ubahSales, row, e);
-    return { success: false, error: o.message, auth: o.kind === 'AUTH' };
-  }
+const pengirimSales: Pengirim = {
+  tabel: 'pending_sales_tx',
+  async kirim(row) {
+    const data = await salesApi.checkout({ ...payloadAtauTolak(row), idempotencyKey: row.id });
+    return { nomor: teks((data as any)?.nota) };
+  },
+  nomorTersimpan: (row) => (row as db.BarisSalesTx).nota,
+};
+
+export function syncPendingSalesTx(): Promise<HasilPass> {
+  return kirimAntreanSales();
 }
 
-export async function syncPendingSalesTx(): Promise<HasilPass> {
-  return satuSatu(await db.getPendingSalesTxQueue(), kirimSales);
+export async function kirimAntreanSales(henti?: Henti): Promise<HasilPass> {
+  return satuSatu(pengirimSales, await db.getPendingSalesTxQueue(), henti);
 }
 
 export async function syncSingleSalesTx(id: string): Promise<{ success: boolean; error?: string; nota?: string | null }> {
-  const row = await db.getSalesTxById(id);
-  if (!row) return { success: false, error: PESAN_TIDAK_DITEMUKAN };
-  const r = await kirimSales(row);
-  return r.success ? { success: true, nota: r.nota ?? null } : { success: false, error: r.error };
+  const r = await kirimManual(pengirimSales, id, db.getSalesTxById, PESAN_TIDAK_DITEMUKAN);
+  return r.success ? { success: true, nota: r.nomor ?? null } : { success: false, error: r.error };
 }
 
 /** Sends one stock or expense write; answers the server's receipt number or code, or null. */
@@ -209,30 +254,28 @@ export async function kirimTulis(jenis: string, payload: Record<string, unknown>
   return teks((data as any)?.kode);
 }
 
-async function kirimSatuTulis(row: db.BarisTulis) {
-  await db.updateTulisStatus(row.id, 'SYNCING', row.error, { nextAttemptAt: null });
-  try {
-    if (!adalahJenisTulis(row.jenis)) throw penolakan(`Jenis antrean tidak dikenal: ${row.jenis}`);
-    const payload = bacaPayload(row);
-    if (!payload) throw penolakan(PESAN_DATA_RUSAK);
-    const hasil = await kirimTulis(row.jenis, payload, row.id);
-    await db.updateTulisStatus(row.id, 'SYNCED', null, { hasil });
-    return { success: true };
-  } catch (e) {
-    const o = await terapkanGagal(ubahTulis, row, e);
-    return { success: false, error: o.message, auth: o.kind === 'AUTH' };
-  }
+const pengirimTulis: Pengirim = {
+  tabel: 'pending_tulis',
+  async kirim(row) {
+    const jenis = (row as db.BarisTulis).jenis;
+    if (!adalahJenisTulis(jenis)) throw penolakan(`Jenis antrean tidak dikenal: ${jenis}`);
+    return { nomor: await kirimTulis(jenis, payloadAtauTolak(row), row.id) };
+  },
+  nomorTersimpan: (row) => (row as db.BarisTulis).hasil,
+};
+
+export function syncPendingTulis(): Promise<HasilPass> {
+  return kirimAntreanTulis();
 }
 
-export async function syncPendingTulis(): Promise<HasilPass> {
-  return satuSatu(await db.getPendingTulisQueue(), (r) => kirimSatuTulis(r as db.BarisTulis));
+export async function kirimAntreanTulis(henti?: Henti): Promise<HasilPass> {
+  return satuSatu(pengirimTulis, await db.getPendingTulisQueue(), henti);
 }
 
 export async function syncSingleTulis(id: string): Promise<{ success: boolean; error?: string }> {
   const row = await db.getTulisById(id);
   if (!row) return { success: false, error: 'Baris antrean tidak ditemukan' };
   if (!adalahJenisTulis(row.jenis)) return { success: false, error: 'Jenis antrean tidak dikenal' };
-  const r = await kirimSatuTulis(row);
+  const r = await kirimManual(pengirimTulis, id, db.getTulisById, 'Baris antrean tidak ditemukan');
   return r.success ? { success: true } : { success: false, error: r.error };
 }
-

@@ -5,7 +5,7 @@ import { keadaanOnline, periksaUlangOnline } from '../online/keadaan';
 import { getDeviceId, getDeviceLabel } from '../perangkat/identitas';
 import { getSeatNo, setSeatNo } from '../perangkat/kursi';
 import { tarikKatalog } from './katalog';
-import { syncPendingSalesTx, syncPendingService, syncPendingTransactions, syncPendingTulis, type HasilPass } from './kirim';
+import { kirimAntreanLayanan, kirimAntreanPos, kirimAntreanSales, kirimAntreanTulis, type HasilPass } from './kirim';
 import { useSyncStore } from './store';
 
 export const PESAN_JEDA = 'Sinkronisasi dijeda saat pindah toko.';
@@ -59,18 +59,50 @@ export async function syncDeviceClaim(pendingCount: number): Promise<boolean> {
 let dijeda = false;
 let berjalan: Promise<HasilPass> | null = null;
 let tarikan: Promise<void> | null = null;
+let tarikanBerikut: Promise<void> | null = null;
+
+/**
+ * The longest a full synchronisation may take, waiting for another tab's included. Every request and every
+ * database call in it has its own time limit; this one is the last guard, so that no caller (a store switch
+ * above all) waits for ever, and the next run can start.
+ */
+export const BATAS_SINKRON_MS = 300_000;
+export const PESAN_SINKRON_TERLALU_LAMA = 'Sinkronisasi tidak selesai dalam 5 menit dan dihentikan; akan dicoba lagi.';
+/** The Web Lock that lets one page of this origin synchronise at a time. */
+export const KUNCI_SINKRON = 'kovra-sinkron';
 
 export function jedaSync(v: boolean): void {
   dijeda = v;
 }
 
 export async function tungguSyncSelesai(): Promise<void> {
-  await Promise.allSettled([berjalan, tarikan].filter(Boolean) as Promise<unknown>[]);
+  // A pull queued behind the running one counts too: it would start after this answer otherwise.
+  await Promise.allSettled([berjalan, tarikan, tarikanBerikut].filter(Boolean) as Promise<unknown>[]);
 }
 
+/** One pull at a time in this page: a pull asked for while one runs starts after it (callers meanwhile share it). */
 export function syncCatalogFromServer(): Promise<void> {
+  return tarikSatu(() => true);
+}
+
+function tarikSatu(masihDiminta: () => boolean): Promise<void> {
   if (dijeda) return Promise.reject(new Error(PESAN_JEDA));
-  const ini = tarikKatalog();
+  if (!tarikan) return mulaiTarik(masihDiminta);
+  if (!tarikanBerikut) {
+    const ini: Promise<void> = tarikan
+      .catch(() => {})
+      .then(() => {
+        if (tarikanBerikut === ini) tarikanBerikut = null;
+        if (dijeda) throw new Error(PESAN_JEDA);
+        return mulaiTarik(masihDiminta);
+      });
+    tarikanBerikut = ini;
+  }
+  return tarikanBerikut;
+}
+
+function mulaiTarik(masihDiminta: () => boolean): Promise<void> {
+  const ini = tarikKatalog(masihDiminta).then(() => undefined);
   tarikan = ini;
   const lepas = () => {
     if (tarikan === ini) tarikan = null;
@@ -79,21 +111,24 @@ export function syncCatalogFromServer(): Promise<void> {
   return ini;
 }
 
-async function putaran(): Promise<HasilPass> {
+async function putaran(henti: () => boolean): Promise<HasilPass> {
+  // A store switch began while this run waited for another tab's: it does not start now.
+  if (dijeda) throw new Error(PESAN_JEDA);
   if (!(await isOnline())) throw new Error(PESAN_OFFLINE);
-  const pos = await syncPendingTransactions();
-  const layanan = await syncPendingService();
-  const sales = await syncPendingSalesTx();
+  const pos = await kirimAntreanPos(henti);
+  const layanan = await kirimAntreanLayanan(henti);
+  const sales = await kirimAntreanSales(henti);
   try {
-    await syncPendingTulis();
+    await kirimAntreanTulis(henti);
   } catch {
     /* the write pass does not fail the run */
   }
+  if (henti()) throw new Error(PESAN_SINKRON_TERLALU_LAMA);
   const adaKursi = await syncDeviceClaim(await db.getPendingCount().catch(() => 0));
   if (adaKursi && (pos.txFailed > 0 || layanan.txFailed > 0)) {
     // Rows that waited only for the seat are due at once.
-    const pos2 = await syncPendingTransactions();
-    const layanan2 = await syncPendingService();
+    const pos2 = await kirimAntreanPos(henti);
+    const layanan2 = await kirimAntreanLayanan(henti);
     pos.txSuccess += pos2.txSuccess;
     pos.txFailed = Math.max(0, pos.txFailed - pos2.txSuccess);
     layanan.txSuccess += layanan2.txSuccess;
@@ -104,11 +139,28 @@ async function putaran(): Promise<HasilPass> {
   } catch {
     /* pruning can wait for the next run */
   }
-  await syncCatalogFromServer();
+  if (henti()) throw new Error(PESAN_SINKRON_TERLALU_LAMA);
+  await tarikSatu(() => !henti());
   return {
     txSuccess: pos.txSuccess + layanan.txSuccess + sales.txSuccess,
     txFailed: pos.txFailed + layanan.txFailed + sales.txFailed,
   };
+}
+
+type Kunci = { request(nama: string, opsi: { signal: AbortSignal }, fn: () => Promise<unknown>): Promise<unknown> };
+
+/**
+ * Runs `fn` while holding this origin's synchronisation lock, where the browser has Web Locks: two tabs
+ * then take turns instead of sending the same queues side by side. The wait ends with `signal`.
+ */
+async function denganKunciAsal<T>(fn: () => Promise<T>, signal: AbortSignal): Promise<T> {
+  const kunci = (globalThis as { navigator?: { locks?: Kunci } }).navigator?.locks;
+  if (!kunci || typeof kunci.request !== 'function') return fn();
+  let hasil!: T;
+  await kunci.request(KUNCI_SINKRON, { signal }, async () => {
+    hasil = await fn();
+  });
+  return hasil;
 }
 
 export function performFullSync(): Promise<HasilPass> {
@@ -116,12 +168,26 @@ export function performFullSync(): Promise<HasilPass> {
   if (berjalan) return berjalan;
   const { setSyncing } = useSyncStore.getState();
   setSyncing(true);
-  const ini = putaran();
+  const batal = new AbortController();
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const batas = new Promise<never>((_, tolak) => {
+    timer = setTimeout(() => {
+      batal.abort();
+      tolak(new Error(PESAN_SINKRON_TERLALU_LAMA));
+    }, BATAS_SINKRON_MS);
+  });
+  // The lock is let go when the run ends or is given up, whichever comes first; a run given up stops
+  // before its next send.
+  const kerja = denganKunciAsal(() => Promise.race([putaran(() => batal.signal.aborted), batas]), batal.signal);
+  const ini = Promise.race([kerja, batas]);
   berjalan = ini;
   const selesai = () => {
+    clearTimeout(timer);
     if (berjalan === ini) berjalan = null;
     setSyncing(false);
   };
   ini.then(selesai, selesai);
+  kerja.catch(() => {});
+  batas.catch(() => {});
   return ini;
 }

@@ -39,7 +39,12 @@ import {
   syncPendingTulis,
   syncSingleTulis,
   syncStatusMeta,
+  syncSingleTransaction,
+  PESAN_SEDANG_DIKIRIM,
+  PESAN_SINKRON_TERLALU_LAMA,
+  BATAS_SINKRON_MS,
 } from '.';
+import { setCachedAuthToken, setCachedStoreId } from '../api/request';
 
 const ok = { seatNo: 1 };
 beforeEach(() => {
@@ -381,5 +386,152 @@ describe('a clock moved forward, then back', () => {
     await db.antre((d) => d.sql("UPDATE pending_transactions SET status = 'SYNCED', synced_at = created_at"));
     expect(await db.pangkasAntreanTersinkron(benar)).toBe(1);
     expect(await db.pangkasAntreanTersinkron(new Date(benar.getTime() + 3_600_000))).toBe(0);
+  });
+});
+
+describe('one send per row at a time', () => {
+  const tunda = <T,>() => {
+    let lepas!: (v: T) => void;
+    let tolak!: (e: unknown) => void;
+    const p = new Promise<T>((a, b) => ((lepas = a), (tolak = b)));
+    return { p, lepas, tolak };
+  };
+
+  it('a retry by hand while a pass sends the row does not send it again, and a late refusal cannot undo the success', async () => {
+    await jual(1);
+    const pertama = tunda<{ nota: string }>();
+    api.posApi.submitTransaction.mockReturnValueOnce(pertama.p).mockRejectedValue(new ApiError('Nota sudah tercatat', 409));
+    const lintasan = syncPendingTransactions();
+    await vi.waitFor(() => expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(1));
+    expect(await syncSingleTransaction('N1-1')).toEqual({ success: false, error: PESAN_SEDANG_DIKIRIM });
+    pertama.lepas({ nota: 'S-1' });
+    expect(await lintasan).toEqual({ txSuccess: 1, txFailed: 0 });
+    expect(await syncSingleTransaction('N1-1')).toEqual({ success: true });
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(1);
+    const r = (await db.getTransactionById('N1-1'))!;
+    expect([r.status, r.server_nota, r.error]).toEqual(['SYNCED', 'S-1', null]);
+  });
+
+  it('two passes at once send each row once', async () => {
+    for (let i = 0; i < 30; i++) await jual(i);
+    const dikirim: string[] = [];
+    api.posApi.submitTransactionBatch.mockImplementation(async (ps: any[]) => {
+      dikirim.push(...ps.map((p) => p.transactionId));
+      await new Promise((r) => setTimeout(r, 5));
+      return { results: ps.map((p) => ({ idempotencyKey: p.transactionId, ok: true, nota: 'S' + p.transactionId })) };
+    });
+    const [a, b] = await Promise.all([syncPendingTransactions(), syncPendingTransactions()]);
+    expect(a.txSuccess + b.txSuccess).toBe(30);
+    expect(dikirim).toHaveLength(30);
+    expect(new Set(dikirim).size).toBe(30);
+  });
+
+  it('an outcome lands only as its claim allows', async () => {
+    await jual(1);
+    const t0 = Date.parse('2026-03-01T08:00:00Z');
+    const { klaim, rows } = await db.klaimAntrean('pending_transactions', ['N1-1'], 'putaran', t0);
+    expect(rows.map((r) => r.status)).toEqual(['SYNCING']);
+    // Taken already: neither a pass nor a retry by hand takes it again while the claim runs.
+    expect((await db.klaimAntrean('pending_transactions', ['N1-1'], 'putaran', t0 + 1_000)).rows).toEqual([]);
+    expect((await db.klaimAntrean('pending_transactions', ['N1-1'], 'manual', t0 + 1_000)).rows).toEqual([]);
+    // Once the claim is over (the send was cut short), another one may take it; the first one's failure then
+    // lands nowhere, its success still does.
+    const kedua = await db.klaimAntrean('pending_transactions', ['N1-1'], 'putaran', t0 + db.SEWA_KLAIM_MS + 1);
+    expect(kedua.rows).toHaveLength(1);
+    await db.tulisHasilKlaim('pending_transactions', klaim, [{ id: 'N1-1', status: 'FAILED', error: 'telat', o: { bumpRetry: true } }]);
+    let r = (await db.getTransactionById('N1-1'))!;
+    expect([r.status, r.retry_count]).toEqual(['SYNCING', 0]);
+    await db.tulisHasilKlaim('pending_transactions', klaim, [{ id: 'N1-1', status: 'SYNCED', nomor: 'S-1' }]);
+    await db.tulisHasilKlaim('pending_transactions', kedua.klaim, [{ id: 'N1-1', status: 'DEAD', error: 'Duplikat' }]);
+    r = (await db.getTransactionById('N1-1'))!;
+    expect([r.status, r.server_nota, r.error]).toEqual(['SYNCED', 'S-1', null]);
+  });
+});
+
+describe('nothing waits for ever', () => {
+  it('a run that does not end is given up after its limit: callers and a store switch go on, the next run is a new one', async () => {
+    vi.useFakeTimers();
+    await jual(1);
+    api.posApi.submitTransaction.mockReturnValue(new Promise(() => {}));
+    const a = performFullSync();
+    const ditolak = expect(a).rejects.toThrow(PESAN_SINKRON_TERLALU_LAMA);
+    let tunggu = false;
+    void tungguSyncSelesai().then(() => (tunggu = true));
+    await vi.advanceTimersByTimeAsync(BATAS_SINKRON_MS);
+    await ditolak;
+    expect(tunggu).toBe(true);
+    expect(useSyncStore.getState().syncing).toBe(false);
+    // The run given up still holds its claim on the sale; once the claim is over the new run sends it.
+    api.posApi.submitTransaction.mockResolvedValue({ nota: 'S-1' });
+    const b = performFullSync();
+    expect(b).not.toBe(a);
+    await expect(b).resolves.toEqual({ txSuccess: 1, txFailed: 0 });
+    expect((await db.getTransactionById('N1-1'))!.status).toBe('SYNCED');
+  });
+});
+
+describe('a catalogue pull overtaken by a store switch or a sign-out', () => {
+  const tunda = () => {
+    let lepas!: (v: unknown) => void;
+    return { p: new Promise((r) => (lepas = r)), lepas: (v: unknown) => lepas(v) };
+  };
+  const katalogA = { mode: 'full', products: [{ kode: 'A1', nama: 'Apel' }], categories: ['Buah'], cursor: 'a-9', lastNota: 'A-100' };
+  const katalogB = { mode: 'full', products: [{ kode: 'B1', nama: 'Beras' }], categories: ['Sembako'], cursor: 'b-1' };
+
+  beforeEach(async () => {
+    setCachedAuthToken('token-1');
+    setCachedStoreId('A');
+    await db.setSyncMeta(db.KUNCI_PEMILIK_DATA, 'A');
+  });
+
+  it('a pull still on its way when the store changes writes nothing; the next store loads whole', async () => {
+    const lambat = tunda();
+    api.posApi.syncCatalog.mockReturnValueOnce(lambat.p).mockResolvedValueOnce(katalogB);
+    const tarik = syncCatalogFromServer();
+    await vi.waitFor(() => expect(api.posApi.syncCatalog).toHaveBeenCalledTimes(1));
+    // The switch to B, as another tab (or a switch that did not wait for this pull) makes it.
+    setCachedStoreId('B');
+    expect(await db.klaimDataLokal('B', 'A')).toBe(true);
+    lambat.lepas(katalogA);
+    await tarik;
+    expect(await db.getProductCount()).toBe(0);
+    expect(await db.getSyncMeta('catalog_cursor')).toBeNull();
+    expect(await db.getSyncMeta('last_nota')).toBeNull();
+    await syncCatalogFromServer();
+    expect(api.posApi.syncCatalog.mock.calls).toEqual([[null], [null]]);
+    expect((await db.searchProducts('')).map((p) => p.kode)).toEqual(['B1']);
+    expect(await db.getCategories()).toEqual(['Sembako']);
+    expect(await db.getSyncMeta('catalog_cursor')).toBe('b-1');
+  });
+
+  it('a pull still on its way at sign-out writes nothing', async () => {
+    const lambat = tunda();
+    api.posApi.syncCatalog.mockReturnValueOnce(lambat.p);
+    const tarik = syncCatalogFromServer();
+    await vi.waitFor(() => expect(api.posApi.syncCatalog).toHaveBeenCalledTimes(1));
+    setCachedAuthToken(null);
+    setCachedAuthToken('token-pengguna-lain');
+    lambat.lepas(katalogA);
+    await tarik;
+    expect(await db.getProductCount()).toBe(0);
+    expect(await db.getSyncMeta('catalog_cursor')).toBeNull();
+  });
+
+  it('pulls run one at a time, and a store switch waits for the one queued behind the running one', async () => {
+    const pertama = tunda();
+    api.posApi.syncCatalog.mockReturnValueOnce(pertama.p).mockResolvedValueOnce({ mode: 'delta', cursor: 'a-10' });
+    const satu = syncCatalogFromServer();
+    const dua = syncCatalogFromServer();
+    expect(syncCatalogFromServer()).toBe(dua);
+    await vi.waitFor(() => expect(api.posApi.syncCatalog).toHaveBeenCalledTimes(1));
+    let selesai = false;
+    const tunggu = tungguSyncSelesai().then(() => (selesai = true));
+    pertama.lepas(katalogA);
+    await satu;
+    expect(selesai).toBe(false);
+    await dua;
+    await tunggu;
+    expect(api.posApi.syncCatalog.mock.calls).toEqual([[null], ['a-9']]);
+    expect(await db.getSyncMeta('catalog_cursor')).toBe('a-10');
   });
 });
