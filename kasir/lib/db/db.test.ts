@@ -308,6 +308,31 @@ describe('store ownership', () => {
   });
 });
 
+describe('store ownership: the check and the wipe are one', () => {
+  it('a sale written between the count of unsent rows and the wipe is kept, and the claim is refused', async () => {
+    await setSyncMeta(KUNCI_PEMILIK_DATA, 'A');
+    await upsertProducts([P('A1', 'Apel')]);
+    // The sale arrives right after the unsent rows were counted (a cashier's checkout, or another tab's).
+    let disisipkan: Promise<void> | null = null;
+    pasangPabrikSaluran(() => ({
+      ...s,
+      sql: (sql, params) => {
+        const h = s.sql(sql, params);
+        if (!disisipkan && /count\(\*\)/.test(sql) && /pending_tulis/.test(sql))
+          void h.then(() => (disisipkan = insertPendingTransaction('baru', 'N-baru', { total: 1 })));
+        return h;
+      },
+    }));
+    const e = await klaimDataLokal('B', 'A').catch((x) => x);
+    expect(disisipkan).not.toBeNull();
+    expect(e).toBeInstanceOf(DataTokoLainBelumTerkirim);
+    expect(e.belumTerkirim).toBe(1);
+    expect((await getTransactionById('baru'))?.status).toBe('PENDING');
+    expect(await getSyncMeta(KUNCI_PEMILIK_DATA)).toBe('A');
+    expect(await getProductCount()).toBe(1);
+  });
+});
+
 describe('open time-out', () => {
   it('a worker that never answers fails after 15 s; callers share the attempt; the next call tries again', async () => {
     const { vi } = await import('vitest');

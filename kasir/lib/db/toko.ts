@@ -1,6 +1,6 @@
 // Which store owns the local data, and wiping it for another store.
-import { antre, getDatabase } from './inti';
-import { KUNCI_META_MILIK_TOKO, KUNCI_PEMILIK_DATA, SQL_HAPUS_META_TOKO, getSyncMeta, setSyncMeta } from './meta';
+import { antre, antreTulis, getDatabase, TulisanBasi } from './inti';
+import { KUNCI_META_MILIK_TOKO, KUNCI_PEMILIK_DATA, SQL_HAPUS_META_TOKO, bacaMeta, getSyncMeta, setSyncMeta } from './meta';
 import { getUnsentQueueCount } from './antrean';
 import { QUEUE_TABLES } from './skema';
 
@@ -17,16 +17,20 @@ export class DataTokoLainBelumTerkirim extends Error {
 
 const TABEL_TOKO = ['products', 'product_prices', 'product_units', 'categories', 'price_types', 'payment_methods', 'customers', ...QUEUE_TABLES];
 
-export async function resetStoreLocalData(): Promise<void> {
+const langkahSapu = () => [...TABEL_TOKO.map((t) => ({ sql: `DELETE FROM ${t}` })), { sql: SQL_HAPUS_META_TOKO, params: [...KUNCI_META_MILIK_TOKO] }];
+
+async function hapusKueriTersimpan(): Promise<void> {
   try {
     const db = await getDatabase();
     await db.sql('DELETE FROM query_cache');
   } catch {
     /* no saved cache */
   }
-  await antre((db) =>
-    db.tx([...TABEL_TOKO.map((t) => ({ sql: `DELETE FROM ${t}` })), { sql: SQL_HAPUS_META_TOKO, params: [...KUNCI_META_MILIK_TOKO] }]),
-  );
+}
+
+export async function resetStoreLocalData(): Promise<void> {
+  await hapusKueriTersimpan();
+  await antre((db) => db.tx(langkahSapu()));
 }
 
 export type KeputusanKlaim = 'cocok' | 'catat' | 'tolak' | 'sapu';
@@ -57,12 +61,52 @@ export const operasiKlaimBawaan: OperasiKlaim = {
   sapu: resetStoreLocalData,
 };
 
-/** Answers whether the local data was wiped; rejects while another store's sales are unsent. */
+const SQL_PEMILIK = `nullif((SELECT value FROM sync_meta WHERE key = '${KUNCI_PEMILIK_DATA}'), '')`;
+const SQL_BELUM_TERKIRIM = QUEUE_TABLES.map((t) => `(SELECT count(*) FROM ${t} WHERE status <> 'SYNCED')`).join(' + ');
+const PESAN_KLAIM_BERUBAH = 'Data lokal berubah saat pemilik data diperiksa.';
+
+/**
+ * Answers whether the local data was wiped; rejects while another store's sales are unsent.
+ *
+ * With the database's own operations the decision and its write are one: the write's transaction first
+ * checks that the owner and the number of unsent rows are still those the decision was made on, so a sale
+ * written meanwhile (by this page or another tab) is never wiped; the decision is then made again.
+ */
 export async function klaimDataLokal(
   storeId: string,
   tokoTersimpan: string | null,
   op: OperasiKlaim = operasiKlaimBawaan,
 ): Promise<boolean> {
+  if (op !== operasiKlaimBawaan) return klaimDenganOperasi(storeId, tokoTersimpan, op);
+  for (let coba = 0; coba < 5; coba++) {
+    const { pemilik, belumTerkirim } = await antre(async (db) => {
+      const pemilik = (await bacaMeta(db, KUNCI_PEMILIK_DATA)) || null;
+      const n = pemilik === storeId ? 0 : Number((await db.sql(`SELECT ${SQL_BELUM_TERKIRIM} AS n`)).rows[0]?.n ?? 0);
+      return { pemilik, belumTerkirim: n };
+    });
+    const k = putuskanKlaim({ storeId, pemilik, tokoTersimpan, belumTerkirim });
+    if (k === 'cocok') return false;
+    if (k === 'tolak') throw new DataTokoLainBelumTerkirim(belumTerkirim);
+    const catat = { sql: 'INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', params: [KUNCI_PEMILIK_DATA, storeId] };
+    const syarat = {
+      sql: `SELECT 1 WHERE ${SQL_PEMILIK} IS ?1 AND (${SQL_BELUM_TERKIRIM}) = ?2`,
+      params: [pemilik, belumTerkirim],
+      wajibAda: PESAN_KLAIM_BERUBAH,
+    };
+    try {
+      await antreTulis({ berlaku: () => true, syarat }, k === 'sapu' ? [...langkahSapu(), catat] : [catat]);
+    } catch (e) {
+      if (e instanceof TulisanBasi) continue;
+      throw e;
+    }
+    if (k === 'catat') return false;
+    await hapusKueriTersimpan();
+    return true;
+  }
+  throw new Error(PESAN_KLAIM_BERUBAH);
+}
+
+async function klaimDenganOperasi(storeId: string, tokoTersimpan: string | null, op: OperasiKlaim): Promise<boolean> {
   const pemilik = (await op.bacaPemilik()) || null;
   const belumTerkirim = pemilik === storeId ? 0 : await op.hitungBelumTerkirim();
   const k = putuskanKlaim({ storeId, pemilik, tokoTersimpan, belumTerkirim });
