@@ -1,9 +1,9 @@
 // The cashier search ranks in memory; these cases hold it to the SQL form it replaced, run on the same
 // SQLite build: the same rows, scores and order for every word, category, limit and offset below.
 import { beforeEach, describe, expect, it } from 'vitest';
-import { pakaiDbNode } from './uji/sqliteNode';
+import { duaKoneksiSatuBerkas, pakaiDbNode } from './uji/sqliteNode';
 import { antre, deleteCatalogEntries, escLike, polaBerurutan, resetStoreLocalData, searchProducts, upsertProducts } from '.';
-import type { Nilai } from './pelaksana';
+import { buatPenanganPesan, type Nilai, type Pesan } from './pelaksana';
 import { bandingKodeTitik } from './cariProduk';
 
 const E = "ESCAPE '\\'";
@@ -118,5 +118,45 @@ describe('code-point order of names', () => {
     const teks = ['a', 'A', 'ab', '', '\uffff', '\ud83d\ude00', '\ue000', 'é', 'z'];
     const { rows } = await antre((db) => db.sql(`SELECT v FROM (${teks.map(() => 'SELECT ? AS v').join(' UNION ALL ')}) ORDER BY v`, teks));
     expect([...teks].sort(bandingKodeTitik)).toEqual(rows.map((r) => r.v));
+  });
+});
+
+describe('products written by another page of the origin', () => {
+  async function duaHalaman() {
+    const [ka, kb] = await duaKoneksiSatuBerkas(`cari-${Math.random()}.db`);
+    const halaman = (k: typeof ka) => {
+      const tangani = buatPenanganPesan(async () => k);
+      let id = 0;
+      return async (isi: Record<string, unknown>) => {
+        const j = await tangani({ id: ++id, ...isi } as Pesan);
+        if (!j.ok) throw new Error(j.pesan);
+        return j.hasil as { rows: Record<string, unknown>[] };
+      };
+    };
+    const a = halaman(ka);
+    const b = halaman(kb);
+    await a({ op: 'buka', nama: '', wasmUrl: '' });
+    await b({ op: 'buka', nama: '', wasmUrl: '' });
+    await a({ op: 'sql', sql: 'CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT NOT NULL, barcode TEXT, kategori TEXT)' });
+    const cari = async (w: string) => (await a({ op: 'cari', w, kategori: null, limit: 20, offset: 0 })).rows.map((r) => [r.kode, r.nama]);
+    return { a, b, cari };
+  }
+
+  it('are found by this page next time it searches', async () => {
+    const { a, b, cari } = await duaHalaman();
+    await a({ op: 'tx', langkah: [{ sql: "INSERT INTO products VALUES ('K1', 'Kopi Susu', NULL, NULL)" }] });
+    expect(await cari('kopi')).toEqual([['K1', 'Kopi Susu']]);
+    await b({ op: 'tx', langkah: [{ sql: "INSERT INTO products VALUES ('K2', 'Kopi Hitam', NULL, NULL)" }, { sql: "UPDATE products SET nama = 'Teh' WHERE kode = 'K1'" }] });
+    expect(await cari('kopi')).toEqual([['K2', 'Kopi Hitam']]);
+  });
+
+  it('after another page wiped and refilled the table, a search never answers a different product', async () => {
+    const { a, b, cari } = await duaHalaman();
+    await a({ op: 'tx', langkah: [{ sql: "INSERT INTO products VALUES ('K1', 'Kopi Susu', NULL, NULL)" }] });
+    expect(await cari('kopi')).toEqual([['K1', 'Kopi Susu']]);
+    // The same row ids now hold other products.
+    await b({ op: 'tx', langkah: [{ sql: 'DELETE FROM products' }, { sql: "INSERT INTO products VALUES ('T1', 'Teh Manis', NULL, NULL)" }] });
+    expect(await cari('kopi')).toEqual([]);
+    expect(await cari('teh')).toEqual([['T1', 'Teh Manis']]);
   });
 });

@@ -66,9 +66,21 @@ export class CariProduk {
   /** `tenangMs`: see `perluSql`. */
   constructor(private readonly tenangMs = 0) {}
 
+  private versiData: number | null = null;
+
   lupakan(): void {
     this.indeks = null;
     this.diubahPada = Date.now();
+  }
+
+  /**
+   * The database's change counter (`PRAGMA data_version`), read before each search: it moves when another
+   * connection (another tab of the origin) commits, whose product writes this copy would not see and whose
+   * wipe would leave its row ids pointing at other products. A changed counter counts as a write here.
+   */
+  periksaVersi(versi: number): void {
+    if (this.versiData !== null && versi !== this.versiData && this.indeks) this.lupakan();
+    this.versiData = versi;
   }
 
   /**

@@ -51,6 +51,7 @@ describe('file lock of the worker', () => {
       'INSERT INTO products VALUES (1, 2, 3, 4)',
       'COMMIT',
       'PRAGMA locking_mode = EXCLUSIVE',
+      'PRAGMA data_version',
       'SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori)) AS j FROM products',
     ]);
     log.length = 0;

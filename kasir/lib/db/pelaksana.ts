@@ -198,6 +198,7 @@ export function buatPenanganPesan(
 
 /** The cashier search: ranked in memory, then the rows of the requested page read whole, with their score. */
 async function cariProduk(k: Koneksi, cari: CariProduk, p: PermintaanCari): Promise<Hasil> {
+  cari.periksaVersi(Number((await jalankanSql(k, 'PRAGMA data_version')).rows[0]?.data_version ?? 0));
   if (cari.perluSql()) {
     const { sql, params } = sqlCariProduk(p);
     return jalankanSql(k, sql, params);

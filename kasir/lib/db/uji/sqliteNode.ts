@@ -33,3 +33,12 @@ export function pakaiDbNode(pilihan: PilihanPenangan = {}): Saluran {
   pasangPabrikSaluran(() => s);
   return s;
 }
+
+/** Two pages of one origin: separate connections (each with its own message handler) to one database file. */
+export async function duaKoneksiSatuBerkas(nama = 'bersama.db') {
+  biner ??= readFileSync(req.resolve('@journeyapps/wa-sqlite/dist/wa-sqlite-async.wasm'));
+  const modul = await (pabrik as any)({ wasmBinary: biner });
+  const sqlite3 = (SQLite as any).Factory(modul);
+  const buka = async () => ({ sqlite3, db: await sqlite3.open_v2(nama) });
+  return [await buka(), await buka()] as const;
+}
