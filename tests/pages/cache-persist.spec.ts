@@ -1,9 +1,12 @@
 // The query cache's snapshot in the local database, in Chromium: restored after a reload, gone after sign-out.
 import { test, expect } from './fixtures';
-import { bukaUjiDb, nilai as v } from './uji';
+import { bukaUjiDb, masukkan, nilai as v } from './uji';
 
 test('the snapshot restores after a reload; sign-out clears memory, snapshot and all but the kept keys', async ({ page, qiro }) => {
   await bukaUjiDb(page, qiro);
+  // The snapshot belongs to the signed-in user at the active store.
+  await masukkan(page, 'token-uji', 'toko-uji');
+  await v(page, `k.simpanAman(k.storageKeys.USER_ID, 'pengguna-uji')`);
   await v(page, `(async () => {
     const c = k.cache.queryClient;
     c.setQueryData(['my-stores'], [{ id: 's1', name: 'Toko Lama', role: 'OWNER' }]);

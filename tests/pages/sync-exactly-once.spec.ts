@@ -48,7 +48,7 @@ function ringkas(st: Record<string, Baris>) {
   return out;
 }
 
-/** "Time passes": rows waiting for their back-off become due. */
+/** "Time passes": rows waiting for their back-off become due, and claims of sends cut short run out. */
 const jatuhTempo = (page: Page) => v(page, `k.db.antre((d) => d.sql("UPDATE pending_transactions SET next_attempt_at = NULL"))`);
 
 /** Waits until the server has taken every delay fault: the delayed requests have reached it. */
@@ -130,7 +130,8 @@ test('200 queued sales reach the server exactly once through faults, a reload an
   await expect(page.getByTestId('uji-siap')).toBeAttached();
   st = await keadaan(page);
   harapBatch(st, 1, ['SYNCED', 1, null]);
-  harapBatch(st, 2, ['PENDING', 1, 'Server sibuk']);
+  // The batch on its way keeps its claim across the reload: no page sends it again while it may still land.
+  harapBatch(st, 2, ['SYNCING', 1, 'Server sibuk']);
   await expect.poll(async () => (await requests(q, { path: B, since: sejak })).filter((r) => r.status === 200).length, { timeout: 15_000 }).toBe(2);
 
   // Pass C: the server crashes while a batch waits; the page's run fails, every row keeps its count.
@@ -175,4 +176,141 @@ test('200 queued sales reach the server exactly once through faults, a reload an
   // Each local row carries the number the server gave that sale.
   const lokal = await notaServerLokal(page);
   for (const s of sales) expect(lokal[s.idempotencyKey], s.idempotencyKey).toBe(s.nota);
+});
+
+// ---- two tabs, and a worker that dies ----
+
+let nomorToko = 0;
+async function tokoBaru() {
+  nomorToko++;
+  const u = `${process.pid}-${Date.now()}-${nomorToko}`;
+  const seed = await seedQiro(q, {
+    users: [{ email: `sekali-${u}@uji.id`, password: 'sandi-uji-123', name: 'Pemilik' }],
+    stores: [
+      {
+        name: 'Toko Sekali',
+        slug: `toko-sekali-${u}`,
+        storeType: 'RETAIL',
+        owner: `sekali-${u}@uji.id`,
+        products: [{ kode: 'B1', nama: 'Barang', hargajual: 5000, hargabeli: 3000, sisa: 100000, skalaQty: 1, kategori: '', satuan: 'pcs', barcode: '', units: [] }],
+      },
+    ],
+  });
+  return { token: seed.users[0].token as string, storeId: seed.stores[0].id as string };
+}
+
+/** Sells `n` sales in the page: notas `<awalan>0000`…, created one second apart from `mulai`. */
+function jualDi(page: Page, awalan: string, dari: number, n: number) {
+  return v(
+    page,
+    `(async () => {
+      for (let i = ${dari}; i < ${dari + n}; i++) {
+        const nota = ${JSON.stringify(awalan)} + String(i).padStart(4, '0');
+        const id = nota + '-' + (1767000000000 + i);
+        await k.db.insertPendingTransaction(id, nota, { nota, transactionId: id, items: [{ kode: 'B1', jumlah: 1, harga: 5000 }] });
+      }
+    })()`,
+  );
+}
+
+/** Every sale the server recorded under these keys, and each key's sends that the server accepted. */
+async function catatanServer(kunci: string[], sejak: number) {
+  const { sales } = (await (await fetch(`${q.url}/api/_test/sales?kind=POS`)).json()) as { sales: { idempotencyKey: string }[] };
+  const tercatat = sales.map((s) => s.idempotencyKey).filter((k) => kunci.includes(k));
+  const kirim = new Map<string, number>();
+  for (const r of await requests(q, { path: '/api/mobile/pos/checkout*', since: sejak })) {
+    const b = r.body as { transactionId?: string; transactions?: { transactionId: string }[] };
+    for (const t of b?.transactions ?? (b?.transactionId ? [b] : [])) kirim.set(t.transactionId!, (kirim.get(t.transactionId!) ?? 0) + 1);
+  }
+  return { tercatat, kirim };
+}
+
+async function semuaBaris(page: Page) {
+  return (await v(page, `k.db.getAllTransactions({ limit: 1000 }).then((r) => r.map((x) => [x.id, x.status]))`)) as [string, string][];
+}
+
+test('two tabs selling and syncing at once send every sale once, and the server holds it once', async ({ browser }) => {
+  const t = await tokoBaru();
+  const context = await browser.newContext();
+  const [a, b] = [await context.newPage(), await context.newPage()];
+  for (const p of [a, b]) {
+    await bukaUjiDb(p);
+    await masukkan(p, t.token, t.storeId);
+  }
+  expect(await v(a, 'k.sync.syncDeviceClaim(0)')).toBe(true);
+  const sejak = await lastSeq();
+  // Slow answers keep each tab's sends in flight while the other tab syncs too.
+  await addFault(q, { path: '/api/mobile/pos/checkout*', mode: 'delay', delayMs: 400, times: 6 });
+  for (let putaran = 0; putaran < 3; putaran++) {
+    await Promise.all([jualDi(a, 'P', putaran * 20, 20), jualDi(b, 'Q', putaran * 20, 20)]);
+    await Promise.all([v(a, 'k.sync.performFullSync()'), v(b, 'k.sync.performFullSync()'), v(a, 'k.sync.syncPendingTransactions()')]);
+  }
+  await Promise.all([v(a, 'k.sync.performFullSync()'), v(b, 'k.sync.performFullSync()')]);
+
+  const baris = await semuaBaris(b);
+  expect(baris).toHaveLength(120);
+  expect(baris.filter(([, s]) => s !== 'SYNCED')).toEqual([]);
+  const kunci = baris.map(([id]) => id);
+  const { tercatat, kirim } = await catatanServer(kunci, sejak);
+  expect([...tercatat].sort()).toEqual([...kunci].sort());
+  expect(new Set(tercatat).size).toBe(tercatat.length);
+  // No sale was in flight twice.
+  expect([...kirim.entries()].filter(([, n]) => n !== 1)).toEqual([]);
+  expect(kirim.size).toBe(120);
+  await clearFaults(q);
+  await context.close();
+});
+
+test('a database worker killed mid-batch: the sends it held are taken again once their claim runs out, each recorded once', async ({ page }) => {
+  const t = await tokoBaru();
+  // Keep the page's database workers, to kill one.
+  await page.addInitScript(() => {
+    const Asli = window.Worker;
+    const semua: Worker[] = [];
+    (window as any).__pekerja = semua;
+    window.Worker = class extends Asli {
+      constructor(...x: ConstructorParameters<typeof Worker>) {
+        super(...x);
+        semua.push(this);
+      }
+    } as typeof Worker;
+  });
+  await bukaUjiDb(page);
+  await masukkan(page, t.token, t.storeId);
+  await v(page, 'k.db.aturBatasWaktuDb({ panggilanMs: 3000 })');
+  await jualDi(page, 'W', 0, 60);
+  expect(await v(page, 'k.sync.syncDeviceClaim(0)')).toBe(true);
+  const sejak = await lastSeq();
+  const B = '/api/mobile/pos/checkout/batch';
+  const sampai = (n: number) =>
+    expect.poll(async () => (await requests(q, { path: B, since: sejak })).length, { timeout: 15_000 }).toBe(n);
+  await addFault(q, { path: B, mode: 'delay', delayMs: 1_500, times: 2 });
+  await v(page, `(k.__lari = k.sync.performFullSync().then(() => 'ok', (e) => e.message), null)`);
+
+  // The first batch is with the server when the worker dies: its answer is written by a fresh worker.
+  await sampai(1);
+  await v(page, `(window.__pekerja.at(-1).terminate(), window.__pekerja.at(-1).dispatchEvent(new ErrorEvent('error', { message: 'uji' })), null)`);
+  // The second batch is with the server when the next worker stops without a word: its answer finds no
+  // database, and the run fails once the call's limit is over.
+  await sampai(2);
+  await v(page, `(window.__pekerja.at(-1).terminate(), null)`);
+  expect(await v(page, 'k.__lari')).toBe('Database lokal tidak merespons dalam 3 detik (worker SQLite tidak menjawab).');
+
+  const status = async () => {
+    const h: Record<string, number> = {};
+    for (const [, s] of await semuaBaris(page)) h[s] = (h[s] ?? 0) + 1;
+    return h;
+  };
+  expect(await status()).toEqual({ SYNCED: 25, SYNCING: 25, PENDING: 10 });
+  // While their claim runs, a new run leaves those 25 alone; once it ran out they go again.
+  expect(await v(page, 'k.sync.performFullSync()')).toEqual({ txSuccess: 10, txFailed: 0 });
+  expect(await status()).toEqual({ SYNCED: 35, SYNCING: 25 });
+  await jatuhTempo(page);
+  expect(await v(page, 'k.sync.performFullSync()')).toEqual({ txSuccess: 25, txFailed: 0 });
+  expect(await status()).toEqual({ SYNCED: 60 });
+
+  const kunci = (await semuaBaris(page)).map(([id]) => id);
+  const { tercatat } = await catatanServer(kunci, sejak);
+  expect([...tercatat].sort()).toEqual([...kunci].sort());
+  expect(new Set(tercatat).size).toBe(60);
 });

@@ -1,11 +1,13 @@
-import { describe, expect, it, beforeEach } from 'vitest';
+import { describe, expect, it, beforeEach, vi } from 'vitest';
 import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { ApiError, NetworkError } from '../api/errors';
 import { storageKeys } from '../api/config';
-import { buatPenyimpanWeb, pasangPenyimpanAmanWeb, simpanAman, ambilAman } from '../kv/penyimpan';
+import { buatPenyimpanWeb, pasangPenyimpanAmanWeb, simpanAman, ambilAman, hapusAman } from '../kv/penyimpan';
 import { storagePalsu } from '../uji/palsu';
 import { pakaiDbNode } from '../db/uji/sqliteNode';
 import { getDatabase } from '../db';
+import { setCachedAuthToken, setCachedStoreId } from '../api/request';
+import { terimaPerubahanTabLain } from '../kv/penyimpan';
 import {
   bolehCobaUlang,
   bersihkanSaatKeluar,
@@ -16,6 +18,7 @@ import {
   pilihKueriDibuang,
   putuskanMuatUlangFokus,
   simpanSnapshot,
+  pasangPersistensiKueri,
   URUTAN_RESET,
   bolehGantiToko,
   adalahGantiToko,
@@ -23,7 +26,17 @@ import {
 
 beforeEach(() => {
   pakaiDbNode();
+  pasangPenyimpanAmanWeb(buatPenyimpanWeb(storagePalsu()));
 });
+
+/** Signs the page in as the session store does: token, store and user kept, token and store in memory too. */
+async function masuk(pengguna: string, toko: string | null, token = 'token-' + pengguna) {
+  await simpanAman(storageKeys.SESSION_TOKEN, token);
+  await simpanAman(storageKeys.USER_ID, pengguna);
+  if (toko) await simpanAman(storageKeys.STORE_ID, toko);
+  setCachedAuthToken(token);
+  setCachedStoreId(toko);
+}
 
 describe('retry and focus rules', () => {
   it.each([
@@ -77,6 +90,7 @@ describe('selection rules', () => {
 
 describe('saved snapshot', () => {
   it('keeps successes only, lists with their first page, and is ignored after 24 hours', async () => {
+    await masuk('u1', 'toko-1');
     const now = Date.parse('2026-03-01T12:00:00Z');
     const a = new QueryClient();
     a.setQueryData(['my-stores'], [{ id: 's1' }], { updatedAt: now - 1_000 });
@@ -95,6 +109,84 @@ describe('saved snapshot', () => {
     expect(await muatCacheKueri(new QueryClient(), now + 25 * 3_600_000)).toBe(0);
     // The stale row is left in place.
     expect((await (await getDatabase()).sql('SELECT count(*) AS n FROM query_cache')).rows[0]!.n).toBe(1);
+  });
+});
+
+describe("the snapshot is its user's and store's", () => {
+  const simpan = async () => {
+    const c = new QueryClient();
+    c.setQueryData(['my-stores'], [{ id: 'toko-1' }]);
+    await simpanSnapshot(c);
+  };
+
+  it.each([
+    ['the same user at the same store', 1, 'u1', 'toko-1'],
+    ['another user', 0, 'u2', 'toko-1'],
+    ['another store', 0, 'u1', 'toko-2'],
+    ['no store chosen yet', 0, 'u1', null],
+  ] as const)('restored for %s: %i queries', async (_, n, pengguna, toko) => {
+    await masuk('u1', 'toko-1');
+    await simpan();
+    await hapusAman(storageKeys.STORE_ID);
+    await masuk(pengguna, toko);
+    expect(await muatCacheKueri(new QueryClient())).toBe(n);
+  });
+
+  it('is neither saved nor restored without a session, nor when storage holds another tab\'s session', async () => {
+    await masuk('u1', 'toko-1');
+    await simpan();
+    setCachedAuthToken(null);
+    await hapusAman(storageKeys.SESSION_TOKEN);
+    expect(await muatCacheKueri(new QueryClient())).toBe(0);
+    // This page is on toko-1 while another tab switched the stored store to toko-2.
+    await masuk('u1', 'toko-1');
+    await simpanAman(storageKeys.STORE_ID, 'toko-2');
+    const c = new QueryClient();
+    c.setQueryData(['lain'], 1);
+    await simpanSnapshot(c);
+    await masuk('u1', 'toko-1');
+    const b = new QueryClient();
+    expect(await muatCacheKueri(b)).toBe(1);
+    expect(b.getQueryData(['lain'])).toBeUndefined();
+  });
+
+  it('a snapshot saved before owners were kept is not restored', async () => {
+    await masuk('u1', 'toko-1');
+    const db = await getDatabase();
+    await db.sql('CREATE TABLE IF NOT EXISTS query_cache (id INTEGER PRIMARY KEY CHECK (id = 1), json TEXT NOT NULL, saved_at TEXT NOT NULL)');
+    const lama = new QueryClient();
+    lama.setQueryData(['my-stores'], [{ id: 'toko-lain' }]);
+    const { dehydrate } = await import('@tanstack/react-query');
+    await db.sql('INSERT INTO query_cache VALUES (1, ?, ?)', [JSON.stringify(dehydrate(lama)), new Date().toISOString()]);
+    expect(await muatCacheKueri(new QueryClient())).toBe(0);
+  });
+
+  it("after another tab's sign-out this page never saves the data it still holds, also not under the next user", async () => {
+    vi.useFakeTimers();
+    try {
+      await masuk('u1', 'toko-1');
+      const c = new QueryClient();
+      const lepas = pasangPersistensiKueri(c);
+      c.setQueryData(['me', 'profile'], { nama: 'Pengguna satu' });
+      await vi.advanceTimersByTimeAsync(1_000);
+      // Another tab signs u1 out (deleting the snapshot) and u2 in.
+      await (await getDatabase()).sql('DELETE FROM query_cache');
+      terimaPerubahanTabLain({ key: storageKeys.SESSION_TOKEN, newValue: null });
+      await masuk('u2', 'toko-1');
+      c.setQueryData(['me', 'profile'], { nama: 'Pengguna satu, diubah' });
+      await vi.advanceTimersByTimeAsync(60_000);
+      expect(await muatCacheKueri(new QueryClient())).toBe(0);
+      // Once this page emptied its cache, what it loads next is saved for the user signed in now.
+      c.clear();
+      c.setQueryData(['me', 'profile'], { nama: 'Pengguna dua' });
+      await vi.advanceTimersByTimeAsync(60_000);
+      const b = new QueryClient();
+      expect(await muatCacheKueri(b)).toBe(1);
+      expect(b.getQueryData(['me', 'profile'])).toEqual({ nama: 'Pengguna dua' });
+      lepas();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

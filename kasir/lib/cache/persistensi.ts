@@ -1,7 +1,10 @@
 // Saving the query cache into the local database, so that a reload or an offline start shows the last data at
 // once. These statements run beside the database's serial queue: a long catalogue write must not hold them up.
 import { dehydrate, hydrate, type Query, type QueryClient } from '@tanstack/react-query';
+import { storageKeys } from '../api/config';
+import { sesiPermintaan } from '../api/request';
 import { getDatabase } from '../db';
+import { ambilAman, padaHapus } from '../kv/penyimpan';
 
 export const MAKS_UMUR_MS = 86_400_000;
 export const MAKS_KUERI_MEMORI = 120;
@@ -49,8 +52,44 @@ function halamanPertama(data: unknown): unknown {
   return data;
 }
 
+/** Whose data a snapshot holds: the signed-in user and the active store ('' before one is chosen). */
+export interface MilikSnapshot {
+  pengguna: string;
+  toko: string;
+}
+
+const samaMilik = (a: MilikSnapshot | null | undefined, b: MilikSnapshot | null | undefined) =>
+  !!a && !!b && a.pengguna === b.pengguna && a.toko === b.toko;
+
+/**
+ * The session this page has now: its own token and store, provided local storage still holds the same
+ * (another tab has not signed out, signed in or switched meanwhile), and the signed-in user. Null without one.
+ */
+async function milikSekarang(): Promise<MilikSnapshot | null> {
+  const sesi = await sesiPermintaan();
+  if (!sesi.token) return null;
+  const [token, toko, pengguna] = await Promise.all([
+    ambilAman(storageKeys.SESSION_TOKEN),
+    ambilAman(storageKeys.STORE_ID),
+    ambilAman(storageKeys.USER_ID),
+  ]);
+  if (token !== sesi.token || (toko ?? '') !== sesi.storeId || !pengguna) return null;
+  return { pengguna, toko: sesi.storeId };
+}
+
+// Whose data the cache in memory holds: learnt from the snapshot restored or at the first save, forgotten
+// when the cache is emptied. `BERAKHIR` once its session ended while it still held data: nothing is saved
+// then until the cache is emptied, so a page whose user signed out in another tab never writes that user's
+// data back, nor under the next user's name.
+const BERAKHIR: MilikSnapshot = { pengguna: '\u0000', toko: '\u0000' };
+const milikCache = new WeakMap<QueryClient, MilikSnapshot>();
+
 export async function simpanSnapshot(client: QueryClient, now: number = Date.now()): Promise<void> {
   try {
+    const milik = await milikSekarang();
+    if (!milik) return;
+    if (!milikCache.has(client)) milikCache.set(client, milik);
+    if (!samaMilik(milik, milikCache.get(client))) return;
     const state = dehydrate(client, {
       shouldDehydrateQuery: (q) => q.state.status === 'success' && now - q.state.dataUpdatedAt < MAKS_UMUR_MS,
     });
@@ -59,7 +98,7 @@ export async function simpanSnapshot(client: QueryClient, now: number = Date.now
       return { isi, json: JSON.stringify(isi), dataUpdatedAt: q.state.dataUpdatedAt };
     });
     const dipilih = pilihEntriSnapshot(entri, BATAS_SNAPSHOT_KARAKTER);
-    const snapshot = { ...state, queries: dipilih.map((e) => e.isi) };
+    const snapshot = { ...state, queries: dipilih.map((e) => e.isi), milik };
     const db = await getDatabase();
     await db.sql(SQL_BUAT);
     await db.sql('INSERT OR REPLACE INTO query_cache (id, json, saved_at) VALUES (1, ?, ?)', [JSON.stringify(snapshot), new Date(now).toISOString()]);
@@ -77,7 +116,11 @@ export async function muatCacheKueri(client: QueryClient, now: number = Date.now
     const disimpan = Date.parse(String(r.saved_at));
     if (!Number.isFinite(disimpan) || now - disimpan > MAKS_UMUR_MS) return 0;
     const state = JSON.parse(String(r.json));
+    // Only the data of this user at this store (a snapshot without its owner is from before owners were kept).
+    const milik = await milikSekarang();
+    if (!samaMilik(state?.milik, milik)) return 0;
     hydrate(client, state);
+    milikCache.set(client, milik!);
     return Array.isArray(state?.queries) ? state.queries.length : 0;
   } catch {
     return 0;
@@ -120,6 +163,7 @@ export function pasangPersistensiKueri(client: QueryClient): () => void {
   };
 
   const lepasCache = cache.subscribe((e) => {
+    if (e.type === 'removed' && cache.getAll().length === 0) milikCache.delete(client);
     if (e.type === 'added' && !pangkasDijadwalkan) {
       pangkasDijadwalkan = true;
       setTimeout(pangkas, 0);
@@ -135,11 +179,19 @@ export function pasangPersistensiKueri(client: QueryClient): () => void {
     simpan();
   };
   doc?.addEventListener?.('visibilitychange', padaLatar);
+  // The session ended (here or in another tab) while the cache still holds its data.
+  const lepasHapus = padaHapus(storageKeys.SESSION_TOKEN, () => {
+    if (timer) clearTimeout(timer);
+    timer = null;
+    if (cache.getAll().length) milikCache.set(client, BERAKHIR);
+    else milikCache.delete(client);
+  });
 
   return () => {
     if (timer) clearTimeout(timer);
     timer = null;
     lepasCache();
+    lepasHapus();
     doc?.removeEventListener?.('visibilitychange', padaLatar);
   };
 }

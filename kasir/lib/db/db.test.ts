@@ -418,5 +418,9 @@ describe('a worker that stops answering or fails', () => {
     expect(hasil(await tunggu)).toEqual([pesan, pesan]);
     expect(await getUnsentQueueCount()).toBe(1);
     expect([ctl.dibuat, ctl.ditutup]).toEqual([2, 1]);
+    // A failure while nothing waits: the very next call already goes to a fresh worker.
+    ctl.gagal[2]!('crash');
+    expect(await getUnsentQueueCount()).toBe(1);
+    expect([ctl.dibuat, ctl.ditutup]).toEqual([3, 2]);
   });
 });

@@ -79,6 +79,8 @@ function bungkus(s: Saluran & { tutup?: () => void }): Db {
     menunggu.clear();
     for (const f of semua) f(e);
   }
+  // Dropped as soon as the worker reports its failure, so the next call starts a fresh one.
+  s.padaMati?.(putus);
   function panggil<T>(f: () => Promise<T>): Promise<T> {
     if (putusKarena) return Promise.reject(putusKarena);
     return new Promise<T>((ok, gagal) => {

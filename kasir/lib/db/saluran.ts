@@ -8,6 +8,8 @@ export interface Saluran {
   tx(langkah: Langkah[]): Promise<Hasil[]>;
   /** The cashier search, ranked beside the connection (cariProduk.ts). */
   cari(p: PermintaanCari): Promise<Hasil>;
+  /** Registers for the worker's own failure (channels that can tell). */
+  padaMati?(fn: (e: GalatPekerja) => void): void;
 }
 
 /** The worker is gone (it failed, or stopped answering): every call still waiting on it fails with this. */
@@ -43,6 +45,7 @@ export function buatSaluran(
   let idBerikut = 1;
   const menunggu = new Map<number, { ok: (v: any) => void; gagal: (e: unknown) => void }>();
   let mati: GalatPekerja | null = null;
+  const pendengarMati: ((e: GalatPekerja) => void)[] = [];
   dengar((j) => {
     const w = menunggu.get(j.id);
     if (!w) return;
@@ -55,6 +58,7 @@ export function buatSaluran(
     const semua = [...menunggu.values()];
     menunggu.clear();
     for (const w of semua) w.gagal(mati);
+    for (const fn of pendengarMati) fn(mati);
   });
   function panggil<T>(isi: { op: Pesan['op'] } & Record<string, unknown>): Promise<T> {
     if (mati) return Promise.reject(mati);
@@ -74,5 +78,6 @@ export function buatSaluran(
     sql: (sql, params) => panggil<Hasil>({ op: 'sql', sql, params }),
     tx: (langkah) => panggil<Hasil[]>({ op: 'tx', langkah }),
     cari: (p) => panggil<Hasil>({ op: 'cari', ...p }),
+    padaMati: (fn) => void pendengarMati.push(fn),
   };
 }
