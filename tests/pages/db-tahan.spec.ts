@@ -57,8 +57,8 @@ test('a worker that stops answering fails its calls in bounded time, one that di
       w.postMessage = () => {};
       const p = k.db.getUnsentQueueCount().then(() => 'ok', (e) => e.message);
       await new Promise((r) => setTimeout(r, 100));
-      w.terminate();
       w.dispatchEvent(new ErrorEvent('error', { message: 'uji' }));
+      w.terminate();
       return [await p, await k.db.getUnsentQueueCount(), window.__pekerja.length];
     })()`,
   );

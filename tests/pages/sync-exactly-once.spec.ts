@@ -289,7 +289,7 @@ test('a database worker killed mid-batch: the sends it held are taken again once
 
   // The first batch is with the server when the worker dies: its answer is written by a fresh worker.
   await sampai(1);
-  await v(page, `(window.__pekerja.at(-1).terminate(), window.__pekerja.at(-1).dispatchEvent(new ErrorEvent('error', { message: 'uji' })), null)`);
+  await v(page, `(window.__pekerja.at(-1).dispatchEvent(new ErrorEvent('error', { message: 'uji' })), window.__pekerja.at(-1).terminate(), null)`);
   // The second batch is with the server when the next worker stops without a word: its answer finds no
   // database, and the run fails once the call's limit is over.
   await sampai(2);
