@@ -4,17 +4,16 @@ import {
   klaimDataLokal,
   operasiKlaimBawaan,
   putuskanKlaim,
-  resetStoreLocalData,
   type OperasiKlaim,
 } from '../db';
 import { setCashSessionId } from '../perangkat/kursi';
 import { performFullSync } from '../sync/penuh';
 
-// Wiping for another store also forgets the open cash-drawer session: it was the other store's.
+// Wiping for another store also forgets the open cash-drawer session: it was the other store's. (The wipe
+// itself stays the database's own, which checks and wipes in one transaction.)
 export const operasiKlaimSesi: OperasiKlaim = {
   ...operasiKlaimBawaan,
-  sapu: async () => {
-    await resetStoreLocalData();
+  setelahSapu: async () => {
     await setCashSessionId(null).catch(() => {});
   },
 };

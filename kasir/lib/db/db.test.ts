@@ -32,6 +32,7 @@ import {
   antre,
   getProductCount,
   BATAS_PANGGILAN_MS,
+  operasiKlaimBawaan,
 } from '.';
 
 let s: Saluran;
@@ -330,6 +331,17 @@ describe('store ownership: the check and the wipe are one', () => {
     expect((await getTransactionById('baru'))?.status).toBe('PENDING');
     expect(await getSyncMeta(KUNCI_PEMILIK_DATA)).toBe('A');
     expect(await getProductCount()).toBe(1);
+  });
+
+  it('the default operations with an after-wipe step keep the one-transaction claim and run the step after a wipe only', async () => {
+    const setelah = vi.fn(async () => {});
+    const op = { ...operasiKlaimBawaan, setelahSapu: setelah };
+    await setSyncMeta(KUNCI_PEMILIK_DATA, 'A');
+    expect(await klaimDataLokal('A', 'A', op)).toBe(false);
+    expect(setelah).not.toHaveBeenCalled();
+    expect(await klaimDataLokal('B', 'A', op)).toBe(true);
+    expect(setelah).toHaveBeenCalledTimes(1);
+    expect(await getSyncMeta(KUNCI_PEMILIK_DATA)).toBe('B');
   });
 });
 

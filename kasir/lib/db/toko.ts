@@ -52,6 +52,8 @@ export interface OperasiKlaim {
   catatPemilik: (storeId: string) => Promise<void>;
   hitungBelumTerkirim: () => Promise<number>;
   sapu: () => Promise<void>;
+  /** After a wipe for another store: what the old store left outside the database goes too. */
+  setelahSapu?: () => Promise<void>;
 }
 
 export const operasiKlaimBawaan: OperasiKlaim = {
@@ -77,7 +79,12 @@ export async function klaimDataLokal(
   tokoTersimpan: string | null,
   op: OperasiKlaim = operasiKlaimBawaan,
 ): Promise<boolean> {
-  if (op !== operasiKlaimBawaan) return klaimDenganOperasi(storeId, tokoTersimpan, op);
+  const bawaan =
+    op.bacaPemilik === operasiKlaimBawaan.bacaPemilik &&
+    op.catatPemilik === operasiKlaimBawaan.catatPemilik &&
+    op.hitungBelumTerkirim === operasiKlaimBawaan.hitungBelumTerkirim &&
+    op.sapu === operasiKlaimBawaan.sapu;
+  if (!bawaan) return klaimDenganOperasi(storeId, tokoTersimpan, op);
   for (let coba = 0; coba < 5; coba++) {
     const { pemilik, belumTerkirim } = await antre(async (db) => {
       const pemilik = (await bacaMeta(db, KUNCI_PEMILIK_DATA)) || null;
@@ -101,6 +108,7 @@ export async function klaimDataLokal(
     }
     if (k === 'catat') return false;
     await hapusKueriTersimpan();
+    await op.setelahSapu?.();
     return true;
   }
   throw new Error(PESAN_KLAIM_BERUBAH);
@@ -118,5 +126,6 @@ async function klaimDenganOperasi(storeId: string, tokoTersimpan: string | null,
   if (k === 'tolak') throw new DataTokoLainBelumTerkirim(belumTerkirim);
   await op.sapu();
   await op.catatPemilik(storeId);
+  await op.setelahSapu?.();
   return true;
 }
