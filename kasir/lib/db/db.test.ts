@@ -436,3 +436,23 @@ describe('a worker that stops answering or fails', () => {
     expect([ctl.dibuat, ctl.ditutup]).toEqual([3, 2]);
   });
 });
+
+describe('catalogue quantities', () => {
+  it('keeps stock and sales scaled by the product scale, whether they arrive as wire text or numbers', async () => {
+    await upsertProducts([
+      P('G', 'Gula', { skalaQty: 1000, sisa: '25.5', terjual: '0.125' }),
+      P('M', 'Minyak', { skalaQty: 10, sisa: '-2.5' }),
+      P('A', 'Apel', { skalaQty: 1, sisa: 10, terjual: 3 }),
+      P('B', 'Beras', { skalaQty: 100, sisa: 7 }),
+      P('X', 'Rusak', { skalaQty: 1000, sisa: 'banyak' }),
+    ]);
+    const rows = await searchProducts('', null, 10);
+    expect(Object.fromEntries(rows.map((r) => [r.kode, [r.sisa, r.terjual]]))).toEqual({
+      G: [25500, 125],
+      M: [-25, 0],
+      A: [10, 3],
+      B: [700, 0],
+      X: [0, 0],
+    });
+  });
+});

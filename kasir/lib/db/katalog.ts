@@ -3,6 +3,7 @@ import type { Langkah, Nilai } from './pelaksana';
 import { antre, antreTulis, potong, semua, tanda, type PenjagaTulis } from './inti';
 import { INDEKS_PRODUK } from './skema';
 import { escLike } from './cariProduk';
+import { angkaDariWire, skalaAman } from '../qty/layar';
 
 export const CHUNK_DELTA = 250;
 
@@ -12,13 +13,13 @@ export interface ProdukServer {
   barcode?: string | null;
   hargajual?: number | null;
   hargabeli?: number | null;
-  sisa?: number | null;
+  sisa?: number | string | null;
   satuan?: string | null;
   kategori?: string | null;
   avatar?: string | null;
   avatarThumbUrl?: string | null;
   avatarUrl?: string | null;
-  terjual?: number | null;
+  terjual?: number | string | null;
   skalaQty?: number | null;
   rugi?: boolean | number | null;
   units?: SatuanServer[] | null;
@@ -69,6 +70,20 @@ const SQL_PRODUK = `INSERT OR REPLACE INTO products
   VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)`;
 
 const n = (v: unknown, bawaan = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : bawaan);
+
+/**
+ * A catalogue quantity (stock, sold) as the table keeps it: scaled by the product's scale. The pull asks for
+ * decimal quantities, so a finer scale arrives as wire text ("25.5") and a whole one as a number; either is the
+ * real quantity.
+ */
+export function qtyTersimpan(v: unknown, skala: unknown): number {
+  const s = skalaAman(skala);
+  if (typeof v === 'number') return Number.isFinite(v) ? Math.round(v * s) : 0;
+  if (typeof v !== 'string' || v.trim() === '') return 0;
+  const negatif = v.trim().startsWith('-');
+  const q = angkaDariWire(negatif ? v.trim().slice(1) : v);
+  return Math.round((negatif ? -q : q) * s);
+}
 const t = (v: unknown): string | null => (v === undefined || v === null ? null : String(v));
 
 // Rows at and above which a write of products drops the name, barcode and category indexes and builds them
@@ -106,13 +121,13 @@ async function tulisPotongan(potongan: readonly (readonly ProdukServer[])[], cap
           t(p.barcode),
           n(p.hargajual),
           n(p.hargabeli),
-          n(p.sisa),
+          qtyTersimpan(p.sisa, p.skalaQty),
           t(p.satuan),
           t(p.kategori),
           t(p.avatar),
           t(p.avatarThumbUrl),
           t(p.avatarUrl),
-          n(p.terjual),
+          qtyTersimpan(p.terjual, p.skalaQty),
           n(p.skalaQty, 1),
           p.rugi ? 1 : 0,
           cap,
