@@ -143,7 +143,7 @@ export function kunciCacheGambar(url: string): string | null {
   }
 }
 
-export function urutkanPrefetch<T extends { terjual?: number | null }>(produk: readonly T[]): T[] {
+export function urutkanPrefetch<T extends { terjual?: number | string | null }>(produk: readonly T[]): T[] {
   return produk
     .map((p, i) => ({ p, i }))
     .sort((a, b) => (Number(b.p.terjual) || 0) - (Number(a.p.terjual) || 0) || a.i - b.i)

@@ -1,0 +1,3 @@
+import { LayarKasir } from '@/features/kasir/LayarKasir';
+
+export default LayarKasir;

@@ -1,0 +1,477 @@
+// The cashier screen: the product grid from the local catalogue, quick entry and scanning, and the cart
+// beside it on wide windows (a bar that opens the cart screen on narrow ones).
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Animated, Pressable, RefreshControl, TextInput, View, type LayoutChangeEvent } from 'react-native';
+import { FlashList } from '@shopify/flash-list';
+import { useLocalSearchParams, useRouter } from 'expo-router';
+import { EmptyState, HeaderAction, ProductGridSkeleton, Screen, SearchBar, Txt, Uang, useKeadaanPeta, useToast } from '@/components/kit';
+import { useColors } from '@/components/theme';
+import { useLayout } from '@/components/layout/useLayout';
+import { useLayarFokus } from '@/lib/cache/kait';
+import { useAuthStore } from '@/lib/auth';
+import { findProductByScan, getCategories, searchProducts, type BarisProduk } from '@/lib/db';
+import { useSyncStore } from '@/lib/sync/store';
+import { barangRugi } from '@/lib/sync/kebijakan';
+import { tampilTotalItem } from '@/lib/qty';
+import { formatCurrency } from '@/lib/format';
+import { useReceiptStore } from '@/features/cetak/useReceiptStore';
+import { CartPane } from '@/features/keranjang/CartPane';
+import { CartShell, useCartSummaryRows } from '@/features/keranjang/CartShell';
+import { useCartStore } from '@/features/keranjang/useCartStore';
+import { useOpsiStore } from '@/features/keranjang/useOpsiStore';
+import { useAksiSuara } from './aksiSuara';
+import { BarcodeScanner } from './BarcodeScanner';
+import { useHakJual } from './hak';
+import { IkonKeranjang, IkonKeranjangDuo, IkonPindai, IkonTasDuo } from './ikon';
+import { barisProduk, pesanDihapus, pesanTidakDitemukan, stokTerpakai, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
+import { HINT_KASIR, useTombolKasir, type AksiTombol } from './papanKetik';
+import { ProductCard } from './ProductCard';
+import { CategoryFilterButton, CategoryPicker, OpsiSheet, SatuanSheet } from './SheetKasir';
+import { useTambahBarang } from './useTambahBarang';
+
+export const TUNDA_CARI_MS = 300;
+export const UKURAN_HALAMAN = 1_500;
+const PADDING_DAFTAR = 7;
+const JARAK_KOLOM = 10;
+
+/** (list width − 14 − 10 × (columns − 1)) / columns, rounded down. */
+export function lebarSel(lebarDaftar: number, kolom: number): number {
+  return Math.max(0, Math.floor((lebarDaftar - 2 * PADDING_DAFTAR - JARAK_KOLOM * (kolom - 1)) / kolom));
+}
+
+function CartBar({ onPress }: { onPress: () => void }) {
+  const w = useColors();
+  const jumlah = useCartStore((s) => s.items.length);
+  const qty = useCartStore((s) => s.totals().totalQty);
+  const total = useCartStore((s) => s.totals().grandTotal);
+  const geser = useRef(new Animated.Value(120)).current;
+  useEffect(() => {
+    Animated.timing(geser, { toValue: jumlah > 0 ? 0 : 120, duration: 220, useNativeDriver: false }).start();
+  }, [jumlah, geser]);
+  return (
+    <Animated.View pointerEvents={jumlah > 0 ? 'auto' : 'none'} style={{ position: 'absolute', left: 12, right: 12, bottom: 12, transform: [{ translateY: geser }] }}>
+      <Pressable
+        testID="cart-bar"
+        role="button"
+        accessibilityLabel={`Keranjang, ${tampilTotalItem(qty)} barang, total ${formatCurrency(total)}`}
+        onPress={onPress}
+        className="flex-row items-center rounded-2xl bg-primary-600"
+        style={({ pressed }) => ({ gap: 12, paddingHorizontal: 16, paddingVertical: 12, opacity: pressed ? 0.9 : 1, boxShadow: '0px 8px 24px rgba(5, 150, 105, 0.35)' })}
+      >
+        <View>
+          <IkonKeranjang size={24} color="#FFFFFF" />
+          <View className="absolute rounded-full bg-white" style={{ top: -8, right: -10, minWidth: 20, height: 20, paddingHorizontal: 5, alignItems: 'center', justifyContent: 'center' }}>
+            <Txt v="lencana" style={{ color: w.brand, fontSize: 11 }}>
+              {tampilTotalItem(qty)}
+            </Txt>
+          </View>
+        </View>
+        <Txt v="tombol" className="text-white" style={{ flex: 1 }}>
+          Keranjang
+        </Txt>
+        <Uang nilai={total} v="uangTotal" className="text-white" />
+      </Pressable>
+    </Animated.View>
+  );
+}
+
+function PanelKeranjang({ pajakToko, layananMejaMode }: { pajakToko: number | null; layananMejaMode: string | null }) {
+  const router = useRouter();
+  const hak = useHakJual();
+  const jumlah = useCartStore((s) => s.items.length);
+  const total = useCartStore((s) => s.totals().grandTotal);
+  const rows = useCartSummaryRows();
+  return (
+    <CartShell
+      bentuk="panel"
+      testID="panel-keranjang"
+      title="Keranjang"
+      icon={IkonKeranjang}
+      itemCount={jumlah}
+      kosong={{ icon: IkonKeranjangDuo, title: 'Keranjang kosong' }}
+      hintKosong="Ketuk produk di kiri untuk mulai menambahkan."
+      summaryRows={rows}
+      total={total}
+      action={{
+        testID: 'lanjut-bayar',
+        label: hak.checkout ? 'Lanjut ke Pembayaran' : 'Tidak Berwenang',
+        disabled: !hak.checkout,
+        onPress: () => router.push('/(app)/payment'),
+      }}
+    >
+      <CartPane pajakToko={pajakToko} layananMejaMode={layananMejaMode} />
+    </CartShell>
+  );
+}
+
+export function LayarKasir() {
+  const w = useColors();
+  const fokus = useLayarFokus();
+  const router = useRouter();
+  const toast = useToast();
+  const hak = useHakJual();
+  const layout = useLayout();
+  const params = useLocalSearchParams<{ cari?: string; t?: string }>();
+  const namaToko = useAuthStore((s) => s.storeName);
+  const profil = useReceiptStore(namaToko);
+  const items = useCartStore((s) => s.items);
+  const terpakai = useMemo(() => stokTerpakai(items), [items]);
+  const versi = useSyncStore((s) => s.catalogVersion);
+  const t = useTambahBarang();
+
+  const [teks, setTeks] = useState('');
+  const [kategori, setKategori] = useState('all');
+  const [daftarKategori, setDaftarKategori] = useState<string[]>([]);
+  const [produk, setProduk] = useState<BarisProduk[]>([]);
+  const [memuat, setMemuat] = useState(true);
+  const [adaLagi, setAdaLagi] = useState(false);
+  const [lebarDaftar, setLebarDaftar] = useState(0);
+  const [pilihKategori, setPilihKategori] = useState(false);
+  const [pindai, setPindai] = useState(false);
+  const [umpan, setUmpan] = useState<UmpanPindai | null>(null);
+  const [stokMinus, setStokMinus] = useState(false);
+  const [tolakRugi, setTolakRugi] = useState(true);
+  const cariRef = useRef<TextInput>(null);
+  const halaman = useRef(0);
+  const permintaan = useRef(0);
+
+  const query = uraiEntriKasir(teks).query;
+  const kolom = layout.productColumns;
+  const luas = layout.isWide;
+  const adaSheet = Boolean(t.satuanUntuk || t.opsiUntuk || pilihKategori || pindai);
+
+  useEffect(() => {
+    void useOpsiStore.getState().muat();
+  }, []);
+
+  // The policy, the categories and (after the first) the products are read again whenever the screen is shown.
+  const pernahFokus = useRef(false);
+  useEffect(() => {
+    if (!fokus) return;
+    void t.muatKebijakan().then(() => {
+      setStokMinus(t.kebijakan.current.stokMinus === 'IZINKAN');
+      setTolakRugi(t.kebijakan.current.hargaBawahModal === 'TOLAK');
+    });
+    getCategories()
+      .then(setDaftarKategori)
+      .catch(() => {});
+    if (pernahFokus.current) cari(0);
+    pernahFokus.current = true;
+    setTimeout(() => cariRef.current?.focus(), 0);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [fokus]);
+
+  const cari = useCallback(
+    (hal: number) => {
+      const n = ++permintaan.current;
+      if (hal === 0) setMemuat(true);
+      searchProducts(query, kategori, UKURAN_HALAMAN, hal * UKURAN_HALAMAN)
+        .then((rows) => {
+          if (n !== permintaan.current) return;
+          halaman.current = hal;
+          setAdaLagi(rows.length === UKURAN_HALAMAN);
+          setProduk((lama) => {
+            if (hal === 0) return rows;
+            const ada = new Set(lama.map((p) => p.kode));
+            return [...lama, ...rows.filter((p) => !ada.has(p.kode))];
+          });
+        })
+        .catch(() => {
+          if (n === permintaan.current) toast.show('Gagal memuat produk dari database lokal', 'error');
+        })
+        .finally(() => {
+          if (n === permintaan.current) setMemuat(false);
+        });
+    },
+    [query, kategori, toast],
+  );
+
+  // A new search 300 ms after the last change of the text or the category.
+  useEffect(() => {
+    const h = setTimeout(() => cari(0), TUNDA_CARI_MS);
+    return () => clearTimeout(h);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [query, kategori]);
+
+  useEffect(() => {
+    if (versi <= 0) return;
+    cari(0);
+    getCategories()
+      .then(setDaftarKategori)
+      .catch(() => {});
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [versi]);
+
+  useEffect(() => {
+    if (typeof params.cari === 'string') setTeks(params.cari);
+  }, [params.cari, params.t]);
+
+  const ketukProduk = useCallback(
+    async (p: BarisProduk, n?: number) => {
+      const hasil = await t.tambah(p);
+      if (hasil === 'dasar' && n && n > 1) t.naikkan(p, n);
+    },
+    [t],
+  );
+
+  /** Quick entry: the exact barcode or code, else the first of the search with stock, else the first. */
+  const entriCepat = useCallback(
+    async (masukan: string): Promise<boolean> => {
+      const { qty, query: q } = uraiEntriKasir(masukan);
+      if (!q) return false;
+      let p: BarisProduk | null = null;
+      try {
+        p = await findProductByScan(q);
+        if (!p) {
+          const hasil = await searchProducts(q, kategori, 20, 0);
+          p = hasil.find((x) => x.sisa > 0) ?? hasil[0] ?? null;
+        }
+      } catch {
+        p = null;
+      }
+      if (!p) {
+        toast.show(pesanTidakDitemukan(q), 'error');
+        return false;
+      }
+      const hasil = await t.tambah(p);
+      if (hasil === 'ditolak') return false;
+      if (hasil === 'dasar') t.naikkan(p, qty);
+      return true;
+    },
+    [kategori, t, toast],
+  );
+
+  const kirimEntri = useCallback(
+    async (fokusLagi: boolean) => {
+      const ok = await entriCepat(teks);
+      if (ok) setTeks('');
+      if (fokusLagi) cariRef.current?.focus();
+    },
+    [entriCepat, teks],
+  );
+
+  const hapusTerakhir = useCallback(() => {
+    const s = useCartStore.getState();
+    const l = s.items[s.items.length - 1];
+    if (!l) return;
+    s.removeItem(l);
+    toast.show(pesanDihapus(l.nama), 'info');
+  }, [toast]);
+
+  const keBayar = useCallback(() => {
+    if (useCartStore.getState().items.length && hak.checkout) router.push('/(app)/payment');
+  }, [hak.checkout, router]);
+
+  useTombolKasir(
+    fokus && !adaSheet,
+    (a: AksiTombol) => {
+      if (a === 'cari') cariRef.current?.focus();
+      else if (a === 'bayar') keBayar();
+      else hapusTerakhir();
+    },
+    (kode) => {
+      void entriCepat(kode);
+    },
+  );
+
+  // ---- camera scanning ----
+  const dariKamera = useCallback(
+    async (kode: string) => {
+      let p: BarisProduk | null = null;
+      try {
+        p = await findProductByScan(kode);
+      } catch {
+        p = null;
+      }
+      const tolak = tolakPindai(kode, p, stokTerpakai(useCartStore.getState().items), t.stokMinusBoleh());
+      if (tolak) {
+        setUmpan(tolak);
+        return;
+      }
+      const hasil = await t.tambah(p!, undefined, { lewatiStok: true });
+      if (hasil === 'pilih-satuan' || hasil === 'pilih-opsi') setPindai(false);
+      else if (hasil === 'dasar') setUmpan({ nada: 'ok', pesan: `Ditambahkan: ${p!.nama || p!.kode}` });
+    },
+    [t],
+  );
+
+  // ---- voice, screen map ----
+  useKeadaanPeta('keranjang', items.length);
+  useAksiSuara('kasir', [
+    { kunci: 'buka-keranjang', label: 'Buka keranjang', frasa: ['buka keranjang', 'lihat keranjang', 'keranjang'], jalankan: () => router.push('/(app)/cart') },
+    {
+      kunci: 'kosongkan',
+      label: 'Kosongkan keranjang',
+      frasa: ['kosongkan keranjang', 'hapus semua', 'batalkan transaksi'],
+      merusak: true,
+      butuh: 'keranjang',
+      jalankan: () => useCartStore.getState().clearCart(),
+    },
+  ]);
+
+  const baris = useMemo(() => {
+    const b = barisProduk(produk, kolom) as Array<Array<BarisProduk | null>>;
+    const akhir = b[b.length - 1];
+    if (akhir) while (akhir.length < kolom) akhir.push(null);
+    return b;
+  }, [produk, kolom]);
+  const sel = lebarSel(lebarDaftar, kolom);
+
+  const renderBaris = useCallback(
+    ({ item }: { item: Array<BarisProduk | null> }) => (
+      <View style={{ flexDirection: 'row', gap: JARAK_KOLOM, paddingHorizontal: PADDING_DAFTAR, marginBottom: 10 }}>
+        {item.map((p, i) =>
+          p ? (
+            <View key={p.kode} style={{ width: sel || undefined, flex: sel ? undefined : 1 }}>
+              <ProductCard
+                produk={p}
+                lebar={sel}
+                luas={luas}
+                terpakai={terpakai.get(p.kode) ?? 0}
+                habis={!stokMinus && p.sisa - (terpakai.get(p.kode) ?? 0) <= 0}
+                rugi={tolakRugi && barangRugi(p)}
+                onPress={ketukProduk}
+              />
+            </View>
+          ) : (
+            <View key={`kosong-${i}`} style={{ width: sel || undefined, flex: sel ? undefined : 1 }} />
+          ),
+        )}
+      </View>
+    ),
+    [sel, luas, terpakai, stokMinus, tolakRugi, ketukProduk],
+  );
+
+  const kosong = !memuat && produk.length === 0;
+  const grid = (
+    <View style={{ flex: 1, minHeight: 0 }} onLayout={(e: LayoutChangeEvent) => setLebarDaftar(e.nativeEvent.layout.width)}>
+      {memuat && produk.length === 0 ? (
+        <View style={{ padding: PADDING_DAFTAR }}>
+          <ProductGridSkeleton count={kolom * 2} columns={kolom} />
+        </View>
+      ) : kosong ? (
+        <EmptyState
+          icon={IkonTasDuo}
+          title="Belum ada barang"
+          description="Tambahkan barang beserta stok awalnya supaya bisa dijual di sini."
+          menyaring={Boolean(query) || kategori !== 'all'}
+          titleMenyaring="Produk tidak ditemukan"
+          descriptionMenyaring="Coba kata kunci lain"
+          resetLabel="Hapus pencarian"
+          onReset={() => {
+            setTeks('');
+            setKategori('all');
+          }}
+          action={hak.levelBarang >= 2 ? { label: 'Tambah Barang', onPress: () => router.push('/(app)/product-form' as never) } : undefined}
+          footer={
+            <Txt v="redup" style={{ textAlign: 'center', marginTop: 12, maxWidth: 360 }}>
+              Barang sudah diisi dari web? Ketuk "Perbarui Data dari Server" di Pengaturan.
+            </Txt>
+          }
+        />
+      ) : (
+        <FlashList
+          data={baris}
+          renderItem={renderBaris}
+          keyExtractor={(r, i) => (r[0] ? r[0].kode : `b${i}`)}
+          extraData={{ terpakai, sel, stokMinus, tolakRugi }}
+          contentContainerStyle={{ paddingTop: 4, paddingBottom: layout.hasCartPanel ? 16 : 96 }}
+          onEndReachedThreshold={0.5}
+          onEndReached={() => {
+            if (adaLagi && !memuat) cari(halaman.current + 1);
+          }}
+          refreshControl={<RefreshControl refreshing={false} onRefresh={() => cari(0)} colors={[w.brand]} tintColor={w.brand} />}
+          keyboardShouldPersistTaps="handled"
+        />
+      )}
+    </View>
+  );
+
+  return (
+    <Screen
+      testID="layar-kasir"
+      scroll={false}
+      bottomInset={false}
+      header={{
+        title: 'Kasir',
+        subtitle: namaToko ?? undefined,
+        right: <HeaderAction icon={IkonPindai} label="Pindai barcode barang" teks="Pindai" onPress={() => { setUmpan(null); setPindai(true); }} testID="buka-pemindai" />,
+      }}
+    >
+      <View style={{ flex: 1, flexDirection: 'row', minHeight: 0 }}>
+        <View style={{ flex: 1, minWidth: 0 }}>
+          <View style={{ paddingHorizontal: 12, paddingTop: 12, paddingBottom: 6, gap: 6 }}>
+            <View style={{ flexDirection: 'row', gap: 8, alignItems: 'center' }}>
+              <View style={{ flex: 1 }}>
+                <SearchBar
+                  testID="cari-kasir"
+                  inputRef={cariRef}
+                  value={teks}
+                  onChangeText={setTeks}
+                  placeholder="Cari nama, kode, atau scan barcode…"
+                  padded={false}
+                  onKeyPress={(e) => {
+                    const k = e.nativeEvent.key;
+                    if (k === 'Enter') {
+                      (e as unknown as Event).preventDefault();
+                      void kirimEntri(false);
+                    } else if (k === 'Tab' && teks.trim() && !(e.nativeEvent as unknown as { shiftKey?: boolean }).shiftKey) {
+                      (e as unknown as Event).preventDefault();
+                      void kirimEntri(true);
+                    }
+                  }}
+                />
+              </View>
+              <CategoryFilterButton kategori={kategori} onPress={() => setPilihKategori(true)} />
+            </View>
+            <Txt testID="hint-kasir" v="mungil" numberOfLines={1}>
+              {HINT_KASIR}
+            </Txt>
+          </View>
+          {grid}
+        </View>
+        {layout.hasCartPanel ? (
+          <View style={{ width: 380 }}>
+            <PanelKeranjang pajakToko={profil.pajakPersen} layananMejaMode={profil.layananMejaMode} />
+          </View>
+        ) : null}
+      </View>
+      {!layout.hasCartPanel ? <CartBar onPress={() => router.push('/(app)/cart')} /> : null}
+
+      <CategoryPicker
+        visible={pilihKategori}
+        kategori={kategori}
+        daftar={daftarKategori}
+        onClose={() => setPilihKategori(false)}
+        onPilih={(k) => {
+          setKategori(k);
+          setPilihKategori(false);
+        }}
+      />
+      <SatuanSheet
+        produk={t.satuanUntuk?.produk ?? null}
+        satuan={t.satuanUntuk?.satuan ?? []}
+        stokMinusBoleh={stokMinus}
+        onClose={t.tutupSatuan}
+        onPilih={(u) => {
+          const p = t.satuanUntuk?.produk;
+          t.tutupSatuan();
+          if (!p) return;
+          if (u) t.tambahSatuan(p, u);
+          else t.tambahDasar(p);
+        }}
+      />
+      <OpsiSheet
+        produk={t.opsiUntuk?.produk ?? null}
+        grup={t.opsiUntuk?.grup ?? []}
+        onClose={t.tutupOpsi}
+        onTambah={(pilihan) => {
+          const p = t.opsiUntuk?.produk;
+          t.tutupOpsi();
+          if (p) t.tambahDasar(p, pilihan);
+        }}
+      />
+      <BarcodeScanner visible={pindai} onClose={() => setPindai(false)} onKode={(k) => void dariKamera(k)} umpan={umpan} />
+    </Screen>
+  );
+}

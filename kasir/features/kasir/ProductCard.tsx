@@ -1,0 +1,120 @@
+// A product tile of the cashier grid.
+import { memo, useState } from 'react';
+import { Image, Pressable, View } from 'react-native';
+import { Txt, Uang, dilayangi } from '@/components/kit';
+import { useElemenPeta } from '@/components/peta/kait';
+import { useColors } from '@/components/theme';
+import { getProductImageSource, initialsFromName } from '@/lib/format';
+import { tampilStok, tampilTotalItem } from '@/lib/qty';
+import type { BarisProduk } from '@/lib/db';
+
+/** Pressed state for custom tiles. */
+export function useTekan() {
+  const [ditekan, setDitekan] = useState(false);
+  return { ditekan, onPressIn: () => setDitekan(true), onPressOut: () => setDitekan(false) };
+}
+
+export const TINGGI_UBIN = 216;
+export const TINGGI_UBIN_LEBAR = 252;
+
+export const ProductCard = memo(function ProductCard({
+  produk,
+  lebar,
+  luas,
+  terpakai,
+  habis,
+  rugi,
+  onPress,
+}: {
+  produk: BarisProduk;
+  /** The cell's width (0 while not measured yet). */
+  lebar: number;
+  /** A wide layout: taller tiles, and the large text style when the cell is at least 210 wide. */
+  luas: boolean;
+  /** Stored quantity of this product already in the cart. */
+  terpakai: number;
+  /** Disabled and dimmed: nothing left to sell and negative stock not allowed. */
+  habis: boolean;
+  /** Below cost while the policy refuses such sales. */
+  rugi: boolean;
+  onPress: (p: BarisProduk, qty?: number) => void;
+}) {
+  const w = useColors();
+  const t = useTekan();
+  const [gambarGagal, setGambarGagal] = useState(false);
+  const nama = produk.nama || produk.kode;
+  const skala = Number(produk.skala_qty) || 1;
+  const sisa = Math.max(0, produk.sisa - terpakai);
+  const besar = luas && (lebar === 0 || lebar >= 210);
+  const tinggi = luas ? TINGGI_UBIN_LEBAR : TINGGI_UBIN;
+  const tinggiGambar = luas ? 148 : 120;
+  const sumber = gambarGagal ? null : getProductImageSource(produk.avatar, produk.avatar_thumb_url);
+  useElemenPeta({ peran: 'tombol', label: nama, aktif: !habis, kelas: 'tulis', jenis: 'produk' }, (v) => {
+    const n = v ? Number(v) : NaN;
+    onPress(produk, Number.isFinite(n) && n > 0 ? n : undefined);
+  });
+  return (
+    <Pressable
+      testID={`produk-${produk.kode}`}
+      role="button"
+      accessibilityLabel={`${nama}, ${habis ? 'habis' : `stok ${tampilStok(sisa, skala)}`}${terpakai > 0 ? `, ${tampilTotalItem(terpakai / skala)} di keranjang` : ''}`}
+      aria-disabled={habis}
+      disabled={habis}
+      onPress={() => onPress(produk)}
+      onPressIn={t.onPressIn}
+      onPressOut={t.onPressOut}
+      className="rounded-2xl border border-outline-200 bg-background-0"
+      style={({ pressed: _p, ...s }) => ({
+        height: tinggi,
+        padding: 6,
+        borderRadius: 16,
+        opacity: habis ? 0.45 : 1,
+        transform: [{ scale: t.ditekan ? 0.97 : 1 }],
+        borderColor: dilayangi(s) && !habis ? w.brand : undefined,
+        overflow: 'hidden',
+      })}
+    >
+      <View
+        className="items-center justify-center bg-background-50"
+        style={{ height: tinggiGambar, borderRadius: 12, overflow: 'hidden' }}
+      >
+        {sumber ? (
+          <Image source={sumber} style={{ width: '100%', height: '100%' }} resizeMode="cover" onError={() => setGambarGagal(true)} accessibilityIgnoresInvertColors />
+        ) : (
+          <Txt v="judulBagian" className="text-primary-600" style={{ fontSize: besar ? 28 : 24, lineHeight: besar ? 34 : 30 }}>
+            {initialsFromName(nama)}
+          </Txt>
+        )}
+        {terpakai > 0 ? (
+          <View testID={`lencana-${produk.kode}`} className="absolute rounded-full bg-primary-500" style={{ top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' }}>
+            <Txt v="lencana" style={{ fontSize: 12, lineHeight: 14 }}>
+              {tampilTotalItem(terpakai / skala)}
+            </Txt>
+          </View>
+        ) : null}
+        {rugi ? (
+          <View className="absolute rounded-md bg-error-500" style={{ top: 6, left: 6, paddingHorizontal: 6, paddingVertical: 2 }}>
+            <Txt v="lencana">Rugi</Txt>
+          </View>
+        ) : null}
+      </View>
+      <View style={{ flex: 1, paddingHorizontal: 4, paddingTop: 6, justifyContent: 'space-between' }}>
+        <Txt v={besar ? 'judulKartu' : 'badanTegas'} numberOfLines={2} style={besar ? undefined : { fontSize: 13, lineHeight: 17 }}>
+          {nama}
+        </Txt>
+        <View>
+          <View className="flex-row items-center justify-between" style={{ gap: 4 }}>
+            <Txt v="mungil">Harga</Txt>
+            <Uang nilai={produk.hargajual} v={besar ? 'uangTegas' : 'uang'} className="text-primary-600" style={{ flexShrink: 1 }} />
+          </View>
+          <View className="flex-row items-center justify-between" style={{ gap: 4 }}>
+            <Txt v="mungil">Stok</Txt>
+            <Txt v="kodeMungil" className={sisa > 0 ? 'text-typography-600' : 'text-error-600'} numberOfLines={1}>
+              {sisa > 0 ? tampilStok(sisa, skala) : 'Habis'}
+            </Txt>
+          </View>
+        </View>
+      </View>
+    </Pressable>
+  );
+});

@@ -1,0 +1,232 @@
+// The cashier's choosers: sales unit, menu options, category.
+import { useEffect, useMemo, useState } from 'react';
+import { Pressable, View } from 'react-native';
+import { AppSheet, Button, Chip, SearchBar, Txt, Uang } from '@/components/kit';
+import { peranWeb } from '@/components/ui/aturan';
+import { IkonPanahBawah } from '@/components/ikon';
+import { useColors } from '@/components/theme';
+import { formatPrice } from '@/lib/format';
+import { tampilStok } from '@/lib/qty';
+import type { BarisProduk } from '@/lib/db';
+import { periksaPilihan, tambahanPerUnit, type GrupOpsi, type OpsiTerpilih, type PilihanOpsi } from '@/features/keranjang/opsi';
+import { IkonKategori } from './ikon';
+import { useNavDaftar } from './useNavDaftar';
+
+export interface SatuanJual {
+  namaSatuan: string;
+  qtyDasar: number;
+  hargaJual: number;
+}
+
+// ---- sales unit ----
+
+export function SatuanSheet({
+  produk,
+  satuan,
+  stokMinusBoleh,
+  onClose,
+  onPilih,
+}: {
+  produk: BarisProduk | null;
+  satuan: SatuanJual[];
+  stokMinusBoleh: boolean;
+  onClose: () => void;
+  /** null: the base unit. */
+  onPilih: (u: SatuanJual | null) => void;
+}) {
+  const w = useColors();
+  const skala = Number(produk?.skala_qty) || 1;
+  const sisa = produk ? produk.sisa : 0;
+  const dasar = produk?.satuan || 'pcs';
+  const baris = produk
+    ? [
+        { u: null as SatuanJual | null, label: dasar, hint: null as string | null, stok: sisa, harga: produk.hargajual },
+        ...satuan.map((u) => ({ u, label: u.namaSatuan, hint: `(isi ${u.qtyDasar} ${dasar})`, stok: Math.floor(sisa / u.qtyDasar), harga: u.hargaJual })),
+      ]
+    : [];
+  const bisa = (stok: number) => stokMinusBoleh || stok > 0;
+  const { sorot, setSorot } = useNavDaftar(baris.length, (i) => baris[i] && bisa(baris[i]!.stok) && onPilih(baris[i]!.u), onClose, Boolean(produk));
+  return (
+    <AppSheet visible={Boolean(produk)} onClose={onClose} title="Pilih Satuan" subtitle={produk?.nama} testID="sheet-satuan">
+      <View {...peranWeb("listbox")} aria-label="Satuan" style={{ gap: 6, paddingBottom: 8 }}>
+        {baris.map((b, i) => {
+          const aktif = bisa(b.stok);
+          return (
+            <Pressable
+              key={b.label}
+              testID={`satuan-${b.label}`}
+              role="option"
+              aria-selected={sorot === i}
+              aria-disabled={!aktif}
+              disabled={!aktif}
+              accessibilityLabel={`${b.label}${b.hint ? ` ${b.hint}` : ''}, ${b.stok > 0 ? `stok ${b.stok}` : 'stok habis'}, ${formatPrice(b.harga)}`}
+              onPress={() => onPilih(b.u)}
+              onHoverIn={() => setSorot(i)}
+              className="flex-row items-center rounded-xl border border-outline-200"
+              style={{ gap: 10, padding: 12, opacity: aktif ? 1 : 0.45, backgroundColor: sorot === i ? w.surfaceAlt : w.bg }}
+            >
+              <View style={{ flex: 1 }}>
+                <Txt v="badanTegas">
+                  {b.label} {b.hint ? <Txt v="redup">{b.hint}</Txt> : null}
+                </Txt>
+                <Txt v="redup" className={b.stok > 0 ? undefined : 'text-error-600'}>
+                  {b.stok > 0 ? `Stok ${b.u ? b.stok : tampilStok(b.stok, skala)}` : 'Stok habis'}
+                </Txt>
+              </View>
+              <Uang nilai={b.harga} v="uangTegas" />
+            </Pressable>
+          );
+        })}
+      </View>
+    </AppSheet>
+  );
+}
+
+// ---- menu options ----
+
+export function OpsiSheet({
+  produk,
+  grup,
+  onClose,
+  onTambah,
+}: {
+  produk: BarisProduk | null;
+  grup: GrupOpsi[];
+  onClose: () => void;
+  onTambah: (pilihan: OpsiTerpilih[]) => void;
+}) {
+  const w = useColors();
+  const [pilihan, setPilihan] = useState<OpsiTerpilih[]>([]);
+  const [galat, setGalat] = useState<string | null>(null);
+  // The choices start over each time the sheet opens.
+  useEffect(() => {
+    setPilihan([]);
+    setGalat(null);
+  }, [produk]);
+  const ketuk = (g: GrupOpsi, c: PilihanOpsi) => {
+    setGalat(null);
+    setPilihan((sekarang) => {
+      if (sekarang.some((p) => p.itemId === c.id && p.grupId === g.id)) return sekarang.filter((p) => !(p.itemId === c.id && p.grupId === g.id));
+      const baru: OpsiTerpilih = { itemId: c.id, grupId: g.id, grupNama: g.nama, nama: c.nama, qty: 1, kodeBarang: c.kodeBarang, namaBarang: c.namaBarang, harga: c.harga, hargabeli: c.hargabeli };
+      const diGrup = sekarang.filter((p) => p.grupId === g.id);
+      if (g.tipe === 'SATU') return [...sekarang.filter((p) => p.grupId !== g.id), baru];
+      if (diGrup.reduce((a, p) => a + p.qty, 0) >= g.maks) return sekarang;
+      return [...sekarang, baru];
+    });
+  };
+  const harga = (produk?.hargajual ?? 0) + tambahanPerUnit(pilihan);
+  const tambah = () => {
+    if (!produk) return;
+    const pesan = periksaPilihan(produk.nama || produk.kode, grup, pilihan);
+    if (pesan) setGalat(pesan);
+    else onTambah(pilihan);
+  };
+  return (
+    <AppSheet visible={Boolean(produk)} onClose={onClose} title={produk?.nama || produk?.kode || ''} subtitle="Pilih opsi menu" testID="sheet-opsi">
+      <View style={{ gap: 16, paddingBottom: 4 }}>
+        {grup.map((g) => (
+          <View key={g.id} style={{ gap: 8 }}>
+            <View className="flex-row items-baseline" style={{ gap: 8 }}>
+              <Txt v="judulKartu">{g.nama}</Txt>
+              <Txt v="redup" className={g.wajib ? 'text-warning-600' : undefined}>
+                {g.wajib ? 'Wajib' : 'Opsional'}
+                {g.tipe === 'BANYAK' ? ` · maks ${g.maks}` : ' · pilih satu'}
+              </Txt>
+            </View>
+            <View role={g.tipe === 'SATU' ? 'radiogroup' : 'group'} aria-label={g.nama} style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 8 }}>
+              {g.items.map((c) => (
+                <Chip
+                  key={c.id}
+                  testID={`opsi-${c.id}`}
+                  label={c.kodeBarang && c.harga > 0 ? `${c.nama} +${formatPrice(c.harga)}` : c.nama}
+                  active={pilihan.some((p) => p.itemId === c.id && p.grupId === g.id)}
+                  onPress={() => ketuk(g, c)}
+                />
+              ))}
+            </View>
+          </View>
+        ))}
+        {galat ? (
+          <Txt testID="opsi-galat" v="sekunder" className="text-error-600" role="alert">
+            {galat}
+          </Txt>
+        ) : null}
+        <Button testID="opsi-tambah" label={`Tambah ke keranjang · ${formatPrice(harga)}`} onPress={tambah} />
+      </View>
+    </AppSheet>
+  );
+}
+
+// ---- category ----
+
+export function CategoryFilterButton({ kategori, onPress }: { kategori: string; onPress: () => void }) {
+  const w = useColors();
+  const label = kategori === 'all' ? 'Semua Kategori' : kategori;
+  return (
+    <Pressable
+      testID="tombol-kategori"
+      role="button"
+      accessibilityLabel={`Kategori: ${label}. Ketuk untuk memilih`}
+      onPress={onPress}
+      className={`flex-row items-center rounded-xl border ${kategori === 'all' ? 'border-outline-100 bg-background-50' : 'border-primary-500 bg-primary-50'}`}
+      style={({ pressed }) => ({ gap: 6, paddingHorizontal: 12, minHeight: 44, maxWidth: 200, opacity: pressed ? 0.7 : 1 })}
+    >
+      <IkonKategori size={17} color={kategori === 'all' ? w.textMuted : w.brand} />
+      <Txt v="tombolKecil" className={kategori === 'all' ? 'text-typography-700' : 'text-primary-700'} numberOfLines={1} style={{ flexShrink: 1 }}>
+        {label}
+      </Txt>
+      <IkonPanahBawah size={14} color={w.textMuted} />
+    </Pressable>
+  );
+}
+
+export function CategoryPicker({
+  visible,
+  kategori,
+  daftar,
+  onClose,
+  onPilih,
+}: {
+  visible: boolean;
+  kategori: string;
+  daftar: string[];
+  onClose: () => void;
+  onPilih: (k: string) => void;
+}) {
+  const w = useColors();
+  const [kueri, setKueri] = useState('');
+  useEffect(() => {
+    if (visible) setKueri('');
+  }, [visible]);
+  const semua = useMemo(() => [{ v: 'all', l: 'Semua Kategori' }, ...daftar.map((d) => ({ v: d, l: d }))], [daftar]);
+  const q = kueri.trim().toLowerCase();
+  const tersaring = q ? semua.filter((x) => x.l.toLowerCase().includes(q)) : semua;
+  const { sorot, setSorot } = useNavDaftar(tersaring.length, (i) => tersaring[i] && onPilih(tersaring[i]!.v), onClose, visible, kueri);
+  return (
+    <AppSheet visible={visible} onClose={onClose} title="Pilih Kategori" testID="sheet-kategori">
+      <SearchBar value={kueri} onChangeText={setKueri} placeholder="Cari kategori…" padded={false} autoFocus />
+      <View {...peranWeb("listbox")} aria-label="Kategori" style={{ gap: 2, marginTop: 10, paddingBottom: 8 }}>
+        {tersaring.map((x, i) => (
+          <Pressable
+            key={x.v}
+            role="option"
+            aria-selected={x.v === kategori}
+            accessibilityLabel={x.l}
+            onPress={() => onPilih(x.v)}
+            onHoverIn={() => setSorot(i)}
+            style={{ paddingHorizontal: 12, paddingVertical: 12, borderRadius: 12, backgroundColor: sorot === i ? w.surfaceAlt : 'transparent' }}
+          >
+            <Txt v={x.v === kategori ? 'badanTegas' : 'badan'} className={x.v === kategori ? 'text-primary-600' : undefined}>
+              {x.l}
+            </Txt>
+          </Pressable>
+        ))}
+        {tersaring.length === 0 ? (
+          <Txt v="sekunder" style={{ textAlign: 'center', paddingVertical: 20 }}>
+            Kategori tidak ditemukan
+          </Txt>
+        ) : null}
+      </View>
+    </AppSheet>
+  );
+}

@@ -1,0 +1,27 @@
+// The selling screens' own icons, from the kit's Solar set, one import per icon.
+export { BagIcon as IkonTas } from '@solar-icons/react-native/linear/bag';
+export { BagIcon as IkonTasDuo } from '@solar-icons/react-native/bold-duotone/bag';
+export { CartLarge2Icon as IkonKeranjang } from '@solar-icons/react-native/linear/cart-large-2';
+export { CartLarge2Icon as IkonKeranjangDuo } from '@solar-icons/react-native/bold-duotone/cart-large-2';
+export { BarcodeScanIcon as IkonPindai } from '@solar-icons/react-native/linear/barcode-scan';
+export { UserRoundedIcon as IkonPelanggan } from '@solar-icons/react-native/linear/user-rounded';
+export { PrinterIcon as IkonPrinter } from '@solar-icons/react-native/linear/printer';
+export { TagPriceIcon as IkonHarga } from '@solar-icons/react-native/linear/tag-price';
+export { NotesIcon as IkonCatatan } from '@solar-icons/react-native/linear/notes';
+export { GalleryIcon as IkonGambar } from '@solar-icons/react-native/linear/gallery';
+export { CopyIcon as IkonSalin } from '@solar-icons/react-native/linear/copy';
+export { FlashlightIcon as IkonSenter } from '@solar-icons/react-native/linear/flashlight';
+export { FlashlightOnIcon as IkonSenterNyala } from '@solar-icons/react-native/linear/flashlight-on';
+export { ClipboardListIcon as IkonRiwayat } from '@solar-icons/react-native/linear/clipboard-list';
+export { ClipboardListIcon as IkonRiwayatDuo } from '@solar-icons/react-native/bold-duotone/clipboard-list';
+export { WalletMoneyIcon as IkonBayar } from '@solar-icons/react-native/linear/wallet-money';
+export { CaseRoundIcon as IkonLayanan } from '@solar-icons/react-native/linear/case-round';
+export { PillIcon as IkonResep } from '@solar-icons/react-native/linear/pill';
+export { KeyboardIcon as IkonKeyboard } from '@solar-icons/react-native/linear/keyboard';
+export { Widget2Icon as IkonKategori } from '@solar-icons/react-native/linear/widget-2';
+export { MinusIcon as IkonKurang } from '@solar-icons/react-native/linear/minus';
+export { AddIcon as IkonTambahPolos } from '@solar-icons/react-native/linear/add';
+export { TrashBinMinimalisticIcon as IkonBuang } from '@solar-icons/react-native/linear/trash-bin-minimalistic';
+export { DocumentTextIcon as IkonDokumen } from '@solar-icons/react-native/linear/document-text';
+export { HandMoneyIcon as IkonLaci } from '@solar-icons/react-native/linear/hand-money';
+export { SaleIcon as IkonDiskon } from '@solar-icons/react-native/linear/sale';
