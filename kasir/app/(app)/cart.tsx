@@ -1,0 +1,3 @@
+import { LayarKeranjang } from '@/features/keranjang/LayarKeranjang';
+
+export default LayarKeranjang;

@@ -1,0 +1,307 @@
+// The cart editor: order type and label, customer, lines, discount and tax.
+import { memo, useEffect, useState } from 'react';
+import { Pressable, TextInput, View } from 'react-native';
+import { AmountInput, Chip, ChipRow, InputIsian, PengalihDiskon, PercentField, Txt, Uang } from '@/components/kit';
+import { IkonPanahBawah } from '@/components/ikon';
+import { useColors } from '@/components/theme';
+import { FONTS } from '@/components/theme/teks';
+import { TANPA_OUTLINE } from '@/components/pintasan/fokus';
+import { formatPrice } from '@/lib/format';
+import { formatQty, totalBaris } from '@/lib/qty';
+import { LABEL_JENIS_ORDER, pakaiPesananCounter, type JenisOrder } from '@/features/cetak/pesanan';
+import { useHakJual } from '@/features/kasir/hak';
+import { IkonBuang, IkonHarga, IkonKurang, IkonPelanggan, IkonTambahPolos } from '@/features/kasir/ikon';
+import { komitQty, saringKetikQty } from '@/features/kasir/logika';
+import { CartSection } from './CartShell';
+import { CustomerPicker } from './CustomerPicker';
+import { HargaSheet } from './HargaSheet';
+import { cartUsesDiscount, pajakPresets } from './hitung';
+import type { CartItem } from './jenis';
+import { susunCatatanPilihan, tambahanPerUnit } from './opsi';
+import { useCartStore } from './useCartStore';
+
+export const PRESET_DISKON = [0, 5, 10, 15];
+
+function TombolBulat({ label, onPress, disabled, children, testID }: { label: string; onPress: () => void; disabled?: boolean; children: React.ReactNode; testID?: string }) {
+  return (
+    <Pressable
+      testID={testID}
+      role="button"
+      accessibilityLabel={label}
+      aria-disabled={Boolean(disabled)}
+      disabled={disabled}
+      onPress={onPress}
+      className="items-center justify-center rounded-full border border-outline-200 bg-background-0"
+      style={({ pressed }) => ({ width: 34, height: 34, opacity: disabled ? 0.35 : pressed ? 0.6 : 1 })}
+    >
+      {children}
+    </Pressable>
+  );
+}
+
+/** The quantity field: shows the quantity without thousands dots; an unreadable entry reverts when left. */
+function IsianQty({ baris }: { baris: CartItem }) {
+  const w = useColors();
+  const updateQty = useCartStore((s) => s.updateQty);
+  const tampil = formatQty(baris.qty, baris.skala, { tanpaRibuan: true });
+  const [teks, setTeks] = useState(tampil);
+  const [sah, setSah] = useState(true);
+  const [fokus, setFokus] = useState(false);
+  useEffect(() => {
+    if (!fokus) setTeks(tampil);
+  }, [tampil, fokus]);
+  const komit = () => {
+    const n = sah ? komitQty(teks, baris) : null;
+    if (n !== null && n !== baris.qty) updateQty(baris, n);
+    setTeks(n === null ? tampil : formatQty(Math.min(n, Math.max(baris.skala, baris.maxQty)), baris.skala, { tanpaRibuan: true }));
+    setSah(true);
+  };
+  return (
+    <TextInput
+      testID={`qty-${baris.kode}`}
+      value={teks}
+      onChangeText={(t) => {
+        const r = saringKetikQty(t, baris.skala);
+        setTeks(r.teks);
+        setSah(r.sah);
+      }}
+      onFocus={(e) => {
+        setFokus(true);
+        (e.target as unknown as HTMLInputElement)?.select?.();
+      }}
+      onBlur={() => {
+        setFokus(false);
+        komit();
+      }}
+      onSubmitEditing={komit}
+      inputMode={baris.skala === 1 ? 'numeric' : 'decimal'}
+      accessibilityLabel={`Jumlah ${baris.nama}`}
+      aria-invalid={!sah}
+      className={`rounded-lg border ${sah ? (fokus ? 'border-primary-500' : 'border-outline-200') : 'border-error-500'} bg-background-0`}
+      style={[{ width: 64, height: 34, textAlign: 'center', fontFamily: FONTS.monoBold, fontSize: 15, color: w.text }, TANPA_OUTLINE]}
+    />
+  );
+}
+
+const BarisKeranjang = memo(function BarisKeranjang({
+  baris,
+  hakHarga,
+  pakaiCatatan,
+  namaTipe,
+  onPilihHarga,
+}: {
+  baris: CartItem;
+  hakHarga: boolean;
+  pakaiCatatan: boolean;
+  namaTipe: (kode: string) => string;
+  onPilihHarga: (b: CartItem) => void;
+}) {
+  const w = useColors();
+  const { updateQty, removeItem, setItemPrice, setItemCatatan } = useCartStore.getState();
+  const tambahan = tambahanPerUnit(baris.opsi);
+  const catatanOpsi = susunCatatanPilihan(baris.opsi);
+  const jumlah = totalBaris(baris.harga + tambahan, baris.qty, baris.skala);
+  const bisaTambah = baris.qty + baris.skala <= baris.maxQty;
+  return (
+    <View testID={`baris-${baris.kode}${baris.unitName ? `-${baris.unitName}` : ''}${baris.opsiKey ? `-${baris.opsiKey}` : ''}`} className="rounded-2xl border border-outline-200 bg-background-0" style={{ padding: 12, gap: 8 }}>
+      <View className="flex-row items-start" style={{ gap: 8 }}>
+        <View style={{ flex: 1, minWidth: 0 }}>
+          <Txt v="judulKartu" numberOfLines={2}>
+            {baris.nama}
+          </Txt>
+          {baris.unitName ? <Txt v="redup">Satuan: {baris.unitName}</Txt> : null}
+          {catatanOpsi ? (
+            <Txt v="redup" className="text-typography-500" numberOfLines={2}>
+              {catatanOpsi}
+              {tambahan > 0 ? `  (+${formatPrice(tambahan)})` : ''}
+            </Txt>
+          ) : null}
+        </View>
+        <Pressable
+          role="button"
+          accessibilityLabel={`Hapus ${baris.nama} dari keranjang`}
+          onPress={() => removeItem(baris)}
+          style={({ pressed }) => ({ width: 32, height: 32, alignItems: 'center', justifyContent: 'center', borderRadius: 16, opacity: pressed ? 0.6 : 1 })}
+        >
+          <IkonBuang size={18} color={w.error} />
+        </Pressable>
+      </View>
+      {pakaiCatatan ? (
+        <InputIsian
+          value={baris.catatan}
+          onChangeText={(t) => setItemCatatan(baris, t)}
+          placeholder="Catatan untuk dapur (mis. less sugar)"
+          maxLength={120}
+          ringkas
+        />
+      ) : null}
+      <View className="flex-row items-center" style={{ gap: 8, flexWrap: 'wrap' }}>
+        {hakHarga ? (
+          <>
+            <Pressable
+              role="button"
+              accessibilityLabel={`Tipe harga ${baris.nama}: ${namaTipe(baris.priceType)}`}
+              onPress={() => onPilihHarga(baris)}
+              className="flex-row items-center rounded-full border border-outline-200 bg-background-50"
+              style={{ gap: 4, paddingHorizontal: 10, height: 30 }}
+            >
+              <IkonHarga size={14} color={w.brand} />
+              <Txt v="tombolKecil" className="text-typography-700">
+                {namaTipe(baris.priceType)}
+              </Txt>
+              <IkonPanahBawah size={12} color={w.textMuted} />
+            </Pressable>
+            <View style={{ width: 130 }}>
+              <AmountInput
+                value={baris.harga}
+                onChangeValue={(n) => setItemPrice(baris, n, 'MANUAL')}
+                accessibilityLabel={`Harga ${baris.nama}`}
+                testID={`harga-${baris.kode}`}
+              />
+            </View>
+          </>
+        ) : (
+          <Txt v="sekunder" accessibilityLabel={`Harga ${baris.nama}`}>
+            @ <Uang nilai={baris.harga} v="uangKecil" />
+          </Txt>
+        )}
+      </View>
+      <View className="flex-row items-center" style={{ gap: 6 }}>
+        <TombolBulat label={`Kurangi ${baris.nama}`} onPress={() => updateQty(baris, baris.qty - baris.skala)}>
+          <IkonKurang size={16} color={w.text} />
+        </TombolBulat>
+        <IsianQty baris={baris} />
+        <TombolBulat label={`Tambah ${baris.nama}`} disabled={!bisaTambah} onPress={() => updateQty(baris, baris.qty + baris.skala)}>
+          <IkonTambahPolos size={16} color={w.text} />
+        </TombolBulat>
+        <Txt v="redup" style={{ marginLeft: 2 }} numberOfLines={1}>
+          {baris.satuan}
+        </Txt>
+        <View style={{ flex: 1 }} />
+        <Uang testID={`jumlah-${baris.kode}`} nilai={jumlah} v="uangTegas" />
+      </View>
+    </View>
+  );
+});
+
+export function CartPane({ pajakToko, layananMejaMode, tipeHarga }: { pajakToko: number | null; layananMejaMode: string | null; tipeHarga?: Map<string, string> }) {
+  const w = useColors();
+  const hak = useHakJual();
+  const items = useCartStore((s) => s.items);
+  const s = useCartStore();
+  const [pilihPelanggan, setPilihPelanggan] = useState(false);
+  const [barisHarga, setBarisHarga] = useState<CartItem | null>(null);
+  const [mode, setMode] = useState<'persen' | 'rupiah'>(() => (s.globalDiskonNominal > 0 && !s.globalDiskonPersen ? 'rupiah' : 'persen'));
+  const pesanan = pakaiPesananCounter(layananMejaMode);
+  const presetPajak = pajakPresets(pajakToko);
+
+  // Without the discount right, no discount stays in the cart, whoever put it there.
+  const adaDiskon = useCartStore((x) => cartUsesDiscount(x));
+  useEffect(() => {
+    if (!hak.diskon && adaDiskon) useCartStore.getState().clearDiscounts();
+  }, [hak.diskon, adaDiskon]);
+
+  const namaTipe = (kode: string) =>
+    kode === 'UMUM' ? 'Umum' : kode === 'MANUAL' ? 'Manual' : (tipeHarga?.get(kode) ?? kode);
+
+  return (
+    <View style={{ gap: 16 }} testID="cart-pane">
+      {pesanan ? (
+        <CartSection title="Pesanan">
+          <ChipRow wrap label="Jenis pesanan">
+            {(Object.keys(LABEL_JENIS_ORDER) as JenisOrder[]).map((j) => (
+              <Chip key={j} label={LABEL_JENIS_ORDER[j]} active={s.jenisOrder === j} onPress={() => s.setJenisOrder(s.jenisOrder === j ? null : j)} />
+            ))}
+          </ChipRow>
+          <InputIsian
+            value={s.mejaLabel}
+            onChangeText={s.setMejaLabel}
+            maxLength={40}
+            placeholder={s.jenisOrder === 'TAKEAWAY' ? 'Nama pemesan' : 'Nomor meja atau nama pemesan'}
+          />
+        </CartSection>
+      ) : null}
+
+      <CartSection title="Pelanggan">
+        <Pressable
+          testID="pilih-pelanggan"
+          role="button"
+          accessibilityLabel={`Pelanggan: ${s.customerName ?? 'Pelanggan Umum'}. Ketuk untuk mengganti`}
+          onPress={() => setPilihPelanggan(true)}
+          className="flex-row items-center rounded-2xl border border-outline-200 bg-background-0"
+          style={({ pressed }) => ({ gap: 10, padding: 12, opacity: pressed ? 0.7 : 1 })}
+        >
+          <View className="items-center justify-center rounded-full bg-primary-50" style={{ width: 36, height: 36 }}>
+            <IkonPelanggan size={18} color={w.brand} />
+          </View>
+          <View style={{ flex: 1 }}>
+            <Txt v="badanTegas" numberOfLines={1}>
+              {s.customerName ?? 'Pelanggan Umum'}
+            </Txt>
+            <Txt v="redup">{s.customerId ?? 'Tanpa nama'}</Txt>
+          </View>
+          <IkonPanahBawah size={16} color={w.textMuted} />
+        </Pressable>
+      </CartSection>
+
+      <CartSection title={`Item (${items.length})`}>
+        {items.map((b) => (
+          <BarisKeranjang
+            key={`${b.kode}|${b.unitName ?? ''}|${b.opsiKey ?? ''}`}
+            baris={b}
+            hakHarga={hak.ubahHarga}
+            pakaiCatatan={pesanan}
+            namaTipe={namaTipe}
+            onPilihHarga={setBarisHarga}
+          />
+        ))}
+      </CartSection>
+
+      {hak.diskon || presetPajak.length ? (
+        <CartSection title={hak.diskon ? 'Diskon & Pajak' : 'Pajak'}>
+          {hak.diskon ? (
+            mode === 'persen' ? (
+              <PercentField
+                label="Diskon nota"
+                value={s.globalDiskonPersen}
+                onChangeValue={(n) => s.setGlobalDiskon(n, 0)}
+                presets={PRESET_DISKON}
+                desimal
+                aksesori={<PengalihDiskon mode={mode} onUbah={(m) => { setMode(m); s.setGlobalDiskon(0, 0); }} />}
+              />
+            ) : (
+              <View style={{ marginBottom: 16 }}>
+                <View className="flex-row items-center justify-between" style={{ marginBottom: 6 }}>
+                  <Txt v="labelIsian" className="normal-case">
+                    Diskon nota
+                  </Txt>
+                  <PengalihDiskon mode={mode} onUbah={(m) => { setMode(m); s.setGlobalDiskon(0, 0); }} />
+                </View>
+                <AmountInput value={s.globalDiskonNominal} onChangeValue={(n) => s.setGlobalDiskon(0, n)} accessibilityLabel="Diskon nota dalam rupiah" />
+              </View>
+            )
+          ) : null}
+          {presetPajak.length ? <PercentField label="Pajak" value={s.pajakPersen} onChangeValue={s.setPajak} presets={presetPajak} desimal /> : null}
+        </CartSection>
+      ) : null}
+
+      <CustomerPicker
+        visible={pilihPelanggan}
+        onClose={() => setPilihPelanggan(false)}
+        onPick={(c) => {
+          setPilihPelanggan(false);
+          if (c) s.setCustomer(c.kode, c.nama || c.kode);
+          else s.setCustomer(null, null);
+        }}
+      />
+      <HargaSheet
+        baris={barisHarga}
+        onClose={() => setBarisHarga(null)}
+        onPick={(p) => {
+          if (barisHarga) useCartStore.getState().setItemPrice(barisHarga, p.harga, p.kode);
+          setBarisHarga(null);
+        }}
+      />
+    </View>
+  );
+}

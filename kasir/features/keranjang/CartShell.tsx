@@ -1,0 +1,189 @@
+// The frame every cart shares (the cart screen, the cashier's cart panel, the payment screen, the service
+// cart): header with the item count, empty state, scrolling body, summary and total, one action.
+import type { ReactNode } from 'react';
+import { ScrollView, View } from 'react-native';
+import { useRouter } from 'expo-router';
+import { Button, Chip, EmptyState, Screen, Txt, Uang, type ScreenHeaderProps } from '@/components/kit';
+import type { IkonKomponen } from '@/components/ikon';
+import { useColors } from '@/components/theme';
+import { useCartStore } from './useCartStore';
+
+export interface BarisRingkasan {
+  label: string;
+  nilai: number;
+}
+
+/** "Subtotal"; "Diskon" (negative) only with a bill discount; "Pajak" only with tax; a fee row when charged. */
+export function useCartSummaryRows(): BarisRingkasan[] {
+  const t = useCartStore((s) => s.totals());
+  return ringkasanDari(t);
+}
+
+export function ringkasanDari(t: { subtotal: number; totalDiskon: number; totalPajak: number; biayaRacik?: number }): BarisRingkasan[] {
+  const rows: BarisRingkasan[] = [{ label: 'Subtotal', nilai: t.subtotal }];
+  if (t.totalDiskon > 0) rows.push({ label: 'Diskon', nilai: -t.totalDiskon });
+  if (t.totalPajak > 0) rows.push({ label: 'Pajak', nilai: t.totalPajak });
+  if (t.biayaRacik && t.biayaRacik > 0) rows.push({ label: 'Biaya racik', nilai: t.biayaRacik });
+  return rows;
+}
+
+export interface AksiShell {
+  label: string;
+  onPress: () => void;
+  disabled?: boolean;
+  busy?: boolean;
+  busyLabel?: string;
+  testID?: string;
+}
+
+export interface CartShellProps {
+  /** "layar": a screen of its own with the brand header; "panel": the cashier's right-hand column. */
+  bentuk?: 'layar' | 'panel';
+  title: string;
+  icon?: IkonKomponen;
+  /** Subtitle of a cart with items; an empty cart reads "Belum ada item". */
+  subtitle?: string;
+  headerRight?: ReactNode;
+  itemCount: number;
+  kosong: { icon?: IkonKomponen; title: string; description?: string; actionLabel?: string; onAction?: () => void };
+  /** The panel's hint when it is empty. */
+  hintKosong?: string;
+  summaryRows: BarisRingkasan[];
+  totalLabel?: string;
+  total: number;
+  footerNote?: ReactNode;
+  action: AksiShell;
+  dialogs?: ReactNode;
+  children?: ReactNode;
+  testID?: string;
+  showBack?: boolean;
+  header?: Partial<ScreenHeaderProps>;
+}
+
+function Ringkasan({ rows, totalLabel, total, note, action }: { rows: BarisRingkasan[]; totalLabel: string; total: number; note?: ReactNode; action: AksiShell }) {
+  return (
+    <View className="border-t border-outline-200 bg-background-0" style={{ paddingHorizontal: 16, paddingTop: 12, paddingBottom: 16, gap: 4 }}>
+      {rows.map((r) => (
+        <View key={r.label} className="flex-row items-center justify-between" style={{ minHeight: 24 }}>
+          <Txt v="sekunder" className={r.nilai < 0 ? 'text-error-600' : 'text-typography-500'}>
+            {r.label}
+          </Txt>
+          <Uang nilai={r.nilai} v="uang" className={r.nilai < 0 ? 'text-error-600' : undefined} />
+        </View>
+      ))}
+      <View className="flex-row items-center justify-between" style={{ marginTop: 6, marginBottom: 10 }}>
+        <Txt v="labelBagian" className="text-typography-900">
+          {totalLabel}
+        </Txt>
+        <Uang testID="cart-total" nilai={total} v="uangBesar" className="text-primary-600" style={{ flexShrink: 1, marginLeft: 12, textAlign: 'right' }} />
+      </View>
+      {note ? <View style={{ marginBottom: 10 }}>{note}</View> : null}
+      <Button
+        testID={action.testID}
+        label={action.label}
+        loading={action.busy}
+        loadingLabel={action.busyLabel}
+        disabled={action.disabled}
+        onPress={action.onPress}
+        size="lg"
+      />
+    </View>
+  );
+}
+
+export function CartShell(p: CartShellProps) {
+  const w = useColors();
+  const kosong = p.itemCount === 0;
+  const totalLabel = p.totalLabel ?? 'TOTAL';
+  if (p.bentuk === 'panel') {
+    const Ikon = p.icon;
+    return (
+      <View testID={p.testID} className="bg-background-0 border-l border-outline-200" style={{ flex: 1, minHeight: 0 }}>
+        <View className="flex-row items-center border-b border-outline-200" style={{ gap: 10, paddingHorizontal: 16, paddingVertical: 14 }}>
+          {Ikon ? <Ikon size={20} color={w.brand} /> : null}
+          <Txt v="judulBagian" role="heading" aria-level={2} style={{ flex: 1 }}>
+            {p.title}
+          </Txt>
+          <View className="rounded-full bg-primary-50" style={{ paddingHorizontal: 10, paddingVertical: 3 }}>
+            <Txt v="tombolKecil" className="text-primary-700">
+              {p.itemCount} item
+            </Txt>
+          </View>
+          {p.headerRight}
+        </View>
+        {kosong ? (
+          <View style={{ flex: 1, justifyContent: 'center' }}>
+            <EmptyState icon={p.kosong.icon} title={p.kosong.title} description={p.hintKosong ?? 'Ketuk item di kiri untuk mulai menambahkan.'} compact />
+          </View>
+        ) : (
+          <>
+            <ScrollView style={{ flex: 1 }} contentContainerStyle={{ padding: 12, gap: 12 }} keyboardShouldPersistTaps="handled">
+              {p.children}
+            </ScrollView>
+            <Ringkasan rows={p.summaryRows} totalLabel={totalLabel} total={p.total} note={p.footerNote} action={p.action} />
+          </>
+        )}
+        {p.dialogs}
+      </View>
+    );
+  }
+  return (
+    <Screen
+      testID={p.testID}
+      scroll={false}
+      bottomInset={false}
+      header={{ title: p.title, subtitle: kosong ? 'Belum ada item' : p.subtitle, showBack: p.showBack ?? true, right: p.headerRight, titleIcon: p.icon, ...p.header }}
+    >
+      {kosong ? (
+        <View style={{ flex: 1, justifyContent: 'center' }}>
+          <EmptyState
+            icon={p.kosong.icon}
+            title={p.kosong.title}
+            description={p.kosong.description}
+            action={p.kosong.actionLabel && p.kosong.onAction ? { label: p.kosong.actionLabel, onPress: p.kosong.onAction } : undefined}
+          />
+        </View>
+      ) : (
+        <View style={{ flex: 1, minHeight: 0 }}>
+          <ScrollView style={{ flex: 1 }} contentContainerStyle={{ padding: 16, gap: 14, width: '100%', maxWidth: 720, alignSelf: 'center' }} keyboardShouldPersistTaps="handled">
+            {p.children}
+          </ScrollView>
+          <View style={{ width: '100%', maxWidth: 720, alignSelf: 'center' }}>
+            <Ringkasan rows={p.summaryRows} totalLabel={totalLabel} total={p.total} note={p.footerNote} action={p.action} />
+          </View>
+        </View>
+      )}
+      {p.dialogs}
+    </Screen>
+  );
+}
+
+/** A titled section inside a cart. */
+export function CartSection({ title, right, children, testID }: { title: string; right?: ReactNode; children?: ReactNode; testID?: string }) {
+  return (
+    <View testID={testID} style={{ gap: 8 }}>
+      <View className="flex-row items-center justify-between" style={{ minHeight: 22 }}>
+        <Txt v="labelBagian">{title}</Txt>
+        {right}
+      </View>
+      {children}
+    </View>
+  );
+}
+
+/** "Barang" or "Layanan", each with the number of lines in its cart; choosing the other replaces the route. */
+export function CartModeSwitch({ aktif, jumlahLayanan = 0 }: { aktif: 'barang' | 'layanan'; jumlahLayanan?: number }) {
+  const router = useRouter();
+  const barang = useCartStore((s) => s.items.length);
+  return (
+    <View style={{ flexDirection: 'row', gap: 6 }} role="radiogroup" accessibilityLabel="Jenis keranjang">
+      <Chip label={`Barang${barang ? ` ${barang}` : ''}`} aksesLabel={`Keranjang barang, ${barang} baris`} active={aktif === 'barang'} onPress={() => aktif !== 'barang' && router.replace('/(app)/cart')} />
+      <Chip
+        label={`Layanan${jumlahLayanan ? ` ${jumlahLayanan}` : ''}`}
+        aksesLabel={`Keranjang layanan, ${jumlahLayanan} baris`}
+        active={aktif === 'layanan'}
+        onPress={() => aktif !== 'layanan' && router.replace('/(app)/layanan-cart' as never)}
+      />
+    </View>
+  );
+}
