@@ -1,0 +1,3 @@
+import { LayarPembayaran } from '@/features/pembayaran/LayarPembayaran';
+
+export default LayarPembayaran;

@@ -1,0 +1,3 @@
+import { LayarPilihResep } from '@/features/pembayaran/LayarPilihResep';
+
+export default LayarPilihResep;

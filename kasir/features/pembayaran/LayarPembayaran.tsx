@@ -1,0 +1,333 @@
+// The payment screen: method, amount paid with quick amounts and change, loyalty, prescription, date and
+// note; "Bayar & Simpan" queues the sale and opens the success dialog, from which the receipt prints.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Image, Pressable, View } from 'react-native';
+import { useRouter } from 'expo-router';
+import { format } from 'date-fns';
+import { id as localeId } from 'date-fns/locale';
+import { AmountInput, Button, Chip, DatePickerModal, InputIsian, Txt, Uang, useToast } from '@/components/kit';
+import { IkonKalender } from '@/components/ikon';
+import { useColors } from '@/components/theme';
+import { useAuthStore } from '@/lib/auth';
+import { useQueryLayar, useLayarFokus } from '@/lib/cache/kait';
+import { getPaymentMethods, getSyncMeta } from '@/lib/db';
+import { posApi } from '@/lib/api';
+import { formatPrice } from '@/lib/format';
+import { tampilDariWire } from '@/lib/qty';
+import { isCashMethod, printerService, PESAN_TANPA_PRINTER } from '@/features/cetak/printerService';
+import { toPrinterStore } from '@/features/cetak/profil';
+import { useReceiptStore } from '@/features/cetak/useReceiptStore';
+import { CartSection, CartShell, useCartSummaryRows } from '@/features/keranjang/CartShell';
+import { klaimDiskonLoyalitas } from '@/features/keranjang/hitung';
+import { useCartStore } from '@/features/keranjang/useCartStore';
+import { useHakJual } from '@/features/kasir/hak';
+import { IkonBayar, IkonKeranjangDuo, IkonLaci } from '@/features/kasir/ikon';
+import { HINT_BAYAR } from './hint';
+import { CheckoutSuccessDialog } from './CheckoutSuccessDialog';
+import { adalahQris, METODE_BAWAAN, parseStoreQris, QRIS_META_KEY, quickAmounts } from './logika';
+import { useBayar } from './useBayar';
+
+function tanggalPanjang(t: string): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(t);
+  return m ? format(new Date(Number(m[1]), Number(m[2]) - 1, Number(m[3])), 'dd MMMM yyyy', { locale: localeId }) : t;
+}
+
+function hasilCetak(toast: ReturnType<typeof useToast>, r: { ok: boolean; reason?: string; message?: string }): boolean {
+  if (r.ok) return true;
+  toast.show(r.message ?? PESAN_TANPA_PRINTER, r.reason === 'NO_PRINTER' ? 'info' : 'error');
+  return false;
+}
+
+export function LayarPembayaran() {
+  const w = useColors();
+  const router = useRouter();
+  const toast = useToast();
+  const fokus = useLayarFokus();
+  const hak = useHakJual();
+  const user = useAuthStore((s) => s.user);
+  const namaToko = useAuthStore((s) => s.storeName);
+  const profil = useReceiptStore(namaToko);
+  const s = useCartStore();
+  const t = s.totals();
+  const rows = useCartSummaryRows();
+  const [metode, setMetode] = useState<string[]>([...METODE_BAWAAN]);
+  const [qris, setQris] = useState<{ url: string; label?: string } | null>(null);
+  const [pilihTanggal, setPilihTanggal] = useState(false);
+  const [mencetak, setMencetak] = useState(false);
+  const [mencetakDapur, setMencetakDapur] = useState(false);
+  const [membukaLaci, setMembukaLaci] = useState(false);
+  const { bayar, sibuk, sukses, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
+  const tunai = isCashMethod(s.paymentMethod);
+
+  // Set-up: the store's methods (the defaults when it has none) and its QRIS picture.
+  useEffect(() => {
+    if (!fokus) return;
+    getPaymentMethods()
+      .then((m) => {
+        if (!m.length) return;
+        setMetode(m);
+        const c = useCartStore.getState();
+        if (!m.includes(c.paymentMethod)) c.setPaymentMethod(m[0]!);
+      })
+      .catch(() => {});
+    getSyncMeta(QRIS_META_KEY)
+      .then((v) => setQris(parseStoreQris(v)))
+      .catch(() => setQris(null));
+  }, [fokus]);
+
+  // A method that is not cash is paid exactly.
+  useEffect(() => {
+    if (!tunai) useCartStore.getState().setPaymentAmount(t.grandTotal);
+  }, [tunai, s.paymentMethod, t.grandTotal]);
+
+  const loyal = useQueryLayar({
+    queryKey: ['pos-loyalitas', s.customerId],
+    queryFn: () => posApi.loyalitas(s.customerId!, 'BARANG'),
+    enabled: Boolean(s.customerId),
+    retry: false,
+    staleTime: 60_000,
+  });
+  const tawaran = s.customerId && (loyal.data as { memenuhi?: boolean } | undefined)?.memenuhi ? (loyal.data as { diskonPersen: number; alasan?: string }) : null;
+  const diterapkan = klaimDiskonLoyalitas(s.diskonLoyalitas, s.globalDiskonPersen) === 'LOYALITAS';
+
+  // F9 and the command key with S pay while this screen has the focus and no dialog is open.
+  const bayarRef = useRef(bayar);
+  bayarRef.current = bayar;
+  useEffect(() => {
+    if (!fokus || sukses || typeof window === 'undefined') return;
+    const tekan = (e: KeyboardEvent) => {
+      const mod = /Mac/.test(navigator.platform ?? '') ? e.metaKey : e.ctrlKey;
+      if (e.key === 'F9' || (mod && e.key.toLowerCase() === 's')) {
+        e.preventDefault();
+        void bayarRef.current();
+      }
+    };
+    window.addEventListener('keydown', tekan);
+    return () => window.removeEventListener('keydown', tekan);
+  }, [fokus, sukses]);
+
+  const kurang = s.paymentAmount < t.grandTotal;
+  const cepat = useMemo(() => quickAmounts(t.grandTotal), [t.grandTotal]);
+
+  const cetak = async () => {
+    if (!sukses || mencetak) return;
+    setMencetak(true);
+    try {
+      const r = await printerService.printSavedReceipt(toPrinterStore(profil), sukses.transaksi, sukses.baris, { openDrawer: sukses.tunai });
+      if (!hasilCetak(toast, r)) return;
+      if (sukses.tiket) {
+        const k = await printerService.printKitchenTicket(sukses.tiket.header, sukses.tiket.lines);
+        if (k.ok) toast.show('Struk & tiket dapur terkirim ke printer', 'success');
+        else toast.show(`Struk tercetak; tiket dapur gagal: ${k.message}`, 'error');
+      } else toast.show('Struk terkirim ke printer', 'success');
+    } finally {
+      setMencetak(false);
+    }
+  };
+  const cetakDapur = async () => {
+    if (!sukses?.tiket || mencetakDapur) return;
+    setMencetakDapur(true);
+    try {
+      const k = await printerService.printKitchenTicket(sukses.tiket.header, sukses.tiket.lines, { reprint: true });
+      if (k.ok) toast.show('Tiket dapur terkirim ke printer', 'success');
+      else toast.show(k.message, k.reason === 'NO_PRINTER' ? 'info' : 'error');
+    } finally {
+      setMencetakDapur(false);
+    }
+  };
+  const bukaLaci = async () => {
+    if (membukaLaci) return;
+    setMembukaLaci(true);
+    try {
+      hasilCetak(toast, await printerService.openCashDrawer());
+    } finally {
+      setMembukaLaci(false);
+    }
+  };
+  const selesai = () => {
+    lupakanSukses();
+    router.navigate('/(app)/kasir');
+  };
+
+  const dialog = sukses ? (
+    <CheckoutSuccessDialog
+      visible
+      nota={sukses.nota}
+      total={sukses.total}
+      kembalian={sukses.kembalian}
+      printing={mencetak}
+      onPrint={() => void cetak()}
+      onPrintKitchen={sukses.tiket ? () => void cetakDapur() : undefined}
+      printingKitchen={mencetakDapur}
+      onClose={selesai}
+    />
+  ) : null;
+
+  return (
+    <CartShell
+      testID="layar-pembayaran"
+      title="Pembayaran"
+      icon={IkonBayar}
+      subtitle={`${s.items.length} item · ${s.customerName ?? 'Umum'} · ${s.paymentMethod}`}
+      itemCount={s.items.length}
+      kosong={{ icon: IkonKeranjangDuo, title: 'Keranjang kosong', actionLabel: 'Kembali ke Kasir', onAction: () => router.navigate('/(app)/kasir') }}
+      summaryRows={rows}
+      total={t.grandTotal}
+      action={{
+        testID: 'bayar-simpan',
+        label: hak.checkout ? 'Bayar & Simpan' : 'Tidak Berwenang Menerima Bayar',
+        busyLabel: 'Memproses...',
+        busy: sibuk,
+        disabled: !hak.checkout || kurang || s.items.length === 0,
+        onPress: () => void bayar(),
+      }}
+      dialogs={dialog}
+    >
+      {profil.farmasiAktif ? (
+        <CartSection title="Resep">
+          {s.resep ? (
+            <View className="rounded-2xl border border-outline-200 bg-background-0" style={{ padding: 12, gap: 4 }}>
+              <Txt v="badanTegas">
+                {s.resep.tipe === 'OWA' ? 'OWA' : 'Resep'} {s.resep.noResep} · {s.resep.pasienNama}
+              </Txt>
+              <Txt v="redup">Sisa: {s.resep.items.map((i) => `${i.nama} ${tampilDariWire(i.sisa)} ${i.satuan ?? ''}`.trim()).join(' · ')}</Txt>
+              {s.resep.racikan.length ? (
+                <Txt v="redup">
+                  Racikan (tebus utuh): {s.resep.racikan.map((r) => `${r.nama} ${formatPrice(r.biaya)}`).join(' · ')}
+                  {t.biayaRacik > 0 ? ` — ditagih ${formatPrice(t.biayaRacik)}` : ''}
+                </Txt>
+              ) : null}
+              <View style={{ marginTop: 6 }}>
+                <Button label="Lepas resep" variant="danger" size="sm" fullWidth={false} onPress={() => s.setResep(null)} />
+              </View>
+            </View>
+          ) : (
+            <Button label="Pilih resep (obat keras)" variant="secondary" onPress={() => router.push('/(app)/resep-pilih')} />
+          )}
+        </CartSection>
+      ) : null}
+
+      {tawaran ? (
+        <CartSection title="Pelanggan Setia">
+          <View className="rounded-2xl border border-primary-200 bg-background-success" style={{ padding: 12, gap: 6 }}>
+            <Txt v="badanTegas">Tawarkan diskon {String(tawaran.diskonPersen).replace('.', ',')}%</Txt>
+            {tawaran.alasan ? <Txt v="redup">{tawaran.alasan}</Txt> : null}
+            {hak.diskon ? (
+              <Button
+                label={diterapkan ? 'Diterapkan' : 'Terapkan'}
+                size="sm"
+                fullWidth={false}
+                variant={diterapkan ? 'secondary' : 'primary'}
+                disabled={diterapkan}
+                onPress={() => s.terapkanDiskonLoyalitas(tawaran.diskonPersen)}
+              />
+            ) : (
+              <Txt v="sekunder">Minta pemilik menerapkan diskon</Txt>
+            )}
+          </View>
+        </CartSection>
+      ) : null}
+
+      <CartSection title="Metode Pembayaran">
+        <View role="radiogroup" accessibilityLabel="Metode pembayaran" style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 8 }}>
+          {metode.map((m) => (
+            <Chip key={m} testID={`metode-${m}`} label={m} active={s.paymentMethod === m} onPress={() => s.setPaymentMethod(m)} />
+          ))}
+        </View>
+        {adalahQris(s.paymentMethod) && qris ? (
+          <View testID="qris-toko" className="items-center rounded-2xl border border-outline-200 bg-white" style={{ padding: 14, gap: 8 }}>
+            <Image source={{ uri: qris.url }} style={{ width: 220, height: 220 }} resizeMode="contain" accessibilityLabel={qris.label ?? 'QRIS Toko'} />
+            <Txt v="badanTegas" style={{ color: '#0F172A' }}>
+              {qris.label || 'QRIS Toko'}
+            </Txt>
+            <Txt v="redup" style={{ textAlign: 'center', color: '#64748B' }}>
+              Minta pelanggan memindai, lalu konfirmasi setelah pembayaran masuk. Tercatat non-tunai — tidak menambah saldo laci.
+            </Txt>
+          </View>
+        ) : null}
+      </CartSection>
+
+      <CartSection title="Jumlah Bayar">
+        {tunai ? (
+          <View style={{ gap: 8 }}>
+            <AmountInput
+              testID="jumlah-bayar"
+              value={s.paymentAmount}
+              onChangeValue={s.setPaymentAmount}
+              size="lg"
+              autoFocus
+              accessibilityLabel="Jumlah bayar"
+              onSubmit={() => {
+                const c = useCartStore.getState();
+                if (c.paymentAmount === 0) c.setPaymentAmount(c.totals().grandTotal);
+                else void bayar();
+              }}
+            />
+            <Txt v="mungil">{HINT_BAYAR}</Txt>
+            <View style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 8 }}>
+              {cepat.map((q) => (
+                <Chip
+                  key={q.nilai}
+                  label={q.pas ? 'Uang Pas' : formatPrice(q.nilai)}
+                  aksesLabel={q.pas ? `Uang pas ${formatPrice(q.nilai)}` : `Bayar ${formatPrice(q.nilai)}`}
+                  active={s.paymentAmount === q.nilai}
+                  onPress={() => s.setPaymentAmount(q.nilai)}
+                />
+              ))}
+            </View>
+            {s.paymentAmount > 0 ? (
+              <View className="flex-row items-center justify-between rounded-xl bg-background-50" style={{ paddingHorizontal: 12, paddingVertical: 10 }}>
+                <Txt v="badanTegas" className={kurang ? 'text-error-600' : undefined}>
+                  {kurang ? 'Kurang' : 'Kembalian'}
+                </Txt>
+                <Uang testID="kembalian" nilai={kurang ? t.grandTotal - s.paymentAmount : t.kembalian} v="uangBesar" className={kurang ? 'text-error-600' : 'text-primary-600'} />
+              </View>
+            ) : null}
+          </View>
+        ) : (
+          <View className="rounded-2xl border border-outline-200 bg-background-0" style={{ padding: 12, gap: 4 }}>
+            <View className="flex-row items-center justify-between">
+              <Txt v="badanTegas">Dibayar pas · {s.paymentMethod}</Txt>
+              <Uang nilai={t.grandTotal} v="uangTegas" />
+            </View>
+            <Txt v="redup">Non-tunai — tanpa kembalian, tidak menambah saldo laci.</Txt>
+          </View>
+        )}
+      </CartSection>
+
+      <CartSection title="Rincian">
+        <Pressable
+          role="button"
+          accessibilityLabel={`Tanggal Transaksi: ${tanggalPanjang(s.transactionDate)}. Ketuk untuk mengganti`}
+          onPress={() => setPilihTanggal(true)}
+          className="flex-row items-center rounded-xl border border-outline-200 bg-background-0"
+          style={{ gap: 10, paddingHorizontal: 12, paddingVertical: 11 }}
+        >
+          <IkonKalender size={18} color={w.brand} />
+          <View style={{ flex: 1 }}>
+            <Txt v="redup">Tanggal Transaksi</Txt>
+            <Txt v="badanTegas">{tanggalPanjang(s.transactionDate)}</Txt>
+          </View>
+        </Pressable>
+        <DatePickerModal visible={pilihTanggal} currentDate={s.transactionDate} onSelect={s.setTransactionDate} onClose={() => setPilihTanggal(false)} />
+        <View>
+          <Txt v="labelIsian" style={{ marginBottom: 6 }}>
+            Catatan
+          </Txt>
+          <InputIsian value={s.note} onChangeText={s.setNote} placeholder="Opsional — ikut tercetak di struk" accessibilityLabel="Catatan" />
+        </View>
+        {hak.bukaLaci ? (
+          <Button
+            testID="buka-laci"
+            label="Buka Laci Kas"
+            loadingLabel="Membuka laci..."
+            loading={membukaLaci}
+            icon={IkonLaci}
+            variant="outline"
+            onPress={() => void bukaLaci()}
+          />
+        ) : null}
+      </CartSection>
+    </CartShell>
+  );
+}

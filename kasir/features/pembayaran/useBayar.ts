@@ -1,0 +1,95 @@
+// The pay sequence: fold, number, queue, then the success record; the sale reaches the server from the queue.
+import { useCallback, useRef, useState } from 'react';
+import { haptics, useToast } from '@/components/kit';
+import { getLastNota, getNotaLokalTerakhir, insertPendingTransaction, setLastNota } from '@/lib/db';
+import { getCashSessionId, getSeatNo } from '@/lib/perangkat';
+import { isOnline } from '@/lib/sync/penuh';
+import { syncPendingTransactions } from '@/lib/sync/kirim';
+import { pakaiPesananCounter } from '@/features/cetak/pesanan';
+import type { KitchenTicket, KitchenTicketItem, ReceiptItem, ReceiptTransaction } from '@/features/cetak/jenis';
+import { isCashMethod } from '@/features/cetak/printerService';
+import { uraikanKeranjang } from '@/features/keranjang/lipat';
+import { useCartStore } from '@/features/keranjang/useCartStore';
+import { barisStrukDari, namaKasir, susunCheckoutPayload, tiketDapurDari, transaksiStrukDari } from './logika';
+import { awalanNota, generateNota } from './nota';
+
+export const PESAN_GAGAL_SIMPAN = 'Gagal menyimpan transaksi. Coba lagi.';
+export const PESAN_RESEP_OFFLINE = 'Penebusan resep butuh koneksi internet. Lepas resep atau tunggu online.';
+
+export interface RekamanSukses {
+  nota: string;
+  total: number;
+  kembalian: number;
+  transaksi: ReceiptTransaction;
+  baris: ReceiptItem[];
+  tunai: boolean;
+  tiket: { header: KitchenTicket; lines: KitchenTicketItem[] } | null;
+}
+
+export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; layananMejaMode: string | null }) {
+  const toast = useToast();
+  const jalan = useRef(false);
+  const [sibuk, setSibuk] = useState(false);
+  const [sukses, setSukses] = useState<RekamanSukses | null>(null);
+  const ref = useRef(o);
+  ref.current = o;
+
+  const bayar = useCallback(async () => {
+    // One payment at a time: F9 pressed twice, Enter and the button together all make one sale.
+    if (jalan.current) return;
+    const s = useCartStore.getState();
+    const t = s.totals();
+    if (!ref.current.bolehBayar || s.items.length === 0 || s.paymentAmount < t.grandTotal) return;
+    jalan.current = true;
+    setSibuk(true);
+    try {
+      if (s.resep && !(await isOnline().catch(() => false))) {
+        toast.show(PESAN_RESEP_OFFLINE, 'error');
+        return;
+      }
+      const lipat = uraikanKeranjang(s.items);
+      if (!lipat.ok) {
+        haptics.error();
+        toast.show(lipat.pesan, 'error');
+        return;
+      }
+      try {
+        const kini = new Date();
+        const kursi = await getSeatNo();
+        const awalan = awalanNota(kini, kursi);
+        const [terakhir, lokal] = await Promise.all([getLastNota(), getNotaLokalTerakhir(awalan)]);
+        const nota = generateNota([terakhir, lokal], kini, kursi);
+        const transactionId = `${nota}-${Date.now()}`;
+        const payload = susunCheckoutPayload({ keranjang: s, total: t, baris: lipat.baris, nota, transactionId, sesiId: await getCashSessionId(), kini });
+        await insertPendingTransaction(transactionId, nota, payload, payload.createdAt);
+        await setLastNota(nota);
+        const kasir = namaKasir(ref.current.namaPengguna);
+        const transaksi = transaksiStrukDari(payload, { nota, kasir, createdAt: payload.createdAt, pelanggan: s.customerName });
+        setSukses({
+          nota,
+          total: transaksi.total,
+          kembalian: transaksi.kembalian,
+          transaksi,
+          baris: barisStrukDari(payload),
+          tunai: isCashMethod(payload.paymentMethod),
+          tiket: pakaiPesananCounter(ref.current.layananMejaMode) ? tiketDapurDari(payload, kasir) : null,
+        });
+        useCartStore.getState().clearCart();
+        haptics.success();
+        // The sale is safe in the queue; sending it is the queue's business and never holds the cashier.
+        void isOnline()
+          .then((on) => (on ? syncPendingTransactions() : null))
+          .catch((e) => console.warn('[bayar] sinkron latar gagal', e));
+      } catch (e) {
+        console.error('[bayar] transaksi tidak tersimpan', e);
+        haptics.error();
+        toast.show(PESAN_GAGAL_SIMPAN, 'error');
+      }
+    } finally {
+      jalan.current = false;
+      setSibuk(false);
+    }
+  }, [toast]);
+
+  return { bayar, sibuk, sukses, lupakanSukses: () => setSukses(null) };
+}
