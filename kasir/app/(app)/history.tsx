@@ -1,0 +1,3 @@
+import { LayarRiwayat } from '@/features/riwayat/LayarRiwayat';
+
+export default LayarRiwayat;
