@@ -113,7 +113,7 @@ export function LayarKasir() {
   const layout = useLayout();
   const params = useLocalSearchParams<{ cari?: string; t?: string }>();
   const namaToko = useAuthStore((s) => s.storeName);
-  const profil = useReceiptStore(namaToko);
+  const profil = useReceiptStore();
   const items = useCartStore((s) => s.items);
   const terpakai = useMemo(() => stokTerpakai(items), [items]);
   const versi = useSyncStore((s) => s.catalogVersion);

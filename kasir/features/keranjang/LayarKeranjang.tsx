@@ -15,8 +15,7 @@ export function LayarKeranjang() {
   const router = useRouter();
   const toast = useToast();
   const hak = useHakJual();
-  const namaToko = useAuthStore((s) => s.storeName);
-  const profil = useReceiptStore(namaToko);
+  const profil = useReceiptStore();
   const jumlah = useCartStore((s) => s.items.length);
   const total = useCartStore((s) => s.totals().grandTotal);
   const rows = useCartSummaryRows();

@@ -45,8 +45,7 @@ export function LayarPembayaran() {
   const fokus = useLayarFokus();
   const hak = useHakJual();
   const user = useAuthStore((s) => s.user);
-  const namaToko = useAuthStore((s) => s.storeName);
-  const profil = useReceiptStore(namaToko);
+  const profil = useReceiptStore();
   const s = useCartStore();
   const t = s.totals();
   const rows = useCartSummaryRows();
