@@ -28,6 +28,7 @@ import { HINT_KASIR, useTombolKasir, type AksiTombol } from './papanKetik';
 import { ProductCard } from './ProductCard';
 import { CategoryFilterButton, CategoryPicker, OpsiSheet, SatuanSheet } from './SheetKasir';
 import { useTambahBarang } from './useTambahBarang';
+import { Tekan } from './Tekan';
 
 export const TUNDA_CARI_MS = 300;
 export const UKURAN_HALAMAN = 1_500;
@@ -50,13 +51,14 @@ function CartBar({ onPress }: { onPress: () => void }) {
   }, [jumlah, geser]);
   return (
     <Animated.View pointerEvents={jumlah > 0 ? 'auto' : 'none'} style={{ position: 'absolute', left: 12, right: 12, bottom: 12, transform: [{ translateY: geser }] }}>
-      <Pressable
+      <Tekan
         testID="cart-bar"
         role="button"
         accessibilityLabel={`Keranjang, ${tampilTotalItem(qty)} barang, total ${formatCurrency(total)}`}
         onPress={onPress}
         className="flex-row items-center rounded-2xl bg-primary-600"
-        style={({ pressed }) => ({ gap: 12, paddingHorizontal: 16, paddingVertical: 12, opacity: pressed ? 0.9 : 1, boxShadow: '0px 8px 24px rgba(5, 150, 105, 0.35)' })}
+        style={{ gap: 12, paddingHorizontal: 16, paddingVertical: 12, boxShadow: '0px 8px 24px rgba(5, 150, 105, 0.35)' }}
+        redupTekan={0.9}
       >
         <View>
           <IkonKeranjang size={24} color="#FFFFFF" />
@@ -70,7 +72,7 @@ function CartBar({ onPress }: { onPress: () => void }) {
           Keranjang
         </Txt>
         <Uang nilai={total} v="uangTotal" className="text-white" />
-      </Pressable>
+      </Tekan>
     </Animated.View>
   );
 }
@@ -408,7 +410,7 @@ export function LayarKasir() {
                   inputRef={cariRef}
                   value={teks}
                   onChangeText={setTeks}
-                  placeholder="Cari nama, kode, atau scan barcode…"
+                  placeholder="Cari barang atau scan barcode…"
                   padded={false}
                   onKeyPress={(e) => {
                     const k = e.nativeEvent.key;
@@ -424,7 +426,7 @@ export function LayarKasir() {
               </View>
               <CategoryFilterButton kategori={kategori} onPress={() => setPilihKategori(true)} />
             </View>
-            <Txt testID="hint-kasir" v="mungil" numberOfLines={1}>
+            <Txt testID="hint-kasir" v="mungil" numberOfLines={2}>
               {HINT_KASIR}
             </Txt>
           </View>

@@ -1,12 +1,13 @@
 // A product tile of the cashier grid.
 import { memo, useState } from 'react';
 import { Image, Pressable, View } from 'react-native';
-import { Txt, Uang, dilayangi } from '@/components/kit';
+import { Txt, Uang } from '@/components/kit';
 import { useElemenPeta } from '@/components/peta/kait';
 import { useColors } from '@/components/theme';
 import { getProductImageSource, initialsFromName } from '@/lib/format';
 import { tampilStok, tampilTotalItem } from '@/lib/qty';
 import type { BarisProduk } from '@/lib/db';
+import { Tekan } from './Tekan';
 
 /** Pressed state for custom tiles. */
 export function useTekan() {
@@ -40,7 +41,6 @@ export const ProductCard = memo(function ProductCard({
   onPress: (p: BarisProduk, qty?: number) => void;
 }) {
   const w = useColors();
-  const t = useTekan();
   const [gambarGagal, setGambarGagal] = useState(false);
   const nama = produk.nama || produk.kode;
   const skala = Number(produk.skala_qty) || 1;
@@ -54,25 +54,18 @@ export const ProductCard = memo(function ProductCard({
     onPress(produk, Number.isFinite(n) && n > 0 ? n : undefined);
   });
   return (
-    <Pressable
+    <Tekan
       testID={`produk-${produk.kode}`}
       role="button"
       accessibilityLabel={`${nama}, ${habis ? 'habis' : `stok ${tampilStok(sisa, skala)}`}${terpakai > 0 ? `, ${tampilTotalItem(terpakai / skala)} di keranjang` : ''}`}
       aria-disabled={habis}
       disabled={habis}
       onPress={() => onPress(produk)}
-      onPressIn={t.onPressIn}
-      onPressOut={t.onPressOut}
       className="rounded-2xl border border-outline-200 bg-background-0"
-      style={({ pressed: _p, ...s }) => ({
-        height: tinggi,
-        padding: 6,
-        borderRadius: 16,
-        opacity: habis ? 0.45 : 1,
-        transform: [{ scale: t.ditekan ? 0.97 : 1 }],
-        borderColor: dilayangi(s) && !habis ? w.brand : undefined,
-        overflow: 'hidden',
-      })}
+      style={{ height: tinggi, padding: 6, borderRadius: 16, opacity: habis ? 0.45 : 1, overflow: 'hidden' }}
+      redupTekan={1}
+      gayaTekan={{ transform: [{ scale: 0.97 }] }}
+      gayaLayang={{ borderColor: w.brand }}
     >
       <View
         className="items-center justify-center bg-background-50"
@@ -115,6 +108,6 @@ export const ProductCard = memo(function ProductCard({
           </View>
         </View>
       </View>
-    </Pressable>
+    </Tekan>
   );
 });

@@ -11,6 +11,7 @@ import type { BarisProduk } from '@/lib/db';
 import { periksaPilihan, tambahanPerUnit, type GrupOpsi, type OpsiTerpilih, type PilihanOpsi } from '@/features/keranjang/opsi';
 import { IkonKategori } from './ikon';
 import { useNavDaftar } from './useNavDaftar';
+import { Tekan } from './Tekan';
 
 export interface SatuanJual {
   namaSatuan: string;
@@ -52,7 +53,7 @@ export function SatuanSheet({
         {baris.map((b, i) => {
           const aktif = bisa(b.stok);
           return (
-            <Pressable
+            <Tekan
               key={b.label}
               testID={`satuan-${b.label}`}
               role="option"
@@ -74,7 +75,7 @@ export function SatuanSheet({
                 </Txt>
               </View>
               <Uang nilai={b.harga} v="uangTegas" />
-            </Pressable>
+            </Tekan>
           );
         })}
       </View>
@@ -163,20 +164,20 @@ export function CategoryFilterButton({ kategori, onPress }: { kategori: string; 
   const w = useColors();
   const label = kategori === 'all' ? 'Semua Kategori' : kategori;
   return (
-    <Pressable
+    <Tekan
       testID="tombol-kategori"
       role="button"
       accessibilityLabel={`Kategori: ${label}. Ketuk untuk memilih`}
       onPress={onPress}
       className={`flex-row items-center rounded-xl border ${kategori === 'all' ? 'border-outline-100 bg-background-50' : 'border-primary-500 bg-primary-50'}`}
-      style={({ pressed }) => ({ gap: 6, paddingHorizontal: 12, minHeight: 44, maxWidth: 200, opacity: pressed ? 0.7 : 1 })}
+      style={{ gap: 6, paddingHorizontal: 12, minHeight: 44, maxWidth: 200 }}
     >
       <IkonKategori size={17} color={kategori === 'all' ? w.textMuted : w.brand} />
       <Txt v="tombolKecil" className={kategori === 'all' ? 'text-typography-700' : 'text-primary-700'} numberOfLines={1} style={{ flexShrink: 1 }}>
         {label}
       </Txt>
       <IkonPanahBawah size={14} color={w.textMuted} />
-    </Pressable>
+    </Tekan>
   );
 }
 
@@ -207,7 +208,7 @@ export function CategoryPicker({
       <SearchBar value={kueri} onChangeText={setKueri} placeholder="Cari kategori…" padded={false} autoFocus />
       <View {...peranWeb("listbox")} aria-label="Kategori" style={{ gap: 2, marginTop: 10, paddingBottom: 8 }}>
         {tersaring.map((x, i) => (
-          <Pressable
+          <Tekan
             key={x.v}
             role="option"
             aria-selected={x.v === kategori}
@@ -219,7 +220,7 @@ export function CategoryPicker({
             <Txt v={x.v === kategori ? 'badanTegas' : 'badan'} className={x.v === kategori ? 'text-primary-600' : undefined}>
               {x.l}
             </Txt>
-          </Pressable>
+          </Tekan>
         ))}
         {tersaring.length === 0 ? (
           <Txt v="sekunder" style={{ textAlign: 'center', paddingVertical: 20 }}>

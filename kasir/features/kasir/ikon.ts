@@ -25,3 +25,4 @@ export { TrashBinMinimalisticIcon as IkonBuang } from '@solar-icons/react-native
 export { DocumentTextIcon as IkonDokumen } from '@solar-icons/react-native/linear/document-text';
 export { HandMoneyIcon as IkonLaci } from '@solar-icons/react-native/linear/hand-money';
 export { SaleIcon as IkonDiskon } from '@solar-icons/react-native/linear/sale';
+export { ChefHatIcon as IkonDapur } from '@solar-icons/react-native/linear/chef-hat';

@@ -84,7 +84,8 @@ export function useTombolKasir(aktif: boolean, jalankan: (a: AksiTombol) => void
         ref.current.pindai(kode);
       }
     };
-    window.addEventListener('keydown', tekan);
-    return () => window.removeEventListener('keydown', tekan);
+    // In the capture phase: the text fields stop a key's propagation before it would bubble here.
+    window.addEventListener('keydown', tekan, true);
+    return () => window.removeEventListener('keydown', tekan, true);
   }, [aktif]);
 }

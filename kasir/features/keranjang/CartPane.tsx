@@ -19,12 +19,13 @@ import { cartUsesDiscount, pajakPresets } from './hitung';
 import type { CartItem } from './jenis';
 import { susunCatatanPilihan, tambahanPerUnit } from './opsi';
 import { useCartStore } from './useCartStore';
+import { Tekan } from '@/features/kasir/Tekan';
 
 export const PRESET_DISKON = [0, 5, 10, 15];
 
 function TombolBulat({ label, onPress, disabled, children, testID }: { label: string; onPress: () => void; disabled?: boolean; children: React.ReactNode; testID?: string }) {
   return (
-    <Pressable
+    <Tekan
       testID={testID}
       role="button"
       accessibilityLabel={label}
@@ -32,10 +33,11 @@ function TombolBulat({ label, onPress, disabled, children, testID }: { label: st
       disabled={disabled}
       onPress={onPress}
       className="items-center justify-center rounded-full border border-outline-200 bg-background-0"
-      style={({ pressed }) => ({ width: 34, height: 34, opacity: disabled ? 0.35 : pressed ? 0.6 : 1 })}
+      style={{ width: 34, height: 34, opacity: disabled ? 0.35 : 1 }}
+      redupTekan={0.6}
     >
       {children}
-    </Pressable>
+    </Tekan>
   );
 }
 
@@ -117,14 +119,15 @@ const BarisKeranjang = memo(function BarisKeranjang({
             </Txt>
           ) : null}
         </View>
-        <Pressable
+        <Tekan
           role="button"
           accessibilityLabel={`Hapus ${baris.nama} dari keranjang`}
           onPress={() => removeItem(baris)}
-          style={({ pressed }) => ({ width: 32, height: 32, alignItems: 'center', justifyContent: 'center', borderRadius: 16, opacity: pressed ? 0.6 : 1 })}
+          style={{ width: 32, height: 32, alignItems: 'center', justifyContent: 'center', borderRadius: 16 }}
+          redupTekan={0.6}
         >
           <IkonBuang size={18} color={w.error} />
-        </Pressable>
+        </Tekan>
       </View>
       {pakaiCatatan ? (
         <InputIsian
@@ -138,7 +141,7 @@ const BarisKeranjang = memo(function BarisKeranjang({
       <View className="flex-row items-center" style={{ gap: 8, flexWrap: 'wrap' }}>
         {hakHarga ? (
           <>
-            <Pressable
+            <Tekan
               role="button"
               accessibilityLabel={`Tipe harga ${baris.nama}: ${namaTipe(baris.priceType)}`}
               onPress={() => onPilihHarga(baris)}
@@ -150,7 +153,7 @@ const BarisKeranjang = memo(function BarisKeranjang({
                 {namaTipe(baris.priceType)}
               </Txt>
               <IkonPanahBawah size={12} color={w.textMuted} />
-            </Pressable>
+            </Tekan>
             <View style={{ width: 130 }}>
               <AmountInput
                 value={baris.harga}
@@ -223,13 +226,13 @@ export function CartPane({ pajakToko, layananMejaMode, tipeHarga }: { pajakToko:
       ) : null}
 
       <CartSection title="Pelanggan">
-        <Pressable
+        <Tekan
           testID="pilih-pelanggan"
           role="button"
           accessibilityLabel={`Pelanggan: ${s.customerName ?? 'Pelanggan Umum'}. Ketuk untuk mengganti`}
           onPress={() => setPilihPelanggan(true)}
           className="flex-row items-center rounded-2xl border border-outline-200 bg-background-0"
-          style={({ pressed }) => ({ gap: 10, padding: 12, opacity: pressed ? 0.7 : 1 })}
+          style={{ gap: 10, padding: 12 }}
         >
           <View className="items-center justify-center rounded-full bg-primary-50" style={{ width: 36, height: 36 }}>
             <IkonPelanggan size={18} color={w.brand} />
@@ -241,7 +244,7 @@ export function CartPane({ pajakToko, layananMejaMode, tipeHarga }: { pajakToko:
             <Txt v="redup">{s.customerId ?? 'Tanpa nama'}</Txt>
           </View>
           <IkonPanahBawah size={16} color={w.textMuted} />
-        </Pressable>
+        </Tekan>
       </CartSection>
 
       <CartSection title={`Item (${items.length})`}>

@@ -3,7 +3,8 @@
 import type { ReactNode } from 'react';
 import { ScrollView, View } from 'react-native';
 import { useRouter } from 'expo-router';
-import { Button, Chip, EmptyState, Screen, Txt, Uang, type ScreenHeaderProps } from '@/components/kit';
+import { Button, EmptyState, Screen, Txt, Uang, type ScreenHeaderProps } from '@/components/kit';
+import { Tekan } from '@/features/kasir/Tekan';
 import type { IkonKomponen } from '@/components/ikon';
 import { useColors } from '@/components/theme';
 import { useCartStore } from './useCartStore';
@@ -15,8 +16,9 @@ export interface BarisRingkasan {
 
 /** "Subtotal"; "Diskon" (negative) only with a bill discount; "Pajak" only with tax; a fee row when charged. */
 export function useCartSummaryRows(): BarisRingkasan[] {
-  const t = useCartStore((s) => s.totals());
-  return ringkasanDari(t);
+  // The whole state, not a derived object: a selector answering a new object on every read never settles.
+  const s = useCartStore();
+  return ringkasanDari(s.totals());
 }
 
 export function ringkasanDari(t: { subtotal: number; totalDiskon: number; totalPajak: number; biayaRacik?: number }): BarisRingkasan[] {
@@ -175,15 +177,35 @@ export function CartSection({ title, right, children, testID }: { title: string;
 export function CartModeSwitch({ aktif, jumlahLayanan = 0 }: { aktif: 'barang' | 'layanan'; jumlahLayanan?: number }) {
   const router = useRouter();
   const barang = useCartStore((s) => s.items.length);
+  const pilihan = [
+    { kunci: 'barang' as const, label: 'Barang', n: barang, ke: '/(app)/cart' },
+    { kunci: 'layanan' as const, label: 'Layanan', n: jumlahLayanan, ke: '/(app)/layanan-cart' },
+  ];
   return (
-    <View style={{ flexDirection: 'row', gap: 6 }} role="radiogroup" accessibilityLabel="Jenis keranjang">
-      <Chip label={`Barang${barang ? ` ${barang}` : ''}`} aksesLabel={`Keranjang barang, ${barang} baris`} active={aktif === 'barang'} onPress={() => aktif !== 'barang' && router.replace('/(app)/cart')} />
-      <Chip
-        label={`Layanan${jumlahLayanan ? ` ${jumlahLayanan}` : ''}`}
-        aksesLabel={`Keranjang layanan, ${jumlahLayanan} baris`}
-        active={aktif === 'layanan'}
-        onPress={() => aktif !== 'layanan' && router.replace('/(app)/layanan-cart' as never)}
-      />
+    <View role="radiogroup" accessibilityLabel="Jenis keranjang" className="flex-row rounded-full" style={{ padding: 3, gap: 2, backgroundColor: 'rgba(255, 255, 255, 0.18)' }}>
+      {pilihan.map((p) => {
+        const ya = p.kunci === aktif;
+        return (
+          <Tekan
+            key={p.kunci}
+            role="radio"
+            aria-checked={ya}
+            accessibilityLabel={`Keranjang ${p.label.toLowerCase()}, ${p.n} baris`}
+            onPress={() => !ya && router.replace(p.ke as never)}
+            className="flex-row items-center rounded-full"
+            style={{ gap: 6, paddingHorizontal: 12, height: 32, backgroundColor: ya ? '#FFFFFF' : 'transparent' }}
+          >
+            <Txt v="tombolKecil" style={{ color: ya ? '#047857' : '#FFFFFF' }}>
+              {p.label}
+            </Txt>
+            {p.n > 0 ? (
+              <View className="rounded-full" style={{ minWidth: 18, height: 18, paddingHorizontal: 5, alignItems: 'center', justifyContent: 'center', backgroundColor: ya ? '#059669' : 'rgba(255, 255, 255, 0.3)' }}>
+                <Txt v="lencana">{String(p.n)}</Txt>
+              </View>
+            ) : null}
+          </Tekan>
+        );
+      })}
     </View>
   );
 }

@@ -5,7 +5,7 @@ import { Button, Txt, Uang } from '@/components/kit';
 import { LapisanPeta } from '@/components/peta/kait';
 import { IkonSukses } from '@/components/ikon';
 import { useColors } from '@/components/theme';
-import { IkonPrinter } from '@/features/kasir/ikon';
+import { IkonDapur, IkonPrinter } from '@/features/kasir/ikon';
 
 export interface CheckoutSuccessDialogProps {
   visible: boolean;
@@ -89,6 +89,7 @@ export function CheckoutSuccessDialog({
                   testID="cetak-tiket-dapur"
                   label="Cetak Tiket Dapur"
                   accessibilityLabel="Cetak ulang tiket dapur"
+                  icon={IkonDapur}
                   variant="secondary"
                   loading={printingKitchen}
                   disabled={sibuk}

@@ -101,8 +101,9 @@ export function LayarPembayaran() {
         void bayarRef.current();
       }
     };
-    window.addEventListener('keydown', tekan);
-    return () => window.removeEventListener('keydown', tekan);
+    // In the capture phase: the amount field stops a key's propagation before it would bubble here.
+    window.addEventListener('keydown', tekan, true);
+    return () => window.removeEventListener('keydown', tekan, true);
   }, [fokus, sukses]);
 
   const kurang = s.paymentAmount < t.grandTotal;

@@ -10,6 +10,7 @@ import { tampilDariWire } from '@/lib/qty';
 import { useCartStore } from '@/features/keranjang/useCartStore';
 import type { Resep } from '@/features/keranjang/jenis';
 import { IkonResep } from '@/features/kasir/ikon';
+import { Tekan } from '@/features/kasir/Tekan';
 
 export function ringkasSisa(r: Resep): string {
   return r.items.map((i) => `${i.nama} ${tampilDariWire(i.sisa)} ${i.satuan ?? ''}`.trim()).join(' · ');
@@ -46,13 +47,13 @@ export function LayarPilihResep() {
           />
         ) : (
           daftar.map((r) => (
-            <Pressable
+            <Tekan
               key={r.noResep}
               role="button"
               accessibilityLabel={`Resep ${r.noResep}, ${r.pasienNama ?? ''}`}
               onPress={() => pilih(r)}
               className="rounded-2xl border border-outline-200 bg-background-0"
-              style={({ pressed }) => ({ padding: 14, gap: 4, opacity: pressed ? 0.7 : 1 })}
+              style={{ padding: 14, gap: 4 }}
             >
               <View className="flex-row items-center" style={{ gap: 8 }}>
                 <Txt v="judulKartu" style={{ flex: 1 }} numberOfLines={1}>
@@ -68,7 +69,7 @@ export function LayarPilihResep() {
                 {r.tipe === 'OWA' ? 'OWA' : r.dokterNama || 'Resep dokter'} · {tanggalSingkat(r.tglResep)}
               </Txt>
               <Txt v="sekunder">Sisa: {ringkasSisa(r)}</Txt>
-            </Pressable>
+            </Tekan>
           ))
         )}
       </View>

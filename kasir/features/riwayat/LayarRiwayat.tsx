@@ -15,6 +15,7 @@ import { useSyncStore } from '@/lib/sync/store';
 import { IkonLayanan, IkonRiwayatDuo, IkonTas } from '@/features/kasir/ikon';
 import { countDead, gabungServer, gabungServerLayanan, mergeRiwayat, type EntriRiwayat, type LayananServer, type PenjualanServer, type UrutanRiwayat } from './gabung';
 import { LencanaSinkron, waktuEntri } from './tampilan';
+import { Tekan } from '@/features/kasir/Tekan';
 
 type Sumber = 'semua' | 'transaksi' | 'layanan';
 
@@ -35,13 +36,13 @@ function BarisEntri({ e, onBuka, onUlang, mengulang }: { e: EntriRiwayat; onBuka
   const kode = e.sumber === 'transaksi' || /^LY\d+$/.test(e.title);
   const gagal = e.status === 'FAILED' || e.status === 'DEAD';
   return (
-    <Pressable
+    <Tekan
       testID={`riwayat-${e.id}`}
       role="button"
       accessibilityLabel={`${e.title}, ${e.status}`}
       onPress={onBuka}
       className={`rounded-2xl border bg-background-0 ${e.status === 'DEAD' ? 'border-error-300' : 'border-outline-200'}`}
-      style={({ pressed }) => ({ padding: 14, gap: 8, opacity: pressed ? 0.75 : 1 })}
+      style={{ padding: 14, gap: 8 }}
     >
       <View className="flex-row items-center" style={{ gap: 12 }}>
         <View className="items-center justify-center rounded-xl bg-primary-50" style={{ width: 40, height: 40 }}>
@@ -76,7 +77,7 @@ function BarisEntri({ e, onBuka, onUlang, mengulang }: { e: EntriRiwayat; onBuka
           <Button testID={`ulang-${e.id}`} label="Coba Lagi" loadingLabel="Mencoba lagi..." loading={mengulang} size="sm" variant="secondary" fullWidth={false} onPress={onUlang} />
         </View>
       ) : null}
-    </Pressable>
+    </Tekan>
   );
 }
 
@@ -213,7 +214,7 @@ export function LayarRiwayat() {
     router.push({ pathname: e.sumber === 'transaksi' ? '/(app)/transaction-detail' : '/(app)/layanan-detail', params: { id: e.id } } as never);
 
   return (
-    <Screen testID="layar-riwayat" header={{ title: 'Riwayat', subtitle: 'Transaksi barang & layanan' }} refreshControl={control}>
+    <Screen testID="layar-riwayat" header={{ title: 'Riwayat', subtitle: 'Transaksi barang & layanan' }} refreshControl={control} readable>
       <SearchBar value={teks} onChangeText={setTeks} placeholder="Cari nota atau kasir…" />
       <View style={{ paddingHorizontal: 16, gap: 10 }}>
         <ScrollView horizontal showsHorizontalScrollIndicator={false} contentContainerStyle={{ gap: 8 }}>
