@@ -1,0 +1,3 @@
+import { LayarDetailLayanan } from '@/features/riwayat/LayarDetailLayanan';
+
+export default LayarDetailLayanan;

@@ -1,0 +1,3 @@
+import { LayarDetailTransaksi } from '@/features/riwayat/LayarDetailTransaksi';
+
+export default LayarDetailTransaksi;
