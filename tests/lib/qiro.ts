@@ -93,12 +93,16 @@ export async function startQiro(options: QiroOptions = {}): Promise<Qiro> {
       () => reject(new Error(`qiro not ready after ${options.readyTimeoutMs ?? 20_000} ms\n${stdout.join('\n')}\n${stderr.join('\n')}`)),
       options.readyTimeoutMs ?? 20_000,
     );
-    lineReader(proc.stdout!, stdout, (line) => {
+    // The demo owner's one-time password comes on standard error; either stream is read.
+    const demoDari = (line: string) => {
       const demo = /^\[demo\] .*?email: (\S+).*?kata sandi: (\S+)/.exec(line);
       if (demo) {
         demoEmail = demo[1];
         demoPassword = demo[2];
       }
+    };
+    lineReader(proc.stdout!, stdout, (line) => {
+      demoDari(line);
       if (line.includes('[boot] Siap.')) {
         const m = /http:\/\/127\.0\.0\.1:(\d+)/.exec(line);
         clearTimeout(timer);
@@ -106,7 +110,7 @@ export async function startQiro(options: QiroOptions = {}): Promise<Qiro> {
         else reject(new Error(`ready line without a port: ${line}`));
       }
     });
-    lineReader(proc.stderr!, stderr, () => {});
+    lineReader(proc.stderr!, stderr, demoDari);
     exited.then(({ code, signal }) => {
       clearTimeout(timer);
       reject(new Error(`qiro ended before ready (code ${code}, signal ${signal})\n${stderr.join('\n')}`));
