@@ -53,12 +53,31 @@ void on_main_window_event(const App&, platform::WindowEvent& event) {
   (void)platform::window_hide("main");
 }
 
+MainWindowStep main_window_step(bool exists, bool has_page, bool server_running) {
+  if (!exists) return MainWindowStep::Build;
+  if (has_page) return MainWindowStep::Show;
+  return server_running ? MainWindowStep::Reload : MainWindowStep::ShowSplash;
+}
+
+bool main_window_has_page() {
+  return platform::window_exists("main") && platform::window_url("main") != kUnloadedPage;
+}
+
+void unload_main_window() {
+  if (!platform::window_exists("main")) return;
+  (void)platform::window_load("main", kUnloadedPage);
+  (void)platform::window_close("main");  // refused by its handler, which hides it
+}
+
 void open_main_window(const App& app) {
   app.run_on_ui([app]() {
-    if (platform::window_exists("main")) {
-      (void)platform::window_unminimize("main");
-      (void)platform::window_show("main");
-      (void)platform::window_focus("main");
+    const bool exists = platform::window_exists("main");
+    const MainWindowStep step = main_window_step(exists, main_window_has_page(), granted_server_port(app).has_value());
+    if (step == MainWindowStep::ShowSplash) {
+      if (platform::window_exists("splash")) {
+        (void)platform::window_show("splash");
+        (void)platform::window_focus("splash");
+      }
       return;
     }
     std::uint16_t port = 3000;
@@ -69,6 +88,16 @@ void open_main_window(const App& app) {
     bool online = is_online_edition(app);
     auto folder = platform::program_folder();
     bool has_kasir = folder && platform::entry_exists(*folder / "build" / "kasir" / "index.html");
+    if (step == MainWindowStep::Reload) {
+      platform::WindowOptions o = main_window_options(online, port, has_kasir, "");
+      (void)platform::window_load("main", o.asset ? std::string(config::kAssetBaseUrl) + o.url : o.url);
+    }
+    if (step != MainWindowStep::Build) {
+      (void)platform::window_unminimize("main");
+      (void)platform::window_show("main");
+      (void)platform::window_focus("main");
+      return;
+    }
     auto title = main_window_title(app.context().package.version.text, read_sku_json(app));
     if (platform::build_window(main_window_options(online, port, has_kasir, title))) return;
     platform::window_set_event_handler("main", [app](platform::WindowEvent& e) { on_main_window_event(app, e); });

@@ -88,7 +88,9 @@ void pump_server_output(const App& app, platform::ProcessEvent event) {
           platform::window_focus("splash");
           return;
         }
-        if (platform::window_exists("main")) platform::window_close("main");
+        // Hidden without its page: a process that binds the port the server left must not receive the
+        // cashier pages' requests (with their session) when the window is shown again.
+        unload_main_window();
         // The configured splash window, opened on its failure screen.
         const config::WindowConfig* splash = app.context().config.window("splash");
         if (!splash) return;

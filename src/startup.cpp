@@ -81,7 +81,8 @@ void on_run_event(const App& app, RunEvent event) {
 void on_second_instance(const App& app, const std::vector<std::string>&, const std::string&) {
   app.run_on_ui([]() {
     platform::journal("second-instance", {});
-    if (platform::window_exists("main")) {
+    // A main window whose page went with the server is no use; the splash tells the user why.
+    if (main_window_has_page()) {
       (void)platform::window_unminimize("main");
       (void)platform::window_show("main");
       (void)platform::window_focus("main");

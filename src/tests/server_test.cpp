@@ -77,3 +77,24 @@ TEST(MainWindow, SettingsPerEdition) {
     EXPECT_TRUE(o.resizable);
   }
 }
+
+TEST(MainWindow, BringingItBackByItsState) {
+  using kovra::MainWindowStep;
+  struct Case {
+    bool exists, has_page, server_running;
+    MainWindowStep step;
+  };
+  const Case cases[] = {
+      {false, false, true, MainWindowStep::Build},
+      {false, false, false, MainWindowStep::Build},  // the online edition has no server of its own
+      {true, true, true, MainWindowStep::Show},
+      {true, true, false, MainWindowStep::Show},
+      // Its page went with the server: loaded again only from a server of ours, never from whatever holds
+      // the port now.
+      {true, false, true, MainWindowStep::Reload},
+      {true, false, false, MainWindowStep::ShowSplash},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kovra::main_window_step(c.exists, c.has_page, c.server_running), c.step)
+        << c.exists << c.has_page << c.server_running;
+}

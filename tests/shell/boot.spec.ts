@@ -89,7 +89,7 @@ test('server ending before readiness: the splash turns into its failure screen, 
   expect((await shell.window('splash')).visible).toBe(true);
 });
 
-test('server ending after readiness: main hidden with its page kept, a failure splash opens', async ({ launch }) => {
+test('server ending after readiness: main hidden with its page unloaded, a failure splash opens', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_EXIT_AFTER_READY: '4', QIRO_EXIT_AFTER_READY_MS: '4000' } });
   await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
@@ -101,18 +101,31 @@ test('server ending after readiness: main hidden with its page kept, a failure s
     height: 260, resizable: false, decorations: false, centered: true });
   expect(shell.stderr).toContain('[qiro] sidecar berhenti: exit code: 4');
 
+  // The cashier pages are gone from the window before it is hidden: nothing of them runs or asks the port.
+  const journal = await shell.journal();
+  const blank = journal.find((e) => e.kind === 'page-committed' && e.label === 'main' && e.url === 'about:blank')!;
+  const hidden = journal.find((e) => e.kind === 'visible' && e.label === 'main' && e.visible === false)!;
+  expect(blank).toBeDefined();
+  expect(hidden).toBeDefined();
+  expect(journal.find((e) => e.kind === 'window-load' && e.label === 'main' && e.url === 'about:blank')!.seq)
+    .toBeLessThan(hidden.seq);
   const main = await shell.window('main');
-  expect(main.visible).toBe(false);
+  expect(main).toMatchObject({ visible: false, url: 'about:blank' });
+  expect(await shell.evaluate('main', 'return [location.href, window.__penanda ?? null]')).toEqual(['about:blank', null]);
   const page = await shell.until(
     () => shell.evaluate('splash', 'return { failed: document.body.classList.contains("failed"), title: document.title }'),
     (p) => p.failed, 'failure screen');
   expect(page.title).toBe('Kovra PoS — berhenti');
 
-  // A second launch brings the same window back, with the state of its page.
+  // A second launch or the tray brings back the failure screen, not an empty window.
+  await shell.control('window', { label: 'splash', op: 'hide' });
+  await shell.until(() => shell.window('splash'), (w) => !w.visible, 'splash hidden');
   const second = Shell.start({ reuse: shell.dir });
   expect((await second.waitExit(30_000)).code).toBe(0);
-  await shell.until(() => shell.window('main'), (w) => w.visible, 'main shown again');
-  expect(await shell.evaluate('main', 'return window.__penanda')).toBe(4242);
+  await shell.until(() => shell.window('splash'), (w) => w.visible, 'splash shown again');
+  await shell.control('tray', { item: 'buka' });
+  await new Promise((r) => setTimeout(r, 500));
+  expect(await shell.window('main')).toMatchObject({ visible: false, url: 'about:blank' });
 });
 
 test('closing the main window hides it; a second launch shows it again', async ({ launch }) => {
