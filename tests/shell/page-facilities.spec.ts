@@ -57,3 +57,32 @@ test('a page asking for the device location gets a native question; a refusal re
   // 1 = PERMISSION_DENIED
   expect(await shell.until(() => shell.evaluate('main', 'return window.__lokasi ?? null'), (v) => v !== null, 'answer')).toBe(1);
 });
+
+test('an alert flood opens one box per window, and the box goes with its page', async ({ launch }) => {
+  const shell = await launch();
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
+  const since = (await shell.journal()).at(-1)!.seq;
+  expect(await shell.evaluate('main', "for (let i = 0; i < 300; i++) alert('banjir ' + i); return 'lanjut'")).toBe('lanjut');
+  // A frame of the page floods too (same road: the window's one script-dialog handler).
+  await shell.evaluate('main', `
+    const f = document.createElement('iframe');
+    f.srcdoc = '<script>for (let i = 0; i < 100; i++) alert("bingkai " + i)<\/script>';
+    document.body.appendChild(f);
+    await new Promise((r) => f.addEventListener('load', r));
+    return true;`);
+  const boxes = (await shell.journal()).filter((e) => e.seq > since && e.kind === 'message');
+  expect(boxes.map((b) => b.text)).toEqual(['banjir 0']);
+  const dropped = (await shell.journal()).filter((e) => e.seq > since && e.kind === 'alert-dropped').map((e) => e.text);
+  expect(dropped).toHaveLength(399);
+  expect(dropped).toContain('bingkai 99');
+  const open = await shell.control('dialogs');
+  expect(open).toHaveLength(1);
+
+  // The page goes (the window loads a page anew): its box goes with it, and the next page starts afresh.
+  const url = (await shell.window('main')).url;
+  await shell.control('window', { label: 'main', op: 'navigate', url });
+  await shell.until(() => shell.control('dialogs'), (d) => d.length === 0, 'box closed with its page');
+  await shell.waitFor((e) => e.seq > since && e.kind === 'page-loaded' && e.label === 'main', 'page again');
+  await shell.evaluate('main', "alert('halaman baru'); return true");
+  await shell.until(() => shell.control('dialogs'), (d) => d.length === 1, 'a new box');
+});

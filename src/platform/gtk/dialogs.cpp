@@ -48,7 +48,8 @@ long long track(GtkWidget* dialog) {
 }
 }  // namespace
 
-void show_message_box(const std::string& title, const std::string& text) {
+namespace {
+GtkWidget* message_box(const std::string& title, const std::string& text) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
                                              GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
@@ -56,24 +57,61 @@ void show_message_box(const std::string& title, const std::string& text) {
   long long id = track(dialog);
   journal("message", {{"dialog", id}, {"title", title}, {"text", text}});
   gtk_widget_show(dialog);
+  return dialog;
 }
+
+// The one box a window's page has open (its alert or its confirm), keyed by the window. A page gets no
+// second box while one is open, and its box goes when the page goes.
+std::map<GtkWindow*, GtkWidget*> g_page_boxes;
+
+void hold_page_box(GtkWindow* owner, GtkWidget* box) {
+  g_page_boxes[owner] = box;
+  g_object_set_data(G_OBJECT(box), "kovra-page-owner", owner);
+  g_signal_connect(box, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     auto* owner = static_cast<GtkWindow*>(g_object_get_data(G_OBJECT(w), "kovra-page-owner"));
+                     auto it = g_page_boxes.find(owner);
+                     if (it != g_page_boxes.end() && it->second == w) g_page_boxes.erase(it);
+                   }), nullptr);
+}
+
+bool is_confirm(GtkWidget* box) { return g_object_get_data(G_OBJECT(box), "kovra-confirm") != nullptr; }
+}  // namespace
+
+void show_message_box(const std::string& title, const std::string& text) { (void)message_box(title, text); }
 
 namespace gtk {
 
 // alert() shows a box and returns at once; confirm() asks natively and answers when the user has chosen.
+// One box per window's page at a time: a page that alerts in a loop (or a frame inside it) gets a single
+// box, not one native window per call.
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer owner) {
+  auto* window = GTK_WINDOW(owner);
   auto type = webkit_script_dialog_get_dialog_type(dialog);
   const char* message = webkit_script_dialog_get_message(dialog);
-  const char* title = gtk_window_get_title(GTK_WINDOW(owner));
+  const char* title = gtk_window_get_title(window);
+  auto open = g_page_boxes.find(window);
+  GtkWidget* current = open == g_page_boxes.end() ? nullptr : open->second;
   if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
-    show_message_box(title ? title : "", message ? message : "");
+    if (current) {
+      journal("alert-dropped", {{"text", message ? message : ""}});
+      return TRUE;
+    }
+    hold_page_box(window, message_box(title ? title : "", message ? message : ""));
     return TRUE;
   }
   if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+    if (current && is_confirm(current)) {
+      // A question is already waiting for the user: this one is answered "no" without asking.
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      return TRUE;
+    }
+    // A question wins over an alert still on screen: the page waits for its answer.
+    if (current) gtk_dialog_response(GTK_DIALOG(current), GTK_RESPONSE_DELETE_EVENT);
     webkit_script_dialog_ref(dialog);
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
                                             GTK_BUTTONS_OK_CANCEL, "%s", message ? message : "");
     gtk_window_set_title(GTK_WINDOW(box), title ? title : "");
+    g_object_set_data(G_OBJECT(box), "kovra-confirm", GINT_TO_POINTER(1));
     g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
                        auto* sd = static_cast<WebKitScriptDialog*>(data);
                        webkit_script_dialog_confirm_set_confirmed(sd, response == GTK_RESPONSE_OK);
@@ -82,11 +120,21 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer o
                        gtk_widget_destroy(GTK_WIDGET(d));
                      }), dialog);
     long long id = track(box);
+    hold_page_box(window, box);
     journal("confirm", {{"dialog", id}, {"title", title ? title : ""}, {"text", message ? message : ""}});
     gtk_widget_show(box);
     return TRUE;
   }
   return FALSE;
+}
+
+void close_page_dialogs(GtkWindow* owner) {
+  auto it = g_page_boxes.find(owner);
+  if (it == g_page_boxes.end()) return;
+  GtkWidget* box = it->second;
+  g_page_boxes.erase(it);
+  // As if dismissed: an alert just goes, a confirm answers "no" to the page that asked.
+  gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_DELETE_EVENT);
 }
 
 // Geolocation, microphone and camera: the page asks, the user answers in a native question box, as a

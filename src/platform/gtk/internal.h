@@ -13,6 +13,10 @@ void register_asset_scheme(WebKitWebContext* context);
 // Handles a page's alert (non-blocking box) and confirm (asynchronous native question).
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer window_title);
 
+// The page of this window went (another page committed, or the window closed): its open alert or confirm
+// box goes with it, a confirm answering "no".
+void close_page_dialogs(GtkWindow* owner);
+
 // Asks the user about a page's request for location, microphone or camera.
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer window);
 

@@ -256,6 +256,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   auto* w = static_cast<Win*>(data);
   std::string label = w->label;
   auto handler = w->handler;
+  gtk::close_page_dialogs(w->window);
   event_hub().reset(label, true);
   if (g_page_reset) g_page_reset(label);
   journal("window-destroyed", {{"label", label}});
@@ -284,6 +285,7 @@ bool refuse_move(Win* w, const std::string& target) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* w = static_cast<Win*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
+    gtk::close_page_dialogs(w->window);
     event_hub().reset(w->label, false);
     if (g_page_reset) g_page_reset(w->label);
     const char* uri = webkit_web_view_get_uri(view);
