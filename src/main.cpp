@@ -65,10 +65,17 @@ int main(int argc, char** argv) {
   // 4.3 Managed state.
   app.manage(std::make_shared<UpdaterAktif>(UpdaterAktif{updater_flag}));
   // 4.6 Window-state persistence and the pages' persistent storage.
-  if (auto roaming = platform::roaming_app_data())
+  // The pages keep their sealed credentials, and WebKit the key that opens them, in the website data: the
+  // application's folders are made the user's alone before any web view starts.
+  if (auto roaming = platform::roaming_app_data()) {
+    (void)platform::make_private_folder(*roaming / id);
     platform::set_window_state_file((*roaming / id / ".window-state.json").string());
-  if (auto local = platform::local_app_data())
+  }
+  if (auto local = platform::local_app_data()) {
+    for (const char* folder : {"webview", "webview-cache"}) (void)platform::make_private_folder(*local / id / folder);
+    (void)platform::make_private_folder(*local / id);
     platform::set_website_data_folders((*local / id / "webview").string(), (*local / id / "webview-cache").string());
+  }
   // 4.7 Page calls: capability check, then the platform operations and the dispatcher.
   platform::set_page_call_handler([app](platform::PageCall call) { handle_page_call(app, std::move(call)); });
 

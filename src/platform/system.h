@@ -29,6 +29,11 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& p);
 std::optional<std::filesystem::path> roaming_app_data();
 std::optional<std::filesystem::path> local_app_data();
 
+// Makes the folder the user's alone: created when missing (its parents as usual), itself and every folder
+// below it 0700, every file below it without group or other rights; links are not followed. Data written
+// by earlier versions with looser rights is tightened too. False when the folder cannot be made.
+bool make_private_folder(const std::filesystem::path& p);
+
 // One line (a line break is added) on the process's standard error, written in one piece.
 void console_error_line(std::string_view text);
 

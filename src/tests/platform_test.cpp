@@ -2,16 +2,19 @@
 // lossy UTF-8, and child processes with their groups.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
 #include "platform/event_hub.h"
 #include "platform/process.h"
+#include "platform/system.h"
 #include "platform/window_state.h"
 
 using namespace kovra::platform;
@@ -263,4 +266,39 @@ TEST(Process, MissingProgramFailsToStart) {
   auto r = spawn({"/nonexistent/qiro", {}}, c.sink());
   ASSERT_TRUE(std::holds_alternative<std::string>(r));
   EXPECT_NE(std::get<std::string>(r).find("No such file"), std::string::npos);
+}
+
+TEST(PrivateFolder, MadeAndTightenedWithoutFollowingLinks) {
+  char tmpl[] = "/tmp/kovra-private-XXXXXX";
+  std::filesystem::path root = mkdtemp(tmpl);
+  ::chmod(root.c_str(), 0755);
+  auto mode = [](const std::filesystem::path& p) {
+    struct stat st{};
+    ::lstat(p.c_str(), &st);
+    return st.st_mode & 0777;
+  };
+  // Left by an earlier version with the usual rights, and a file elsewhere that a link points to.
+  std::filesystem::path app = root / "share" / "id.app";
+  std::filesystem::create_directories(app / "webview" / "localstorage");
+  ::chmod((app / "webview").c_str(), 0755);
+  ::chmod((app / "webview" / "localstorage").c_str(), 0775);
+  std::ofstream(app / "webview" / "localstorage" / "x.localstorage") << "rahasia";
+  ::chmod((app / "webview" / "localstorage" / "x.localstorage").c_str(), 0664);
+  std::ofstream(root / "lain.txt") << "milik orang lain";
+  ::chmod((root / "lain.txt").c_str(), 0644);
+  std::filesystem::create_symlink(root / "lain.txt", app / "webview" / "tautan");
+
+  ASSERT_TRUE(make_private_folder(app));
+  EXPECT_EQ(mode(app), 0700u);
+  EXPECT_EQ(mode(app / "webview"), 0700u);
+  EXPECT_EQ(mode(app / "webview" / "localstorage"), 0700u);
+  EXPECT_EQ(mode(app / "webview" / "localstorage" / "x.localstorage"), 0600u);
+  EXPECT_EQ(mode(root / "lain.txt"), 0644u);
+  EXPECT_EQ(mode(root / "share"), 0755u & ~static_cast<unsigned>(::umask(::umask(0))));  // parents as usual
+
+  // A new one is private from the start; a file in its place is refused.
+  ASSERT_TRUE(make_private_folder(root / "baru" / "id.app"));
+  EXPECT_EQ(mode(root / "baru" / "id.app"), 0700u);
+  EXPECT_FALSE(make_private_folder(root / "lain.txt"));
+  std::filesystem::remove_all(root);
 }

@@ -3,6 +3,7 @@
 #include "platform/window.h"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
@@ -65,6 +66,21 @@ std::string g_state_file;
 WindowStates g_states;  // loaded at start, updated as windows change, written at exit
 bool g_states_loaded = false;
 WebKitWebContext* g_context = nullptr;
+
+// WebKit starts its network and web processes when a view is made or loads; they inherit this process's
+// file mode mask and write the website data (local storage, IndexedDB, caches) with it. Around those
+// moments the mask keeps everything they create the user's alone; the rest of the shell, and the programs
+// it opens for the user, keep the user's own mask.
+class PrivateFiles {
+ public:
+  PrivateFiles() : previous_(::umask(077)) {}
+  ~PrivateFiles() { ::umask(previous_); }
+  PrivateFiles(const PrivateFiles&) = delete;
+  PrivateFiles& operator=(const PrivateFiles&) = delete;
+
+ private:
+  mode_t previous_;
+};
 
 Win* find(const std::string& label) {
   auto it = g_windows.find(label);
@@ -400,10 +416,12 @@ void save_window_state() {
   std::filesystem::create_directories(std::filesystem::path(g_state_file).parent_path(), ec);
   std::string tmp = g_state_file + ".tmp";
   {
+    PrivateFiles private_files;
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out << serialize_window_states(g_states);
     if (!out) return;
   }
+  ::chmod(tmp.c_str(), 0600);
   std::filesystem::rename(tmp, g_state_file, ec);
 }
 
@@ -423,6 +441,7 @@ std::optional<std::string> build_window(const WindowOptions& o) {
 
   std::string url = o.asset ? std::string(config::kAssetBaseUrl) + o.url : o.url;
   w->home_origin = navigation_origin(url);
+  PrivateFiles private_files;
   auto* manager = make_content_manager(w);
   w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "user-content-manager",
                                          manager, nullptr));
@@ -576,6 +595,7 @@ bool window_load(const std::string& label, const std::string& url) {
   if (!w) return false;
   w->home_origin = navigation_origin(url);
   journal("window-load", {{"label", label}, {"url", url}});
+  PrivateFiles private_files;
   webkit_web_view_load_uri(w->view, url.c_str());
   return true;
 }

@@ -1,7 +1,9 @@
 #include "platform/system.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -36,6 +38,22 @@ std::optional<std::filesystem::path> roaming_app_data() {
 std::optional<std::filesystem::path> local_app_data() {
   if (auto v = env_var("LOCALAPPDATA")) return std::filesystem::path(*v);
   return xdg_data_home();
+}
+
+bool make_private_folder(const std::filesystem::path& p) {
+  std::error_code ec;
+  std::filesystem::create_directories(p.parent_path(), ec);
+  if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st{};
+  if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::chmod(p.c_str(), 0700) != 0) return false;
+  for (auto it = std::filesystem::recursive_directory_iterator(p, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+       it.increment(ec)) {
+    struct stat e{};
+    if (::lstat(it->path().c_str(), &e) != 0) continue;
+    if (S_ISDIR(e.st_mode)) ::chmod(it->path().c_str(), 0700);
+    else if (S_ISREG(e.st_mode) && (e.st_mode & 077)) ::chmod(it->path().c_str(), e.st_mode & 0700);
+  }
+  return true;
 }
 
 void console_error_line(std::string_view text) {

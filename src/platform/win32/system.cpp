@@ -90,4 +90,11 @@ void console_error_line(std::string_view text) {
   }
 }
 
+// The per-user data folders (%LOCALAPPDATA%, %APPDATA%) are the user's alone by their inherited ACL.
+bool make_private_folder(const std::filesystem::path& p) {
+  std::error_code ec;
+  std::filesystem::create_directories(p, ec);
+  return std::filesystem::is_directory(p, ec);
+}
+
 }  // namespace kovra::platform
