@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -131,11 +132,20 @@ void write_journal_file() {
     std::lock_guard lock(g_mutex);
     text = g_journal.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
-  if (FILE* f = std::fopen((path + ".tmp").c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    std::rename((path + ".tmp").c_str(), path.c_str());
+  // The journal holds what the pages asked and saw: the user's alone, never written through a link.
+  const std::string tmp = path + ".tmp";
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ::fchmod(fd, 0600);
+  size_t off = 0;
+  while (off < text.size()) {
+    ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+    if (n <= 0) break;
+    off += static_cast<size_t>(n);
   }
+  ::close(fd);
+  if (off == text.size()) std::rename(tmp.c_str(), path.c_str());
 }
 
 void add_control_command(const std::string& name, ControlHandler handler) {
@@ -156,18 +166,28 @@ void start_test_control() {
     return;
   }
   std::memcpy(addr.sun_path, path.c_str(), path.size());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+  // The channel can drive the windows and read the pages: its socket exists only with the user's rights
+  // (never, even briefly, with the usual ones), and a peer of another user is turned away.
+  const mode_t mask = ::umask(0177);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::umask(mask);
+  if (!bound || ::listen(fd, 16) != 0) {
     console_error_line("[test] control channel unavailable: " + path);
     ::close(fd);
     return;
   }
-  ::chmod(path.c_str(), 0600);
   std::thread([fd]() {
     for (;;) {
       int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (c < 0) {
         if (errno == EINTR) continue;
         return;
+      }
+      ucred peer{};
+      socklen_t len = sizeof peer;
+      if (::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::geteuid()) {
+        ::close(c);
+        continue;
       }
       auto conn = std::make_shared<Connection>();
       conn->fd = c;
