@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The Windows build's child processes under wine64: output lines in order with the exit code, standard
+# input, the kill of the whole job, a missing program, and a child that ends with its parent (the job
+# object closed by the system when the parent dies) while one started without that outlives it.
+# Prints "SKIPPED: ..." and succeeds when wine64 or the cross-compiled probe is missing.
+#   process.sh <process_probe.exe>
+set -euo pipefail
+probe="${1:?usage: process.sh <process_probe.exe>}"
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wine" ] && [ -x "$wineserver" ] || { echo "SKIPPED: wine64 not installed"; exit 0; }
+[ -f "$probe" ] || { echo "SKIPPED: no cross-compiled probe at $probe (mingw-w64 missing?)"; exit 0; }
+
+work="$(mktemp -d /tmp/kovra-wine-proc-XXXXXX)"
+cleanup() {
+  # Only this prefix's wineserver, and with it the prefix's processes.
+  WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$HOME"
+cp "$probe" "$work/process_probe.exe"
+timeout 180 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; echo "wineboot failed"; exit 1; }
+
+fail() { echo "FAIL: $*"; exit 1; }
+run() { timeout 90 "$wine" "$work/process_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+
+got="$(run lines)"
+want="$(printf 'out:a\nout:b dua "kata" \\ di sini\\\nerr:e\nout:tail\nexit:3\nwrite after end: no')"
+# Standard output and error are two pipes with no order between them: compare each stream on its own.
+[ "$(grep -v '^err:' <<<"$got")" = "$(grep -v '^err:' <<<"$want")" ] || fail "lines: $got"
+[ "$(grep '^err:' <<<"$got")" = "err:e" ] || fail "error lines: $got"
+
+[ "$(run stdin)" = "$(printf 'out:got shutdown\nexit:0')" ] || fail "standard input: $(run stdin)"
+[ "$(run kill)" = "$(printf 'kill: yes\nexit:1\nkill again: no')" ] || fail "kill"
+[ "$(run missing)" = refused ] || fail "a missing program started"
+
+alive() { run alive "$(tr -d '\r\n' <"$1")"; }
+run orphan "Z:$work/bound.pid" bound || true
+run orphan "Z:$work/free.pid" || true
+for _ in $(seq 1 50); do [ "$(alive "$work/bound.pid")" = gone ] && break; sleep 0.2; done
+[ "$(alive "$work/bound.pid")" = gone ] || fail "a child bound to its parent outlived it"
+[ "$(alive "$work/free.pid")" = alive ] || fail "a free child ended with its parent"
+echo "PASS: the Windows process backend"
