@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "app.h"
+#include "gateway.h"
 #include "kovra_config/app_config.hpp"
 #include "page_calls.h"
 #include "platform/bridge.h"
+#include "platform/secrets.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
@@ -75,9 +77,12 @@ int main(int argc, char** argv) {
     for (const char* folder : {"webview", "webview-cache"}) (void)platform::make_private_folder(*local / id / folder);
     (void)platform::make_private_folder(*local / id);
     platform::set_website_data_folders((*local / id / "webview").string(), (*local / id / "webview-cache").string());
+    // Beside the pages' data, never in the data folder, which other users of the machine may share.
+    platform::set_secret_key_file(*local / id / "secrets.key");
   }
   // 4.7 Page calls: capability check, then the platform operations and the dispatcher.
   platform::set_page_call_handler([app](platform::PageCall call) { handle_page_call(app, std::move(call)); });
+  install_gateway(app, process_gateway());
 
   app.set_run_event_handler([](const App& a, RunEvent e) { on_run_event(a, e); });
   platform::set_last_window_closed_handler([app]() { app.request_exit(0); });

@@ -121,6 +121,8 @@ WindowIcon default_window_icon() {
   return icon;
 }
 
+std::string cloud_origin() { return "https://" + std::string(kWebHost); }
+
 AppContext build_app_context() {
   AppContext ctx;
   ctx.config = build_app_config();

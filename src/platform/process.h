@@ -3,10 +3,13 @@
 // them open and the readers would never see their end.
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -49,6 +52,51 @@ struct SpawnOptions {
 
 // Starts the program; the error text on failure (a missing file included).
 std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& options, ProcessEventSink sink);
+
+// A program that runs in the background with its standard streams on files instead of pipes: nothing in
+// the shell reads its output, so it can never stall on a full pipe, and its output outlives any restart.
+// It runs in a process group of its own (on Windows without a console window). Releasing the record
+// (destroying it) never ends the process; one that ends later is still reaped.
+class BackgroundChild {
+ public:
+  virtual ~BackgroundChild() = default;
+  virtual int pid() const = 0;
+  // Asked without waiting: true when it has ended, false while it runs, nullopt when the question failed.
+  virtual std::optional<bool> has_ended() = 0;
+  // The system's ordinary request to end: SIGTERM to its group on Linux (a program may catch or ignore
+  // it); TerminateProcess with exit code 1 on Windows. Nothing is sent once it has been reaped.
+  virtual void terminate() = 0;
+  // The end that cannot be refused: SIGKILL to its group; TerminateProcess on Windows.
+  virtual void kill() = 0;
+  // Waits at most `limit` for it to end; true when it has ended.
+  virtual bool wait_for_end(std::chrono::milliseconds limit) = 0;
+};
+
+struct BackgroundSpawn {
+  std::filesystem::path program;  // started with no arguments, in this process's working folder
+  // The child's whole environment, in this order; nothing else of this process's environment reaches it.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // Standard output and standard error: this file, opened for appending and created when missing.
+  // Standard input is the null device.
+  std::filesystem::path output;
+};
+
+struct BackgroundSpawnError {
+  bool output_failed = false;  // the output file could not be opened (else the process was not created)
+  std::string text;            // the system's error text
+};
+
+std::variant<std::unique_ptr<BackgroundChild>, BackgroundSpawnError> spawn_background(const BackgroundSpawn& spawn);
+
+// This process's environment, in its own order.
+std::vector<std::pair<std::string, std::string>> current_environment();
+// Whether environment variable names compare without letter case (Windows).
+bool environment_names_ignore_case();
+
+// Ends, without asking, every process of the current user that runs this very executable (its path, not
+// merely its name: other programs may share the name), except this process; waits a short while for them
+// to go. Failures are ignored.
+void end_processes_running(const std::filesystem::path& program);
 
 // Bytes as UTF-8 text, every invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(const std::string& bytes);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kovra::platform {
 
@@ -15,6 +16,9 @@ std::optional<std::string> env_var(const char* name);
 // The folder that holds the running executable (the dir of /proc/self/exe); nullopt when unknown.
 std::optional<std::filesystem::path> program_folder();
 
+// A program's file name on this system: the stem as it is on Linux, with ".exe" on Windows.
+std::string executable_file_name(std::string_view stem);
+
 // Whether this process runs packaged (inside a Flatpak sandbox on Linux).
 bool is_packaged();
 
@@ -23,6 +27,11 @@ bool entry_exists(const std::filesystem::path& p);
 
 // The whole file as bytes; nullopt when it cannot be read.
 std::optional<std::string> read_file_bytes(const std::filesystem::path& p);
+
+// Replaces the file's whole content in one step: the bytes go to a temporary file in the same folder,
+// are flushed to the disk and renamed over the path, so a crash leaves the old content or the new, never a
+// part. The error, or an empty code.
+std::error_code write_file_replacing(const std::filesystem::path& p, std::string_view bytes);
 
 // Folders standing in for %APPDATA% and %LOCALAPPDATA%: the variable as written when set, else
 // $XDG_DATA_HOME, else ~/.local/share. nullopt when none of them can be found.

@@ -111,6 +111,10 @@ struct AppContext {
   WindowIcon default_window_icon;
 };
 
+// The maker's cloud service as an origin ("https://" and the web host build setting): the WhatsApp
+// gateway's webhook base when QIRO_CLOUD_URL is not set.
+std::string cloud_origin();
+
 // Builds the context. Start-up runs this once, on the configuration thread, and joins it. It throws only
 // if the compiled-in values are inconsistent (a broken build), which start-up turns into exit code 101.
 AppContext build_app_context();

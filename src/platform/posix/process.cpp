@@ -16,8 +16,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -261,6 +267,186 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
   int pid_fd = pidfd_open(pid);
   std::thread(reader, child, out[0], err[0], pid_fd, std::move(sink)).detach();
   return std::shared_ptr<Child>(child);
+}
+
+namespace {
+
+class PosixBackgroundChild : public BackgroundChild {
+ public:
+  PosixBackgroundChild(pid_t pid, int pid_fd) : pid_(pid), pid_fd_(pid_fd) {}
+  ~PosixBackgroundChild() override {
+    std::lock_guard lock(mutex_);
+    if (pid_fd_ >= 0) ::close(pid_fd_);
+    // Released while it may still run: someone must still collect its exit, or it stays a zombie.
+    if (!reaped_) {
+      pid_t pid = pid_;
+      std::thread([pid] {
+        int st;
+        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+        }
+      }).detach();
+    }
+  }
+  int pid() const override { return pid_; }
+
+  std::optional<bool> has_ended() override {
+    std::lock_guard lock(mutex_);
+    return reap_now();
+  }
+
+  void terminate() override { signal_group(SIGTERM); }
+  void kill() override { signal_group(SIGKILL); }
+
+  bool wait_for_end(std::chrono::milliseconds limit) override {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (reap_now().value_or(false)) return true;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      if (pid_fd_ >= 0) {
+        pollfd p{pid_fd_, POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+      } else {
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(20)));
+      }
+    }
+  }
+
+ private:
+  // Under mutex_. Reaps when it has ended.
+  std::optional<bool> reap_now() {
+    if (reaped_) return true;
+    int st;
+    pid_t r;
+    while ((r = ::waitpid(pid_, &st, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r == pid_) {
+      reaped_ = true;
+      return true;
+    }
+    if (r == 0) return false;
+    return std::nullopt;
+  }
+
+  void signal_group(int sig) {
+    std::lock_guard lock(mutex_);
+    // Once reaped, its group id may be someone else's.
+    if (reaped_) return;
+    if (::kill(-pid_, sig) != 0) ::kill(pid_, sig);
+  }
+
+  pid_t pid_;
+  int pid_fd_;
+  std::mutex mutex_;
+  bool reaped_ = false;
+};
+
+}  // namespace
+
+std::variant<std::unique_ptr<BackgroundChild>, BackgroundSpawnError> spawn_background(const BackgroundSpawn& spawn) {
+  int out = ::open(spawn.output.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (out < 0) return BackgroundSpawnError{true, os_error_text(errno)};
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, out, 1);
+  posix_spawn_file_actions_adddup2(&fa, out, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setpgroup(&attr, 0);
+  // What this process ignores or blocks (SIGPIPE, the termination signals it handles itself) is the
+  // program's own business again.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  sigset_t empty;
+  sigemptyset(&empty);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::string program = spawn.program.string();
+  std::vector<char*> argv{program.data(), nullptr};
+  std::vector<std::string> env_s;
+  env_s.reserve(spawn.environment.size());
+  for (const auto& [name, value] : spawn.environment) env_s.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : env_s) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  ::close(out);
+  if (rc != 0) return BackgroundSpawnError{false, os_error_text(rc)};
+  return std::unique_ptr<BackgroundChild>(new PosixBackgroundChild(pid, pidfd_open(pid)));
+}
+
+std::vector<std::pair<std::string, std::string>> current_environment() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    // A name may not be empty; Windows-style "=C:" entries do not occur here, but are kept whole if they do.
+    auto eq = entry.find('=', 1);
+    if (eq == std::string_view::npos) continue;
+    out.emplace_back(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+  }
+  return out;
+}
+
+bool environment_names_ignore_case() { return false; }
+
+void end_processes_running(const std::filesystem::path& program) {
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::weakly_canonical(program, ec);
+  if (ec) return;
+  const pid_t self = ::getpid();
+  const uid_t uid = ::geteuid();
+  std::vector<pid_t> ended;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return;
+  while (dirent* d = ::readdir(proc)) {
+    char* end = nullptr;
+    long pid = std::strtol(d->d_name, &end, 10);
+    if (!end || *end != '\0' || pid <= 0 || pid == self) continue;
+    std::string base = std::string("/proc/") + d->d_name;
+    struct stat st {};
+    if (::stat(base.c_str(), &st) != 0 || st.st_uid != uid) continue;
+    char buf[4096];
+    ssize_t n = ::readlink((base + "/exe").c_str(), buf, sizeof buf - 1);
+    if (n <= 0) continue;
+    std::string exe(buf, static_cast<std::size_t>(n));
+    // A program replaced on disk while it runs (an update) still counts as that program.
+    constexpr std::string_view deleted = " (deleted)";
+    if (exe.size() > deleted.size() && exe.compare(exe.size() - deleted.size(), deleted.size(), deleted) == 0)
+      exe.resize(exe.size() - deleted.size());
+    if (exe != target.string()) continue;
+    if (::kill(static_cast<pid_t>(pid), SIGKILL) == 0) ended.push_back(static_cast<pid_t>(pid));
+  }
+  ::closedir(proc);
+  // They go at once; a moment's wait keeps the next start from meeting one of them.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (pid_t pid : ended) {
+    for (;;) {
+      std::string stat_line;
+      if (auto f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+        char line[512] = {0};
+        if (std::fgets(line, sizeof line, f)) stat_line = line;
+        std::fclose(f);
+      }
+      auto close_paren = stat_line.rfind(')');
+      bool gone = stat_line.empty() ||
+                  (close_paren != std::string::npos && close_paren + 2 < stat_line.size() &&
+                   (stat_line[close_paren + 2] == 'Z' || stat_line[close_paren + 2] == 'X'));
+      if (gone || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
 }
 
 std::string utf8_lossy(const std::string& bytes) { return text::utf8_lossy(bytes); }

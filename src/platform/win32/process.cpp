@@ -7,11 +7,15 @@
 #include "platform/text.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cwctype>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -342,5 +346,181 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
 }
 
 std::string utf8_lossy(const std::string& bytes) { return text::utf8_lossy(bytes); }
+
+// --- background programs: standard streams on files, no console window ---
+
+namespace {
+
+std::wstring upper(std::wstring s) {
+  for (auto& c : s) c = static_cast<wchar_t>(std::towupper(c));
+  return s;
+}
+
+class WinBackgroundChild : public BackgroundChild {
+ public:
+  WinBackgroundChild(HANDLE process, HANDLE thread, DWORD pid) : process_(process), thread_(thread), pid_(pid) {}
+  ~WinBackgroundChild() override {
+    CloseHandle(thread_);
+    CloseHandle(process_);
+  }
+  int pid() const override { return static_cast<int>(pid_); }
+  std::optional<bool> has_ended() override {
+    DWORD r = WaitForSingleObject(process_, 0);
+    if (r == WAIT_OBJECT_0) return true;
+    if (r == WAIT_TIMEOUT) return false;
+    return std::nullopt;
+  }
+  void terminate() override { TerminateProcess(process_, 1); }
+  void kill() override { TerminateProcess(process_, 1); }
+  bool wait_for_end(std::chrono::milliseconds limit) override {
+    DWORD ms = static_cast<DWORD>(std::clamp<long long>(limit.count(), 0, INFINITE - 1));
+    return WaitForSingleObject(process_, ms) == WAIT_OBJECT_0;
+  }
+
+ private:
+  HANDLE process_;
+  HANDLE thread_;
+  DWORD pid_;
+};
+
+bool same_user(HANDLE process, PSID mine) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return false;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> buffer(size ? size : 1);
+  bool same = GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+              EqualSid(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, mine);
+  CloseHandle(token);
+  return same;
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<BackgroundChild>, BackgroundSpawnError> spawn_background(const BackgroundSpawn& spawn) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE out = CreateFileW(spawn.output.wstring().c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return BackgroundSpawnError{true, os_error_text(GetLastError())};
+  HANDLE err = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), out, GetCurrentProcess(), &err, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+    DWORD e = GetLastError();
+    CloseHandle(out);
+    return BackgroundSpawnError{true, os_error_text(e)};
+  }
+  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  auto close_all = [&] {
+    CloseHandle(out);
+    CloseHandle(err);
+    if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  };
+  if (in == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    close_all();
+    return BackgroundSpawnError{false, os_error_text(e)};
+  }
+
+  // Only these three handles reach the child, whatever else this process holds as inheritable.
+  HANDLE handles[] = {in, out, err};
+  SIZE_T attr_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &attr_size);
+  std::vector<unsigned char> attr_buffer(attr_size);
+  auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attr_buffer.data());
+  if (!InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size) ||
+      !UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles, nullptr,
+                                 nullptr)) {
+    DWORD e = GetLastError();
+    close_all();
+    return BackgroundSpawnError{false, os_error_text(e)};
+  }
+
+  // The environment block: sorted by name without letter case, as Windows expects it.
+  std::vector<std::pair<std::wstring, std::wstring>> vars;
+  for (const auto& [name, value] : spawn.environment) vars.emplace_back(to_wide(name), to_wide(value));
+  std::stable_sort(vars.begin(), vars.end(), [](const auto& a, const auto& b) { return upper(a.first) < upper(b.first); });
+  std::wstring block;
+  for (const auto& [name, value] : vars) block += name + L"=" + value + L'\0';
+  if (block.empty()) block += L'\0';
+  block += L'\0';
+
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdInput = in;
+  si.StartupInfo.hStdOutput = out;
+  si.StartupInfo.hStdError = err;
+  si.lpAttributeList = attrs;
+  std::wstring program = spawn.program.wstring();
+  std::wstring command_line;
+  append_argument(command_line, program);
+  PROCESS_INFORMATION pi{};
+  BOOL ok = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                           CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                           block.data(), nullptr, &si.StartupInfo, &pi);
+  DWORD e = ok ? 0 : GetLastError();
+  DeleteProcThreadAttributeList(attrs);
+  close_all();
+  if (!ok) return BackgroundSpawnError{false, os_error_text(e)};
+  return std::unique_ptr<BackgroundChild>(new WinBackgroundChild(pi.hProcess, pi.hThread, pi.dwProcessId));
+}
+
+std::vector<std::pair<std::string, std::string>> current_environment() {
+  std::vector<std::pair<std::string, std::string>> out;
+  wchar_t* block = GetEnvironmentStringsW();
+  if (!block) return out;
+  for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
+    std::wstring_view entry(p);
+    // Names may begin with "=" (the per-drive folders "=C:"); the separator is the first "=" after it.
+    auto eq = entry.find(L'=', 1);
+    if (eq == std::wstring_view::npos) continue;
+    out.emplace_back(text::utf16_to_utf8(entry.data(), eq, text::LoneSurrogate::Keep),
+                     text::utf16_to_utf8(entry.data() + eq + 1, entry.size() - eq - 1, text::LoneSurrogate::Keep));
+  }
+  FreeEnvironmentStringsW(block);
+  return out;
+}
+
+bool environment_names_ignore_case() { return true; }
+
+void end_processes_running(const std::filesystem::path& program) {
+  std::error_code ec;
+  std::wstring target = upper(std::filesystem::weakly_canonical(program, ec).wstring());
+  if (ec) return;
+  HANDLE my_token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &my_token)) return;
+  DWORD size = 0;
+  GetTokenInformation(my_token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> mine(size ? size : 1);
+  bool have_sid = GetTokenInformation(my_token, TokenUser, mine.data(), size, &size);
+  CloseHandle(my_token);
+  if (!have_sid) return;
+  PSID my_sid = reinterpret_cast<TOKEN_USER*>(mine.data())->User.Sid;
+
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  std::vector<HANDLE> ended;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  const std::wstring name = upper(program.filename().wstring());
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId() || upper(entry.szExeFile) != name) continue;
+    HANDLE h = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
+                           entry.th32ProcessID);
+    if (!h) continue;
+    wchar_t path[32768];
+    DWORD length = static_cast<DWORD>(std::size(path));
+    bool match = QueryFullProcessImageNameW(h, 0, path, &length) && upper(std::wstring(path, length)) == target &&
+                 same_user(h, my_sid);
+    if (match && TerminateProcess(h, 1)) ended.push_back(h);
+    else CloseHandle(h);
+  }
+  CloseHandle(snapshot);
+  for (HANDLE h : ended) {
+    WaitForSingleObject(h, 1000);
+    CloseHandle(h);
+  }
+}
 
 }  // namespace kovra::platform

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <vector>
 
@@ -66,6 +68,8 @@ std::optional<std::filesystem::path> program_folder() {
   }
 }
 
+std::string executable_file_name(std::string_view stem) { return std::string(stem) + ".exe"; }
+
 // 122 is ERROR_INSUFFICIENT_BUFFER: the process has a package name, so it runs packaged.
 bool is_packaged() {
   UINT32 length = 0;
@@ -75,6 +79,34 @@ bool is_packaged() {
 std::optional<std::filesystem::path> roaming_app_data() { return folder_var(L"APPDATA"); }
 
 std::optional<std::filesystem::path> local_app_data() { return folder_var(L"LOCALAPPDATA"); }
+
+std::error_code write_file_replacing(const std::filesystem::path& p, std::string_view bytes) {
+  auto error = [](DWORD e) { return std::error_code(static_cast<int>(e), std::system_category()); };
+  // Unique within this process by the counter and against other processes by the id; CREATE_NEW refuses
+  // anything left over.
+  static std::atomic<unsigned> counter{0};
+  std::wstring temp = p.wstring() + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                      std::to_wstring(counter.fetch_add(1)) + L".tmp";
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return error(GetLastError());
+  DWORD err = 0;
+  for (std::size_t off = 0; off < bytes.size() && err == 0;) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - off, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, bytes.data() + off, chunk, &written, nullptr)) err = GetLastError();
+    else if (written == 0) err = ERROR_WRITE_FAULT;
+    else off += written;
+  }
+  if (err == 0 && !FlushFileBuffers(h)) err = GetLastError();
+  CloseHandle(h);
+  if (err == 0 && !MoveFileExW(temp.c_str(), p.wstring().c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    err = GetLastError();
+  if (err != 0) {
+    DeleteFileW(temp.c_str());
+    return error(err);
+  }
+  return {};
+}
 
 void console_error_line(std::string_view text) {
   std::string line(text);
