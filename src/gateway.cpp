@@ -12,6 +12,7 @@
 #include "kovra_config/app_config.hpp"
 #include "platform/random.h"
 #include "platform/system.h"
+#include "work_queue.h"
 
 namespace kovra {
 namespace {
@@ -273,32 +274,60 @@ std::shared_ptr<Gateway> process_gateway() {
   return gateway;
 }
 
+namespace {
+
+// Starts and stops wait for processes: they run here, one after another in the order asked, never on the
+// user-interface thread.
+WorkQueue& gateway_queue() {
+  static WorkQueue* queue = new WorkQueue("cs-gateway");  // never destroyed: its thread may still run at exit
+  return *queue;
+}
+
+}  // namespace
+
 void install_gateway(const App& app, std::shared_ptr<Gateway> gateway) {
   GatewayHooks hooks;
   hooks.start_at_boot = [gateway](const App&) {
-    std::optional<Konfig> konfig = read_konfig();
-    if (!konfig) return;
-    if (std::optional<std::string> error = gateway->start_gateway(*konfig))
-      platform::console_error_line("[cs-gateway] gagal dihidupkan saat boot: " + *error);
+    gateway_queue().post([gateway] {
+      std::optional<Konfig> konfig = read_konfig();
+      if (!konfig) return;
+      if (std::optional<std::string> error = gateway->start_gateway(*konfig))
+        platform::console_error_line("[cs-gateway] gagal dihidupkan saat boot: " + *error);
+    });
   };
+  // The final exit: bounded, and after it nothing the queue still holds can start a gateway.
   hooks.stop = [gateway](const App&) { gateway->close(); };
   app.manage(std::make_shared<GatewayHooks>(std::move(hooks)));
   register_gateway_commands(std::move(gateway));
 }
 
 void register_gateway_commands(std::shared_ptr<Gateway> gateway) {
-  register_command("cs_gateway_pasang", [gateway](const App&, const CommandCall& call) {
+  register_deferred_command("cs_gateway_pasang", [gateway](const App&, CommandCall call, CommandResponder respond) {
     std::string store_id, token, webhook_secret;
-    if (auto refusal = arg_text(call, "storeId", store_id)) return CommandResult::error(*refusal);
-    if (auto refusal = arg_text(call, "token", token)) return CommandResult::error(*refusal);
-    if (auto refusal = arg_text(call, "webhookSecret", webhook_secret)) return CommandResult::error(*refusal);
-    std::optional<std::string> error = gateway->cs_gateway_pasang(store_id, token, webhook_secret);
-    return error ? CommandResult::error(*error) : CommandResult::null();
+    if (auto refusal = arg_text(call, "storeId", store_id)) return respond(CommandResult::error(*refusal));
+    if (auto refusal = arg_text(call, "token", token)) return respond(CommandResult::error(*refusal));
+    if (auto refusal = arg_text(call, "webhookSecret", webhook_secret)) return respond(CommandResult::error(*refusal));
+    gateway_queue().post([gateway, store_id = std::move(store_id), token = std::move(token),
+                          webhook_secret = std::move(webhook_secret), respond = std::move(respond)] {
+      try {
+        std::optional<std::string> error = gateway->cs_gateway_pasang(store_id, token, webhook_secret);
+        respond(error ? CommandResult::error(*error) : CommandResult::null());
+      } catch (const std::exception& e) {
+        respond(CommandResult::error(e.what()));
+      }
+    });
   });
-  register_command("cs_gateway_lepas", [gateway](const App&, const CommandCall&) {
-    gateway->cs_gateway_lepas();
-    return CommandResult::null();
+  register_deferred_command("cs_gateway_lepas", [gateway](const App&, CommandCall, CommandResponder respond) {
+    gateway_queue().post([gateway, respond = std::move(respond)] {
+      try {
+        gateway->cs_gateway_lepas();
+      } catch (const std::exception&) {
+        // Removal answers null whatever failed on the way.
+      }
+      respond(CommandResult::null());
+    });
   });
+  // Reads a file and asks the process without waiting: answered at once, also while a start or stop runs.
   register_command("cs_gateway_keadaan", [gateway](const App&, const CommandCall&) {
     return CommandResult::of(gateway->cs_gateway_keadaan());
   });

@@ -55,8 +55,9 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
 
 // A program that runs in the background with its standard streams on files instead of pipes: nothing in
 // the shell reads its output, so it can never stall on a full pipe, and its output outlives any restart.
-// It runs in a process group of its own (on Windows without a console window). Releasing the record
-// (destroying it) never ends the process; one that ends later is still reaped.
+// It runs in a process group of its own (on Windows without a console window). Until its record is
+// released the ended process is kept as a zombie, so signals to its group can never reach a stranger.
+// Releasing the record (destroying it) never ends the process; one that ends later is still reaped.
 class BackgroundChild {
  public:
   virtual ~BackgroundChild() = default;
@@ -64,7 +65,7 @@ class BackgroundChild {
   // Asked without waiting: true when it has ended, false while it runs, nullopt when the question failed.
   virtual std::optional<bool> has_ended() = 0;
   // The system's ordinary request to end: SIGTERM to its group on Linux (a program may catch or ignore
-  // it); TerminateProcess with exit code 1 on Windows. Nothing is sent once it has been reaped.
+  // it); TerminateProcess with exit code 1 on Windows.
   virtual void terminate() = 0;
   // The end that cannot be refused: SIGKILL to its group; TerminateProcess on Windows.
   virtual void kill() = 0;

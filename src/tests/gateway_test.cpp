@@ -536,10 +536,13 @@ TEST_F(GatewayFixture, BootStartsAConfiguredGatewayAndExitStopsIt) {
   App app(nullptr);
   install_gateway(app, gateway);
   start_gateway_at_boot(app);  // nothing configured: nothing started, nothing said
+  std::this_thread::sleep_for(100ms);
   EXPECT_EQ(sys.spawned(), 0);
   ASSERT_EQ(write_konfig(kKonfig), std::nullopt);
   start_gateway_at_boot(app);
-  ASSERT_EQ(sys.spawned(), 1);
+  ASSERT_TRUE(waits_until([&] { return sys.spawned() == 1; }));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(sys.spawned(), 1);
   EXPECT_EQ(sys.process(1)->spawn.environment.back().second, "toko-1");
   stop_gateway(app);
   EXPECT_TRUE(sys.process(1)->ended);

@@ -2,11 +2,11 @@
 // runtime folder, and talks to it through its test control channel (KOVRA_TEST_CONTROL).
 import { test as base } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { connect, type Socket } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { APP_DIR, QIRO, SHELL } from './paths';
+import { APP_DIR, QIRO, SHELL, WA_GATEWAY } from './paths';
 
 export type JournalEntry = { seq: number; kind: string; ms: number; [key: string]: any };
 export type Exit = { code: number | null; signal: NodeJS.Signals | null };
@@ -24,6 +24,9 @@ export interface ShellOptions {
   serverScript?: string;
   // Reuse the folders of an earlier run (its home, data and runtime folders): a restart.
   reuse?: ShellHome;
+  // Whether the program folder holds the stand-in WhatsApp gateway (default false). A copy, so that this
+  // test's gateways are told apart from every other test's by their executable's path.
+  withGateway?: boolean;
 }
 
 export interface ShellHome {
@@ -46,6 +49,10 @@ export function makeHome(opts: ShellOptions = {}): ShellHome {
   if (opts.serverScript !== undefined) writeFileSync(join(home.app, 'qiro'), opts.serverScript, { mode: 0o755 });
   else if (opts.withServer ?? true) symlinkSync(QIRO, join(home.app, 'qiro'));
   if (opts.withKasir ?? true) symlinkSync(join(APP_DIR, 'build'), join(home.app, 'build'));
+  if (opts.withGateway) {
+    copyFileSync(WA_GATEWAY, join(home.app, 'wa-gateway'));
+    chmodSync(join(home.app, 'wa-gateway'), 0o755);
+  }
   if (opts.sku !== undefined) {
     writeFileSync(join(home.app, 'sku.json'), typeof opts.sku === 'string' ? opts.sku : JSON.stringify(opts.sku));
   }
@@ -234,7 +241,7 @@ export class Shell {
       this.proc.kill('SIGKILL');
       await this.exited;
     }
-    for (const pid of serverPids(this.dir)) {
+    for (const pid of [...serverPids(this.dir), ...gatewayPids(this.dir)]) {
       try {
         process.kill(pid, 'SIGKILL');
       } catch {
@@ -271,6 +278,18 @@ export function serverPids(dir: ShellHome): number[] {
     }
   }
   return out;
+}
+
+// The stand-in gateways running from this test's program folder (a zombie has no executable and is left out).
+export function gatewayPids(dir: ShellHome): number[] {
+  const program = join(dir.app, 'wa-gateway');
+  return listPids().filter((pid) => {
+    try {
+      return readlinkSync(`/proc/${pid}/exe`).replace(/ \(deleted\)$/, '') === program;
+    } catch {
+      return false;
+    }
+  });
 }
 
 function listPids(): number[] {

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -271,28 +272,23 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
 
 namespace {
 
+// Like the children above, an ended gateway stays a zombie (its end seen with WNOWAIT) until the record is
+// released, so its group id cannot be handed out again while a signal may still be sent to the group.
 class PosixBackgroundChild : public BackgroundChild {
  public:
   PosixBackgroundChild(pid_t pid, int pid_fd) : pid_(pid), pid_fd_(pid_fd) {}
   ~PosixBackgroundChild() override {
-    std::lock_guard lock(mutex_);
     if (pid_fd_ >= 0) ::close(pid_fd_);
-    // Released while it may still run: someone must still collect its exit, or it stays a zombie.
-    if (!reaped_) {
-      pid_t pid = pid_;
-      std::thread([pid] {
-        int st;
-        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-        }
-      }).detach();
+    if (ended_now().value_or(false)) {
+      reap(pid_);
+      return;
     }
+    // Released while it still runs: someone must collect its end, or it stays a zombie for good.
+    std::thread(reap, pid_).detach();
   }
   int pid() const override { return pid_; }
 
-  std::optional<bool> has_ended() override {
-    std::lock_guard lock(mutex_);
-    return reap_now();
-  }
+  std::optional<bool> has_ended() override { return ended_now(); }
 
   void terminate() override { signal_group(SIGTERM); }
   void kill() override { signal_group(SIGKILL); }
@@ -300,10 +296,7 @@ class PosixBackgroundChild : public BackgroundChild {
   bool wait_for_end(std::chrono::milliseconds limit) override {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-      {
-        std::lock_guard lock(mutex_);
-        if (reap_now().value_or(false)) return true;
-      }
+      if (ended_now().value_or(false)) return true;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       if (pid_fd_ >= 0) {
@@ -316,32 +309,29 @@ class PosixBackgroundChild : public BackgroundChild {
   }
 
  private:
-  // Under mutex_. Reaps when it has ended.
-  std::optional<bool> reap_now() {
-    if (reaped_) return true;
+  static void reap(pid_t pid) {
     int st;
-    pid_t r;
-    while ((r = ::waitpid(pid_, &st, WNOHANG)) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
-    if (r == pid_) {
-      reaped_ = true;
-      return true;
-    }
-    if (r == 0) return false;
-    return std::nullopt;
   }
 
+  // Without reaping it.
+  std::optional<bool> ended_now() {
+    siginfo_t info{};
+    int r;
+    while ((r = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+    }
+    if (r != 0) return std::nullopt;
+    return info.si_pid != 0;
+  }
+
+  // The group id is the child's pid, which stays reserved while the record holds the (possibly zombie) child.
   void signal_group(int sig) {
-    std::lock_guard lock(mutex_);
-    // Once reaped, its group id may be someone else's.
-    if (reaped_) return;
     if (::kill(-pid_, sig) != 0) ::kill(pid_, sig);
   }
 
   pid_t pid_;
   int pid_fd_;
-  std::mutex mutex_;
-  bool reaped_ = false;
 };
 
 }  // namespace
