@@ -401,10 +401,10 @@ describe('a worker that stops answering or fails', () => {
   const hasil = (h: PromiseSettledResult<unknown>[]) => h.map((x) => (x.status === 'rejected' ? x.reason.message : x.value));
 
   it('an unanswered call fails after the limit with every call sent to that worker; queued calls run on a fresh one', async () => {
-    const ctl = saluranUji();
-    await insertPendingTransaction('a', 'N1', {});
     vi.useFakeTimers();
     try {
+      const ctl = saluranUji();
+      await insertPendingTransaction('a', 'N1', {});
       ctl.diam = 1;
       const samping = (await getDatabase()).sql('SELECT 1 AS x');
       const macet = Promise.allSettled([getUnsentQueueCount(), samping, getSyncMeta('x'), insertPendingTransaction('b', 'N2', {})]);
@@ -413,6 +413,24 @@ describe('a worker that stops answering or fails', () => {
       expect(hasil(await macet)).toEqual([pesan, pesan, null, undefined]);
       expect([ctl.dibuat, ctl.ditutup]).toEqual([2, 1]);
       expect(await getUnsentQueueCount()).toBe(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('each call gets its whole limit, whenever it starts', async () => {
+    vi.useFakeTimers();
+    try {
+      const ctl = saluranUji();
+      await insertPendingTransaction('a', 'N1', {});
+      await vi.advanceTimersByTimeAsync(BATAS_PANGGILAN_MS - 1_000);
+      ctl.diam = 1;
+      let hasil: string | null = null;
+      void getUnsentQueueCount().catch((e) => (hasil = e.message));
+      await vi.advanceTimersByTimeAsync(BATAS_PANGGILAN_MS - 1_000);
+      expect(hasil).toBeNull();
+      await vi.advanceTimersByTimeAsync(1_000);
+      expect(hasil).toBe('Database lokal tidak merespons dalam 30 detik (worker SQLite tidak menjawab).');
     } finally {
       vi.useRealTimers();
     }

@@ -58,7 +58,11 @@ export function pasangPabrikSaluran(f: PabrikSaluran): void {
  * so the next call opens a fresh worker on the same file instead of queueing behind a dead one.
  */
 function bungkus(s: Saluran & { tutup?: () => void }): Db {
-  const menunggu = new Set<(e: unknown) => void>();
+  // Calls waiting for their answer, oldest first (a Map keeps insertion order). One timer watches the oldest
+  // instead of one timer per call: a scan look-up is a millisecond, and a timer each was measurable.
+  const menunggu = new Map<number, { mulai: number; gagal: (e: unknown) => void }>();
+  let idBerikut = 0;
+  let pengawas: ReturnType<typeof setTimeout> | undefined;
   let putusKarena: Error | null = null;
   const batas = batasPanggilanMs;
   const db: Db = {
@@ -66,40 +70,43 @@ function bungkus(s: Saluran & { tutup?: () => void }): Db {
     tx: (langkah) => panggil(() => s.tx(langkah)),
     cari: (p) => panggil(() => s.cari(p)),
   };
+  function awasi() {
+    pengawas = undefined;
+    const tertua = menunggu.values().next().value;
+    if (putusKarena || !tertua) return;
+    const sisa = tertua.mulai + batas - Date.now();
+    if (sisa <= 0) putus(new GalatPekerja(pesanDbMacet(batas)));
+    else pengawas = setTimeout(awasi, sisa);
+  }
   function putus(e: Error) {
     if (putusKarena) return;
     putusKarena = e;
+    if (pengawas !== undefined) clearTimeout(pengawas);
     if (terbuka === db) terbuka = null;
     try {
       s.tutup?.();
     } catch {
       /* already gone */
     }
-    const semua = [...menunggu];
+    const semua = [...menunggu.values()];
     menunggu.clear();
-    for (const f of semua) f(e);
+    for (const w of semua) w.gagal(e);
   }
   // Dropped as soon as the worker reports its failure, so the next call starts a fresh one.
   s.padaMati?.(putus);
   function panggil<T>(f: () => Promise<T>): Promise<T> {
     if (putusKarena) return Promise.reject(putusKarena);
     return new Promise<T>((ok, gagal) => {
-      const selesai = (e: unknown) => {
-        clearTimeout(timer);
-        menunggu.delete(selesai);
-        gagal(e);
-      };
-      const timer = setTimeout(() => putus(new GalatPekerja(pesanDbMacet(batas))), batas);
-      menunggu.add(selesai);
+      const id = ++idBerikut;
+      menunggu.set(id, { mulai: Date.now(), gagal });
+      if (pengawas === undefined) pengawas = setTimeout(awasi, batas);
       f().then(
         (v) => {
-          clearTimeout(timer);
-          if (!menunggu.delete(selesai)) return;
-          ok(v);
+          if (menunggu.delete(id)) ok(v);
         },
         (e) => {
           if (e instanceof GalatPekerja) putus(e);
-          if (menunggu.has(selesai)) selesai(e);
+          if (menunggu.delete(id)) gagal(e);
         },
       );
     });
