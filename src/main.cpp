@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "server.h"
 #include "startup.h"
+#include "updates.h"
 
 using namespace kovra;
 
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
   // 4.7 Page calls: capability check, then the platform operations and the dispatcher.
   platform::set_page_call_handler([app](platform::PageCall call) { handle_page_call(app, std::move(call)); });
   install_gateway(app, process_gateway());
+  // 4.9 The updater (its services and nightly thread only with an updater section); the tray's check always.
+  register_updates(app, updater_flag);
 
   app.set_run_event_handler([](const App& a, RunEvent e) { on_run_event(a, e); });
   platform::set_last_window_closed_handler([app]() { app.request_exit(0); });

@@ -91,6 +91,8 @@ void open_main_window(const App& app) {
     if (step == MainWindowStep::Reload) {
       platform::WindowOptions o = main_window_options(online, port, has_kasir, "");
       (void)platform::window_load("main", o.asset ? std::string(config::kAssetBaseUrl) + o.url : o.url);
+      // A server started again (after an update that could not install) is ready: its splash is done.
+      if (platform::window_exists("splash")) (void)platform::window_close("splash");
     }
     if (step != MainWindowStep::Build) {
       (void)platform::window_unminimize("main");

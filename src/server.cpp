@@ -15,6 +15,19 @@ namespace kovra {
 
 std::atomic<bool> SERVER_ALIVE{true};
 
+namespace {
+// Each start of the server is a generation. Events of an earlier one (a server stopped for an update that
+// then failed) are dropped, so its late end can neither clear SERVER_ALIVE nor open a failure splash over
+// the server that replaced it. The mutex keeps a generation's end apart from the next start.
+std::mutex g_generation_mutex;
+std::uint64_t g_generation = 0;
+
+bool is_current(std::uint64_t generation) {
+  std::lock_guard lock(g_generation_mutex);
+  return generation == g_generation;
+}
+}  // namespace
+
 bool is_readiness_line(std::string_view text) { return text.find("[boot] Siap.") != std::string_view::npos; }
 
 std::optional<std::uint16_t> readiness_port(std::string_view text) {
@@ -79,9 +92,15 @@ void pump_server_output(const App& app, platform::ProcessEvent event) {
       break;
     case platform::ProcessEvent::Terminated: {
       platform::console_error_line(describe_exit(event.status));
-      SERVER_ALIVE.store(false, std::memory_order_relaxed);
+      std::uint64_t generation;
+      {
+        std::lock_guard lock(g_generation_mutex);
+        generation = g_generation;
+        SERVER_ALIVE.store(false, std::memory_order_relaxed);
+      }
       // Dropped when an exit has been requested: the exit wins over a new failure screen.
-      app.run_on_ui([app]() {
+      app.run_on_ui([app, generation]() {
+        if (!is_current(generation)) return;
         if (platform::window_exists("splash")) {
           emit_event(app, "boot-failed", nullptr);
           platform::window_show("splash");
@@ -103,13 +122,13 @@ void pump_server_output(const App& app, platform::ProcessEvent event) {
   }
 }
 
-void stop_server(const App& app) {
+bool stop_server(const App& app) {
   auto state = app.state<SidecarChild>();
-  if (!state) return;
+  if (!state) return false;
   std::lock_guard lock(state->mutex);
   auto child = std::move(state->child);
   state->child.reset();
-  if (!child) return;
+  if (!child) return false;
   if (child->write_stdin("shutdown\n")) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -118,6 +137,64 @@ void stop_server(const App& app) {
     }
   }
   (void)child->kill();
+  return true;
+}
+
+std::optional<std::string> start_server(const App& app) {
+  auto folder = platform::program_folder();
+  if (!folder) return std::string("sidecar qiro tidak ditemukan: program folder unknown");
+  platform::SpawnOptions cmd{(*folder / "qiro").string(), {}};
+  // Spawned on the UI thread, which lives as long as the process: a shell that dies leaves no server
+  // holding the port for the next start.
+  cmd.end_with_parent = true;
+  std::uint64_t generation;
+  {
+    std::lock_guard lock(g_generation_mutex);
+    generation = ++g_generation;
+    SERVER_ALIVE.store(true, std::memory_order_relaxed);
+  }
+  auto started = platform::spawn(cmd, [app, generation](platform::ProcessEvent e) {
+    if (is_current(generation)) {
+      pump_server_output(app, std::move(e));
+    } else if (e.kind == platform::ProcessEvent::Terminated) {
+      platform::console_error_line(describe_exit(e.status));
+    }
+  });
+  if (auto* err = std::get_if<std::string>(&started)) {
+    std::lock_guard lock(g_generation_mutex);
+    SERVER_ALIVE.store(false, std::memory_order_relaxed);
+    return "gagal menjalankan qiro: " + *err;
+  }
+  auto state = app.state<SidecarChild>();
+  std::lock_guard lock(state->mutex);
+  state->child = std::get<std::shared_ptr<platform::Child>>(started);
+  state->started.store(true);
+  return std::nullopt;
+}
+
+void restart_server(const App& app) {
+  app.run_on_ui([app]() {
+    if (app.exit_requested()) return;
+    if (auto port = app.state<ServerPort>()) {
+      std::lock_guard lock(port->mutex);
+      port->port = 3000;
+    }
+    // The failure screen turns back into the boot page (never closed first: it may be the last window,
+    // whose end is an exit); it closes when the main window is back.
+    if (platform::window_exists("splash")) {
+      (void)platform::window_load("splash", std::string(config::kAssetBaseUrl) + "splash.html");
+      (void)platform::window_show("splash");
+    } else if (const config::WindowConfig* splash = app.context().config.window("splash")) {
+      (void)platform::build_window(configured_window(*splash));
+    }
+    if (auto err = start_server(app)) {
+      platform::console_error_line("[qiro] " + *err);
+      // Nothing to boot: the splash shows its failure screen again.
+      app.run_on_ui([app]() {
+        if (platform::window_exists("splash")) emit_event(app, "boot-failed", nullptr);
+      });
+    }
+  });
 }
 
 }  // namespace kovra

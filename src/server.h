@@ -38,7 +38,16 @@ std::optional<std::uint16_t> granted_server_port(const App& app);
 void pump_server_output(const App& app, platform::ProcessEvent event);
 
 // Asks the server to shut down, waits for its end at most 15 s (polling every 200 ms) and kills it.
-void stop_server(const App& app);
+// Whether there was a server to stop.
+bool stop_server(const App& app);
+
+// Starts the server program of the program folder, stores it in `SidecarChild` and pumps its output.
+// UI thread only: the child is bound to the life of the thread that spawns it. The error text on failure.
+std::optional<std::string> start_server(const App& app);
+
+// The boot road again after an update stopped the server and then could not install: a fresh splash, the
+// server, and the main window once it reports ready. Posted to the UI thread; nothing after an exit request.
+void restart_server(const App& app);
 
 // The rules of a readiness line, on their own.
 bool is_readiness_line(std::string_view text);

@@ -45,20 +45,8 @@ std::optional<std::string> app_setup(const App& app) {
     return std::nullopt;
   }
 
-  auto folder = platform::program_folder();
-  if (!folder) throw StartupAbort{"sidecar qiro tidak ditemukan: program folder unknown"};
-  platform::SpawnOptions cmd{(*folder / "qiro").string(), {}};
-  // Spawned on the UI thread, which lives as long as the process: a shell that dies leaves no server
-  // holding the port for the next start.
-  cmd.end_with_parent = true;
-  auto started = platform::spawn(cmd, [app](platform::ProcessEvent e) { pump_server_output(app, std::move(e)); });
-  if (auto* err = std::get_if<std::string>(&started)) throw StartupAbort{"gagal menjalankan qiro: " + *err};
-  {
-    auto state = app.state<SidecarChild>();
-    std::lock_guard lock(state->mutex);
-    state->child = std::get<std::shared_ptr<platform::Child>>(started);
-    state->started.store(true);
-  }
+  // The server must be running before anything else: without it start-up ends here.
+  if (auto err = start_server(app)) throw StartupAbort{*err};
   if (auto err = build_tray(app)) return err;
   if (updater_active(app)) start_daily_update(app);
   return std::nullopt;

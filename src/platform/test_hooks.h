@@ -6,7 +6,7 @@
 // Request:  {"id": 1, "cmd": "<name>", ...}      Answer: {"id": 1, "ok": true, "result": ...}
 //                                                 or      {"id": 1, "ok": false, "error": "<text>"}
 // Built-in commands: "journal" {since?}, "windows", "eval" {window, script}, "window" {label, op},
-// "dialogs", "answer" {dialog}, "snapshot" {window, path}, "ping". Other code adds its own with add_control_command (the tray adds
+// "dialogs", "answer" {dialog, response: ok | cancel | close}, "snapshot" {window, path}, "ping". Other code adds its own with add_control_command (the tray adds
 // "tray" {item}).
 #pragma once
 

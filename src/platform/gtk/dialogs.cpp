@@ -29,7 +29,8 @@ void add_controls() {
     long long id = req.value("dialog", -1LL);
     auto it = g_open_dialogs.find(id);
     if (it == g_open_dialogs.end()) return reply(false, "no such dialog");
-    int response = req.value("response", std::string("ok")) == "cancel" ? GTK_RESPONSE_CANCEL : GTK_RESPONSE_OK;
+    const std::string how = req.value("response", std::string("ok"));
+    int response = how == "cancel" ? GTK_RESPONSE_CANCEL : how == "close" ? GTK_RESPONSE_DELETE_EVENT : GTK_RESPONSE_OK;
     gtk_dialog_response(GTK_DIALOG(it->second), response);
     reply(true, nullptr);
   });
@@ -78,6 +79,38 @@ bool is_confirm(GtkWidget* box) { return g_object_get_data(G_OBJECT(box), "kovra
 }  // namespace
 
 void show_message_box(const std::string& title, const std::string& text) { (void)message_box(title, text); }
+
+void show_prompt(const PromptOptions& options, std::function<void(bool accepted)> on_answer) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
+                                             GTK_BUTTONS_NONE, "%s", options.text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), options.title.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), options.ok_label.c_str(), GTK_RESPONSE_OK, options.cancel_label.c_str(),
+                         GTK_RESPONSE_CANCEL, nullptr);
+  auto* answer = new std::function<void(bool)>(std::move(on_answer));
+  // Every way the box goes (a button, Escape, the window's close) ends in "response" or, failing that,
+  // in "destroy": the answer is given exactly once.
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
+                     auto* fn = static_cast<std::function<void(bool)>*>(data);
+                     if (*fn) {
+                       auto call = std::move(*fn);
+                       *fn = nullptr;
+                       journal("prompt-answer", {{"accepted", response == GTK_RESPONSE_OK}});
+                       call(response == GTK_RESPONSE_OK);
+                     }
+                     gtk_widget_destroy(GTK_WIDGET(d));
+                   }), answer);
+  g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* fn = static_cast<std::function<void(bool)>*>(data);
+                     if (*fn) (*fn)(false);
+                     delete fn;
+                   }), answer);
+  long long id = track(dialog);
+  journal("prompt", {{"dialog", id},
+                     {"title", options.title},
+                     {"text", options.text},
+                     {"buttons", {options.ok_label, options.cancel_label}}});
+  gtk_widget_show(dialog);
+}
 
 namespace gtk {
 
