@@ -25,9 +25,12 @@ if [ -f kasir/package.json ]; then
   fi
 fi
 
-# 2. Native tree: a test build (its update key is a test key made in the build folder; release builds come
-# from scripts/release.sh).
-if [ ! -f "$BUILD_DIR/build.ninja" ] || ! grep -q '^KOVRA_TEST_BUILD:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
+# 2. Native tree: a test build (its update key is a test key made in the build folder), or, from
+# scripts/release.sh, a release build carrying the release key KOVRA_RELEASE_PUBKEY.
+if [ -n "${KOVRA_RELEASE_PUBKEY:-}" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVRA_TEST_BUILD=OFF \
+        -DKOVRA_UPDATER_PUBKEY="$KOVRA_RELEASE_PUBKEY" >/dev/null
+elif [ ! -f "$BUILD_DIR/build.ninja" ] || ! grep -q '^KOVRA_TEST_BUILD:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVRA_TEST_BUILD=ON >/dev/null
 fi
 cmake --build "$BUILD_DIR" -j "$(nproc)"
