@@ -30,7 +30,4 @@ std::variant<MinisignKey, std::string> parse_minisign_public_key_base64(std::str
 std::optional<std::string> minisign_verify(const MinisignKey& key, std::string_view signature_file,
                                            std::string_view data);
 
-// Standard base64 with padding; nullopt for anything else (white space included).
-std::optional<std::string> base64_decode(std::string_view text);
-
 }  // namespace kovra

@@ -1,5 +1,7 @@
 #include "minisign.h"
 
+#include "gateway_config.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,14 +40,6 @@ std::string line_of(const std::string& file, size_t index) {
 }
 
 }  // namespace
-
-TEST(Base64, DecodesOnlyCanonicalPaddedText) {
-  EXPECT_EQ(base64_decode(""), "");
-  EXPECT_EQ(base64_decode("aGk="), "hi");
-  EXPECT_EQ(base64_decode("aGVsbG8="), "hello");
-  EXPECT_EQ(base64_decode("AAECAw=="), std::string("\0\1\2\3", 4));
-  for (const char* bad : {"aGk", "aG=k", "a===", "aGk=aGk=", "aG k", "aGk\n", "aG-_"}) EXPECT_FALSE(base64_decode(bad)) << bad;
-}
 
 TEST(MinisignKey, ReadsThePublicKeyFileAndItsBase64) {
   TestSigner s;
