@@ -179,6 +179,8 @@ void restart_server(const App& app) {
       std::lock_guard lock(port->mutex);
       port->port = 3000;
     }
+    // Whatever the stopped server's end left of the cashier pages goes: they return from the new server.
+    unload_main_window();
     // The failure screen turns back into the boot page (never closed first: it may be the last window,
     // whose end is an exit); it closes when the main window is back.
     if (platform::window_exists("splash")) {
