@@ -8,6 +8,7 @@
 
 #include "auth.h"
 #include "fields.h"
+#include "menu_reads.h"
 #include "rights.h"
 #include "stores.h"
 #include "util.h"
@@ -407,6 +408,7 @@ void install_catalog_routes(App& app) {
   // ---- products ----
   app.on("GET", "/api/mobile/products/meta", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kReadProducts);
     json cats = json::array(), units = json::array();
     for (const auto& r : db.query("SELECT DISTINCT kategori FROM products WHERE store_id = ? AND deleted = 0 AND "
                                   "kategori <> '' ORDER BY kategori", {a.store_id}))
@@ -419,6 +421,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("GET", "/api/mobile/products", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kReadProducts);
     std::string search = trim(c.param("search")), kategori = c.param("kategori");
     std::string sql = "SELECT * FROM products WHERE store_id = ? AND deleted = 0";
     std::vector<json> params{a.store_id};
@@ -438,6 +441,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("GET", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kReadProducts);
     json r = db.one("SELECT * FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, c.req.matches[1].str()});
     if (r.is_null()) throw ApiError(404, "Barang tidak ditemukan.", "NOT_FOUND");
     json p = product_json(r);
@@ -483,6 +487,7 @@ void install_catalog_routes(App& app) {
   // ---- customers ----
   app.on("GET", "/api/mobile/customers", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kReadCustomers);
     std::string search = trim(c.param("search"));
     std::string sql = "SELECT * FROM customers WHERE store_id = ? AND deleted = 0";
     std::vector<json> params{a.store_id};
@@ -508,6 +513,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("GET", R"(/api/mobile/customers/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kReadCustomers);
     std::string kode = c.req.matches[1].str();
     json customer = nullptr;
     if (kode != "__baru__") {

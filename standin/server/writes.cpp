@@ -7,6 +7,7 @@
 #include "catalog.h"
 #include "fields.h"
 #include "log.h"
+#include "menu_reads.h"
 #include "rights.h"
 #include "selling.h"
 #include "stores.h"
@@ -566,6 +567,7 @@ void install_write_routes(App& app) {
 
   app.on("GET", "/api/mobile/stock/moves", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, to_lower(c.param("arah")) == "masuk" || c.param("options") == "1" ? kReadStockIn : kReadStockOut);
     if (c.param("options") == "1") {
       c.send({{"suppliers", json::array()}});
       return;
@@ -625,6 +627,7 @@ void install_write_routes(App& app) {
 
   app.on("GET", "/api/mobile/admin/expenses", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
+    require(a, kReadExpenses);
     json items = json::array();
     for (const auto& r : db.query("SELECT * FROM expenses WHERE store_id = ? ORDER BY id DESC LIMIT 200", {a.store_id}))
       items.push_back({{"kode", r["kode"]}, {"nama", r["nama"]}, {"tipe", r["tipe"]}, {"biaya", r["biaya"]},

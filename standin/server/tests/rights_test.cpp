@@ -180,7 +180,8 @@ TEST(Rights, PublishedMapsFollowTheChangesAndCanMapsAgree) {
   Store s;
   auto meta = [&] { return s.api.get("/api/mobile/admin/meta", s.kasir, s.dev).body; };
   EXPECT_EQ(meta()["levels"]["EXPENSES"], 0);
-  EXPECT_EQ(s.api.get("/api/mobile/stock/moves?arah=masuk", s.kasir, s.dev).body["can"]["submit"], false);
+  // Without an inventory level the stock-in list is not the cashier's to read at all.
+  EXPECT_EQ(s.api.get("/api/mobile/stock/moves?arah=masuk", s.kasir, s.dev).status, 403);
   EXPECT_EQ(s.api.get("/api/mobile/products?page=1", s.kasir, s.dev).body["can"]["create"], false);
 
   s.rights({{"levels", {{"EXPENSES", 2}, {"INVENTORY", 2}, {"PRODUCTS", 2}}},
