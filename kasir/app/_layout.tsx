@@ -1,32 +1,212 @@
 import '../global.css';
-import { useEffect } from 'react';
-import { Slot, useRouter, useSegments } from 'expo-router';
-import { QueryClientProvider } from '@tanstack/react-query';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { AppState } from 'react-native';
+import { router as penjelajah, Slot, useRouter, useSegments, type Href } from 'expo-router';
+import { StatusBar } from 'expo-status-bar';
+import { focusManager, QueryClientProvider } from '@tanstack/react-query';
 import { SafeAreaProvider } from 'react-native-safe-area-context';
+import { GestureHandlerRootView } from 'react-native-gesture-handler';
+import { SolarProvider } from '@solar-icons/react-native/lib/SolarProvider';
+import { useShallow } from 'zustand/react/shallow';
 import { queryClient } from '@/lib/queryClient';
-import { PenyediaKit } from '@/components/ui/PenyediaKit';
+import { muatCacheKueri, pasangPersistensiKueri } from '@/lib/cache';
+import { useAuthStore } from '@/lib/auth';
+import { SCREEN_REGISTRY, useModeStore } from '@/lib/akses';
+import { useOnlineStatus } from '@/lib/online/useOnlineStatus';
+import { useAppFonts, useThemeStore, applyDefaultBodyFont, DUOTONE_OPASITAS, GARIS_IKON } from '@/components/theme';
+import { PenyediaTema } from '@/components/theme/PenyediaTema';
+import { ToastProvider } from '@/components/kit';
+import { ErrorBoundary } from '@/components/frame/ErrorBoundary';
+import { SplashScreen } from '@/components/frame/SplashScreen';
+import { aturRute, bootSiap, diagnosisBoot, type GerbangBoot } from '@/components/frame/boot';
+import { useUiStore } from '@/components/frame/useUiStore';
+import { pasangSambunganFrame } from '@/components/frame/sambungan';
+import { useTerminalStore } from '@/features/absensi/useTerminalStore';
+import { useLayarStore } from '@/features/layar/useLayarStore';
+import { useCartStore } from '@/features/keranjang/useCartStore';
+import { useSyncStore } from '@/lib/sync/store';
+import * as db from '@/lib/db';
 
-// Until the session store exists every visitor is signed out: keep them inside (auth).
-function PenjagaRute() {
-  const segments = useSegments();
-  const router = useRouter();
-  const grup = segments[0] as string | undefined;
+// Cached queries refetch when the window becomes visible again: the page counts as focused while it is active.
+focusManager.setEventListener((fokus) => {
+  const sub = AppState.addEventListener('change', (s) => fokus(s === 'active'));
+  return () => sub.remove();
+});
+pasangSambunganFrame();
+
+/** Restores the saved server data, the session and the device's identities once, at the first render. */
+function usePemulihanAwal(): boolean {
+  const [sessionReady, setSessionReady] = useState(false);
   useEffect(() => {
-    if (grup === '(auth)' || grup === '__uji' || grup === '__uji-db' || grup === '__kit' || grup === '__uji-cetak') return;
-    router.replace('/(auth)/login');
-  }, [grup, router]);
+    let aktif = true;
+    let lepas: (() => void) | null = null;
+    void muatCacheKueri(queryClient).finally(() => {
+      if (aktif) lepas = pasangPersistensiKueri(queryClient);
+    });
+    void useAuthStore
+      .getState()
+      .restoreSession()
+      .catch(() => false)
+      .finally(() => {
+        if (aktif) setSessionReady(true);
+      });
+    void useUiStore.getState().checkOnboarding();
+    void useThemeStore.getState().load();
+    void useTerminalStore.getState().load();
+    void useLayarStore.getState().load();
+    return () => {
+      aktif = false;
+      lepas?.();
+    };
+  }, []);
+  return sessionReady;
+}
+
+function useGerbang(sessionReady: boolean): GerbangBoot {
+  const fontsLoaded = useAppFonts();
+  const onboardingDone = useUiStore((s) => s.onboardingDone !== null);
+  const themeHydrated = useThemeStore((s) => s.hydrated);
+  const terminalHydrated = useTerminalStore((s) => s.hydrated);
+  const layarHydrated = useLayarStore((s) => s.hydrated);
+  return { sessionReady, onboardingDone, fontsLoaded, themeHydrated, terminalHydrated, layarHydrated };
+}
+
+/** The mode follows the signed-in store; coming back online refreshes the rights once per transition. */
+function useModeDanSambungUlang() {
+  const { masuk, storeId } = useAuthStore(useShallow((s) => ({ masuk: s.isAuthenticated, storeId: s.storeId })));
+  useEffect(() => {
+    if (masuk && storeId) void useModeStore.getState().load();
+    else useModeStore.getState().reset();
+  }, [masuk, storeId]);
+
+  const online = useOnlineStatus().online;
+  const sebelumnya = useRef(online);
+  useEffect(() => {
+    const tadi = sebelumnya.current;
+    sebelumnya.current = online;
+    if (tadi || !online) return;
+    const a = useAuthStore.getState();
+    if (!a.isAuthenticated || !a.storeId) return;
+    void a.refreshPermissions();
+    if (!useModeStore.getState().capabilities) void useModeStore.getState().load();
+  }, [online]);
+}
+
+/** Keeps the page in the route group that fits the device and the session. */
+function PenjagaRute() {
+  const segmen = useSegments() as string[];
+  const router = useRouter();
+  const s = useAuthStore(useShallow((x) => ({ masuk: x.isAuthenticated, storeId: x.storeId, sibuk: x.isLoading })));
+  const onboardingDone = useUiStore((x) => x.onboardingDone);
+  const m = useModeStore(useShallow((x) => ({ activeMode: x.activeMode, capabilities: x.capabilities })));
+  const t = useTerminalStore(useShallow((x) => ({ token: x.token, dicabut: x.dicabut })));
+  const layarToken = useLayarStore((x) => x.token);
+  const g0 = segmen[0] ?? '';
+  const g1 = segmen[1] ?? '';
+
+  useEffect(() => {
+    if (s.sibuk) return;
+    const langkah = aturRute({
+      segmen: [g0, g1],
+      onboardingDone,
+      layarToken,
+      terminalToken: t.token,
+      terminalDicabut: t.dicabut,
+      signedIn: s.masuk,
+      storeId: s.storeId,
+      activeMode: m.activeMode,
+      capabilities: m.capabilities,
+    });
+    if (langkah.jenis === 'ganti') router.replace(langkah.ke as Href);
+    else if (langkah.jenis === 'modeKasir') useModeStore.setState({ activeMode: 'KASIR' });
+  }, [g0, g1, s.sibuk, s.masuk, s.storeId, onboardingDone, layarToken, t.token, t.dicabut, m.activeMode, m.capabilities, router]);
+  return null;
+}
+
+function Akar() {
+  const sessionReady = usePemulihanAwal();
+  const gerbang = useGerbang(sessionReady);
+  const siap = bootSiap(gerbang);
+  const [detik, setDetik] = useState(0);
+  const mode = useThemeStore((s) => s.mode);
+  useModeDanSambungUlang();
+
+  useEffect(() => {
+    if (siap) return;
+    const t = setInterval(() => setDetik((d) => d + 1), 1_000);
+    return () => clearInterval(t);
+  }, [siap]);
+
+  const hurufDipasang = useRef(false);
+  useEffect(() => {
+    if (gerbang.fontsLoaded && !hurufDipasang.current) {
+      hurufDipasang.current = true;
+      applyDefaultBodyFont();
+    }
+  }, [gerbang.fontsLoaded]);
+
+  if (!siap) return <SplashScreen diagnosis={diagnosisBoot(detik, gerbang)} />;
+  return (
+    <PenyediaTema mode={mode}>
+      <SolarProvider strokeWidth={GARIS_IKON} secondaryOpacity={DUOTONE_OPASITAS}>
+        <StatusBar style={mode === 'dark' ? 'light' : mode === 'light' ? 'dark' : 'auto'} />
+        <ErrorBoundary>
+          <Slot />
+        </ErrorBoundary>
+        <PenjagaRute />
+        <UjiAkar />
+      </SolarProvider>
+    </PenyediaTema>
+  );
+}
+
+function ujiAktif(): boolean {
+  try {
+    return (globalThis as { localStorage?: Storage }).localStorage?.getItem('kovra_uji') === '1';
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * With the test flag set, the root's stores and the current route segments are reachable from a test, as the
+ * data layer is on its harness routes.
+ */
+function UjiAkar(): ReactNode {
+  const segmen = useSegments() as string[];
+  const [aktif] = useState(ujiAktif);
+  useEffect(() => {
+    if (!aktif) return;
+    (globalThis as { __kovraAkar?: unknown }).__kovraAkar = {
+      useAuthStore,
+      useModeStore,
+      useUiStore,
+      useTerminalStore,
+      useLayarStore,
+      useCartStore,
+      useSyncStore,
+      db,
+      queryClient,
+      router: penjelajah,
+      registri: SCREEN_REGISTRY,
+      segmen,
+    };
+  }, [aktif, segmen]);
   return null;
 }
 
 export default function RootLayout() {
   return (
-    <SafeAreaProvider>
-      <QueryClientProvider client={queryClient}>
-        <PenyediaKit>
-          <Slot />
-          <PenjagaRute />
-        </PenyediaKit>
-      </QueryClientProvider>
-    </SafeAreaProvider>
+    <GestureHandlerRootView style={{ flex: 1 }}>
+      <SafeAreaProvider>
+        <QueryClientProvider client={queryClient}>
+          <ToastProvider>
+            <ErrorBoundary>
+              <Akar />
+            </ErrorBoundary>
+          </ToastProvider>
+        </QueryClientProvider>
+      </SafeAreaProvider>
+    </GestureHandlerRootView>
   );
 }

@@ -1,7 +1,7 @@
 // Screenshots for review: every test run writes them under one folder that the run names
 // (KOVRA_SHOTS_DIR, set by scripts/test.sh or, for a run by hand, by playwright.config.ts), one subfolder per
 // engine: chromium/ (Playwright pages) and webkitgtk/ (the real shell's web view).
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import type { Page } from '@playwright/test';
 import type { Shell } from './shell';
@@ -21,9 +21,19 @@ function berkas(mesin: 'chromium' | 'webkitgtk', nama: string): string {
   return p;
 }
 
-/** A full-page screenshot of a Chromium page; answers the file written. */
-export async function potretChromium(page: Page, nama: string): Promise<string> {
+/**
+ * A screenshot of the visible part of a Chromium page; answers the file written. `hurufDitahan`: the page's
+ * fonts are deliberately held back, so the shot is taken straight from the browser instead of waiting for them.
+ */
+export async function potretChromium(page: Page, nama: string, o: { hurufDitahan?: boolean } = {}): Promise<string> {
   const path = berkas('chromium', nama);
+  if (o.hurufDitahan) {
+    const cdp = await page.context().newCDPSession(page);
+    const { data } = await cdp.send('Page.captureScreenshot', { format: 'png' });
+    writeFileSync(path, Buffer.from(data, 'base64'));
+    await cdp.detach();
+    return path;
+  }
   await page.screenshot({ path, fullPage: false, animations: 'disabled' });
   return path;
 }

@@ -1,5 +1,10 @@
 import { test, expect } from './fixtures';
 
+// A device that has been through the intro before: a signed-out visitor then gets the sign-in page.
+test.beforeEach(async ({ page }) => {
+  await page.addInitScript(() => localStorage.setItem('qiro_onboarding_done', '1'));
+});
+
 test('the exported pages load under /kasir/ without console errors', async ({ page, qiro, consoleErrors }) => {
   const res = await page.goto(`${qiro.url}/kasir/`);
   expect(res?.status()).toBe(200);

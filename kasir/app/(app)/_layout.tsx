@@ -1,5 +1,86 @@
-import { Slot } from 'expo-router';
+// The cashier frame: every screen of the group is a tab of one navigator, with a bottom bar on narrow windows
+// and the module rail from 600 px on. Each screen runs inside its render boundary and the route guard.
+import { useCallback, useEffect, useMemo } from 'react';
+import { View } from 'react-native';
+import { Tabs, useGlobalSearchParams, usePathname, useRouter, type Href } from 'expo-router';
+import type { BottomTabBarProps } from 'expo-router/build/react-navigation/bottom-tabs';
+import { LayarPeta, useToast } from '@/components/kit';
+import { useColors } from '@/components/theme';
+import { useLayout } from '@/components/layout/useLayout';
+import { BarBawah } from '@/components/frame/BarBawah';
+import { Sidebar } from '@/components/frame/Sidebar';
+import { PagarLayar } from '@/components/frame/PagarLayar';
+import { PenjagaAkses } from '@/components/frame/PenjagaAkses';
+import { LAYAR_PRA_TOKO, susunTabBawah, type NamaTab } from '@/components/frame/tab';
+import { useLencanaTab } from '@/components/frame/lencana';
+import { canUseAbsensi, canUseCashier, canUseMeja, canUseService, useAksesPenuh } from '@/lib/akses';
+import { useAuthStore } from '@/lib/auth';
+import { aturToastSync, useAutoSync } from '@/lib/sync/useAutoSync';
+
+const BERANDA = '/(app)/';
+
+function BilahFrame({ state }: BottomTabBarProps) {
+  const router = useRouter();
+  const path = usePathname();
+  const { m } = useGlobalSearchParams<{ m?: string }>();
+  const { isWide } = useLayout();
+  const akses = useAksesPenuh();
+  const lencana = useLencanaTab();
+  const aktif = state.routes[state.index]?.name ?? 'index';
+  const { levels, submenus, layananMejaMode } = akses;
+  const tabs = useMemo(() => {
+    const c = { levels, submenus, actions: null, layananMejaMode };
+    return susunTabBawah({ kasir: canUseCashier(c), layanan: canUseService(c), meja: canUseMeja(c), absensi: canUseAbsensi(c) });
+  }, [levels, submenus, layananMejaMode]);
+  const keBeranda = useCallback(() => router.navigate(BERANDA as Href), [router]);
+  const keTab = useCallback((nama: NamaTab) => router.navigate((nama === 'index' ? BERANDA : `/(app)/${nama}`) as Href), [router]);
+
+  if (LAYAR_PRA_TOKO.includes(aktif)) return null;
+  if (isWide)
+    return (
+      <Sidebar
+        akses={akses}
+        path={path}
+        modulAktif={typeof m === 'string' ? m : null}
+        keBeranda={keBeranda}
+        keModul={(kunci) => router.navigate({ pathname: '/(app)/module', params: { m: kunci } })}
+        kePengaturan={() => router.navigate('/(app)/settings' as Href)}
+      />
+    );
+  return <BarBawah tabs={tabs} aktif={aktif} lencana={lencana} keTab={keTab} keBeranda={keBeranda} />;
+}
 
 export default function AppLayout() {
-  return <Slot />;
+  const storeId = useAuthStore((s) => s.storeId);
+  const { isWide } = useLayout();
+  const w = useColors();
+  const { show } = useToast();
+  useAutoSync();
+  useEffect(() => {
+    aturToastSync((pesan, jenis) => show(pesan, jenis));
+    return () => aturToastSync(() => {});
+  }, [show]);
+
+  return (
+    <View style={{ flex: 1 }}>
+      <Tabs
+        key={storeId ?? 'tanpa-toko'}
+        backBehavior="history"
+        tabBar={(p) => <BilahFrame {...p} />}
+        screenOptions={{
+          headerShown: false,
+          freezeOnBlur: true,
+          tabBarPosition: isWide ? 'left' : 'bottom',
+          sceneStyle: { backgroundColor: w.bg },
+        }}
+        screenLayout={({ children, route }) => (
+          <PagarLayar layar={route.name} beranda={BERANDA}>
+            <LayarPeta id={route.key} nama={route.name}>
+              <PenjagaAkses nama={route.name}>{children}</PenjagaAkses>
+            </LayarPeta>
+          </PagarLayar>
+        )}
+      />
+    </View>
+  );
 }

@@ -1,9 +1,3 @@
-import { Text, View } from 'react-native';
+import { Beranda } from '@/features/beranda/Beranda';
 
-export default function Beranda() {
-  return (
-    <View testID="layar-beranda" className="flex-1 items-center justify-center">
-      <Text>Kovra PoS</Text>
-    </View>
-  );
-}
+export default Beranda;

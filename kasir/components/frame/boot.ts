@@ -65,8 +65,8 @@ export const adalahPraToko = (segmen: readonly string[]): boolean =>
 /** The first rule that applies, in order; "tetap" ends the pass without moving. */
 export function aturRute(k: KeadaanRute): LangkahRute {
   const [g0 = ''] = k.segmen;
-  // The data-layer test harness keeps its own route (it redirects home by itself without the test flag).
-  if (g0.startsWith('__uji')) return tetap;
+  // Test harness routes ("__uji", "__kit", …) keep their place: each sends itself home without the test flag.
+  if (g0.startsWith('__')) return tetap;
   if (k.onboardingDone === false) return g0 === 'onboarding' ? tetap : ganti('/onboarding');
   if (k.layarToken) return g0 === '(layar)' ? tetap : ganti('/(layar)');
   if (g0 === '(layar)') return ganti('/(auth)/login');

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { aturRute, diagnosisBoot, rutePerluDiluruskan, type GerbangBoot, type KeadaanRute } from './boot';
 import { hitungLencanaKasir, slotTengah, susunTabBawah, teksLencana } from './tab';
+import { ringkasTumpukan } from './ringkas';
 
 describe('bottom tabs', () => {
   it.each([
@@ -96,5 +97,14 @@ describe('redirect rules', () => {
     ['test harness is left alone', { onboardingDone: false, segmen: ['__uji'] }, { jenis: 'tetap' }],
   ])('%s', (_n, ubah, harap) => {
     expect(aturRute({ ...dasar, ...ubah })).toEqual(harap);
+  });
+});
+
+describe('render error report', () => {
+  it('keeps the first four non-empty component-stack lines, trimmed', () => {
+    expect(ringkasTumpukan('\n    at Gagal (a.js:1)\n\n    at Layar (b.js:2)\n  at Pagar\n at Bingkai\n at Akar\n')).toBe(
+      'at Gagal (a.js:1)\nat Layar (b.js:2)\nat Pagar\nat Bingkai',
+    );
+    expect(ringkasTumpukan(undefined)).toBe('');
   });
 });

@@ -11,3 +11,4 @@ export { useAppFonts, BERKAS_HURUF } from './huruf';
 export function useColors(): Palet {
   return useColorScheme().colorScheme === 'dark' ? DARK : LIGHT;
 }
+export { applyDefaultBodyFont } from './hurufBawaan';

@@ -1,1 +1,2 @@
 export * from './jembatan';
+export * from './tautan';

@@ -1,0 +1,3 @@
+import { LayarModul } from '@/features/modul/LayarModul';
+
+export default LayarModul;

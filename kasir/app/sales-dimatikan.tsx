@@ -1,0 +1,3 @@
+import { SalesDimatikan } from '@/components/frame/SalesDimatikan';
+
+export default SalesDimatikan;

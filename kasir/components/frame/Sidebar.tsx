@@ -1,0 +1,113 @@
+// The rail of a wide window: the round home button, one button per menu module the user may see, and at the
+// bottom the settings (the palette and assistant buttons join it when those parts are mounted).
+import { memo, useEffect, useMemo, useState } from 'react';
+import { View } from 'react-native';
+import { useSafeAreaInsets } from 'react-native-safe-area-context';
+import { PressScale } from '@/components/kit';
+import { useColors } from '@/components/theme';
+import { layarPerModul, type MenuAccess } from '@/lib/akses';
+import { LingkaranKovra } from './LingkaranKovra';
+import { ikonLayar } from './ikonLayar';
+import { IKON_TAB } from './ikonTab';
+import type { IkonKomponen } from '@/components/ikon';
+
+export const LEBAR_SIDEBAR = 64;
+
+const TombolRail = memo(function TombolRail({
+  ikon: Ikon,
+  label,
+  aktif,
+  onPress,
+  testID,
+}: {
+  ikon: IkonKomponen;
+  label: string;
+  aktif: boolean;
+  onPress: () => void;
+  testID?: string;
+}) {
+  const w = useColors();
+  const warna = aktif ? w.brand : w.textMuted;
+  return (
+    <PressScale
+      testID={testID}
+      accessibilityLabel={label}
+      accessibilityHint={label}
+      aria-selected={aktif}
+      onPress={onPress}
+      style={{ width: 44, height: 44, borderRadius: 12, alignItems: 'center', justifyContent: 'center', backgroundColor: aktif ? w.brandSoft : 'transparent' }}
+    >
+      <Ikon size={23} color={warna} secondaryColor={warna} />
+    </PressScale>
+  );
+});
+
+export function Sidebar({
+  akses,
+  path,
+  modulAktif,
+  keModul,
+  kePengaturan,
+  keBeranda,
+}: {
+  akses: MenuAccess;
+  path: string;
+  modulAktif: string | null;
+  keModul: (m: string) => void;
+  kePengaturan: () => void;
+  keBeranda: () => void;
+}) {
+  const w = useColors();
+  const inset = useSafeAreaInsets();
+  const modul = useMemo(() => layarPerModul(akses).map((x) => x.modul), [akses]);
+  // A pressed button lights up at once; the mark goes when the path or module actually changes.
+  const [ditekan, setDitekan] = useState<string | null>(null);
+  useEffect(() => setDitekan(null), [path, modulAktif]);
+  const aktif = ditekan ?? (path === '/module' ? `m:${modulAktif}` : path === '/settings' ? 'settings' : null);
+
+  return (
+    <View
+      testID="sidebar"
+      role="navigation"
+      accessibilityLabel="Menu modul"
+      style={{
+        width: LEBAR_SIDEBAR,
+        paddingTop: inset.top + 8,
+        paddingBottom: inset.bottom + 8,
+        alignItems: 'center',
+        backgroundColor: w.bg,
+        borderRightWidth: 1,
+        borderRightColor: w.border,
+      }}
+    >
+      <LingkaranKovra size={40} onPress={keBeranda} />
+      <View style={{ width: 32, height: 1, backgroundColor: w.border, marginVertical: 10 }} />
+      <View style={{ flex: 1, gap: 6, alignItems: 'center' }}>
+        {modul.map((m) => (
+          <TombolRail
+            key={m.key}
+            testID={`rail-${m.key}`}
+            ikon={ikonLayar(m.icon)}
+            label={m.label}
+            aktif={aktif === `m:${m.key}`}
+            onPress={() => {
+              setDitekan(`m:${m.key}`);
+              keModul(m.key);
+            }}
+          />
+        ))}
+      </View>
+      <View style={{ width: 32, height: 1, backgroundColor: w.border, marginVertical: 10 }} />
+      <TombolRail
+        testID="rail-pengaturan"
+        ikon={aktif === 'settings' ? IKON_TAB.gear!.aktif : IKON_TAB.gear!.diam}
+        label="Pengaturan"
+        aktif={aktif === 'settings'}
+        onPress={() => {
+          setDitekan('settings');
+          kePengaturan();
+        }}
+      />
+    </View>
+  );
+}
