@@ -100,10 +100,11 @@ async function diRute(page: Page, route: string): Promise<'ditolak' | 'terbuka'>
   await expect
     .poll(() => page.evaluate(() => decodeURIComponent(location.pathname).replace(/^\/kasir/, '').replace(/^\/\([a-z]+\)/, '')))
     .toBe(jalur);
-  const ditolak = page.getByTestId('akses-ditolak');
-  const lain = page.locator('[data-testid="layar-tidak-ditemukan"], [data-testid="layar-modul"], [data-testid="layar-beranda"]');
-  await expect(ditolak.or(lain).first()).toBeVisible();
-  return (await ditolak.isVisible()) ? 'ditolak' : 'terbuka';
+  // The refusal, or any screen of the pages (a built one, or the not-found screen for one not built yet).
+  const ditolak = page.locator('[data-testid="akses-ditolak"]:visible');
+  const layar = page.locator('[data-testid^="layar-"]:visible');
+  await expect(ditolak.or(layar).first()).toBeVisible();
+  return (await ditolak.count()) > 0 ? 'ditolak' : 'terbuka';
 }
 
 test('every registered route: refused without the right (no screen, no read), open with it; the server agrees', async ({ page, qiro }) => {

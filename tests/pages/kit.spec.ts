@@ -13,6 +13,8 @@ const warna = (page: Page, sel: string, prop: string) =>
   page.locator(sel).first().evaluate((el, p) => getComputedStyle(el).getPropertyValue(p), prop);
 
 test('the gallery stays behind the test flag', async ({ page, qiro }) => {
+  // A device past the intro, so that home for a signed-out visitor is the sign-in page.
+  await page.addInitScript(() => localStorage.setItem('qiro_onboarding_done', '1'));
   await page.goto(`${qiro.url}/kasir/__kit`);
   await expect(page.getByTestId('layar-login')).toBeVisible();
   await expect(page.getByTestId('galeri-kit')).toHaveCount(0);
