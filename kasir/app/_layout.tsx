@@ -18,7 +18,7 @@ import { PenyediaTema } from '@/components/theme/PenyediaTema';
 import { ToastProvider } from '@/components/kit';
 import { ErrorBoundary } from '@/components/frame/ErrorBoundary';
 import { SplashScreen } from '@/components/frame/SplashScreen';
-import { aturRute, bootSiap, diagnosisBoot, type GerbangBoot } from '@/components/frame/boot';
+import { aturRute, bootSiap, diagnosisBoot, RUTE_UJI_DATA, type GerbangBoot } from '@/components/frame/boot';
 import { useUiStore } from '@/components/frame/useUiStore';
 import { pasangSambunganFrame } from '@/components/frame/sambungan';
 import { useTerminalStore } from '@/features/absensi/useTerminalStore';
@@ -195,14 +195,31 @@ function UjiAkar(): ReactNode {
   return null;
 }
 
+/**
+ * A data-layer test harness opened with the test flag runs alone: the root's restorations would open the
+ * database, restore the session and save the query cache behind the back of the tests that drive those layers.
+ */
+function useHarnessSaja(): boolean {
+  const awal = useSegments()[0] ?? '';
+  const [sendiri] = useState(() => RUTE_UJI_DATA.includes(awal) && ujiAktif());
+  return sendiri;
+}
+
 export default function RootLayout() {
+  const harness = useHarnessSaja();
   return (
     <GestureHandlerRootView style={{ flex: 1 }}>
       <SafeAreaProvider>
         <QueryClientProvider client={queryClient}>
           <ToastProvider>
             <ErrorBoundary>
-              <Akar />
+              {harness ? (
+                <SolarProvider strokeWidth={GARIS_IKON} secondaryOpacity={DUOTONE_OPASITAS}>
+                  <Slot />
+                </SolarProvider>
+              ) : (
+                <Akar />
+              )}
             </ErrorBoundary>
           </ToastProvider>
         </QueryClientProvider>

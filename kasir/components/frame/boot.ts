@@ -42,6 +42,9 @@ export function rutePerluDiluruskan(path: unknown): boolean {
   return typeof path === 'string' && (path === 'index.html' || path.endsWith('/index.html'));
 }
 
+/** Test harness routes of the data layer and the kit, each behind the `kovra_uji` flag. */
+export const RUTE_UJI_DATA: readonly string[] = ['__uji', '__uji-db', '__uji-cetak', '__kit'];
+
 export interface KeadaanRute {
   segmen: readonly string[];
   onboardingDone: boolean | null;
