@@ -10,6 +10,7 @@ import {
   idDenganAwalan,
   keRute,
   segarkanHak,
+  tungguHakAwal,
   simpanSesi,
   tokoBaru,
   type TokoUji,
@@ -115,6 +116,7 @@ test('every registered route: refused without the right (no screen, no read), op
   await expect(page.getByTestId('layar-beranda')).toBeVisible();
   const daftar = await registri(page);
   expect(daftar).toHaveLength(60);
+  await tungguHakAwal(page, qiro, toko.storeId);
   await tanpaHak(qiro, toko, daftar);
   await segarkanHak(page);
 
@@ -235,6 +237,7 @@ test('rights setups shape the home tiles, the rail and the module screens', asyn
   await page.setViewportSize({ width: 1280, height: 900 });
   await buka(page, qiro, '/');
   await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  await tungguHakAwal(page, qiro, toko.storeId);
 
   for (const s of SETELAN) {
     await test.step(s.nama, async () => {
@@ -290,6 +293,8 @@ test('the owner without the cashier submenu loses the cashier and nothing else, 
   await page.setViewportSize({ width: 1280, height: 900 });
   await buka(page, qiro, '/');
   await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  // The rights of a first sign-in on this device arrive from the server after the home is shown.
+  await expect(page.getByTestId('ubin-products')).toBeVisible();
   const ubin = await idDenganAwalan(page, 'ubin-');
   expect(ubin).not.toContain('kasir');
   for (const k of ['layanan', 'kas', 'history', 'products', 'store-analysis', 'abc']) expect(ubin, k).toContain(k);

@@ -1,7 +1,7 @@
 // Helpers of the frame tests: a store with its members, a page signed in as one of them through the stored
 // session (as a reload after a sign-in finds it), and the stores of the page root reached in the page.
 import { expect, type Page } from '@playwright/test';
-import { seedQiro, setRights, type Qiro } from '../lib/qiro';
+import { requests, seedQiro, setRights, type Qiro } from '../lib/qiro';
 
 export const MODUL_KODE = ['POS', 'PRODUCTS', 'INVENTORY', 'EXPENSES', 'CUSTOMERS', 'PURCHASES', 'REPORTS', 'SALES', 'TOOLS', 'SETTINGS', 'USER_MANAGEMENT'];
 
@@ -151,6 +151,19 @@ export async function idDenganAwalan(page: Page, awalan: string): Promise<string
     (a) => [...document.querySelectorAll(`[data-testid^="${a}"]`)].map((e) => e.getAttribute('data-testid')!.slice(a.length)),
     awalan,
   );
+}
+
+/**
+ * Waits until the rights the page asked for at start-up have arrived, so that a change of rights made by a test
+ * is not overwritten by that earlier, slower answer.
+ */
+export async function tungguHakAwal(page: Page, qiro: Qiro, storeId: string) {
+  await expect
+    .poll(async () => (await requests(qiro, { path: '/api/mobile/admin/meta' })).some((r) => r.headers['x-store-id'] === storeId && r.status !== null), {
+      timeout: 20_000,
+    })
+    .toBe(true);
+  await expect.poll(() => page.evaluate(() => (window as any).__kovraAkar.useAuthStore.getState().menuLevels !== null)).toBe(true);
 }
 
 /** Fetches the menu rights again, as the page does after a change of rights. */
