@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "gateway.h"
+#include "google_login.h"
 #include "kovra_config/app_config.hpp"
 #include "page_calls.h"
 #include "platform/bridge.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   install_gateway(app, process_gateway());
   // 4.9 The updater (its services and nightly thread only with an updater section); the tray's check always.
   register_updates(app, updater_flag);
+  register_google_commands(system_google_services());
 
   app.set_run_event_handler([](const App& a, RunEvent e) { on_run_event(a, e); });
   platform::set_last_window_closed_handler([app]() { app.request_exit(0); });

@@ -79,7 +79,7 @@ TEST(Dispatcher, MatchesNamesExactlyAndOnlyWithABody) {
   }
   Recorded& rec = fake_services();
   // Bodies that do not exist yet, near-misses and strangers are left to the framework's not-found answer.
-  for (const char* name : {"google_mulai", "google_hasil", "cs_gateway_pasang", "cs_gateway_lepas",
+  for (const char* name : {"cs_gateway_pasang", "cs_gateway_lepas",
                            "cs_gateway_keadaan", "Quit_app", "QUIT_APP", "quit_app ", " quit_app", "quit",
                            "quit_app\n", "", "plugin:event|listen"}) {
     SCOPED_TRACE(name);

@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY "${OUT}/include")
 file(CREATE_LINK "${JSON_INCLUDE}/nlohmann" "${OUT}/include/nlohmann" SYMBOLIC)
 file(GLOB sources "${SRC}/platform/win32/*.cpp")
 # Plain core files and shared platform files that the Windows backend uses.
-list(APPEND sources "${SRC}/printing.cpp" "${SRC}/platform/files.cpp")
+list(APPEND sources "${SRC}/printing.cpp" "${SRC}/platform/files.cpp" "${SRC}/google_callback.cpp")
 set(flags -std=c++20 -Wall -Wextra -Werror -O1 -DUNICODE -D_UNICODE -I${SRC} -isystem ${OUT}/include)
 set(objects)
 foreach(source IN LISTS sources)
@@ -317,5 +317,69 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "linking the gateway probe failed")
 endif()
 
+# The sign-in's loopback listener over Winsock, SHA-256 and randomness through bcrypt, HTTPS through WinHTTP:
+# a probe that serves one callback to itself (a request line in pieces, beside an idle connection).
+file(WRITE "${OUT}/signin_probe.cpp" [=[
+#include <winsock2.h>
+#include <windows.h>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include "google_callback.h"
+#include "platform/crypto.h"
+#include "platform/https.h"
+#include "platform/loopback.h"
+static SOCKET dial(std::uint16_t port) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  return s;
+}
+int main() {
+  kovra::platform::Socket listener;
+  if (auto err = kovra::platform::listen_loopback(listener, 128)) { std::printf("listen: %s\n", err->c_str()); return 1; }
+  std::uint16_t port = 0;
+  kovra::platform::local_port(listener, port);
+  std::thread browser([port] {
+    SOCKET idle = dial(port);
+    SOCKET s = dial(port);
+    send(s, "GET /google/callback?code=ko", 28, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    send(s, "de&state=st HTTP/1.1\r\n\r\n", 26, 0);
+    char buf[2048];
+    int n = recv(s, buf, sizeof buf, 0);
+    std::printf("reply %d bytes\n", n);
+    closesocket(s);
+    closesocket(idle);
+  });
+  kovra::CallbackResult r = kovra::await_google_callback(std::move(listener), "st");
+  browser.join();
+  std::printf("code %s\n", r.code ? r.code->c_str() : r.failure.c_str());
+  auto d = kovra::platform::sha256("abc");
+  std::printf("sha256 %02x%02x%02x%02x\n", d[0], d[1], d[2], d[3]);
+  std::printf("random %zu\n", kovra::platform::random_bytes(12).size());
+  kovra::platform::HttpsRequest req;
+  req.url = "https://127.0.0.1:1/token";
+  req.total_timeout = std::chrono::milliseconds(2000);
+  std::printf("https %d\n", static_cast<int>(kovra::platform::https_request(req).outcome));
+  return 0;
+}
+]=])
+set(signin_objects)
+foreach(obj IN LISTS objects)
+  if(obj MATCHES "(google_callback|loopback|crypto|https)\\.cpp\\.o$")
+    list(APPEND signin_objects "${obj}")
+  endif()
+endforeach()
+execute_process(COMMAND "${CXX}" ${flags} "${OUT}/signin_probe.cpp" ${signin_objects} -static -o "${OUT}/signin_probe.exe"
+                -lws2_32 -lbcrypt -lwinhttp RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "linking the sign-in probe against ws2_32, bcrypt and winhttp failed")
+endif()
+
 list(LENGTH sources n)
-message("cross-compiled ${n} files; linked ${OUT}/print_probe.exe, ${OUT}/process_probe.exe and ${OUT}/gateway_probe.exe")
+message("cross-compiled ${n} files; linked the print, process, gateway and sign-in probes in ${OUT}")
