@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <semaphore>
 
 #include "fields.h"
@@ -160,6 +161,62 @@ StoreAccess require_store(App& app, Ctx& c) {
   return *a;
 }
 
+// The Google stand-in whose id tokens this server believes. Only test control sets it, so a normal run never
+// takes a social sign-in: a real identity token could only be trusted after checking it with Google.
+struct TrustedGoogle {
+  std::string public_key;  // raw Ed25519 key, 32 bytes
+  std::string issuer;
+  std::string client_id;
+};
+static std::mutex g_google_mu;
+static std::optional<TrustedGoogle> g_google;
+
+static std::optional<TrustedGoogle> trusted_google() {
+  std::lock_guard lock(g_google_mu);
+  return g_google;
+}
+
+static std::optional<std::string> from_base64url(const std::string& text) {
+  std::string out(text.size(), '\0');
+  size_t len = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                        &len, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
+    return std::nullopt;
+  out.resize(len);
+  return out;
+}
+
+// The claims of an id token signed by the trusted stand-in (compact JWS, alg EdDSA), for its client, not
+// expired, with a verified e-mail; 401 otherwise.
+static json verified_google_claims(const std::string& token, const TrustedGoogle& g) {
+  const ApiError refused(401, "Token Google tidak valid.", "INVALID_TOKEN", "Unauthorized");
+  if (sodium_init() < 0) throw refused;
+  size_t first = token.find('.');
+  size_t second = first == std::string::npos ? first : token.find('.', first + 1);
+  if (second == std::string::npos || token.find('.', second + 1) != std::string::npos) throw refused;
+  auto header = from_base64url(token.substr(0, first));
+  auto payload = from_base64url(token.substr(first + 1, second - first - 1));
+  auto signature = from_base64url(token.substr(second + 1));
+  if (!header || !payload || !signature || signature->size() != crypto_sign_BYTES) throw refused;
+  json h = json::parse(*header, nullptr, false);
+  if (!h.is_object() || h.value("alg", "") != "EdDSA") throw refused;
+  std::string signed_part = token.substr(0, second);
+  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature->data()),
+                                  reinterpret_cast<const unsigned char*>(signed_part.data()), signed_part.size(),
+                                  reinterpret_cast<const unsigned char*>(g.public_key.data())) != 0)
+    throw refused;
+  json claims = json::parse(*payload, nullptr, false);
+  if (!claims.is_object()) throw refused;
+  auto text = [&](const char* key) {
+    return claims.contains(key) && claims[key].is_string() ? claims[key].get<std::string>() : std::string();
+  };
+  bool fresh = claims.contains("exp") && claims["exp"].is_number() && claims["exp"].get<double>() * 1000 > now_ms();
+  bool verified = claims.contains("email_verified") && claims["email_verified"] == true;
+  if (text("iss") != g.issuer || text("aud") != g.client_id || !fresh || !verified || !plausible_email(text("email")))
+    throw refused;
+  return claims;
+}
+
 void install_auth_routes(App& app) {
   Db& db = app.db();
 
@@ -187,12 +244,48 @@ void install_auth_routes(App& app) {
     c.send({{"token", token}, {"user", public_user(user)}});
   });
 
-  app.on("POST", "/api/auth/sign-in/social", {.open = true}, [](Ctx& c) {
+  app.on("POST", "/api/auth/sign-in/social", {.open = true}, [&db](Ctx& c) {
+    std::string provider = c.str("provider", "akun sosial");
     // An identity token can only be trusted after checking its signature with the provider, which the local
-    // server cannot reach; it refuses rather than believe an unchecked token.
-    throw ApiError(400, "Masuk dengan " + c.str("provider", "akun sosial") + " tidak tersedia di server lokal.",
-                   "PROVIDER_NOT_SUPPORTED");
+    // server cannot reach; it refuses rather than believe an unchecked token. Under test control the Google
+    // stand-in's own key stands in for Google's.
+    std::optional<TrustedGoogle> trusted = provider == "google" ? trusted_google() : std::nullopt;
+    if (!trusted)
+      throw ApiError(400, "Masuk dengan " + provider + " tidak tersedia di server lokal.", "PROVIDER_NOT_SUPPORTED");
+    json id_token = c.arg("idToken");
+    std::string token = id_token.is_object() && id_token.contains("token") && id_token["token"].is_string()
+                            ? id_token["token"].get<std::string>()
+                            : std::string();
+    json claims = verified_google_claims(token, *trusted);
+    std::string email = to_lower(trim(claims["email"].get<std::string>()));
+    std::string name = claims.contains("name") && claims["name"].is_string() ? trim(claims["name"].get<std::string>()) : "";
+    if (name.empty() || name.size() > 120) name = email.substr(0, email.find('@'));
+    db.tx([&] {
+      if (!db.one("SELECT id FROM users WHERE email = ?", {email}).is_null()) return;
+      // No password: "!" is no Argon2 hash, so e-mail sign-in never matches until one is set.
+      db.run("INSERT INTO users(id, email, name, password_hash, created_at) VALUES (?,?,?,?,?)",
+             {uuid4(), email, name, "!", iso_now()});
+    });
+    json user = db.one("SELECT * FROM users WHERE email = ?", {email});
+    std::string session = create_session(db, user["id"]);
+    log_write("auth: google sign-in user " + user["id"].get<std::string>());
+    c.send({{"token", session}, {"user", public_user(user)}});
   });
+
+  if (app.settings().test_control) {
+    app.on("POST", "/api/_test/google", [](Ctx& c) {
+      auto key = from_base64url(c.str("kunci"));
+      if (!key || key->size() != crypto_sign_PUBLICKEYBYTES || c.str("penerbit").empty() || c.str("klien").empty())
+        throw ApiError(400, "kunci (Ed25519, base64url), penerbit dan klien wajib diisi.", "VALIDATION");
+      std::lock_guard lock(g_google_mu);
+      g_google = TrustedGoogle{*key, c.str("penerbit"), c.str("klien")};
+      c.send({{"ok", true}});
+    });
+    app.reset_hooks.push_back([] {
+      std::lock_guard lock(g_google_mu);
+      g_google.reset();
+    });
+  }
 
   app.on("GET", "/api/auth/get-session", {.open = true}, [&app, &db](Ctx& c) {
     auto s = session_of(db, c.req);

@@ -1,6 +1,9 @@
 // Accounts and sessions over HTTP, against the real binary and its SQLite file.
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sqlite3.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <atomic>
@@ -233,4 +236,96 @@ TEST(Auth, ManySimultaneousSignInsHashAFewAtATime) {
     if (line.rfind("VmHWM:", 0) == 0) peak_kb = std::stol(line.substr(6));
   EXPECT_GT(peak_kb, 0);
   EXPECT_LT(peak_kb, 400 * 1024) << peak_kb;
+}
+
+namespace {
+std::string b64url(const std::string& bytes) {
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+struct TestIssuer {
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+  unsigned char sk[crypto_sign_SECRETKEYBYTES];
+  TestIssuer() {
+    if (sodium_init() < 0) std::abort();
+    crypto_sign_keypair(pk, sk);
+  }
+  std::string key() const { return b64url(std::string(reinterpret_cast<const char*>(pk), sizeof pk)); }
+  std::string token(const json& claims, const std::string& alg = "EdDSA") const {
+    std::string input = b64url(json{{"alg", alg}, {"typ", "JWT"}}.dump()) + "." + b64url(claims.dump());
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(input.data()), input.size(), sk);
+    return input + "." + b64url(std::string(reinterpret_cast<const char*>(sig), sizeof sig));
+  }
+};
+
+json claims_for(const std::string& email) {
+  long long now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return {{"iss", "https://127.0.0.1:4443"}, {"aud", "uji.apps"}, {"sub", "1"},   {"email", email},
+          {"email_verified", true},          {"name", "Rani Uji"}, {"iat", now}, {"exp", now + 600}};
+}
+
+Answer social(const Api& api, const std::string& token, const std::string& provider = "google") {
+  return api.post("/api/auth/sign-in/social", {{"provider", provider}, {"idToken", {{"token", token}}}});
+}
+}  // namespace
+
+TEST(Auth, SocialSignInBelievesOnlyTheGoogleStandInUnderTestControl) {
+  TestIssuer google;
+  Api api;
+  const std::string good = google.token(claims_for("Rani@Contoh.id"));
+  // Until test control names the stand-in, nothing is believed.
+  expect_error_shape(social(api, good), 400, "PROVIDER_NOT_SUPPORTED");
+  ASSERT_EQ(api.post("/api/_test/google", {{"kunci", google.key()}, {"penerbit", "https://127.0.0.1:4443"}, {"klien", "uji.apps"}}).status, 200);
+
+  auto in = social(api, good);
+  ASSERT_EQ(in.status, 200) << in.body.dump();
+  EXPECT_EQ(in.body["user"]["email"], "rani@contoh.id");
+  EXPECT_EQ(in.body["user"]["name"], "Rani Uji");
+  EXPECT_EQ(api.get("/api/auth/get-session", in.body["token"]).body["user"]["id"], in.body["user"]["id"]);
+  // The same person again is the same account; it has no password to sign in with.
+  EXPECT_EQ(social(api, google.token(claims_for("rani@contoh.id"))).body["user"]["id"], in.body["user"]["id"]);
+  expect_error_shape(api.post("/api/auth/sign-in/email", {{"email", "rani@contoh.id"}, {"password", "!"}}), 401,
+                     "INVALID_EMAIL_OR_PASSWORD");
+
+  TestIssuer stranger;
+  auto with = [&](const char* key, json value) {
+    json c = claims_for("lain@contoh.id");
+    c[key] = std::move(value);
+    return google.token(c);
+  };
+  std::string tampered = good;
+  tampered[tampered.find('.') + 5] ^= 1;
+  const std::vector<std::pair<const char*, std::string>> refused = {
+      {"another key", stranger.token(claims_for("lain@contoh.id"))},
+      {"another client", with("aud", "lain.apps")},
+      {"another issuer", with("iss", "https://accounts.google.com")},
+      {"expired", with("exp", 1000)},
+      {"e-mail not verified", with("email_verified", false)},
+      {"no e-mail", with("email", nullptr)},
+      {"alg none", google.token(claims_for("lain@contoh.id"), "none")},
+      {"changed after signing", tampered},
+      {"not a token", "x.y.z"},
+      {"empty", ""},
+  };
+  for (const auto& [what, token] : refused) {
+    SCOPED_TRACE(what);
+    expect_error_shape(social(api, token), 401, "INVALID_TOKEN");
+  }
+  expect_error_shape(social(api, good, "apple"), 400, "PROVIDER_NOT_SUPPORTED");
+
+  // A reset forgets the stand-in.
+  ASSERT_EQ(api.post("/api/_test/reset", json::object()).status, 200);
+  expect_error_shape(social(api, good), 400, "PROVIDER_NOT_SUPPORTED");
+}
+
+TEST(Auth, WithoutTestControlNoIssuerCanBeNamed) {
+  TestIssuer google;
+  Api api(EnvChanges{});
+  EXPECT_EQ(api.post("/api/_test/google", {{"kunci", google.key()}, {"penerbit", "p"}, {"klien", "k"}}).status, 404);
+  expect_error_shape(social(api, google.token(claims_for("a@contoh.id"))), 400, "PROVIDER_NOT_SUPPORTED");
 }
