@@ -8,8 +8,9 @@
 
 #include "app.h"
 #include "google_callback.h"
-#include "platform/crypto.h"
+#include "platform/digest.h"
 #include "platform/opener.h"
+#include "platform/random.h"
 #include "platform/test_hooks.h"
 
 namespace kovra {
@@ -81,6 +82,14 @@ std::string describe_json(const nlohmann::json& v) {
     case nlohmann::json::value_t::object: return "map";
     default: return v.type_name();
   }
+}
+
+// `count` random bytes as base64url; nothing when the system's generator cannot be read, since a weaker
+// source would make guessable secrets.
+std::optional<std::string> random_base64url(std::size_t count) {
+  std::vector<std::uint8_t> bytes(count, 0);
+  if (!platform::random_bytes(bytes.data(), bytes.size())) return std::nullopt;
+  return base64url(bytes);
 }
 
 }  // namespace
@@ -330,20 +339,25 @@ CommandResult google_mulai(const App& app, const GoogleServices& s) {
   }
   std::string redirect_uri = "http://127.0.0.1:" + std::to_string(port) + "/google/callback";
 
-  std::string verifier = base64url(platform::random_bytes(32));
-  std::string challenge = base64url(platform::sha256(verifier));
-  std::string state = base64url(platform::random_bytes(24));
-  std::string ticket = base64url(platform::random_bytes(12));
+  std::optional<std::string> verifier = random_base64url(32);
+  std::optional<std::string> state = random_base64url(24);
+  std::optional<std::string> ticket_text = random_base64url(12);
+  if (!verifier || !state || !ticket_text) {
+    listener.close();
+    return CommandResult::error(std::make_error_code(std::errc::io_error).message());
+  }
+  std::string challenge = base64url(platform::sha256(*verifier));
+  std::string ticket = *ticket_text;
 
   GoogleEndpoints endpoints = s.endpoints();
-  std::string url = build_auth_url(config->client_id, redirect_uri, challenge, state, endpoints.authorize);
+  std::string url = build_auth_url(config->client_id, redirect_uri, challenge, *state, endpoints.authorize);
   if (auto err = browser_error(s.open_url(url))) {
     listener.close();
     return CommandResult::error(*err);
   }
 
   set_login_status(ticket, LoginStatus::waiting());
-  s.start_login(GoogleLoginInputs{std::move(state), ticket, std::move(*config), std::move(verifier),
+  s.start_login(GoogleLoginInputs{std::move(*state), ticket, std::move(*config), std::move(*verifier),
                                   std::move(redirect_uri), std::move(listener), std::move(endpoints)});
   return CommandResult::of(ticket);
 }

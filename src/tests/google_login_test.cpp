@@ -14,7 +14,7 @@
 
 #include "app.h"
 #include "google_callback.h"
-#include "platform/crypto.h"
+#include "platform/digest.h"
 #include "support/loopback_client.h"
 
 namespace kovra {

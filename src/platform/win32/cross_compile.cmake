@@ -327,7 +327,8 @@ file(WRITE "${OUT}/signin_probe.cpp" [=[
 #include <string>
 #include <thread>
 #include "google_callback.h"
-#include "platform/crypto.h"
+#include "platform/digest.h"
+#include "platform/random.h"
 #include "platform/https.h"
 #include "platform/loopback.h"
 static SOCKET dial(std::uint16_t port) {
@@ -361,7 +362,8 @@ int main() {
   std::printf("code %s\n", r.code ? r.code->c_str() : r.failure.c_str());
   auto d = kovra::platform::sha256("abc");
   std::printf("sha256 %02x%02x%02x%02x\n", d[0], d[1], d[2], d[3]);
-  std::printf("random %zu\n", kovra::platform::random_bytes(12).size());
+  unsigned char bytes[12];
+  std::printf("random %d\n", kovra::platform::random_bytes(bytes, sizeof bytes) ? 12 : 0);
   kovra::platform::HttpsRequest req;
   req.url = "https://127.0.0.1:1/token";
   req.total_timeout = std::chrono::milliseconds(2000);
@@ -371,7 +373,7 @@ int main() {
 ]=])
 set(signin_objects)
 foreach(obj IN LISTS objects)
-  if(obj MATCHES "(google_callback|loopback|crypto|https)\\.cpp\\.o$")
+  if(obj MATCHES "(google_callback|loopback|digest|random|https)\\.cpp\\.o$")
     list(APPEND signin_objects "${obj}")
   endif()
 endforeach()
