@@ -242,7 +242,8 @@ LoginStatus token_outcome(const platform::HttpsReply& reply) {
     case Outcome::ClientFailed: return LoginStatus::failure("Klien HTTPS tidak bisa disiapkan: " + reply.error);
     case Outcome::NoReply:
       return LoginStatus::failure("Tidak bisa menghubungi Google. Periksa koneksi internet. (" + reply.error + ")");
-    case Outcome::BodyFailed: return LoginStatus::failure("Jawaban Google tidak terbaca: " + reply.error);
+    case Outcome::BodyFailed:
+    case Outcome::BodyTooLarge: return LoginStatus::failure("Jawaban Google tidak terbaca: " + reply.error);
     case Outcome::Answered: break;
   }
   auto parsed = read_jawaban_token(reply.body);

@@ -6,6 +6,8 @@
 #include <winhttp.h>
 
 #include <condition_variable>
+#include <cstdint>
+#include <cwchar>
 #include <mutex>
 #include <thread>
 
@@ -76,7 +78,9 @@ HttpsReply https_request(const HttpsRequest& request) {
   Handle session{WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)};
   if (!session.h) return failed(Outcome::ClientFailed, os_error(GetLastError()));
   int limit = static_cast<int>(request.total_timeout.count());
-  WinHttpSetTimeouts(session.h, limit, limit, limit, limit);
+  // A stall limit bounds each receive; the watchdog below keeps the total.
+  int receive = request.stall_timeout ? static_cast<int>(request.stall_timeout->count() * 1000) : limit;
+  WinHttpSetTimeouts(session.h, limit, limit, limit, receive);
   Handle connection{WinHttpConnect(session.h, host.c_str(), parts.nPort, 0)};
   if (!connection.h) return failed(Outcome::ClientFailed, os_error(GetLastError()));
   HINTERNET req = WinHttpOpenRequest(connection.h, widen(request.method).c_str(), path.c_str(), nullptr,
@@ -127,6 +131,17 @@ HttpsReply https_request(const HttpsRequest& request) {
   DWORD status = 0, size = sizeof status;
   WinHttpQueryHeaders(req, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX, &status,
                       &size, WINHTTP_NO_HEADER_INDEX);
+  std::optional<std::uint64_t> announced;
+  wchar_t length_text[32];
+  DWORD length_size = sizeof length_text;
+  if (WinHttpQueryHeaders(req, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length_text, &length_size,
+                          WINHTTP_NO_HEADER_INDEX))
+    announced = std::wcstoull(length_text, nullptr, 10);
+  auto too_large = [&] {
+    stop_watchdog();
+    return failed(Outcome::BodyTooLarge, "more than " + std::to_string(request.max_body_bytes) + " bytes");
+  };
+  if (request.max_body_bytes && announced && *announced > request.max_body_bytes) return too_large();
   for (;;) {
     char buffer[16384];
     DWORD got = 0;
@@ -136,7 +151,10 @@ HttpsReply https_request(const HttpsRequest& request) {
       return failed(Outcome::BodyFailed, text);
     }
     if (got == 0) break;
+    // Nothing past the limit is kept.
+    if (request.max_body_bytes && reply.body.size() + got > request.max_body_bytes) return too_large();
     reply.body.append(buffer, got);
+    if (request.on_progress) request.on_progress(reply.body.size(), announced);
   }
   stop_watchdog();
   reply.outcome = Outcome::Answered;
