@@ -213,7 +213,8 @@ test('"Masuk dengan Google" on the sign-in screen signs in against the stand-in 
   });
   expect(trust.status).toBe(200);
 
-  await s.evaluate('main', `location.assign('/kasir/login'); return null;`);
+  // A device that has seen the intro opens on the sign-in screen.
+  await s.evaluate('main', `localStorage.setItem('qiro_onboarding_done', '1'); location.assign('/kasir/login'); return null;`);
   await s.until(
     () => s.evaluate('main', `return !!document.querySelector('[aria-label="Masuk dengan Google"]');`).catch(() => false),
     (v) => v === true,
@@ -233,6 +234,8 @@ test('"Masuk dengan Google" on the sign-in screen signs in against the stand-in 
     'the session kept by the page',
   );
   expect(session.token).toMatch(/^kvr1:/);
+  // Signed in, the page root takes the new user on from the sign-in screen.
+  await s.until(() => s.evaluate('main', `return location.pathname;`).catch(() => ''), (p) => !!p && !p.endsWith('/login'), 'away from the sign-in screen');
   const { token } = await g.catatan();
   expect(token).toHaveLength(1);
   expect(token[0].pkce).toBe('cocok');
