@@ -170,3 +170,19 @@ test('screens for review: home and module screens at every width, light and dark
   await selesaiMasuk(page);
   await potretChromium(page, 'mode-sheet-1440-dark');
 });
+
+test('store selection shows neither the bar nor the rail', async ({ page, qiro }) => {
+  const toko = await tokoBaru(qiro);
+  await simpanSesi(page, qiro, toko, toko.pemilik, { tanpaToko: true });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await buka(page, qiro, '/');
+  await expect(page.getByTestId('layar-pilih-toko')).toBeVisible();
+  await expect(page.getByTestId('bar-bawah')).toHaveCount(0);
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await expect(page.getByTestId('layar-pilih-toko')).toBeVisible();
+  await expect(page.getByTestId('sidebar')).toHaveCount(0);
+  // Choosing the store opens the frame with its rail.
+  await page.getByText('Toko Maju Jaya', { exact: true }).first().click();
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  await expect(page.getByTestId('sidebar')).toBeVisible();
+});
