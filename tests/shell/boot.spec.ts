@@ -102,8 +102,9 @@ test('server ending after readiness: main hidden with its page unloaded, a failu
   expect(shell.stderr).toContain('[qiro] sidecar berhenti: exit code: 4');
 
   // The cashier pages are gone from the window before it is hidden: nothing of them runs or asks the port.
+  // (The blank page's commit is reported once the web view has let the busy cashier page go.)
+  const blank = await shell.waitFor((e) => e.kind === 'page-committed' && e.label === 'main' && e.url === 'about:blank', 'blank page');
   const journal = await shell.journal();
-  const blank = journal.find((e) => e.kind === 'page-committed' && e.label === 'main' && e.url === 'about:blank')!;
   const hidden = journal.find((e) => e.kind === 'visible' && e.label === 'main' && e.visible === false)!;
   expect(blank).toBeDefined();
   expect(hidden).toBeDefined();
