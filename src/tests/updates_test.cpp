@@ -354,3 +354,22 @@ TEST(UpdateFlows, ServerStopsOnlyAfterAVerifiedDownload) {
     EXPECT_TRUE(rig.app.state<SidecarChild>()->child) << "the server is untouched";
   }
 }
+
+TEST(UpdateFlows, DownloadReportsProgressAndHandsBackTheVerifiedBytes) {
+  Rig rig;
+  const std::string pkg(3000, 'k');
+  rig.offer("0.15.0", pkg);
+  auto prepared = prepare_updater(rig.app);
+  ASSERT_TRUE(std::holds_alternative<Updater>(prepared));
+  const Updater& updater = std::get<Updater>(prepared);
+  auto checked = updater.check();
+  ASSERT_TRUE(std::holds_alternative<UpdateRecord>(checked));
+  const auto& update = std::get<UpdateRecord>(checked);
+  EXPECT_EQ(update.version, "0.15.0");
+  EXPECT_EQ(update.current_version, "0.14.0");
+  std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> seen;
+  auto bytes = updater.download(update, [&](std::uint64_t got, std::optional<std::uint64_t> total) { seen.emplace_back(got, total); });
+  ASSERT_TRUE(std::holds_alternative<std::string>(bytes));
+  EXPECT_EQ(std::get<std::string>(bytes), pkg);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>>{{3000, 3000}}));
+}
