@@ -29,6 +29,7 @@ import {
   updateTransactionStatus,
   updateTulisStatus,
   upsertProducts,
+  upsertProductPrices,
   antre,
   getProductCount,
   BATAS_PANGGILAN_MS,
@@ -149,6 +150,27 @@ describe('serial queue', () => {
     expect(n).toBe(250);
     await tulis;
     expect(await getProductCount()).toBe(1000);
+  });
+});
+
+describe('parameters of a statement run once per row', () => {
+  it("a value left out binds NULL, never the previous row's value", async () => {
+    await antre((db) =>
+      db.tx([{ sql: 'INSERT INTO sync_meta (key, value) VALUES (?, ?)', banyak: [['a', 'satu'], ['b', undefined as unknown as null], ['c']] }]),
+    );
+    const isi = await antre((db) => db.sql("SELECT key, value FROM sync_meta WHERE key IN ('a', 'b', 'c') ORDER BY key"));
+    expect(isi.rows.map((r) => [r.key, r.value])).toEqual([['a', 'satu'], ['b', null], ['c', null]]);
+
+    // A catalogue row without its price type is refused whole rather than filed under the previous row's.
+    await upsertProductPrices([{ kode_barang: 'B1', kode_tipe: 'T1', harga: 1 }]);
+    await expect(
+      upsertProductPrices([
+        { kode_barang: 'B1', kode_tipe: 'T1', harga: 5 },
+        { kode_barang: 'B2', kode_tipe: undefined as unknown as string, harga: 7 },
+      ]),
+    ).rejects.toThrow('NOT NULL constraint failed: product_prices.kode_tipe');
+    const harga = await antre((db) => db.sql('SELECT kode_barang, kode_tipe, harga FROM product_prices'));
+    expect(harga.rows.map((r) => [r.kode_barang, r.kode_tipe, r.harga])).toEqual([['B1', 'T1', 1]]);
   });
 });
 

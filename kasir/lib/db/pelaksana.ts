@@ -37,7 +37,10 @@ async function satu(k: Koneksi, sql: string, daftarParams: (Nilai[] | undefined)
   const rows: Baris[] = [];
   let changes = 0;
   for await (const stmt of sqlite3.statements(db, sql)) {
-    for (const params of daftarParams) {
+    for (const [i, params] of daftarParams.entries()) {
+      // wa-sqlite skips an undefined value (or one missing from a shorter list) and so keeps what the previous
+      // row bound there: every row starts from NULLs.
+      if (i > 0) sqlite3.clear_bindings(stmt);
       if (params && params.length) sqlite3.bind_collection(stmt, params);
       let kolom: string[] | null = null;
       while ((await sqlite3.step(stmt)) === SQLITE_ROW) {
