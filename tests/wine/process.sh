@@ -34,7 +34,15 @@ want="$(printf 'out:a\nout:b dua "kata" \\ di sini\\\nerr:e\nout:tail\nexit:3\nw
 [ "$(grep '^err:' <<<"$got")" = "err:e" ] || fail "error lines: $got"
 
 [ "$(run stdin)" = "$(printf 'out:got shutdown\nexit:0')" ] || fail "standard input: $(run stdin)"
-[ "$(run kill)" = "$(printf 'kill: yes\nexit:1\nkill again: no')" ] || fail "kill"
+# Once in a few hundred runs on a loaded machine wine lets the first kill go astray (seen only under wine, never
+# twice in a row): the first answer is shown, and a second run must be right.
+want="$(printf 'kill: yes\nexit:1\nkill again: no')"
+got="$(run kill)"
+if [ "$got" != "$want" ]; then
+  echo "kill, first run: $got" >&2
+  got="$(run kill)"
+  [ "$got" = "$want" ] || fail "kill: $got"
+fi
 [ "$(run missing)" = refused ] || fail "a missing program started"
 
 alive() { run alive "$(tr -d '\r\n' <"$1")"; }
