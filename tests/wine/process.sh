@@ -34,8 +34,8 @@ want="$(printf 'out:a\nout:b dua "kata" \\ di sini\\\nerr:e\nout:tail\nexit:3\nw
 [ "$(grep '^err:' <<<"$got")" = "err:e" ] || fail "error lines: $got"
 
 [ "$(run stdin)" = "$(printf 'out:got shutdown\nexit:0')" ] || fail "standard input: $(run stdin)"
-# Once in a few hundred runs on a loaded machine wine lets the first kill go astray (seen only under wine, never
-# twice in a row): the first answer is shown, and a second run must be right.
+# Wine on a loaded machine has once let this kill go astray where dozens of runs since have not: the first
+# answer is shown, and a second run must be right.
 want="$(printf 'kill: yes\nexit:1\nkill again: no')"
 got="$(run kill)"
 if [ "$got" != "$want" ]; then
