@@ -2,7 +2,7 @@
 // beside it on wide windows (a bar that opens the cart screen on narrow ones).
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Animated, Pressable, RefreshControl, TextInput, View, type LayoutChangeEvent } from 'react-native';
-import { FlashList } from '@shopify/flash-list';
+import { FlashList, type FlashListRef } from '@shopify/flash-list';
 import { useLocalSearchParams, useRouter } from 'expo-router';
 import { EmptyState, HeaderAction, ProductGridSkeleton, Screen, SearchBar, Txt, Uang, useKeadaanPeta, useToast } from '@/components/kit';
 import { useColors } from '@/components/theme';
@@ -136,6 +136,7 @@ export function LayarKasir() {
   const cariRef = useRef<TextInput>(null);
   const halaman = useRef(0);
   const permintaan = useRef(0);
+  const daftar = useRef<FlashListRef<Array<BarisProduk | null>>>(null);
 
   const query = uraiEntriKasir(teks).query;
   const kolom = layout.productColumns;
@@ -172,6 +173,9 @@ export function LayarKasir() {
           if (n !== permintaan.current) return;
           halaman.current = hal;
           setAdaLagi(rows.length === UKURAN_HALAMAN);
+          // New results start at their top: the list would otherwise keep the old offset (or anchor on
+          // an old row) and show the cashier the middle of what was just searched.
+          if (hal === 0) daftar.current?.scrollToOffset({ offset: 0, animated: false });
           setProduk((lama) => {
             if (hal === 0) return rows;
             const ada = new Set(lama.map((p) => p.kode));
@@ -373,7 +377,9 @@ export function LayarKasir() {
         />
       ) : (
         <FlashList
+          ref={daftar}
           data={baris}
+          maintainVisibleContentPosition={{ disabled: true }}
           renderItem={renderBaris}
           keyExtractor={(r, i) => (r[0] ? r[0].kode : `b${i}`)}
           extraData={{ terpakai, sel, stokMinus, tolakRugi }}
