@@ -105,16 +105,16 @@ json demo_catalogue() {
         products.push_back(p);
       }
   }
-  // A long tail of single items, so searching and scrolling behave as in a real shop.
-  static const char* kBarang[] = {"Gunting Kecil", "Lem Kertas", "Baterai AA", "Baterai AAA", "Lampu LED 9 W", "Stopkontak 3 Lubang",
-                                  "Sendok Plastik", "Gelas Plastik 16 oz", "Sedotan Kertas", "Kantong Plastik Sedang",
-                                  "Sapu Ijuk", "Kain Lap", "Ember 10 L", "Gantungan Baju", "Payung Lipat", "Sandal Jepit"};
+  // A long tail of household goods in sizes and brands, so searching and scrolling behave as in a real shop.
+  static const char* kBarang[] = {"Gunting", "Lem Kertas", "Baterai AA", "Baterai AAA", "Lampu LED", "Stopkontak",
+                                  "Sendok Plastik", "Gelas Plastik", "Sedotan Kertas", "Kantong Plastik",
+                                  "Sapu Ijuk", "Kain Lap", "Ember", "Gantungan Baju", "Payung Lipat", "Sandal Jepit"};
   static const char* kUkuran[] = {"Kecil", "Sedang", "Besar", "Jumbo"};
+  static const char* kMerek[] = {"Prima", "Jaya", "Sentosa", "Makmur"};
   for (int i = 0; n < 310; ++i) {
     ++n;
-    const char* barang = kBarang[i % 16];
     json p = {{"kode", code("BRG", n)},
-              {"nama", std::string(barang) + " " + kUkuran[(i / 16) % 4] + " #" + std::to_string(i / 64 + 1)},
+              {"nama", std::string(kBarang[i % 16]) + " " + kUkuran[(i / 16) % 4] + " " + kMerek[(i / 64) % 4]},
               {"kategori", "Rumah Tangga"},
               {"satuan", "pcs"},
               {"hargajual", 2000 + (i % 23) * 1500},
