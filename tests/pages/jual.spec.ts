@@ -1,0 +1,276 @@
+// Selling at the counter in Chromium, on the demo store a new user gets: scanning by keyboard wedge, quick
+// entry, a weighed product, a product with menu options, a discount behind its right, paying with F9 (twice,
+// one sale), the sale reaching the stand-in once (also made offline), the history, and a refused sale.
+import { test as dasar, expect } from './fixtures';
+import type { Page } from '@playwright/test';
+import { addFault, clearFaults, seedQiro, setRights, startQiro, stopQiro, type Qiro } from '../lib/qiro';
+import { antrean, bukaHalaman, keranjang, masukApi, pasangSesi, penjualan, tungguKatalog, type Sesi } from '../lib/jual';
+
+const test = dasar.extend<{}, { demo: { q: Qiro; pemilik: Sesi; katalog: any[] } }>({
+  demo: [
+    async ({}, use) => {
+      const q = await startQiro({ seedDemo: true });
+      const pemilik = await masukApi(q, q.demo!.email, q.demo!.password);
+      const r = await fetch(`${q.url}/api/mobile/pos/sync?qtyDesimal=1`, { headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId } });
+      const katalog = (await r.json()).products;
+      await use({ q, pemilik, katalog });
+      await stopQiro(q);
+    },
+    { scope: 'worker' },
+  ],
+});
+
+const cariProduk = (katalog: any[], f: (p: any) => boolean) => {
+  const p = katalog.find(f);
+  if (!p) throw new Error('no such product in the demo catalogue');
+  return p;
+};
+
+async function bukaKasir(page: Page, q: Qiro, s: Sesi) {
+  await page.setViewportSize({ width: 1280, height: 860 });
+  await pasangSesi(page, s);
+  await bukaHalaman(page, q, '/kasir');
+  await tungguKatalog(page, 1);
+  await expect(page.getByTestId('layar-kasir')).toBeVisible();
+  await expect(page.locator('[data-testid^="produk-"]').first()).toBeVisible({ timeout: 30_000 });
+}
+
+const toast = (page: Page) => page.getByTestId('toast-pesan');
+
+test('a counter sale on the demo store: wedge scans, quick entry, weight, options, discount; F9 twice records one sale', async ({ page, demo }) => {
+  test.setTimeout(120_000);
+  const { q, pemilik, katalog } = demo;
+  const roti = cariProduk(katalog, (p) => p.kode === 'BRG003');
+  const polos = cariProduk(katalog, (p) => p.kode > 'BRG010' && p.skalaQty === 1 && (!p.units || p.units.length === 0) && p.sisa >= 5 && p.barcode);
+  const mi = cariProduk(katalog, (p) => p.kode === 'BRG006');
+  const sebelum = (await penjualan(q)).length;
+  await bukaKasir(page, q, pemilik);
+  await tungguKatalog(page, 300);
+
+  // A scanner types its digits fast and ends with Enter, into the search field that holds the focus.
+  await expect(page.getByTestId('cari-kasir')).toBeFocused();
+  await page.keyboard.type(roti.barcode, { delay: 4 });
+  await page.keyboard.press('Enter');
+  await expect(toast(page)).toHaveText(`"${roti.nama}" masuk keranjang`);
+  // ... and wherever the focus happens to be.
+  await page.getByText('Kasir', { exact: true }).first().click();
+  await page.keyboard.type(roti.barcode, { delay: 4 });
+  await page.keyboard.press('Enter');
+  await expect.poll(async () => (await keranjang(page)).find((l) => l.kode === 'BRG003')?.qty).toBe(2);
+  await expect(page.getByTestId('cari-kasir')).toHaveValue('');
+
+  // Quick entry: a quantity before the code; a product with sales units asks for the unit and adds one.
+  await page.getByTestId('cari-kasir').fill(`3*${polos.barcode}`);
+  await page.getByTestId('cari-kasir').press('Enter');
+  await expect.poll(async () => (await keranjang(page)).find((l) => l.kode === polos.kode)?.qty).toBe(3);
+  await page.getByTestId('cari-kasir').fill(`12X ${mi.barcode}`);
+  await page.getByTestId('cari-kasir').press('Enter');
+  await expect(page.getByTestId('sheet-satuan')).toBeVisible();
+  await page.getByTestId('satuan-dus').click();
+  await expect.poll(async () => (await keranjang(page)).filter((l) => l.kode === 'BRG006').map((l) => [l.unitName, l.qty])).toEqual([['dus', 1]]);
+  await expect(toast(page)).toHaveText(`"${mi.nama}" (dus) masuk keranjang`);
+
+  // A weighed product: one kilo, then 1,5 typed into the quantity field.
+  await page.getByTestId('cari-kasir').fill('gula pasir');
+  await page.getByTestId('produk-BRG005').click();
+  await page.getByTestId('qty-BRG005').fill('1,5');
+  await page.getByTestId('qty-BRG005').press('Tab');
+  await expect(page.getByTestId('jumlah-BRG005')).toHaveText('Rp 24.000'.replace(' ', '\u00a0'));
+
+  // A product with menu options: the required group first, then a linked extra.
+  await page.getByTestId('cari-kasir').fill('kopi susu');
+  await page.getByTestId('produk-BRG001').click();
+  await expect(page.getByTestId('sheet-opsi')).toBeVisible();
+  await page.getByTestId('opsi-tambah').click();
+  await expect(page.getByTestId('opsi-galat')).toHaveText('Kopi Susu Gula Aren: pilih level gula dulu.');
+  await page.getByTestId('opsi-gula-kurang').click();
+  await page.getByTestId('opsi-shot').click();
+  await expect(page.getByTestId('opsi-tambah')).toHaveText('Tambah ke keranjang · 23.000');
+  await page.getByTestId('opsi-tambah').click();
+  await expect.poll(async () => (await keranjang(page)).find((l) => l.kode === 'BRG001')?.opsiKey).toBe('gula-kurang,shot');
+
+  // The owner may discount the bill.
+  await page.getByRole('radio', { name: 'Diskon nota 10 persen' }).click();
+  const c = await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().totals());
+  expect(c.totalDiskon).toBe(Math.round(c.subtotal / 10));
+
+  // F4 to payment; Enter on the empty amount pays exactly; F9 twice in a row makes one sale.
+  await page.keyboard.press('F4');
+  await expect(page.getByTestId('layar-pembayaran')).toBeVisible();
+  await expect(page.getByLabel('Jumlah bayar')).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(page.getByLabel('Jumlah bayar')).toHaveValue(c.grandTotal.toLocaleString('id-ID'));
+  await page.keyboard.press('F9');
+  await page.keyboard.press('F9');
+  await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+  const nota = (await page.getByTestId('sukses-nota').textContent())!;
+  expect(nota).toMatch(/^T\d{4}\d{5}$/);
+  expect((await antrean(page)).filter((r) => r.nota === nota)).toHaveLength(1);
+  expect((await keranjang(page))).toEqual([]);
+
+  // The queue sends it once; the stand-in holds exactly what the cart charged.
+  await expect.poll(async () => (await penjualan(q)).length, { timeout: 20_000 }).toBe(sebelum + 1);
+  const jual = (await penjualan(q)).at(-1);
+  expect(jual.clientNota).toBe(nota);
+  expect(jual.total).toBe(c.grandTotal);
+  const baris = jual.payload.items.map((i: any) => [i.kode, i.jumlah, i.unit_name ?? null]);
+  expect(baris).toEqual(
+    expect.arrayContaining([
+      ['BRG003', 2, null],
+      [polos.kode, 3, null],
+      ['BRG006', 1, 'dus'],
+      ['BRG005', '1.5', null],
+      ['BRG001', 1, null],
+      ['OPS001', 1, null],
+    ]),
+  );
+  expect(jual.payload).toMatchObject({ discountPercent: 10, paymentMethod: 'TUNAI', paymentAmount: c.grandTotal });
+
+  // Enter closes the dialog and returns to the cashier; the history lists the sale once, by the server's number.
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('layar-kasir')).toBeVisible();
+  await expect.poll(async () => (await antrean(page)).find((r) => r.nota === nota)?.status).toBe('SYNCED');
+  await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/(app)/history'));
+  await expect(page.getByTestId('layar-riwayat')).toBeVisible();
+  await expect(page.getByText(jual.nota, { exact: true })).toHaveCount(1);
+});
+
+test('QRIS: the store picture, paid exactly, no change; recorded as QRIS', async ({ page, demo }) => {
+  const { q, pemilik } = demo;
+  const sebelum = (await penjualan(q)).length;
+  await bukaKasir(page, q, pemilik);
+  await page.getByTestId('cari-kasir').fill('roti bakar');
+  await page.getByTestId('produk-BRG003').click();
+  await page.getByTestId('lanjut-bayar').click();
+  await page.getByTestId('metode-QRIS').click();
+  await expect(page.getByTestId('qris-toko')).toBeVisible();
+  await expect(page.getByText('QRIS Toko Demo')).toBeVisible();
+  await expect(page.getByText('Dibayar pas · QRIS')).toBeVisible();
+  await expect(page.getByTestId('kembalian')).toHaveCount(0);
+  await page.getByTestId('bayar-simpan').click();
+  await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+  await expect.poll(async () => (await penjualan(q)).length, { timeout: 20_000 }).toBe(sebelum + 1);
+  const jual = (await penjualan(q)).at(-1);
+  expect(jual.payload).toMatchObject({ paymentMethod: 'QRIS', paymentAmount: 15000, items: [{ kode: 'BRG003', jumlah: 1 }] });
+});
+
+test('made offline, sent once when the connection is back', async ({ page, demo, context }) => {
+  const { q, pemilik } = demo;
+  const sebelum = (await penjualan(q)).length;
+  await bukaKasir(page, q, pemilik);
+  await context.setOffline(true);
+  await page.getByTestId('cari-kasir').fill('roti bakar');
+  await page.getByTestId('produk-BRG003').click();
+  await page.keyboard.press('F4');
+  await page.getByLabel('Jumlah bayar').press('Enter');
+  await page.keyboard.press('F9');
+  await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+  const nota = (await page.getByTestId('sukses-nota').textContent())!;
+  await page.waitForTimeout(1_500);
+  expect((await antrean(page)).find((r) => r.nota === nota)?.status).toBe('PENDING');
+  expect((await penjualan(q)).length).toBe(sebelum);
+  await context.setOffline(false);
+  await expect.poll(async () => (await antrean(page)).find((r) => r.nota === nota)?.status, { timeout: 30_000 }).toBe('SYNCED');
+  const baru = (await penjualan(q)).slice(sebelum);
+  expect(baru.map((s) => s.clientNota)).toEqual([nota]);
+});
+
+/** A store of its own, with a cashier whose rights the test sets. */
+async function tokoKasir(q: Qiro, tag: string) {
+  const owner = `pemilik-${tag}-${Date.now()}@uji.id`;
+  const kasir = `kasir-${tag}-${Date.now()}@uji.id`;
+  const r = await seedQiro(q, {
+    users: [
+      { email: owner, password: 'sandi-uji-123', name: 'Budi Santoso' },
+      { email: kasir, password: 'sandi-uji-123', name: 'Sari Dewi' },
+    ],
+    stores: [
+      {
+        name: 'Toko Hak',
+        slug: `toko-hak-${tag}-${Date.now()}`,
+        owner,
+        members: [{ email: kasir, role: 'KASIR', jabatan: 'Kasir' }],
+        products: [{ kode: 'A1', nama: 'Apel Fuji', hargajual: 5000, hargabeli: 3000, sisa: 50, barcode: '8991234567895' }],
+      },
+    ],
+  });
+  const sesi = (i: number, nama: string): Sesi => ({ token: r.users[i].token, userId: r.users[i].id, nama, storeId: r.stores[0].id, storeName: 'Toko Hak' });
+  return { storeId: r.stores[0].id as string, kasirEmail: kasir, pemilik: sesi(0, 'Budi Santoso'), kasir: sesi(1, 'Sari Dewi') };
+}
+
+test('a cashier without the discount and price rights: no such controls, a discount left in the cart is cleared, the sale is taken', async ({ page, qiro }) => {
+  const t = await tokoKasir(qiro, 'diskon');
+  await bukaKasir(page, qiro, t.kasir);
+  await page.getByTestId('produk-A1').click();
+  await expect(page.getByTestId('cart-pane')).toBeVisible();
+  await expect(page.getByText('Diskon & Pajak')).toHaveCount(0);
+  await expect(page.getByTestId('harga-A1')).toHaveCount(0);
+  // A discount put in the cart by any other way does not stay.
+  await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().setGlobalDiskon(10, 0));
+  await expect.poll(() => page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().globalDiskonPersen)).toBe(0);
+  await page.getByTestId('lanjut-bayar').click();
+  await page.getByLabel('Jumlah bayar').press('Enter');
+  await page.getByTestId('bayar-simpan').click();
+  await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+  await expect.poll(async () => (await penjualan(qiro)).filter((s) => s.storeId === t.storeId).length, { timeout: 20_000 }).toBe(1);
+});
+
+test('a sale the stand-in refuses: explanation, retry, and discard only for a user who may manage the cashier', async ({ page, qiro, browser }) => {
+  test.setTimeout(120_000);
+  const t = await tokoKasir(qiro, 'mati');
+  // This cashier sells but may not manage the cashier (POS level 1).
+  await setRights(qiro, { storeId: t.storeId, email: t.kasirEmail, levels: { POS: 1 } });
+  await addFault(qiro, { path: '/api/mobile/pos/checkout', mode: 'status', status: 400, code: 'INVALID_PAYLOAD', message: 'Harga barang tidak cocok.', times: 2 });
+  try {
+    const jualMati = async () => {
+      await page.getByTestId('produk-A1').click();
+      await page.getByTestId('lanjut-bayar').click();
+      await page.getByLabel('Jumlah bayar').press('Enter');
+      await page.keyboard.press('F9');
+      await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+      const nota = (await page.getByTestId('sukses-nota').textContent())!;
+      await page.getByTestId('sukses-selesai').click();
+      await expect.poll(async () => (await antrean(page)).find((r) => r.nota === nota)?.status, { timeout: 20_000 }).toBe('DEAD');
+      return (await antrean(page)).find((r) => r.nota === nota)!;
+    };
+
+    await bukaKasir(page, qiro, t.kasir);
+    const a = await jualMati();
+    await page.evaluate((id) => (window as any).__kovraAkar.router.navigate({ pathname: '/(app)/transaction-detail', params: { id } }), a.id);
+    await expect(page.getByTestId('penjelasan-mati')).toBeVisible();
+    await expect(page.getByTestId('detail-error')).toHaveText('Error: Harga barang tidak cocok.');
+    await expect(page.getByTestId('detail-ulang')).toBeVisible();
+    await expect(page.getByTestId('buang-transaksi')).toHaveCount(0);
+    // Retried once the cause is gone: sent and recorded.
+    await clearFaults(qiro);
+    await page.getByTestId('detail-ulang').click();
+    await expect(toast(page)).toHaveText(`Transaksi ${a.nota} berhasil disinkronkan`);
+    await expect(page.getByTestId('status-SYNCED')).toBeVisible();
+
+    // The owner may discard one.
+    await addFault(qiro, { path: '/api/mobile/pos/checkout', mode: 'status', status: 400, code: 'INVALID_PAYLOAD', message: 'Harga barang tidak cocok.' });
+    // The owner on a device of its own.
+    const owner = await (await browser.newContext()).newPage();
+    await bukaKasir(owner, qiro, t.pemilik);
+    const b = await (async () => {
+      await owner.getByTestId('produk-A1').click();
+      await owner.getByTestId('lanjut-bayar').click();
+      await owner.getByLabel('Jumlah bayar').press('Enter');
+      await owner.keyboard.press('F9');
+      await expect(owner.getByTestId('dialog-sukses')).toBeVisible();
+      const nota = (await owner.getByTestId('sukses-nota').textContent())!;
+      await owner.getByTestId('sukses-selesai').click();
+      await expect.poll(async () => (await antrean(owner)).find((r) => r.nota === nota)?.status, { timeout: 20_000 }).toBe('DEAD');
+      return (await antrean(owner)).find((r) => r.nota === nota)!;
+    })();
+    await owner.evaluate((id) => (window as any).__kovraAkar.router.navigate({ pathname: '/(app)/transaction-detail', params: { id } }), b.id);
+    await owner.getByTestId('buang-transaksi').click();
+    await expect(owner.getByText('Buang transaksi ini?')).toBeVisible();
+    await expect(owner.getByText(`Transaksi ${b.nota} (Rp 5.000) tidak pernah diterima server`, { exact: false })).toBeVisible();
+    await owner.getByRole('button', { name: 'Ya, buang' }).click();
+    await expect(toast(owner)).toHaveText(`Transaksi ${b.nota} dibuang dari perangkat`);
+    expect((await antrean(owner)).find((r) => r.nota === b.nota)).toBeUndefined();
+  } finally {
+    await clearFaults(qiro);
+  }
+});

@@ -1,0 +1,286 @@
+// Selling at the counter in the real shell (WebKitGTK) on the demo store, with a private CUPS: a keyboard-
+// wedge scanner typing into the window (real X key events), a weighed product, F9 twice, and the receipt
+// with its drawer pulse arriving byte for byte at the capture queue; a QRIS sale prints its method and no pulse.
+import { expect } from '@playwright/test';
+import { execFileSync } from 'node:child_process';
+import { test, type Shell } from '../lib/shell';
+import { startCups, type PrivateCups } from '../cups/cups';
+import { isiSesi, masukApi, type Sesi } from '../lib/jual';
+import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
+import { ean13, gambarJs } from '../lib/barcode';
+
+let cupses: PrivateCups[] = [];
+test.afterEach(() => {
+  for (const c of cupses) c.stop();
+  cupses = [];
+});
+
+// ---- the receipt as the layout rules write it, 32 columns (58 mm) ----
+const W = 32;
+const tengah = (t: string) => ' '.repeat(Math.max(0, Math.floor((W - t.length) / 2))) + t;
+const dua = (a: string, b: string) => a + ' '.repeat(Math.max(1, W - a.length - b.length)) + b;
+const rp = (n: number) => n.toLocaleString('id-ID');
+function bungkus(t: string): string[] {
+  const out: string[] = [];
+  let baris = '';
+  for (const k of t.split(/\s+/).filter(Boolean)) {
+    if (!baris) baris = k;
+    else if (baris.length + 1 + k.length <= W) baris += ' ' + k;
+    else {
+      out.push(baris);
+      baris = k;
+    }
+  }
+  if (baris) out.push(baris);
+  return out;
+}
+const pad2 = (n: number) => String(n).padStart(2, '0');
+const ROTI = ean13('899000000003');
+
+interface Baris {
+  nama: string;
+  qty: string;
+  harga: number;
+  jumlah: number;
+}
+function strukHarapan(o: { nota: string; kasir: string; waktu: Date; baris: Baris[]; totalItem: string; total: number; bayar: number; metode?: string }): string {
+  const t = o.waktu;
+  const l = [
+    tengah('TOKO DEMO'),
+    tengah('Lengkap, dekat, hemat'),
+    tengah('Jl. Contoh No. 1, Bandung'),
+    tengah('022-000000'),
+    '='.repeat(W),
+    dua(o.nota, o.kasir),
+    dua(`${pad2(t.getDate())}/${pad2(t.getMonth() + 1)}/${t.getFullYear()}`, `${pad2(t.getHours())}:${pad2(t.getMinutes())}:${pad2(t.getSeconds())}`),
+    '-'.repeat(W),
+  ];
+  for (const b of o.baris) l.push(b.nama, dua(`${b.qty} x ${rp(b.harga)}`, rp(b.jumlah)));
+  l.push('-'.repeat(W), dua('Total Item', o.totalItem), dua('Subtotal', rp(o.total)), '-'.repeat(W), dua('Grand Total', rp(o.total)));
+  if (o.metode) l.push(dua('Metode', o.metode), dua('Bayar', rp(o.bayar)));
+  else l.push(dua('Tunai', rp(o.bayar)));
+  l.push(dua('Kembali', rp(o.bayar - o.total)), '='.repeat(W));
+  for (const p of ['Terima kasih sudah berbelanja!', 'Barang yang sudah dibeli tidak dapat ditukar.']) for (const b of bungkus(p)) l.push(tengah(b));
+  l.push('', '', '');
+  return l.map((x) => x + '\n').join('');
+}
+
+/** The print job of a receipt text: initialise, code page 0, centred bold first line, then left, feed, cut. */
+function jobHarapan(teks: string, laci: boolean): Buffer {
+  const i = teks.indexOf('\n');
+  const b = [0x1b, 0x40, 0x1b, 0x74, 0x00, 0x1b, 0x61, 0x01, 0x1b, 0x45, 0x01, ...Buffer.from(teks.slice(0, i), 'latin1'), 0x0a, 0x1b, 0x45, 0x00, 0x1b, 0x61, 0x00];
+  // Each line of the text ends with its own line feed; the job adds only the feed and the cut.
+  b.push(...Buffer.from(teks.slice(i + 1), 'latin1'), 0x0a, 0x0a, 0x0a, 0x0a, 0x1d, 0x56, 0x42, 0x00);
+  if (laci) b.push(0x1b, 0x70, 0x00, 0x19, 0xfa);
+  return Buffer.from(b);
+}
+
+// ---- driving the shell ----
+const xdo = (...a: string[]) => execFileSync('xdotool', a, { encoding: 'utf8' }).trim();
+
+/** Gives the main window the keyboard (no window manager under Xvfb: the test sets the focus itself). */
+function fokusJendela(shell: Shell): void {
+  const ids = xdo('search', '--onlyvisible', '--pid', String(shell.proc.pid)).split('\n').filter(Boolean);
+  const luas = (id: string) => {
+    const g = /Geometry: (\d+)x(\d+)/.exec(xdo('getwindowgeometry', id));
+    return g ? Number(g[1]) * Number(g[2]) : 0;
+  };
+  const id = ids.sort((a, b) => luas(b) - luas(a))[0]!;
+  xdo('windowfocus', '--sync', id);
+}
+/** A keyboard-wedge scanner: the code's keys a few milliseconds apart, then Return. */
+const pindai = (kode: string) => {
+  xdo('type', '--delay', '6', kode);
+  xdo('key', 'Return');
+};
+const tombol = (...k: string[]) => xdo('key', '--delay', '30', ...k);
+
+const js = (shell: Shell, kode: string) => shell.evaluate('main', kode);
+async function tunggu(shell: Shell, kode: string, apa: string, ms = 60_000) {
+  try {
+    return await shell.until(() => js(shell, kode).catch(() => null), (v) => Boolean(v), apa, ms);
+  } catch (e) {
+    const di = await js(shell, 'return location.href + "\\n" + document.body.innerText.slice(0, 600)').catch(() => '?');
+    throw new Error(`${apa} did not come (${String(e).slice(0, 300)}); the page: ${di}`);
+  }
+}
+const ada = (id: string) => `return !!document.querySelector('[data-testid="${id}"]')`;
+const klik = (id: string) => `document.querySelector('[data-testid="${id}"]').click(); return true`;
+const keranjang = `return window.__kovraAkar.useCartStore.getState().items.map((l) => [l.kode, l.qty])`;
+
+async function bukaDemo(launch: (o: any) => Promise<Shell>, cups: PrivateCups) {
+  const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
+  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
+  const server = { url: new URL(w.url).origin };
+  const m = await shell.until(async () => /kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'demo password on the console');
+  const sesi: Sesi = await masukApi(server, 'demo@kovra.local', m![1]!);
+  const isi = { ...isiSesi(sesi), paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' };
+  // The first page boots into its intro before the device is set up; only then is it changed and reloaded.
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
+  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
+    window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
+  await tunggu(shell, `return document.querySelectorAll('[data-testid^="produk-"]').length > 0`, 'product grid');
+  await tunggu(shell, `return (await window.__kovraAkar.db.getProductCount()) >= 300`, 'demo catalogue');
+  return { shell, server, sesi };
+}
+
+async function penjualan(server: { url: string }) {
+  return (await (await fetch(`${server.url}/api/_test/sales?kind=POS`)).json()).sales as any[];
+}
+
+/** The time the page stamped on the slip (its second row). */
+function waktuSlip(job: Buffer): Date {
+  const m = /(\d\d)\/(\d\d)\/(\d{4}) +(\d\d):(\d\d):(\d\d)\n/.exec(job.toString('latin1'))!;
+  return new Date(Number(m[3]), Number(m[2]) - 1, Number(m[1]), Number(m[4]), Number(m[5]), Number(m[6]));
+}
+
+test('a cash sale scanned by keyboard wedge: one sale for F9 twice; the receipt and drawer pulse byte for byte', async ({ launch }) => {
+  test.setTimeout(180_000);
+  const cups = startCups(['--default', 'Kasir', 'Kasir']);
+  cupses.push(cups);
+  const { shell, server } = await bukaDemo(launch, cups);
+
+  fokusJendela(shell);
+  await tunggu(shell, `return document.activeElement?.getAttribute('data-testid') === 'cari-kasir'`, 'search field focused');
+  pindai(ROTI);
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.length === 1 && k[0][1] === 1`, 'first scan in the cart');
+  // The focus elsewhere: the scanner's burst is still a scan.
+  await js(shell, `document.activeElement.blur(); return true`);
+  pindai(ROTI);
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.length === 1 && k[0][1] === 2`, 'second scan raises the line');
+
+  // A weighed product: tapped, then 1,5 typed into its quantity field.
+  await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG005', t: '1' }); return true`);
+  await tunggu(shell, ada('produk-BRG005'), 'weighed product found');
+  await js(shell, klik('produk-BRG005'));
+  await tunggu(shell, ada('qty-BRG005'), 'weighed line');
+  await js(shell, `const el = document.querySelector('[data-testid="qty-BRG005"]'); el.focus(); el.select(); return true`);
+  xdo('type', '--delay', '20', '1,5');
+  tombol('Tab');
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG005' && l[1] === 1500)`, 'weight of 1,5 kg');
+
+  // F4, an amount typed, F9 twice: one sale.
+  tombol('F4');
+  await tunggu(shell, ada('layar-pembayaran'), 'payment screen');
+  await tunggu(shell, `return document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'`, 'amount field focused');
+  xdo('type', '--delay', '20', '60000');
+  tombol('F9', 'F9');
+  await tunggu(shell, ada('dialog-sukses'), 'success dialog');
+  const nota: string = await js(shell, `return document.querySelector('[data-testid="sukses-nota"]').textContent`);
+  expect(await js(shell, `return (await window.__kovraAkar.db.getAllTransactions({})).filter((r) => r.nota === ${JSON.stringify(nota)}).length`)).toBe(1);
+
+  await js(shell, klik('cetak-nota'));
+  const [job] = await cups.waitJobs('Kasir', 1);
+  const harap = jobHarapan(
+    strukHarapan({
+      nota,
+      kasir: 'PEMILIK DEMO',
+      waktu: waktuSlip(job.data),
+      baris: [
+        { nama: 'Roti Bakar Cokelat', qty: '2', harga: 15000, jumlah: 30000 },
+        { nama: 'Gula Pasir Curah', qty: '1,5', harga: 16000, jumlah: 24000 },
+      ],
+      totalItem: '3,5',
+      total: 54000,
+      bayar: 60000,
+    }),
+    true,
+  );
+  expect(job.data.toString('latin1')).toBe(harap.toString('latin1'));
+  expect(job.data.equals(harap)).toBe(true);
+  expect([...job.data.subarray(-9)]).toEqual([0x1d, 0x56, 0x42, 0x00, 0x1b, 0x70, 0x00, 0x19, 0xfa]);
+  await tunggu(shell, `return document.body.innerText.includes('Struk terkirim ke printer')`, 'print toast');
+
+  // The queue sends it once, with the client's number.
+  await expect.poll(async () => (await penjualan(server)).filter((s) => s.clientNota === nota).length, { timeout: 30_000 }).toBe(1);
+  expect((await penjualan(server)).length).toBe(1);
+});
+
+test('a QRIS sale prints its method and no drawer pulse', async ({ launch }) => {
+  test.setTimeout(180_000);
+  const cups = startCups(['--default', 'Kasir', 'Kasir']);
+  cupses.push(cups);
+  const { shell, server } = await bukaDemo(launch, cups);
+  await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG003', t: '1' }); return true`);
+  await tunggu(shell, ada('produk-BRG003'), 'roti found');
+  await js(shell, klik('produk-BRG003'));
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.length === 1`, 'roti in the cart');
+  await js(shell, klik('lanjut-bayar'));
+  await tunggu(shell, ada('metode-QRIS'), 'payment methods');
+  await js(shell, klik('metode-QRIS'));
+  await tunggu(shell, ada('qris-toko'), 'the store QRIS picture');
+  await js(shell, klik('bayar-simpan'));
+  await tunggu(shell, ada('dialog-sukses'), 'success dialog');
+  const nota: string = await js(shell, `return document.querySelector('[data-testid="sukses-nota"]').textContent`);
+  await js(shell, klik('cetak-nota'));
+  const [job] = await cups.waitJobs('Kasir', 1);
+  const harap = jobHarapan(
+    strukHarapan({
+      nota,
+      kasir: 'PEMILIK DEMO',
+      waktu: waktuSlip(job.data),
+      baris: [{ nama: 'Roti Bakar Cokelat', qty: '1', harga: 15000, jumlah: 15000 }],
+      totalItem: '1',
+      total: 15000,
+      bayar: 15000,
+      metode: 'QRIS',
+    }),
+    false,
+  );
+  expect(job.data.toString('latin1')).toBe(harap.toString('latin1'));
+  expect(job.data.equals(harap)).toBe(true);
+  expect([...job.data.subarray(-4)]).toEqual([0x1d, 0x56, 0x42, 0x00]);
+  await expect.poll(async () => (await penjualan(server)).map((s) => [s.clientNota, s.payload.paymentMethod]), { timeout: 30_000 }).toEqual([[nota, 'QRIS']]);
+
+  // WebKitGTK has no barcode detector of its own: the camera's decoder is the shipped zxing-wasm.
+  await js(shell, `window.__lama = true; location.href = '/kasir/__uji-pindai'; return true`).catch(() => null);
+  await tunggu(shell, `return !window.__lama && !!window.__kovra?.pindaiGambar`, 'scanner harness');
+  expect(await js(shell, 'return window.__kovra.detektorZxing')).toBe(true);
+  expect(await js(shell, `return await window.__kovra.pindaiGambar(${gambarJs(ROTI)})`)).toMatchObject([{ type: 'ean13', data: ROTI }]);
+});
+
+test('the selling screens in WebKitGTK at every width, light and dark', async ({ launch }) => {
+  test.setTimeout(240_000);
+  const cups = startCups(['--default', 'Kasir', 'Kasir']);
+  cupses.push(cups);
+  const { shell } = await bukaDemo(launch, cups);
+  const isi = `const s = window.__kovraAkar.useCartStore.getState(); s.clearCart();
+    s.addItem({ kode: 'BRG001', nama: 'Kopi Susu Gula Aren', harga: 18000, hargabeli: 9000, sisa: 100, skalaQty: 1, satuan: 'gelas',
+      opsi: [{ itemId: 'gula-kurang', grupId: 'gula', grupNama: 'Level Gula', nama: 'Kurang manis', qty: 1, kodeBarang: null, namaBarang: null, harga: 0, hargabeli: 0 },
+             { itemId: 'shot', grupId: 'tambahan', grupNama: 'Tambahan', nama: 'Extra shot', qty: 1, kodeBarang: 'OPS001', namaBarang: 'Extra Shot Espresso', harga: 5000, hargabeli: 2000 }] });
+    s.addItem({ kode: 'BRG005', nama: 'Gula Pasir Curah', harga: 16000, hargabeli: 14000, sisa: 25500, skalaQty: 1000, satuan: 'kg' });
+    s.updateQty({ kode: 'BRG005' }, 1500);
+    s.addItem({ kode: 'BRG003', nama: 'Roti Bakar Cokelat', harga: 15000, hargabeli: 7000, sisa: 40, skalaQty: 1, satuan: 'porsi' });
+    s.setCustomer('PLG00001', 'Bu Ani Lestari'); return true`;
+  const reda = () => new Promise((r) => setTimeout(r, 1_300));
+  for (const tema of TEMA_POTRET) {
+    // The old page is marked before it goes, so the wait never answers from the page being left.
+    await js(shell, `window.__lama = true; localStorage.setItem('qiro_theme_mode', '${tema}'); location.reload(); return true`).catch(() => null);
+    await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in again');
+    await js(shell, `window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
+    await tunggu(shell, `return document.querySelectorAll('[data-testid^="produk-"]').length > 0`, 'product grid');
+    await js(shell, isi);
+    for (const lebar of LEBAR_POTRET) {
+      await ukurShell(shell, lebar);
+      await reda();
+      await potretShell(shell, `jual-kasir-isi-${lebar}-${tema}`);
+    }
+    await js(shell, `window.__kovraAkar.router.navigate('/(app)/payment'); return true`);
+    await tunggu(shell, ada('layar-pembayaran'), 'payment screen');
+    for (const lebar of LEBAR_POTRET) {
+      await ukurShell(shell, lebar);
+      await reda();
+      await potretShell(shell, `jual-pembayaran-${lebar}-${tema}`);
+    }
+    await js(shell, `window.__kovraAkar.router.navigate('/(app)/history'); return true`);
+    await tunggu(shell, ada('layar-riwayat'), 'history screen');
+    for (const lebar of LEBAR_POTRET) {
+      await ukurShell(shell, lebar);
+      await reda();
+      await potretShell(shell, `jual-riwayat-${lebar}-${tema}`);
+    }
+  }
+});
