@@ -154,6 +154,32 @@ test('QRIS: the store picture, paid exactly, no change; recorded as QRIS', async
   expect(jual.payload).toMatchObject({ paymentMethod: 'QRIS', paymentAmount: 15000, items: [{ kode: 'BRG003', jumlah: 1 }] });
 });
 
+test('a new search shows its results from the top, wherever the last results were', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  await bukaKasir(page, q, pemilik);
+  const semua = () => page.evaluate(async () => (await (window as any).__kovraAkar.db.searchProducts('', 'all', 2000, 0)).map((p: any) => p.kode));
+  const urut: string[] = await semua();
+  expect(urut.length).toBeGreaterThan(100);
+  // A product near the end of the whole list found by its code, then the search cleared: the list must
+  // not stay on (or jump to) that product.
+  const jauh = urut[urut.length - 30]!;
+  expect(katalog.some((p) => p.kode === jauh)).toBe(true);
+  const cari = page.getByTestId('cari-kasir');
+  await cari.fill(jauh);
+  await expect(page.locator('[data-testid^="produk-"]')).toHaveCount(1);
+  await cari.fill('');
+  await expect(page.getByTestId(`produk-${urut[0]}`)).toBeInViewport();
+  await expect(page.getByTestId(`produk-${jauh}`)).not.toBeInViewport();
+  // Scrolled far down by hand, a new word starts at its own top as well.
+  await page.mouse.move(300, 500);
+  for (let i = 0; i < 8; i++) await page.mouse.wheel(0, 1500);
+  await expect(page.getByTestId(`produk-${urut[0]}`)).not.toBeInViewport();
+  const kata = 'a';
+  const pertama = await page.evaluate(async (w) => (await (window as any).__kovraAkar.db.searchProducts(w, 'all', 20, 0))[0].kode, kata);
+  await cari.fill(kata);
+  await expect(page.getByTestId(`produk-${pertama}`)).toBeInViewport();
+});
+
 test('made offline, sent once when the connection is back', async ({ page, demo, context }) => {
   const { q, pemilik } = demo;
   const sebelum = (await penjualan(q)).length;
