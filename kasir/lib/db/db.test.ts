@@ -34,6 +34,7 @@ import {
   getProductCount,
   BATAS_PANGGILAN_MS,
   operasiKlaimBawaan,
+  lepasDatabase,
 } from '.';
 
 let s: Saluran;
@@ -474,6 +475,57 @@ describe('a worker that stops answering or fails', () => {
     ctl.gagal[2]!('crash');
     expect(await getUnsentQueueCount()).toBe(1);
     expect([ctl.dibuat, ctl.ditutup]).toEqual([3, 2]);
+  });
+});
+
+describe('releasing the database when the page is left', () => {
+  const DILEPAS = 'Database lokal dilepas karena halaman ditinggalkan.';
+
+  it('ends the open worker at once, failing what waits on it; the next call opens a fresh one on the same data', async () => {
+    const dasar = pakaiDbNode();
+    const ctl = { dibuat: 0, ditutup: 0, diam: false };
+    pasangPabrikSaluran(() => {
+      ctl.dibuat++;
+      return {
+        ...dasar,
+        sql: (sql, params) => (ctl.diam ? new Promise(() => {}) : dasar.sql(sql, params)),
+        tutup: () => void ctl.ditutup++,
+      };
+    });
+    await insertPendingTransaction('a', 'N1', {});
+    ctl.diam = true;
+    const menunggu = Promise.allSettled([getUnsentQueueCount(), getSyncMeta('x')]);
+    await new Promise((r) => setTimeout(r, 10));
+    lepasDatabase();
+    ctl.diam = false;
+    // The call in flight fails; the one queued behind it runs on a fresh worker.
+    const h = await menunggu;
+    expect(h.map((x) => (x.status === 'rejected' ? x.reason.message : x.value))).toEqual([DILEPAS, null]);
+    expect([ctl.dibuat, ctl.ditutup]).toEqual([2, 1]);
+    expect(await getUnsentQueueCount()).toBe(1);
+    // A second release, with nothing open, ends nothing.
+    lepasDatabase();
+    lepasDatabase();
+    expect(await getUnsentQueueCount()).toBe(1);
+    expect([ctl.dibuat, ctl.ditutup]).toEqual([3, 2]);
+  });
+
+  it('ends a worker still opening; its callers fail at once, not after the open time-out', async () => {
+    let dibuat = 0;
+    let ditutup = 0;
+    pasangPabrikSaluran(() => {
+      dibuat++;
+      return { buka: () => new Promise(() => {}), sql: () => new Promise(() => {}), tx: () => new Promise(() => {}), cari: () => new Promise(() => {}), tutup: () => void ditutup++ };
+    });
+    const a = getDatabase();
+    lepasDatabase();
+    await expect(a).rejects.toThrow(DILEPAS);
+    expect([dibuat, ditutup]).toEqual([1, 1]);
+    const b = getDatabase();
+    expect(dibuat).toBe(2);
+    lepasDatabase();
+    await expect(b).rejects.toThrow(DILEPAS);
+    expect(ditutup).toBe(2);
   });
 });
 

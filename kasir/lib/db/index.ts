@@ -1,6 +1,8 @@
 // The cashier pages' own SQLite database, reached only through these functions.
 export {
   getDatabase,
+  lepasDatabase,
+  PESAN_DB_DILEPAS,
   pasangPabrikSaluran,
   aturBatasWaktuDb,
   antre,

@@ -43,12 +43,31 @@ export function aturBatasWaktuDb(b: { panggilanMs?: number; kunciMs?: number }):
 
 let terbuka: Db | null = null;
 let membuka: Promise<Db> | null = null;
+/** Ends the open worker, or the one still opening, failing whatever waits on it. */
+let lepasSaatIni: ((e: Error) => void) | null = null;
+
+export const PESAN_DB_DILEPAS = 'Database lokal dilepas karena halaman ditinggalkan.';
+
+/**
+ * Ends the worker and so gives up the database file's lock. A page the user leaves may live on in the
+ * browser's back-forward cache with its worker frozen mid-way, still holding the lock, and the next page's
+ * start-up would wait for it; the next call (a page restored from that cache) opens a fresh worker.
+ */
+export function lepasDatabase(): void {
+  lepasSaatIni?.(new GalatPekerja(PESAN_DB_DILEPAS));
+}
+
+// Fires for every page left, also the one kept in the back-forward cache, while its scripts still run.
+if (typeof globalThis.addEventListener === 'function') {
+  globalThis.addEventListener('pagehide', lepasDatabase);
+}
 
 /** Tests (and tools) plug in their own connection; also forgets an open database. */
 export function pasangPabrikSaluran(f: PabrikSaluran): void {
   pabrik = f;
   terbuka = null;
   membuka = null;
+  lepasSaatIni = null;
   rantai = Promise.resolve();
 }
 
@@ -57,7 +76,7 @@ export function pasangPabrikSaluran(f: PabrikSaluran): void {
  * reports its own failure, every call still waiting fails, the worker is ended, and the handle is dropped,
  * so the next call opens a fresh worker on the same file instead of queueing behind a dead one.
  */
-function bungkus(s: Saluran & { tutup?: () => void }): Db {
+function bungkus(s: Saluran & { tutup?: () => void }): { db: Db; putus: (e: Error) => void } {
   // Calls waiting for their answer, oldest first (a Map keeps insertion order). One timer watches the oldest
   // instead of one timer per call: a scan look-up is a millisecond, and a timer each was measurable.
   const menunggu = new Map<number, { mulai: number; gagal: (e: unknown) => void }>();
@@ -83,6 +102,7 @@ function bungkus(s: Saluran & { tutup?: () => void }): Db {
     putusKarena = e;
     if (pengawas !== undefined) clearTimeout(pengawas);
     if (terbuka === db) terbuka = null;
+    if (lepasSaatIni === putus) lepasSaatIni = null;
     try {
       s.tutup?.();
     } catch {
@@ -111,7 +131,7 @@ function bungkus(s: Saluran & { tutup?: () => void }): Db {
       );
     });
   }
-  return db;
+  return { db, putus };
 }
 
 export function getDatabase(): Promise<Db> {
@@ -125,21 +145,25 @@ export function getDatabase(): Promise<Db> {
     await jalankanSkema(saluran);
     return bungkus(saluran);
   })();
+  let batalkan: (e: Error) => void = () => {};
   const batas = new Promise<never>((_, tolak) => {
+    batalkan = tolak;
     timer = setTimeout(() => tolak(new Error(PESAN_DB_TIDAK_MERESPONS)), BATAS_BUKA_MS);
   });
   const ini: Promise<Db> = Promise.race([percobaan, batas]).then(
-    (db) => {
+    ({ db, putus }) => {
       clearTimeout(timer);
       if (membuka === ini) {
         terbuka = db;
         membuka = null;
+        lepasSaatIni = putus;
       }
       return db;
     },
     (e) => {
       clearTimeout(timer);
       if (membuka === ini) membuka = null;
+      if (lepasSaatIni === batalkan) lepasSaatIni = null;
       // A worker that did not answer is dropped, so the next attempt starts a fresh one.
       try {
         (saluran as { tutup?: () => void } | null)?.tutup?.();
@@ -151,6 +175,7 @@ export function getDatabase(): Promise<Db> {
   );
   percobaan.catch(() => {});
   membuka = ini;
+  lepasSaatIni = batalkan;
   return ini;
 }
 
