@@ -350,7 +350,6 @@ void install_write_routes(App& app) {
 
   app.on("POST", "/api/mobile/pos/device/claim", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    require(a, kHoldSeat);
     Device d = device_of(c);
     std::string body_id = text_member(c.body, "deviceId", {.max = 128, .id = true});
     if (d.id.empty()) d.id = body_id;
@@ -358,6 +357,13 @@ void install_write_routes(App& app) {
     if (!body_id.empty() && body_id != d.id)
       throw ApiError(400, "deviceId tidak sama dengan header x-device-id.", "VALIDATION");
     if (d.secret.empty()) throw ApiError(400, "Header x-device-secret wajib diisi.", "VALIDATION");
+    // Every signed-in frame keeps its seat on each synchronisation, the field-sales frame too. A member whose
+    // rights do not reach the counter (a salesman, by his role) has no use for a seat: he is given none rather
+    // than refused, and takes none of the cashiers' seats.
+    if (!allows(rights_of(a), kHoldSeat)) {
+      c.send({{"seatNo", nullptr}, {"message", "Hak akun ini tidak mencakup kasir, jadi tidak memakai kursi kasir."}});
+      return;
+    }
     json out = claim_seat(db, a, app.auth(c), d, text_member(c.body, "label", {.max = 100}),
                           text_member(c.body, "platform", {.max = 40}));
     log_write("seat: claim in store " + a.store_id + " -> " + out["seatNo"].dump());

@@ -3,6 +3,7 @@
 import { test, expect } from './fixtures';
 import { buka, dariToko, grup, jalur, jalurTanpaGrup, selesaiMasuk, simpanSesi, tokoBaru, type OpsiMasuk } from './bingkai';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
+import { requests } from '../lib/qiro';
 
 type Kasus = {
   nama: string;
@@ -80,11 +81,24 @@ for (const k of KASUS) {
     await simpanSesi(page, qiro, anggota ? toko : null, anggota, s.opsi);
     await buka(page, qiro, k.buka ?? '/');
     await k.harap(page);
-    // A salesman's device is refused a cashier seat by the server; that refusal is the server's to make.
-    const lain = s.staf === 'SALES' ? consoleErrors.filter((e) => !e.includes('status of 403')) : consoleErrors;
-    expect(lain).toEqual([]);
+    expect(consoleErrors).toEqual([]);
   });
 }
+
+test("a salesman's device is given no cashier seat: its claim is answered without one, and nothing fails", async ({ page, qiro, consoleErrors }) => {
+  const toko = await tokoBaru(qiro, { stafRole: 'SALES' });
+  await simpanSesi(page, qiro, toko, toko.staf);
+  await buka(page, qiro, '/');
+  await expect.poll(() => grup(page)).toBe('(sales)');
+  // A fresh device's restore wipes and synchronises at once, and the synchronisation keeps the seat.
+  const klaim = async () =>
+    (await requests(qiro, { path: '/api/mobile/pos/device/claim' })).filter((r) => r.headers['x-store-id'] === toko.storeId && r.status !== null);
+  await expect.poll(async () => (await klaim()).map((r) => r.status), { timeout: 20_000 }).toEqual([200]);
+  await expect.poll(() => dariToko(page, 'useSyncStore', 'kursi')).toBe('TIDAK_ADA');
+  const kursi = await (await fetch(`${qiro.url}/api/_test/seats`)).json();
+  expect(kursi.seats.filter((x: { storeId: string }) => x.storeId === toko.storeId)).toEqual([]);
+  expect(consoleErrors).toEqual([]);
+});
 
 test('redirect: a SALES mode the capabilities no longer offer falls back to the cashier frame', async ({ page, qiro }) => {
   const toko = await tokoBaru(qiro);

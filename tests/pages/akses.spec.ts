@@ -169,8 +169,8 @@ test('typed addresses of guarded screens, loaded afresh, show the refusal', asyn
   }
   await page.getByRole('button', { name: 'Ke Beranda' }).click();
   await expect(page.getByTestId('layar-beranda')).toBeVisible();
-  // Only the server's refusal of a cashier seat to a member without cashier rights.
-  expect(consoleErrors.filter((e) => !e.includes('status of 403'))).toEqual([]);
+  // A member without cashier rights is given no seat rather than refused one: nothing fails on the way.
+  expect(consoleErrors).toEqual([]);
 });
 
 type Setelan = {

@@ -136,9 +136,6 @@ TEST(Rights, EachWriteRouteIsRefusedWithoutItsRightAndAcceptedWithIt) {
        none, customers, {{"submenus", {{"customers.list", false}}}}, 200},
       {"logo removal", "DELETE", fixed("/api/mobile/settings/logo"), none, {{"levels", {{"SETTINGS", 3}}}},
        {{"levels", {{"SETTINGS", 2}}}}, 200},
-      {"seat claim", "POST", fixed("/api/mobile/pos/device/claim"),
-       [](Store&) { return json{{"deviceId", "dev-k"}, {"label", "Kasir"}}; }, json::object(),
-       {{"levels", {{"POS", 0}}}}, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -261,6 +261,65 @@ TEST(Seats, LimitStaleSeatsAndTakeover) {
   EXPECT_EQ(devices.body["devices"].size(), 3u);
 }
 
+TEST(Seats, AMemberWhoseRightsDoNotReachTheCounterIsGivenNoneAndTakesNoCashiersSeat) {
+  Api api;
+  json kasir_without_pos = {{"levels", {{"POS", 0}, {"CUSTOMERS", 1}}}};
+  json sales_with_pos = {{"levels", {{"SALES", 3}, {"POS", 1}}}};
+  auto seeded = api.seed({{"users", {{{"email", "o@lapangan.id"}, {"password", "pemilik-123"}},
+                                     {{"email", "s@lapangan.id"}, {"password", "sales-1234"}},
+                                     {{"email", "k@lapangan.id"}, {"password", "kasir-1234"}},
+                                     {{"email", "p@lapangan.id"}, {"password", "sales-5678"}}}},
+                          {"stores",
+                           {{{"name", "Toko Lapangan"},
+                             {"owner", "o@lapangan.id"},
+                             {"settings", {{"maxKursi", 2}}},
+                             {"members", {{{"email", "s@lapangan.id"}, {"role", "SALES"}},
+                                          {{"email", "k@lapangan.id"}, {"role", "KASIR"}, {"rights", kasir_without_pos}},
+                                          {{"email", "p@lapangan.id"}, {"role", "SALES"}, {"rights", sales_with_pos}}}},
+                             {"products", {{{"kode", "A1"}, {"nama", "Apel"}, {"hargajual", 5000}, {"sisa", 10}}}}}}}});
+  std::string store = seeded["stores"][0]["id"];
+  auto device = [&](const std::string& id) {
+    return httplib::Headers{{"x-store-id", store}, {"x-device-id", id}, {"x-device-secret", "rahasia-" + id}};
+  };
+  auto token = [&](int i) { return seeded["users"][i]["token"].get<std::string>(); };
+  struct Case {
+    const char* who;
+    int user;
+    json seat;
+  } cases[] = {
+      {"a salesman", 1, nullptr},
+      {"a cashier whose counter level was taken away", 2, nullptr},
+      {"a salesman granted the counter", 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.who);
+    std::string id = "hp-" + std::to_string(c.user);
+    // Asked on every synchronisation of the frame: an answer, never a refusal, and the same each time.
+    for (int i = 0; i < 2; ++i) {
+      auto claim = api.post("/api/mobile/pos/device/claim", {{"deviceId", id}, {"label", "HP"}}, token(c.user), device(id));
+      EXPECT_EQ(claim.status, 200) << claim.body.dump();
+      EXPECT_EQ(claim.body["seatNo"], c.seat) << claim.body.dump();
+      if (c.seat.is_null()) EXPECT_FALSE(claim.body.value("message", "").empty());
+      EXPECT_EQ(api.post("/api/mobile/pos/device/heartbeat", {{"pendingCount", 0}}, token(c.user), device(id)).body["seatNo"], c.seat);
+    }
+    // Taking a seat over is something the member asks for: that stays refused.
+    if (c.seat.is_null())
+      EXPECT_EQ(api.post("/api/mobile/pos/device/takeover", {{"targetDeviceId", "kasir-1"}}, token(c.user), device(id)).status, 403);
+  }
+  // Of the store's two seats one is still there for the cashier, and no phone without counter rights holds one.
+  EXPECT_EQ(api.post("/api/mobile/pos/device/claim", {{"deviceId", "kasir-1"}}, token(0), device("kasir-1")).body["seatNo"], 2);
+  auto seats = api.get("/api/_test/seats").body["seats"];
+  EXPECT_EQ(seats.size(), 2u) << seats.dump();
+  // The salesman's field sales need no seat; a counter sale still does, and his rights do not reach it anyway.
+  json field = {{"idempotencyKey", "sales-1"}, {"nota", ""},
+                {"items", {{{"kode", "A1"}, {"nama", "Apel"}, {"harga", 5000}, {"jumlah", 1}}}},
+                {"metode", "TUNAI"}, {"pelanggan", "Pelanggan Umum"}};
+  EXPECT_EQ(api.post("/api/mobile/sales/checkout", field, token(1), device("hp-1")).status, 200);
+  json counter = {{"transactionId", "T261200009-1"}, {"nota", "T261200009"},
+                  {"items", {{{"kode", "A1"}, {"jumlah", 1}, {"harga", 5000}}}}};
+  EXPECT_EQ(api.post("/api/mobile/pos/checkout", counter, token(1), device("hp-1")).status, 403);
+}
+
 TEST(Checkout, BatchAnswersPerRowAndRepeatsSafely) {
   Shop s;
   json bad = s.sale("b-bad", "T261200012");
