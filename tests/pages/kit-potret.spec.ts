@@ -20,10 +20,16 @@ for (const tema of TEMA_POTRET)
         await page.waitForTimeout(1_200);
         await potretChromium(page, `kit-${bagian}-${tema}-${lebar}`);
       }
+      // Every kind of sheet and dialog, each over the page it opens from.
       await page.goto(`${qiro.url}/kasir/__kit?bagian=dasar`);
-      await page.getByTestId('buka-konfirmasi').click();
-      await page.waitForTimeout(1_200);
-      await potretChromium(page, `kit-lembar-${tema}-${lebar}`);
+      for (const jenis of ['sheet', 'form', 'konfirmasi', 'pesan']) {
+        await page.getByTestId(`buka-${jenis}`).click();
+        await expect(page.getByTestId('app-sheet')).toBeVisible();
+        await page.waitForTimeout(1_200);
+        await potretChromium(page, `kit-lembar-${jenis}-${tema}-${lebar}`);
+        await page.keyboard.press('Escape');
+        await expect(page.getByTestId('app-sheet')).toHaveCount(0);
+      }
     }
     expect(consoleErrors).toEqual([]);
   });

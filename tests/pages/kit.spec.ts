@@ -102,6 +102,49 @@ test('sheet: a centred dialog from 600 px, a bottom sheet below; Escape and the 
   await expect(dialog).toHaveCount(0);
 });
 
+// Relative luminance contrast of two computed "rgb(...)" colours.
+function kontras(a: string, b: string): number {
+  const lum = (c: string) => {
+    const [r, g, bl] = (c.match(/[\d.]+/g) ?? []).slice(0, 3).map((x) => {
+      const v = Number(x) / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r! + 0.7152 * g! + 0.0722 * bl!;
+  };
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (hi! + 0.05) / (lo! + 0.05);
+}
+
+for (const tema of ['light', 'dark'] as const)
+  test(`dialogs, ${tema}: every button's label stands out from its fill`, async ({ page, qiro }) => {
+    await page.addInitScript((t) => localStorage.setItem('qiro_theme_mode', t), tema);
+    await galeri(page, qiro.url, 'dasar', 1280);
+    await expect.poll(() => page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(tema === 'dark');
+    const kasus = [
+      { buka: 'buka-form', judul: 'Ubah harga', tombol: ['Batal', 'Simpan'] },
+      { buka: 'buka-konfirmasi', judul: 'Hapus barang?', tombol: ['Hapus', 'Batal'] },
+      { buka: 'buka-pesan', judul: 'Printer belum diatur', tombol: ['Mengerti'] },
+    ];
+    for (const k of kasus) {
+      await page.getByTestId(k.buka).click();
+      const dialog = page.getByRole('dialog', { name: k.judul });
+      await expect(dialog).toBeVisible();
+      const latarDialog = await dialog.evaluate((el) => getComputedStyle(el).backgroundColor);
+      for (const label of k.tombol) {
+        const [latar, teks] = await dialog.getByRole('button', { name: label, exact: true }).evaluate((el, label) => {
+          const t = [...el.querySelectorAll('*')].find((e) => e.children.length === 0 && e.textContent === label)!;
+          return [getComputedStyle(el).backgroundColor, getComputedStyle(t).color];
+        }, label);
+        // A transparent (outline) button shows the dialog's own surface behind its label.
+        const isi = /^rgba\(.*,\s*0\)$/.test(latar) || latar === 'transparent' ? latarDialog : latar;
+        // The light scheme's brand fill under white text (3.8:1) is the floor for every filled button.
+        expect(kontras(isi, teks), `${k.judul} / ${label}: ${teks} on ${isi}`).toBeGreaterThanOrEqual(3.7);
+      }
+      await page.keyboard.press('Escape');
+      await expect(dialog).toHaveCount(0);
+    }
+  });
+
 test('bottom sheet drag: 60 px slowly springs back, 100 px closes', async ({ page, qiro }) => {
   await galeri(page, qiro.url, 'dasar', 390, 800);
   const dialog = page.getByRole('dialog', { name: 'Pilih pelanggan' });

@@ -11,8 +11,14 @@ import { Txt } from './Txt';
 export type VarianTombol = 'primary' | 'secondary' | 'outline' | 'ghost' | 'danger';
 export type UkuranTombol = 'sm' | 'md' | 'lg';
 
+// Filled buttons carry white text. The dark scheme turns step 500 into a light shade (emerald 500, red 400) that
+// white text cannot be read on, so there the fill is the deeper step 300 (emerald 600, red 600), the light
+// scheme's own button colours.
+export const ISI_BRAND = 'bg-primary-500 dark:bg-primary-300';
+export const ISI_BAHAYA = 'bg-error-500 dark:bg-error-300';
+
 const VARIAN: Record<VarianTombol, { kelas: string; teks: string }> = {
-  primary: { kelas: 'bg-primary-500', teks: 'text-white' },
+  primary: { kelas: ISI_BRAND, teks: 'text-white' },
   secondary: { kelas: 'bg-background-50 border border-outline-200', teks: 'text-typography-900' },
   outline: { kelas: 'bg-transparent border border-primary-500', teks: 'text-primary-600' },
   ghost: { kelas: 'bg-transparent', teks: 'text-primary-600' },

@@ -8,7 +8,7 @@ import { MEDIUM_MIN_WIDTH } from '@/components/layout/tata';
 import { LapisanPeta, useElemenPeta } from '@/components/peta/kait';
 import { IkonTutup } from '@/components/ikon';
 import { dilayangi, seretMenutup } from './aturan';
-import { Button } from './Button';
+import { Button, ISI_BAHAYA, ISI_BRAND } from './Button';
 import { Txt } from './Txt';
 
 export const FRAME_TUNDA_LEPAS = 2;
@@ -255,7 +255,7 @@ function TombolPenuh({ label, onPress, busy, merah, abu, kelas }: { label: strin
       aria-disabled={Boolean(busy)}
       disabled={busy}
       onPress={onPress}
-      className={`w-full items-center rounded-xl py-3.5 ${abu ? 'bg-background-100' : merah ? 'bg-error-500' : 'bg-primary-500'} ${busy ? 'opacity-60' : 'active:opacity-80'}`}
+      className={`w-full items-center rounded-xl py-3.5 ${abu ? 'bg-background-100' : merah ? ISI_BAHAYA : ISI_BRAND} ${busy ? 'opacity-60' : 'active:opacity-80'}`}
     >
       <Txt v="tombol" className={abu ? 'text-typography-700' : 'text-white'}>
         {label}
