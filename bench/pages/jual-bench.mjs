@@ -1,0 +1,329 @@
+#!/usr/bin/env node
+// Selling benchmark on a 50,000-product catalogue, measured inside the cashier page as a cashier meets it:
+//   scan     keyboard-wedge Enter -> the new line visible in the cart panel (200 scans of distinct products)
+//   bayar    F9 on the payment screen -> the success dialog visible (100 sales)
+//   cari     last keystroke of a search word -> its results shown, less the 300 ms wait after typing (60 words)
+//   cetak    "Cetak Nota" pressed -> the job's bytes complete at a CUPS capture queue (50 receipts; shell only)
+// Median and p95 per measure, in Chromium (Debian's /usr/bin/chromium through playwright-core, keys through
+// the browser's input) and in the shell's WebKitGTK (real X key events through xdotool). Needs a display:
+//   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/jual-bench.mjs [chromium|webkitgtk|all]
+import { execFileSync, spawn } from 'node:child_process';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync } from 'node:fs';
+import { connect, createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const BUILD = process.env.BUILD_DIR ?? join(root, 'build');
+const APP = join(BUILD, 'app');
+const pilihan = process.argv[2] ?? 'all';
+const N_PRODUK = Number(process.env.N_PRODUK ?? 50_000);
+const N_SCAN = Number(process.env.N_SCAN ?? 200);
+const N_BAYAR = Number(process.env.N_BAYAR ?? 100);
+const N_CARI = Number(process.env.N_CARI ?? 60);
+const N_CETAK = Number(process.env.N_CETAK ?? 50);
+const TUNDA_CARI = 300;
+
+const tidur = (ms) => new Promise((r) => setTimeout(r, ms));
+const stat = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return { median_ms: +s[s.length >> 1].toFixed(1), p95_ms: +s[Math.min(s.length - 1, Math.floor(s.length * 0.95))].toFixed(1), n: s.length };
+};
+
+function portBebas() {
+  return new Promise((ok, gagal) => {
+    const s = createServer();
+    s.once('error', gagal);
+    s.listen(0, '127.0.0.1', () => {
+      const p = s.address().port;
+      s.close(() => ok(p));
+    });
+  });
+}
+
+async function seed(url) {
+  const ujung = Date.now();
+  const email = `bench-jual-${ujung}@uji.id`;
+  const r = await fetch(`${url}/api/_test/seed`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      users: [{ email, password: 'sandi-bench-123', name: 'Kasir Bench' }],
+      stores: [{ name: 'Toko Bench', slug: `bench-jual-${ujung}`, owner: email, generateProducts: N_PRODUK }],
+    }),
+  });
+  if (!r.ok) throw new Error(`seed ${r.status} ${await r.text()}`);
+  const j = await r.json();
+  return {
+    kovra_uji: '1',
+    qiro_onboarding_done: '1',
+    qiro_session_token: j.users[0].token,
+    qiro_user_id: j.users[0].id,
+    qiro_user_name: 'Kasir Bench',
+    qiro_store_id: j.stores[0].id,
+    qiro_store_name: 'Toko Bench',
+    paired_printer_mac: 'Kasir',
+    paired_printer_name: 'Kasir',
+    paired_printer_width: '58mm',
+  };
+}
+
+// The generated catalogue: BRG000001…, barcode 899 and ten digits, stock i % 50 (0 every fiftieth).
+const kode = (i) => `BRG${String(i).padStart(6, '0')}`;
+const barcode = (i) => `899${String(i).padStart(10, '0')}`;
+const adaStok = (i) => i % 50 !== 0;
+
+// In the page: a waiter for a condition on the document, the time of the last key of each kind, and the
+// time of the last click, all on the page's own clock.
+const PASANG = `
+if (!window.__bangku) {
+  const b = (window.__bangku = { enter: 0, f9: 0, ketik: 0 });
+  b.tunggu = (pred) => new Promise((res) => {
+    const cek = () => { if (!pred()) return false; requestAnimationFrame(() => res(performance.now())); return true; };
+    if (cek()) return;
+    const mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
+    mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  window.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') b.enter = performance.now();
+    else if (e.key === 'F9') b.f9 = performance.now();
+    else if (e.key.length === 1) b.ketik = performance.now();
+  }, true);
+}
+return true;`;
+const ada = (id) => `!!document.querySelector('[data-testid="${id}"]')`;
+
+/** The measures, over a driver: ev (page script body), ketik (text), tombol (a key), cetak (optional). */
+async function ukur(d) {
+  const hasil = {};
+  await d.ev(PASANG);
+  const fokusCari = () => d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
+  const kosongkan = () => d.ev(`window.__kovraAkar.useCartStore.getState().clearCart(); return true`);
+
+  // Scans: distinct products, the cart emptied every 20 lines (a long receipt, not a warehouse).
+  await kosongkan();
+  await fokusCari();
+  const scan = [];
+  let i = 7;
+  for (let n = 0; n < N_SCAN + 5; n++) {
+    if (n % 20 === 0) {
+      await kosongkan();
+      await fokusCari();
+      await tidur(50);
+    }
+    do i += 97; while (!adaStok(i % N_PRODUK) || i % N_PRODUK === 0);
+    const p = i % N_PRODUK;
+    await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${ada('baris-' + kode(p))}); return true`);
+    await d.ketik(barcode(p));
+    await d.tombol('Enter');
+    const ms = await d.ev(`return (await window.__bangku.janji) - window.__bangku.enter`);
+    if (n >= 5) scan.push(ms);
+    if (process.env.BENCH_LOG) console.error('scan', n, p, ms.toFixed(1));
+  }
+  hasil.scan = stat(scan);
+  console.error(d.nama, 'scan', JSON.stringify(hasil.scan));
+
+  // Searches: a word typed at once; from its last key to the first row of its results, less the wait.
+  const kata = ['kopi', 'teh', 'gula susu', 'roti 12', 'beras', 'mie', 'minyak', 'sabun', 'sampo 4', 'susu kopi'];
+  const cari = [];
+  for (let n = 0; n < N_CARI; n++) {
+    const w = kata[n % kata.length] + (n >= kata.length ? ` ${n}` : '');
+    const pertama = await d.ev(`return (await window.__kovraAkar.db.searchProducts(${JSON.stringify(w)}, 'all', 1500, 0))[0]?.kode ?? null`);
+    await d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
+    await d.tombol('ctrl+a');
+    const syarat = pertama
+      ? `document.querySelector('[data-testid^="produk-"]')?.getAttribute('data-testid') === 'produk-${pertama}'`
+      : `!document.querySelector('[data-testid^="produk-"]')`;
+    await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => document.querySelector('[data-testid="cari-kasir"]').value === ${JSON.stringify(w)} && ${syarat}); return true`);
+    await d.ketik(w);
+    const ms = await d.ev(`return (await Promise.race([window.__bangku.janji, new Promise((r) => setTimeout(() => r(NaN), 10000))])) - window.__bangku.ketik`);
+    if (!Number.isFinite(ms)) {
+      const keadaan = await d.ev(`return { nilai: document.querySelector('[data-testid="cari-kasir"]').value, halaman: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 4).map((e) => e.getAttribute('data-testid')), n: document.querySelectorAll('[data-testid^="produk-"]').length, gulir: [...document.querySelectorAll('*')].filter((e) => e.scrollTop > 0).map((e) => e.scrollTop), posisi: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 6).map((e) => Math.round(e.getBoundingClientRect().top)), idx: [...document.querySelectorAll('[data-testid^="produk-"]')].findIndex((e) => e.getAttribute('data-testid') === 'produk-${pertama}'), teks: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 3).map((e) => e.textContent.slice(0, 60)), db: (await window.__kovraAkar.db.searchProducts(${JSON.stringify(w)}, 'all', 1500, 0)).slice(0, 4).map((p) => p.kode + ' ' + p.nama) }`);
+      throw new Error(`search "${w}" never showed ${pertama}: ${JSON.stringify(keadaan)}`);
+    }
+    if (process.env.BENCH_LOG) console.error('cari', w, ms.toFixed(1));
+    cari.push(Math.max(0, ms - TUNDA_CARI));
+  }
+  hasil.cari_setelah_tunda = stat(cari);
+  console.error(d.nama, 'cari', JSON.stringify(hasil.cari_setelah_tunda));
+  await d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
+  await d.tombol('ctrl+a');
+  await d.tombol('BackSpace');
+
+  // Sales: three lines, the payment screen, the exact amount, then F9; the dialog closed each time.
+  const bayar = [];
+  const cetak = [];
+  for (let n = 0; n < N_BAYAR; n++) {
+    await d.ev(`const s = window.__kovraAkar.useCartStore.getState(); s.clearCart();
+      for (const k of ['BRG000011', 'BRG000012', 'BRG000013']) s.addItem({ kode: k, nama: k, harga: 5000, hargabeli: 4000, sisa: 40, skalaQty: 1 });
+      s.setPaymentAmount(15000);
+      window.__kovraAkar.router.navigate('/(app)/payment'); return true`);
+    await d.ev(`await window.__bangku.tunggu(() => ${ada('layar-pembayaran')} && document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'); return true`);
+    await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${ada('dialog-sukses')}); return true`);
+    await d.tombol('F9');
+    bayar.push(await d.ev(`return (await window.__bangku.janji) - window.__bangku.f9`));
+    if (d.cetak && n < N_CETAK) cetak.push(await d.cetak(n));
+    await d.ev(`document.querySelector('[data-testid="sukses-selesai"]').click(); return true`);
+    await d.ev(`await window.__bangku.tunggu(() => ${ada('layar-kasir')} && !${ada('dialog-sukses')}); return true`);
+  }
+  hasil.bayar = stat(bayar);
+  if (cetak.length) hasil.cetak = stat(cetak);
+  return hasil;
+}
+
+function startQiro(home, extra = {}) {
+  const q = spawn(join(APP, 'qiro'), [], { cwd: APP, env: { ...process.env, APPDATA: home, LOCALAPPDATA: home, QIRO_PORT: '0', QIRO_TEST_CONTROL: '1', ...extra } });
+  return { q, url: new Promise((ok) => q.stdout.on('data', (b) => { const m = /Siap\. (http\S+)/.exec(String(b)); if (m) ok(m[1]); })) };
+}
+
+async function chromium() {
+  const { chromium } = await import(join(root, 'tests/node_modules/playwright-core/index.mjs'));
+  const home = mkdtempSync(join(tmpdir(), 'bench-jual-'));
+  const { q, url: u } = startQiro(home);
+  const url = await u;
+  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
+  try {
+    const isi = await seed(url);
+    const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
+    if (process.env.BENCH_LOG) {
+      page.on('console', (m) => console.error('page:', m.text()));
+      page.on('crash', () => console.error('page crashed'));
+      page.on('close', () => console.error('page closed'));
+    }
+    await page.addInitScript((isi) => {
+      if (sessionStorage.getItem('bench')) return;
+      sessionStorage.setItem('bench', '1');
+      for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v);
+    }, isi);
+    await page.goto(`${url}/kasir/kasir`);
+    const ev = (body) => page.evaluate((b) => new Function(`return (async () => {${b}})()`)(), body);
+    for (let i = 0; ; i++) {
+      const n = await page.evaluate(async () => (await window.__kovraAkar?.db.getProductCount().catch(() => -1)) ?? -2).catch(() => -3);
+      if (n >= N_PRODUK) break;
+      if (process.env.BENCH_LOG && i % 10 === 0) console.error('catalogue', n, page.url());
+      if (i > 600) throw new Error(`catalogue not pulled (${n})`);
+      await tidur(500);
+    }
+    await page.getByTestId('cari-kasir').waitFor();
+    return await ukur({
+      nama: 'chromium',
+      ev,
+      ketik: (t) => page.keyboard.type(t),
+      tombol: (k) => page.keyboard.press({ 'ctrl+a': 'Control+A', BackSpace: 'Backspace' }[k] ?? k),
+    });
+  } finally {
+    await browser.close();
+    q.kill('SIGTERM');
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+async function webkitgtk() {
+  const dir = mkdtempSync(join(tmpdir(), 'bench-jual-shell-'));
+  const app = join(dir, 'app');
+  for (const d of [app, join(dir, 'home'), join(dir, 'rt')]) mkdirSync(d, { recursive: true, mode: 0o700 });
+  copyFileSync(join(APP, 'qiro-desktop'), join(app, 'qiro-desktop'));
+  chmodSync(join(app, 'qiro-desktop'), 0o755);
+  symlinkSync(join(APP, 'qiro'), join(app, 'qiro'));
+  symlinkSync(join(APP, 'build'), join(app, 'build'));
+  // A private CUPS with a capture queue: the receipt's bytes are timed to the moment they are complete there.
+  const cupsDir = join(dir, 'cups');
+  execFileSync('bash', [join(root, 'tests/cups/cupsd.sh'), 'start', cupsDir, '--default', 'Kasir', 'Kasir'], { stdio: 'pipe' });
+  const port = await portBebas();
+  const sock = join(dir, 'control.sock');
+  const env = {};
+  for (const [k, v] of Object.entries(process.env))
+    if (!/^(QIRO_|KOVRA_|XDG_|CUPS_)/.test(k) && !['APPDATA', 'LOCALAPPDATA', 'PROGRAMDATA', 'HOME', 'LPDEST', 'PRINTER'].includes(k)) env[k] = v;
+  Object.assign(env, {
+    HOME: join(dir, 'home'),
+    XDG_RUNTIME_DIR: join(dir, 'rt'),
+    KOVRA_TEST_CONTROL: sock,
+    QIRO_PORT: String(port),
+    QIRO_TEST_CONTROL: '1',
+    NO_AT_BRIDGE: '1',
+    GTK_A11Y: 'none',
+    CUPS_SERVER: join(cupsDir, 'cups.sock'),
+    CUPS_SERVERROOT: join(cupsDir, 'client'),
+  });
+  const proc = spawn(join(app, 'qiro-desktop'), [], { env, cwd: dir, stdio: 'ignore' });
+  let soket;
+  for (let i = 0; i < 300 && !soket; i++) {
+    soket = await new Promise((ok) => { const s = connect(sock, () => ok(s)); s.once('error', () => ok(null)); });
+    if (!soket) await tidur(100);
+  }
+  if (!soket) throw new Error('shell control channel did not open');
+  let buf = '';
+  let id = 0;
+  const menunggu = new Map();
+  soket.on('data', (b) => {
+    buf += b;
+    let nl;
+    while ((nl = buf.indexOf('\n')) >= 0) {
+      const m = JSON.parse(buf.slice(0, nl));
+      buf = buf.slice(nl + 1);
+      const w = menunggu.get(m.id);
+      menunggu.delete(m.id);
+      if (w) (m.ok ? w.ok(m.result) : w.gagal(new Error(JSON.stringify(m.error))));
+    }
+  });
+  const ctl = (cmd, a = {}) => new Promise((ok, gagal) => { const n = ++id; menunggu.set(n, { ok, gagal }); soket.write(JSON.stringify({ id: n, cmd, ...a }) + '\n'); });
+  const ev = (script) => ctl('eval', { window: 'main', script });
+  const xdo = (...a) => execFileSync('xdotool', a, { encoding: 'utf8' }).trim();
+  try {
+    const url = `http://127.0.0.1:${port}`;
+    for (let i = 0; ; i++) {
+      if ((await ctl('journal', { since: 0 })).some((e) => e.kind === 'page-loaded' && e.label === 'main')) break;
+      if (i > 600) throw new Error('main page did not load');
+      await tidur(100);
+    }
+    await ctl('window', { label: 'main', op: 'unmaximize' });
+    await ctl('window', { label: 'main', op: 'resize', width: 1280, height: 860, force: true });
+    const isi = await seed(url);
+    for (let i = 0; !(await ev(`return location.pathname.endsWith('/onboarding')`).catch(() => false)); i++) {
+      if (i > 300) throw new Error('the intro did not show');
+      await tidur(100);
+    }
+    await ev(`for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v); window.__lama = true; location.reload(); return true`).catch(() => null);
+    for (let i = 0; !(await ev(`return !window.__lama && !!window.__kovraAkar?.useAuthStore.getState().isAuthenticated`).catch(() => false)); i++) {
+      if (i > 600) throw new Error('no session after the reload');
+      await tidur(100);
+    }
+    await ev(`window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
+    for (let i = 0; !(await ev(`return (await window.__kovraAkar.db.getProductCount()) >= ${N_PRODUK} && !!document.querySelector('[data-testid="cari-kasir"]')`).catch(() => false)); i++) {
+      if (i > 3000) throw new Error('catalogue not pulled');
+      await tidur(100);
+    }
+    const ids = xdo('search', '--onlyvisible', '--pid', String(proc.pid)).split('\n').filter(Boolean);
+    const luas = (w) => { const g = /Geometry: (\d+)x(\d+)/.exec(xdo('getwindowgeometry', w)); return g ? +g[1] * +g[2] : 0; };
+    xdo('windowfocus', '--sync', ids.sort((a, b) => luas(b) - luas(a))[0]);
+    const keluar = join(cupsDir, 'out', 'Kasir');
+    const jumlahJob = () => (existsSync(keluar) ? readdirSync(keluar).filter((f) => f.endsWith('.bin')).length : 0);
+    return await ukur({
+      nama: 'webkitgtk',
+      ev,
+      ketik: (t) => xdo('type', '--delay', '1', t),
+      tombol: (k) => xdo('key', k === 'Enter' ? 'Return' : k),
+      cetak: async () => {
+        const sebelum = jumlahJob();
+        const t0 = await ev(`const t = performance.timeOrigin + performance.now(); document.querySelector('[data-testid="cetak-nota"]').click(); return t`);
+        while (jumlahJob() <= sebelum) await tidur(2);
+        const ms = Date.now() - t0;
+        await ev(`await window.__bangku.tunggu(() => document.querySelector('[data-testid="cetak-nota"]')?.getAttribute('aria-busy') !== 'true'); return true`);
+        return ms;
+      },
+    });
+  } finally {
+    soket.destroy();
+    proc.kill('SIGTERM');
+    await new Promise((r) => proc.once('exit', r));
+    execFileSync('bash', [join(root, 'tests/cups/cupsd.sh'), 'stop', cupsDir], { stdio: 'pipe' });
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const hasil = {};
+if (pilihan === 'chromium' || pilihan === 'all') hasil.chromium = await chromium();
+if (pilihan === 'webkitgtk' || pilihan === 'all') hasil.webkitgtk = await webkitgtk();
+console.log(JSON.stringify(hasil, null, 2));
+console.log('aim: scan p95 <= 50 ms, bayar p95 <= 150 ms, cetak <= 500 ms, cari <= 100 ms after the wait');
