@@ -4,7 +4,8 @@ import { readFileSync } from 'node:fs';
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
-import { temaAwal } from '../lib/tema';
+import { gantiTema, temaAwal } from '../lib/tema';
+import { buka as bukaBingkai, jalur, keRute, selesaiMasuk, simpanSesi, tokoBaru } from './bingkai';
 
 const LEBAR = LEBAR_POTRET.filter((w) => w !== 1440);
 
@@ -65,6 +66,53 @@ test('the printer settings screen without and with a saved printer, at every wid
     });
     await page.evaluate(() => localStorage.clear());
   }
+});
+
+test('the printer settings screen inside the signed-in frame: opened from home, reloaded at its address, back home', async ({ page, qiro, consoleErrors }) => {
+  test.setTimeout(120_000);
+  const toko = await tokoBaru(qiro);
+  await simpanSesi(page, qiro, toko, toko.pemilik);
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await bukaBingkai(page, qiro, '/');
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+
+  // Moved to within the app, as its menu entry does: the frame stays around it.
+  await keRute(page, '/(app)/printer-settings');
+  await expect(page.getByTestId('layar-pengaturan-printer')).toBeVisible();
+  expect(jalur(page)).toBe('/printer-settings');
+  await expect(page.getByTestId('sidebar')).toBeVisible();
+  await expect(page.getByTestId('printer-kosong')).toContainText('Belum ada printer terhubung');
+
+  // A printer saved on this device; the address loaded afresh passes the guards and lands on the same screen.
+  await page.evaluate(() => {
+    localStorage.setItem('paired_printer_mac', 'EPSON TM-T82');
+    localStorage.setItem('paired_printer_name', 'EPSON TM-T82');
+  });
+  await page.reload();
+  await expect(page.getByTestId('layar-pengaturan-printer')).toBeVisible();
+  await expect(page.getByTestId('sidebar')).toBeVisible();
+  await expect(page.getByTestId('printer-terhubung')).toContainText('Ukuran Kertas: 58mm');
+  await page.getByRole('button', { name: 'Ubah lebar kertas, sekarang 58mm' }).click();
+  await expect(page.getByTestId('printer-terhubung')).toContainText('Ukuran Kertas: 80mm');
+  await page.getByRole('button', { name: 'Test Print' }).click();
+  await expect(page.getByText('Cetak langsung hanya tersedia di aplikasi desktop.')).toBeVisible();
+
+  // For review: the screen in its frame, rail and bar, light and dark.
+  for (const tema of TEMA_POTRET) {
+    await gantiTema(page, tema);
+    await expect(page.getByTestId('printer-terhubung')).toContainText('Ukuran Kertas: 80mm');
+    for (const lebar of [390, 1280]) {
+      await page.setViewportSize({ width: lebar, height: 900 });
+      await expect(page.getByTestId(lebar < 600 ? 'bar-bawah' : 'sidebar')).toBeVisible();
+      await selesaiMasuk(page);
+      await potretChromium(page, `pengaturan-printer-bingkai-${tema}-${lebar}`);
+    }
+  }
+
+  await page.getByRole('button', { name: 'Kembali' }).click();
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  expect(jalur(page)).toBe('/');
+  expect(consoleErrors).toEqual([]);
 });
 
 test('in a plain browser: printing answers the desktop-only message, scanning finds nothing, the screen says so', async ({ page, qiro }) => {

@@ -91,6 +91,13 @@ test('signing in opens the frame; reloads and deep links land right; a refused r
   await tunggu(s, 'baris-stock-in');
   await buka(s, '/login');
   await tunggu(s, 'layar-beranda');
+  // The printer settings at their frame address, with the frame's rail, as the desktop shell shows them.
+  await buka(s, '/printer-settings');
+  await tunggu(s, 'layar-pengaturan-printer');
+  expect(await ada(s, 'sidebar')).toBe(true);
+  expect(await s.evaluate('main', 'return document.body.innerText;')).toContain(
+    'Printer dipasang lewat Pengaturan Windows. Setelah terpasang, tekan “Pindai Printer Terpasang” untuk memilihnya di sini.',
+  );
 
   // Without the user-management level the users screen is refused, typed in or followed.
   await setRights(qiro, { storeId, email, levels: { USER_MANAGEMENT: 0 } });
