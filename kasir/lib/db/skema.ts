@@ -78,6 +78,9 @@ export async function jalankanSkema(s: Saluran): Promise<void> {
   // Every page read that misses SQLite's own cache is a round trip to IndexedDB: keep a whole catalogue in
   // memory (the default 2 MB holds about 10,000 products), so searches scan memory, not IndexedDB.
   await s.sql('PRAGMA cache_size = -65536');
+  // The browser's file systems give SQLite no temporary files: a sort too big for its memory budget would
+  // spill to one and fail with "disk I/O error" (ordering a 50,000-product catalogue did).
+  await s.sql('PRAGMA temp_store = MEMORY');
   for (const sql of BUAT) await s.sql(sql);
 
   await abaikan(s, 'ALTER TABLE pending_transactions ADD COLUMN server_nota TEXT');
