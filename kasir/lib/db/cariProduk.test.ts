@@ -4,7 +4,6 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { duaKoneksiSatuBerkas, pakaiDbNode } from './uji/sqliteNode';
 import { antre, deleteCatalogEntries, escLike, polaBerurutan, resetStoreLocalData, searchProducts, upsertProducts } from '.';
 import { buatPenanganPesan, type Nilai, type Pesan } from './pelaksana';
-import { bandingKodeTitik } from './cariProduk';
 
 const E = "ESCAPE '\\'";
 
@@ -109,15 +108,6 @@ describe.each([
   it('without a word: every row scores 0, by name then code', async () => {
     const r = await searchProducts('', 'all', 4, 0);
     expect(r.map((x) => [x.kode, x.match_score])).toEqual([['T1', 0], ['D3', 0], ['A0', 0], ['A1', 0]]);
-  });
-});
-
-describe('code-point order of names', () => {
-  it('orders as SQLite orders UTF-8 text', async () => {
-    pakaiDbNode();
-    const teks = ['a', 'A', 'ab', '', '\uffff', '\ud83d\ude00', '\ue000', 'é', 'z'];
-    const { rows } = await antre((db) => db.sql(`SELECT v FROM (${teks.map(() => 'SELECT ? AS v').join(' UNION ALL ')}) ORDER BY v`, teks));
-    expect([...teks].sort(bandingKodeTitik)).toEqual(rows.map((r) => r.v));
   });
 });
 

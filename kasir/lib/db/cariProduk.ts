@@ -4,8 +4,9 @@
 //
 // The rules are those of the SQL form (see `searchProducts`): SQLite's lower() and LIKE fold ASCII letters
 // only, so the texts here are folded the same way; an escaped LIKE pattern is a literal text, so
-// containment is `includes` and the letters-in-order pattern is a greedy in-order search; names are
-// ordered as SQLite's BINARY collation orders them (by code point), and equal names by code.
+// containment is `includes` and the letters-in-order pattern is a greedy in-order search. The copy is read
+// in the order of the ties (name, then code, as SQLite orders them), so a scan that puts each match in the
+// bucket of its score yields every bucket already sorted: no comparison of names at search time.
 import type { Baris } from './pelaksana';
 
 export interface PermintaanCari {
@@ -18,8 +19,6 @@ export interface PermintaanCari {
 
 interface Indeks {
   rowid: number[];
-  kode: string[];
-  nama: string[];
   namaL: string[];
   kodeL: (string | null)[];
   barcodeL: (string | null)[];
@@ -30,22 +29,8 @@ interface Indeks {
 const lipat = (s: string): string => (/^[\x00-\x7f]*$/.test(s) ? s.toLowerCase() : s.replace(/[A-Z]+/g, (x) => x.toLowerCase()));
 const teks = (v: unknown): string | null => (v === null || v === undefined ? null : typeof v === 'string' ? v : String(v));
 
-/** Code-point order: UTF-16 order except that a surrogate pair sorts after every other BMP character. */
-export function bandingKodeTitik(a: string, b: string): number {
-  if (a === b) return 0;
-  const n = Math.min(a.length, b.length);
-  for (let i = 0; i < n; i++) {
-    const x = a.charCodeAt(i);
-    const y = b.charCodeAt(i);
-    if (x !== y) {
-      const xs = x >= 0xd800 && x <= 0xdfff;
-      const ys = y >= 0xd800 && y <= 0xdfff;
-      if (xs !== ys) return xs ? 1 : -1;
-      return x - y;
-    }
-  }
-  return a.length - b.length;
-}
+/** The scores of the ranking, best first (see `searchProducts`). */
+const SKOR = [100, 95, 80, 70, 50, 40, 30] as const;
 
 /** Whether the characters of `w` occur in `s` in this order, with anything between them. */
 function berurutan(s: string, huruf: readonly string[]): boolean {
@@ -97,16 +82,16 @@ export class CariProduk {
     if (this.indeks) return this.indeks;
     // One row of JSON for the whole table: stepping 50,000 rows one by one through the asynchronous build
     // cost about 300 ms, one aggregate and a JSON parse a fraction of that.
-    const [satu] = await ambil('SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori)) AS j FROM products');
+    const [satu] = await ambil(
+      'SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori) ORDER BY nama ASC, kode ASC) AS j FROM products',
+    );
     const rows = JSON.parse(String(satu?.j ?? '[]')) as [number, unknown, unknown, unknown, unknown][];
-    const x: Indeks = { rowid: [], kode: [], nama: [], namaL: [], kodeL: [], barcodeL: [], kategori: [] };
+    const x: Indeks = { rowid: [], namaL: [], kodeL: [], barcodeL: [], kategori: [] };
     for (const [r, kodeAsli, namaAsli, barcodeAsli, kategoriAsli] of rows) {
       const nama = teks(namaAsli) ?? '';
       const kode = teks(kodeAsli);
       const barcode = teks(barcodeAsli);
       x.rowid.push(Number(r));
-      x.kode.push(kode ?? '');
-      x.nama.push(nama);
       x.namaL.push(lipat(nama));
       x.kodeL.push(kode === null ? null : lipat(kode));
       x.barcodeL.push(barcode === null ? null : lipat(barcode));
@@ -125,12 +110,10 @@ export class CariProduk {
     const offset = Math.max(0, Math.trunc(p.offset));
     const limit = Math.trunc(p.limit);
     if (limit === 0) return [];
-    const lebihBaik = (a: { i: number; skor: number }, b: { i: number; skor: number }) =>
-      a.skor !== b.skor ? a.skor > b.skor : (bandingKodeTitik(x.nama[a.i]!, x.nama[b.i]!) || bandingKodeTitik(x.kode[a.i]!, x.kode[b.i]!)) < 0;
-    // A negative limit means no limit: every match is sorted. Otherwise only the best `perlu` entries are
-    // kept, sorted; most candidates lose against the last of them at once.
-    const perlu = limit < 0 ? Infinity : offset + limit;
-    const terbaik: { i: number; skor: number }[] = [];
+    // Scores best first; a match goes to its score's bucket, and buckets fill in the copy's (tie) order.
+    // Inserting each match into a sorted list of the page instead cost 100-170 ms for a one-letter word
+    // with a 1,500-row page at 50,000 products.
+    const ember: number[][] = SKOR.map(() => []);
     const n = x.rowid.length;
     for (let i = 0; i < n; i++) {
       if (p.kategori !== null && x.kategori[i] !== p.kategori) continue;
@@ -139,27 +122,30 @@ export class CariProduk {
       const bc = x.barcodeL[i];
       const diKode = (kd !== null && kd!.includes(w)) || (bc !== null && bc!.includes(w));
       if (!diKode && !berurutan(nm, huruf)) continue;
-      let skor: number;
-      if (nm === w) skor = 100;
-      else if (kd === w || bc === w) skor = 95;
-      else if (nm.startsWith(w)) skor = 80;
-      else if (nm.includes(kataW)) skor = 70;
-      else if (nm.includes(w)) skor = 50;
-      else if (diKode) skor = 40;
-      else skor = 30;
-      const calon = { i, skor };
-      if (perlu === Infinity) {
-        terbaik.push(calon);
+      let k: number;
+      if (nm === w) k = 0;
+      else if (kd === w || bc === w) k = 1;
+      else if (nm.startsWith(w)) k = 2;
+      else if (nm.includes(kataW)) k = 3;
+      else if (nm.includes(w)) k = 4;
+      else if (diKode) k = 5;
+      else k = 6;
+      ember[k]!.push(i);
+    }
+    // A negative limit means no limit, as SQLite reads LIMIT.
+    const akhir = limit < 0 ? Infinity : offset + limit;
+    const hasil: { rowid: number; skor: number }[] = [];
+    let urutan = 0;
+    for (let k = 0; k < SKOR.length && urutan < akhir; k++) {
+      const e = ember[k]!;
+      if (urutan + e.length <= offset) {
+        urutan += e.length;
         continue;
       }
-      if (terbaik.length === perlu && !lebihBaik(calon, terbaik[perlu - 1]!)) continue;
-      let j = terbaik.length;
-      while (j > 0 && lebihBaik(calon, terbaik[j - 1]!)) j--;
-      terbaik.splice(j, 0, calon);
-      if (terbaik.length > perlu) terbaik.pop();
+      for (let j = Math.max(0, offset - urutan); j < e.length && urutan + j < akhir; j++) hasil.push({ rowid: x.rowid[e[j]!]!, skor: SKOR[k]! });
+      urutan += e.length;
     }
-    if (perlu === Infinity) terbaik.sort((a, b) => (lebihBaik(a, b) ? -1 : lebihBaik(b, a) ? 1 : 0));
-    return terbaik.slice(offset).map((t) => ({ rowid: x.rowid[t.i]!, skor: t.skor }));
+    return hasil;
   }
 }
 

@@ -52,7 +52,7 @@ describe('file lock of the worker', () => {
       'COMMIT',
       'PRAGMA locking_mode = EXCLUSIVE',
       'PRAGMA data_version',
-      'SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori)) AS j FROM products',
+      'SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori) ORDER BY nama ASC, kode ASC) AS j FROM products',
     ]);
     log.length = 0;
     await vi.advanceTimersByTimeAsync(1_000);
