@@ -40,7 +40,13 @@ export function LayarPasangTerminal() {
         subtitle="Jadikan HP/tablet ini tempat karyawan absen masuk & pulang di toko — tanpa memasang aplikasi di HP mereka."
         error={galat}
         onDismissError={() => setGalat(null)}
-        footer={<BarisTautan teks="" tautan="Kembali ke layar masuk" onPress={() => router.replace('/(auth)/login')} />}
+        footer={
+          <BarisTautan
+            teks=""
+            tautan="Kembali ke layar masuk"
+            onPress={() => (router.canGoBack() ? router.back() : router.replace('/(auth)/login'))}
+          />
+        }
       >
         <AuthInput
           label="Kode pemasangan"

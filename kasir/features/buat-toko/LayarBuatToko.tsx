@@ -117,6 +117,8 @@ export function LayarBuatToko() {
   const [nomorChatbot, setNomorChatbot] = useState('');
   const [membuat, setMembuat] = useState(false);
   const presetDipakai = useRef(false);
+  // Only answers the owner gave are worth a draft: a wizard that was merely opened (or restored) saves nothing.
+  const diubah = useRef(false);
   const gulir = useRef<ScrollView>(null);
 
   // Restore once per signed-in user.
@@ -176,7 +178,7 @@ export function LayarBuatToko() {
 
   // The draft follows the answers, 600 ms after the last change.
   useEffect(() => {
-    if (pulih === 'menunggu' || !user?.id || membuat) return;
+    if (pulih === 'menunggu' || !user?.id || membuat || !diubah.current) return;
     const t = setTimeout(() => void simpanDraf(user.id, j), JEDA_SIMPAN_DRAF_MS);
     return () => clearTimeout(t);
   }, [j, pulih, user?.id, membuat]);
@@ -224,9 +226,12 @@ export function LayarBuatToko() {
     return () => clearInterval(id);
   }, [poll, j.waToken]);
 
-  const ubah = (f: (x: Jawaban) => Jawaban) => setJ(f);
+  const ubah = (f: (x: Jawaban) => Jawaban) => {
+    diubah.current = true;
+    setJ(f);
+  };
   const keLangkah = (step: number) => {
-    setJ((x) => ({ ...x, step }));
+    ubah((x) => ({ ...x, step }));
     gulir.current?.scrollTo({ y: 0, animated: false });
   };
 
@@ -238,7 +243,7 @@ export function LayarBuatToko() {
       const token = typeof r?.token === 'string' ? r.token : '';
       if (!token) throw new Error('');
       setKode('');
-      setJ((x) => ({ ...x, waToken: token, waStatus: 'PENDING', waVerified: null }));
+      ubah((x) => ({ ...x, waToken: token, waStatus: 'PENDING', waVerified: null }));
       const nomor = r?.chatbot?.phone;
       if (typeof nomor === 'string' && nomor && !meta?.chatbot.phone) setNomorChatbot(nomor);
     } catch (e) {
@@ -256,7 +261,7 @@ export function LayarBuatToko() {
       const r = await onboardingApi.waConfirm(j.waToken, kode.trim());
       if (r?.ok) {
         const phone = typeof r.phone === 'string' ? r.phone : '';
-        setJ((x) => ({ ...x, waStatus: 'VERIFIED', waVerified: phone, notelp: x.notelp.trim() ? x.notelp : phone }));
+        ubah((x) => ({ ...x, waStatus: 'VERIFIED', waVerified: phone, notelp: x.notelp.trim() ? x.notelp : phone }));
       } else setWaGalat(typeof r?.error === 'string' && r.error ? r.error : 'Kode tidak cocok.');
     } catch (e) {
       setWaGalat(pesanGalat(e, 'Kode tidak cocok.'));
