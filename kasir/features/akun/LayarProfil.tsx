@@ -13,7 +13,7 @@ import { profileApi } from '@/lib/api';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { tanggalSingkat } from '@/lib/format';
 import { pesanGalat } from '@/lib/auth';
-import { MuatGalat } from './MuatGalat';
+import { MuatGalat } from '@/components/templates';
 import { bolehUbahPassword, formDariProfil, galatUlangPassword, isianProfil, subjudulProfil, type FormProfil, type Profil } from './aturan';
 
 const KUNCI_PROFIL = ['me', 'profile'] as const;

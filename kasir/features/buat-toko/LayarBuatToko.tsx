@@ -12,7 +12,7 @@ import { LayarPeta, useElemenPeta } from '@/components/peta/kait';
 import { onboardingApi } from '@/lib/api';
 import { pesanGalat, useAuthStore } from '@/lib/auth';
 import { useLayarFokus, useQueryLayar } from '@/lib/cache/kait';
-import { MuatGalat } from '@/features/akun/MuatGalat';
+import { MuatGalat } from '@/components/templates';
 import { ambilNomorPendaftaran, bacaDraf, hapusDraf, simpanDraf } from './draf';
 import { LangkahCara, LangkahIdentitas, LangkahJenis, LangkahPreferensi, LangkahWhatsApp, type KeadaanWa } from './Langkah';
 import {
