@@ -136,6 +136,16 @@ test('refusals: a wrong password shows the server’s message; a 7-character reg
   await expect(page.getByTestId('auth-galat')).toHaveCount(0);
 
   await page.getByRole('link', { name: 'Daftar gratis' }).click();
+  // Each drawing fills from its own definitions: with ids shared by every copy, the registration screen's brand
+  // tile took the gradient of the sign-in screen hidden behind it and drew nothing.
+  await expect(page.getByTestId('daftar-nama')).toBeVisible();
+  const isianLain = await page.evaluate(() =>
+    [...document.querySelectorAll('svg [fill^="url(#"]')]
+      .map((el) => ({ el, id: el.getAttribute('fill')!.slice(5, -1) }))
+      .filter(({ el, id }) => document.querySelectorAll(`[id="${id}"]`).length !== 1 || !el.closest('svg')!.querySelector(`[id="${id}"]`))
+      .map(({ id }) => id),
+  );
+  expect(isianLain).toEqual([]);
   const sebelum = (await requests(qiro, { path: '/api/auth/sign-up/email' })).length;
   await daftarLewatLayar(page, { nama: 'Tujuh', email: `${unik('tujuh')}@uji.id`, password: '1234567' });
   await expect(page.getByTestId('auth-galat')).toHaveText('Password minimal 8 karakter');

@@ -4,7 +4,7 @@ import type { ReactElement } from 'react';
 import { useGlobalSearchParams, usePathname, useRouter } from 'expo-router';
 import { LinearGradient } from 'expo-linear-gradient';
 import Svg, { Circle, Path, Pattern, Rect } from 'react-native-svg';
-import { Defs } from './svg';
+import { Defs, useIdSvg } from './svg';
 import Animated, { Easing, useAnimatedStyle, useSharedValue, withTiming } from 'react-native-reanimated';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { BRAND, BRAND_GRADIENT } from '@/components/theme/warna';
@@ -57,6 +57,7 @@ export function GradientBackground({
   borderRadius?: number;
   style?: StyleProp<ViewStyle>;
 }) {
+  const idPola = useIdSvg(pattern === 'dots' ? 'kit-pola-titik' : 'kit-pola-kisi');
   return (
     <View pointerEvents="none" style={[{ position: 'absolute', top: 0, left: 0, right: 0, bottom: 0, overflow: 'hidden', borderRadius }, style]}>
       <LinearGradient colors={colors as [string, string, ...string[]]} start={{ x: 0, y: 0 }} end={{ x: 1, y: 1 }} style={{ flex: 1 }} />
@@ -65,16 +66,16 @@ export function GradientBackground({
         <Svg width="100%" height="100%">
           <Defs>
             {pattern === 'dots' ? (
-              <Pattern id="kit-pola-titik" width={22} height={22} patternUnits="userSpaceOnUse">
+              <Pattern id={idPola} width={22} height={22} patternUnits="userSpaceOnUse">
                 <Circle cx={4} cy={4} r={2} fill={patternColor} />
               </Pattern>
             ) : (
-              <Pattern id="kit-pola-kisi" width={28} height={28} patternUnits="userSpaceOnUse">
+              <Pattern id={idPola} width={28} height={28} patternUnits="userSpaceOnUse">
                 <Path d="M0 0.5 H28 M0.5 0 V28" stroke={patternColor} strokeWidth={1} />
               </Pattern>
             )}
           </Defs>
-          <Rect width="100%" height="100%" fill={`url(#${pattern === 'dots' ? 'kit-pola-titik' : 'kit-pola-kisi'})`} opacity={patternOpacity} />
+          <Rect width="100%" height="100%" fill={`url(#${idPola})`} opacity={patternOpacity} />
         </Svg>
         </View>
       ) : null}

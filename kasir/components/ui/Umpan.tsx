@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { Animated, RefreshControl, View, type DimensionValue, type ViewStyle } from 'react-native';
 import Svg, { Circle, LinearGradient, Path, Rect, Stop } from 'react-native-svg';
-import { Defs } from './svg';
+import { Defs, useIdSvg } from './svg';
 import { useColors } from '@/components/theme';
 import { IkonKosong, type IkonKomponen } from '@/components/ikon';
 import { Button } from './Button';
@@ -247,23 +247,25 @@ export function BrandMark({ size = 64, tone = 'tile' }: { size?: number; tone?: 
   const ubin = tone === 'tile';
   const goresan = ubin ? '#FFFFFF' : tone === 'brand' ? '#059669' : '#FFFFFF';
   const titik = ubin ? '#A7F3D0' : goresan;
+  const idUbin = useIdSvg('kovra-tile');
+  const idKilap = useIdSvg('kovra-sheen');
   return (
     <Svg width={size} height={size} viewBox="0 0 100 100" accessibilityLabel="Kovra PoS" role="img">
       {ubin ? (
         <>
           <Defs>
-            <LinearGradient id="kovra-tile" x1="0" y1="0" x2="1" y2="1">
+            <LinearGradient id={idUbin} x1="0" y1="0" x2="1" y2="1">
               <Stop offset="0" stopColor="#047857" />
               <Stop offset="0.55" stopColor="#059669" />
               <Stop offset="1" stopColor="#0D9488" />
             </LinearGradient>
-            <LinearGradient id="kovra-sheen" x1="0" y1="0" x2="0" y2="1">
+            <LinearGradient id={idKilap} x1="0" y1="0" x2="0" y2="1">
               <Stop offset="0" stopColor="#FFFFFF" stopOpacity={0.18} />
               <Stop offset="1" stopColor="#FFFFFF" stopOpacity={0} />
             </LinearGradient>
           </Defs>
-          <Rect x="0" y="0" width="100" height="100" rx="24" fill="url(#kovra-tile)" />
-          <Rect x="0" y="0" width="100" height="52" rx="24" fill="url(#kovra-sheen)" />
+          <Rect x="0" y="0" width="100" height="100" rx="24" fill={`url(#${idUbin})`} />
+          <Rect x="0" y="0" width="100" height="52" rx="24" fill={`url(#${idKilap})`} />
         </>
       ) : null}
       <Path d="M33 24 V76 M33 52 L60 26 M45 41 L66 76" stroke={goresan} strokeWidth={13} strokeLinecap="round" strokeLinejoin="round" fill="none" />
