@@ -208,6 +208,13 @@ void App::clear_faults() {
   faults_.clear();
 }
 
+int64_t App::add_fault(Fault f) {
+  std::lock_guard<std::mutex> lk(test_mu_);
+  f.id = ++fault_seq_;
+  faults_.push_back(std::move(f));
+  return faults_.back().id;
+}
+
 static constexpr int kMaxJsonDepth = 32;
 
 // What the wrapper keeps of a request between its headers and its body.

@@ -113,6 +113,8 @@ class App : public HttpHandler {
   // Test-control state (also used by the reset route).
   void clear_log();
   void clear_faults();
+  // Installs a fault as the test-control route does; answers its id.
+  int64_t add_fault(Fault f);
   std::vector<std::function<void()>> reset_hooks;
 
  private:

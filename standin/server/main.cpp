@@ -144,6 +144,21 @@ int main(int argc, char** argv) {
   App app(*db, settings);
   install_routes(app);
   finish_routes(app);
+  // A start without a reachable API (the pages are still served), for a restart of a till that is offline.
+  if (settings.test_control) {
+    std::string rest = env("QIRO_TEST_DROP").value_or("");
+    for (size_t at = 0; at <= rest.size();) {
+      size_t end = rest.find(',', at);
+      if (end == std::string::npos) end = rest.size();
+      if (end > at) {
+        Fault f;
+        f.path = rest.substr(at, end - at);
+        f.mode = "drop";
+        app.add_fault(f);
+      }
+      at = end + 1;
+    }
+  }
 
   int bound = app.bind(static_cast<int>(port));
   if (bound <= 0) {

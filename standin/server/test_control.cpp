@@ -58,11 +58,7 @@ void App::install_test_routes() {
     if (f.remaining == 0) throw ApiError(400, "times harus lebih dari 0.", "VALIDATION");
     if (f.status == 429 && f.retry_after < 0 && c.arg("retryAfter").is_null() && f.mode == "status")
       f.retry_after = 1;
-    {
-      std::lock_guard<std::mutex> lk(test_mu_);
-      f.id = ++fault_seq_;
-      faults_.push_back(f);
-    }
+    f.id = add_fault(f);
     c.send({{"ok", true}, {"fault", f.to_json()}}, 201);
   });
   on("DELETE", "/api/_test/faults", [this](Ctx& c) {

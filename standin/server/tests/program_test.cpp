@@ -200,3 +200,32 @@ TEST(Program, ManySimultaneousConnectionsAreAllAnswered) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(answered.load(), 96);
 }
+
+TEST(Program, DropFaultsFromTheStartOnlyWithTestControl) {
+  Qiro q;
+  q.start({{"QIRO_TEST_CONTROL", "1"}, {"QIRO_TEST_DROP", "/api/health,,/api/store*"}});
+  httplib::Client cli("127.0.0.1", q.port);
+  cli.set_read_timeout(5);
+  EXPECT_FALSE(cli.Get("/api/health"));
+  auto faults = cli.Get("/api/_test/faults");
+  ASSERT_TRUE(faults);
+  auto list = nlohmann::json::parse(faults->body)["faults"];
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["path"], "/api/health");
+  EXPECT_EQ(list[1]["path"], "/api/store*");
+  EXPECT_EQ(list[1]["mode"], "drop");
+  auto cleared = cli.Delete("/api/_test/faults", httplib::Headers{{"X-Qiro-Uji", "1"}});
+  ASSERT_TRUE(cleared);
+  EXPECT_EQ(cleared->status, 200) << cleared->body;
+  httplib::Client again("127.0.0.1", q.port);
+  auto health = again.Get("/api/health");
+  ASSERT_TRUE(health) << httplib::to_string(health.error());
+  EXPECT_EQ(health->status, 200);
+
+  Qiro plain;
+  plain.start({{"QIRO_TEST_DROP", "/api/health"}});
+  httplib::Client other("127.0.0.1", plain.port);
+  auto res = other.Get("/api/health");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+}
