@@ -31,10 +31,11 @@ const cari = (pilih: string) => `
 
 const ada = (s: Shell, pilih: string) => s.evaluate('main', `${cari(pilih)} return el !== null;`).catch(() => false);
 
+/** Waits for a test id (or, starting with "[", a selector) to show on a new page. */
 async function tunggu(s: Shell, testId: string, ms = 60_000) {
   try {
     await s.until(() => s.evaluate('main', 'return !window.__halamanLama;').catch(() => false), (v) => v === true, 'the new page', ms);
-    await s.until(() => ada(s, `[data-testid="${testId}"]`), (v) => v === true, testId, ms);
+    await s.until(() => ada(s, testId.startsWith('[') ? testId : `[data-testid="${testId}"]`), (v) => v === true, testId, ms);
   } catch {
     await potretShell(s, `sesi-gagal-${testId}`).catch(() => {});
     const di = await s.evaluate('main', 'return location.href + "\\n" + document.body.innerText.slice(0, 400);').catch(() => '?');
@@ -79,10 +80,11 @@ const muatUlang = (s: Shell, sebelum = '') =>
 // A screen's entrance (fade and slide) is over before it is shot.
 const reda = () => new Promise((r) => setTimeout(r, 1_300));
 
-async function potretSemua(s: Shell, nama: string, siap: string) {
+async function potretSemua(s: Shell, nama: string, siap: string, lalu?: () => Promise<unknown>) {
   for (const tema of TEMA_POTRET) {
     await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}');`);
     await tunggu(s, siap);
+    await lalu?.();
     for (const lebar of LEBAR) {
       await ukurShell(s, lebar);
       await reda();
@@ -180,11 +182,12 @@ test('sessions in the shell: intro, registration, wizard, frame; reload and an o
   // The account screens of a signed-in owner.
   await buka(s, '/(app)/store-select');
   await tunggu(s, 'layar-pilih-toko');
-  await potretSemua(s, 'pilih-toko', 'layar-pilih-toko');
+  await potretSemua(s, 'pilih-toko', `[aria-label="Pilih toko ${nama}"]`);
   await buka(s, '/(app)/profile');
   await tunggu(s, 'profil-nama');
-  await s.until(() => nilai(s, 'profil-nama'), (v) => v === 'Agus Setiawan', 'profile loaded');
-  await potretSemua(s, 'profil', 'profil-nama');
+  const profilTerisi = () => s.until(() => nilai(s, 'profil-nama'), (v) => v === 'Agus Setiawan', 'profile loaded');
+  await profilTerisi();
+  await potretSemua(s, 'profil', 'profil-nama', profilTerisi);
   await buka(s, '/(app)/');
   await tunggu(s, 'layar-beranda');
 
@@ -273,7 +276,7 @@ test('sessions in the shell: intro, registration, wizard, frame; reload and an o
   await klikId(s, 'masuk-kirim');
   await tunggu(s, 'layar-pilih-toko');
   await s.until(() => adaTeks(s, 'Halo, Bayu Pratama! Pilih toko untuk mulai bekerja.'), (v) => v === true, 'the second person greeted');
-  expect(await ada(s, `[data-testid="toko-${tokoBayu}"]`)).toBe(true);
+  await s.until(() => ada(s, `[data-testid="toko-${tokoBayu}"]`), (v) => v === true, "the second person's store listed");
   expect(await adaTeks(s, nama)).toBe(false);
   expect(await adaTeks(s, 'Agus')).toBe(false);
   const lokal = await db(
