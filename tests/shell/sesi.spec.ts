@@ -94,6 +94,35 @@ async function potretSemua(s: Shell, nama: string, siap: string, lalu?: () => Pr
   await ukurShell(s, 1280);
 }
 
+/**
+ * A sheet shot at each width, light and dark: opened afresh at every width, as a user of that window size opens it,
+ * and closed again; `periksa` reads the open sheet.
+ */
+async function potretLembar(
+  s: Shell,
+  nama: string,
+  o: { siap: string; lalu?: () => Promise<unknown>; buka: string; lembar: string; tutup: string; periksa?: (teks: string) => void },
+) {
+  const dialog = `[role="dialog"][aria-label="${o.lembar}"]`;
+  for (const tema of TEMA_POTRET) {
+    await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}');`);
+    await tunggu(s, o.siap);
+    await o.lalu?.();
+    for (const lebar of LEBAR) {
+      await ukurShell(s, lebar);
+      await reda();
+      await klik(s, o.buka);
+      await s.until(() => ada(s, dialog), (v) => v === true, `the sheet ${o.lembar}`);
+      await new Promise((r) => setTimeout(r, 600));
+      o.periksa?.(await s.evaluate('main', `${cari(dialog)} return el.innerText;`));
+      await potretShell(s, `sesi-${nama}-${lebar}-${tema}`);
+      await klik(s, o.tutup);
+      await s.until(() => s.evaluate('main', `return document.querySelectorAll('[role="dialog"]').length;`), (n) => n === 0, 'sheet closed');
+    }
+  }
+  await ukurShell(s, 1280);
+}
+
 async function kontrol(url: string, path: string, body: unknown) {
   const res = await fetch(`${url}/api/_test/${path}`, {
     method: 'POST',
@@ -120,6 +149,13 @@ test('sessions in the shell: intro, registration, wizard, frame; reload and an o
   await tunggu(s, 'layar-pengenalan');
   expect(await jalur(s)).toBe('/kasir/onboarding');
   await potretSemua(s, 'pengenalan', 'layar-pengenalan');
+  await potretSemua(s, 'pengenalan-4', 'layar-pengenalan', async () => {
+    for (let i = 0; i < 3; i++) await klikId(s, 'pengenalan-lanjut');
+    await s.until(() => teks(s, 'pengenalan-posisi'), (t) => t === '4 / 4', 'the last slide');
+    expect(await ada(s, '[data-testid="pengenalan-lewati"]')).toBe(false);
+  });
+  await muatUlang(s);
+  await tunggu(s, 'layar-pengenalan');
   await klikId(s, 'pengenalan-lewati');
   await tunggu(s, 'layar-login');
   await potretSemua(s, 'masuk', 'layar-login');
@@ -165,6 +201,12 @@ test('sessions in the shell: intro, registration, wizard, frame; reload and an o
   await klikId(s, 'pola-per-hari');
   await new Promise((r) => setTimeout(r, 1_000));
   await potretSemua(s, 'buat-toko-cara', 'cara-jam');
+  await potretLembar(s, 'buat-toko-pilih-jam', {
+    siap: 'cara-jam',
+    buka: '[role="button"][aria-label^="Jam buka Senin, 09:00"]',
+    lembar: 'Jam buka Senin',
+    tutup: '[aria-label="Tutup Jam buka Senin"]',
+  });
   await klikId(s, 'buat-lanjut');
   await s.until(() => teks(s, 'buat-langkah'), (t) => t === 'Langkah 4 dari 4 · Preferensi', 'last step');
   await new Promise((r) => setTimeout(r, 1_000));
@@ -225,6 +267,8 @@ test('sessions in the shell: intro, registration, wizard, frame; reload and an o
   await klikId(s, 'wa-konfirmasi');
   await tunggu(s, 'wa-terverifikasi');
   expect(await teks(s, 'wa-terverifikasi')).toBe('Nomor 6281355556666 terverifikasi.');
+  await new Promise((r) => setTimeout(r, 1_000));
+  await potretSemua(s, 'buat-toko-whatsapp-terverifikasi', 'wa-terverifikasi');
   for (let i = 0; i < 3; i++) await klikId(s, 'buat-lanjut');
   await tunggu(s, 'buat-kirim');
   await klikId(s, 'buat-kirim');
@@ -241,24 +285,13 @@ test('sessions in the shell: intro, registration, wizard, frame; reload and an o
   const lama = `Pilih toko ${nama}`;
   await buka(s, '/(app)/store-select');
   await tunggu(s, 'layar-pilih-toko');
-  for (const tema of TEMA_POTRET) {
-    await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}');`);
-    await tunggu(s, 'layar-pilih-toko');
-    await s.until(() => ada(s, `[aria-label="${lama}"]`), (v) => v === true, 'store rows');
-    for (const lebar of LEBAR) {
-      await ukurShell(s, lebar);
-      await reda();
-      await klikLabel(s, lama);
-      await s.until(() => ada(s, '[role="dialog"][aria-label="Sinkronkan Dulu"]'), (v) => v === true, 'the sheet');
-      await new Promise((r) => setTimeout(r, 600));
-      const isiLembar = await s.evaluate('main', `${cari('[role="dialog"][aria-label="Sinkronkan Dulu"]')} return el.innerText;`);
-      expect(isiLembar).toContain(`Masih ada 1 transaksi toko ${nama} Cabang yang belum terkirim ke server.`);
-      await potretShell(s, `sesi-sinkronkan-dulu-${lebar}-${tema}`);
-      await klikLabel(s, 'Mengerti');
-      await s.until(() => s.evaluate('main', `return document.querySelectorAll('[role="dialog"]').length;`), (n) => n === 0, 'sheet closed');
-    }
-  }
-  await ukurShell(s, 1280);
+  await potretLembar(s, 'sinkronkan-dulu', {
+    siap: `[aria-label="${lama}"]`,
+    buka: `[aria-label="${lama}"]`,
+    lembar: 'Sinkronkan Dulu',
+    tutup: '[aria-label="Mengerti"]',
+    periksa: (t) => expect(t).toContain(`Masih ada 1 transaksi toko ${nama} Cabang yang belum terkirim ke server.`),
+  });
   expect(await s.evaluate('main', 'return window.__kovraAkar.useAuthStore.getState().storeId;')).toBe(tokoCabang);
 
   // Sign-out, then another person on the same machine: none of Agus's stores, name or saved rights; his unsent
