@@ -54,4 +54,12 @@ describe('mode store', () => {
     await muat;
     expect(useModeStore.getState()).toMatchObject({ activeMode: null, capabilities: null, isLoading: false });
   });
+
+  it('the session reset (store switch, another person) starts the mode over', async () => {
+    const { jalankanLangkahTerdaftar } = await import('@/lib/auth/reset');
+    capabilities.mockResolvedValueOnce(cap({ mode: 'SALES' }));
+    await useModeStore.getState().load();
+    await jalankanLangkahTerdaftar('resetMode');
+    expect(useModeStore.getState()).toMatchObject({ capabilities: null, activeMode: null, isLoading: false, error: null });
+  });
 });

@@ -2,6 +2,7 @@
 // (the field-sales frame). Nothing is stored: the next load brings back the server's mode.
 import { create } from 'zustand';
 import { meApi } from '@/lib/api';
+import { daftarkanLangkahReset } from '@/lib/auth/reset';
 import type { Capabilities, Mode } from './cek';
 
 export const PESAN_KEMAMPUAN_GAGAL = 'Gagal memuat kemampuan akun';
@@ -65,3 +66,7 @@ export const useModeStore = create<KeadaanMode>((set, get) => ({
     set({ ...AWAL });
   },
 }));
+
+// A store switch, or another person signing in, starts the mode over: the previous store's capabilities and mode
+// are not carried into the next one while its own load is on the way.
+daftarkanLangkahReset('resetMode', () => useModeStore.getState().reset());
