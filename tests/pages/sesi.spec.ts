@@ -202,7 +202,8 @@ test('another person on the same device sees nothing of the first; the first one
   );
   await clearFaults(qiro);
   const terkirim = await requests(qiro, { path: '/api/mobile/pos/checkout*' });
-  expect(terkirim.filter((r) => r.status === 200)).toEqual([]);
+  // (Other tests' sales go to the same server.)
+  expect(terkirim.filter((r) => r.status === 200 && (r.body as { transactionId?: string } | null)?.transactionId === 'T2601A-1')).toEqual([]);
   expect(await diDb(page, qiro, `k.db.getSyncMeta('pemilik_data_toko')`)).toBe(a.toko[0].id);
 });
 

@@ -338,5 +338,5 @@ test('sessions in the shell: intro, registration, wizard, frame; reload and an o
   );
   await clearFaults(qiro);
   const terkirim = await requests(qiro, { path: '/api/mobile/pos/checkout*' });
-  expect(terkirim.filter((x) => x.status === 200)).toEqual([]);
+  expect(terkirim.filter((x) => x.status === 200 && (x.body as { transactionId?: string } | null)?.transactionId === 'S1-1')).toEqual([]);
 });
