@@ -12,9 +12,11 @@ import { Button, ISI_BAHAYA, ISI_BRAND } from './Button';
 import { Txt } from './Txt';
 
 export const FRAME_TUNDA_LEPAS = 2;
+/** The latest a closed sheet leaves the page, frames or not. */
+export const BATAS_TUNDA_LEPAS_MS = 50;
 const MASUK_MS = 220;
 
-/** Stays true for two more animation frames after `visible` turns false, so a closing sheet finishes its frame. */
+/** Stays true for two more animation frames (at most 50 ms) after `visible` turns false, so a closing sheet finishes its frame. */
 export function useTundaLepas(visible: boolean, frame = FRAME_TUNDA_LEPAS): boolean {
   const [terpasang, setTerpasang] = useState(visible);
   useEffect(() => {
@@ -27,7 +29,13 @@ export function useTundaLepas(visible: boolean, frame = FRAME_TUNDA_LEPAS): bool
       if (++n >= frame) setTerpasang(false);
       else id = requestAnimationFrame(langkah);
     });
-    return () => cancelAnimationFrame(id);
+    // WebKitGTK can go a second or more without a frame: the closed sheet's modal then stayed in the page,
+    // and its focus trap took the keys of the next screen (and gave them back to the field it started from).
+    const batas = setTimeout(() => setTerpasang(false), BATAS_TUNDA_LEPAS_MS);
+    return () => {
+      cancelAnimationFrame(id);
+      clearTimeout(batas);
+    };
   }, [visible, frame]);
   return visible || terpasang;
 }
