@@ -299,6 +299,7 @@ export function AmountInput({
   onSubmit,
   accessibilityLabel = 'Jumlah rupiah',
   testID,
+  inputRef,
 }: {
   value: number;
   onChangeValue: (n: number) => void;
@@ -312,6 +313,7 @@ export function AmountInput({
   onSubmit?: () => void;
   accessibilityLabel?: string;
   testID?: string;
+  inputRef?: React.Ref<TextInput>;
 }) {
   const w = useColors();
   const [fokus, setFokus] = useState(false);
@@ -325,6 +327,7 @@ export function AmountInput({
     >
       {showPrefix ? <Text style={{ fontSize: besar ? 14 : 12, fontFamily: FONTS.bodySemiBold, color: w.textMuted }}>Rp</Text> : null}
       <TextInput
+        ref={inputRef}
         testID={testID}
         value={teks}
         onChangeText={(t) => onChangeValue(parseAmountInput(t))}

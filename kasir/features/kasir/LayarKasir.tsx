@@ -150,7 +150,12 @@ export function LayarKasir() {
   // The policy, the categories and (after the first) the products are read again whenever the screen is shown.
   const pernahFokus = useRef(false);
   useEffect(() => {
-    if (!fokus) return;
+    // A hidden screen keeps no focus: keys typed on the next screen would land in this search field
+    // (and Enter would add a product to the cart out of sight).
+    if (!fokus) {
+      cariRef.current?.blur();
+      return;
+    }
     void t.muatKebijakan().then(() => {
       setStokMinus(t.kebijakan.current.stokMinus === 'IZINKAN');
       setTolakRugi(t.kebijakan.current.hargaBawahModal === 'TOLAK');

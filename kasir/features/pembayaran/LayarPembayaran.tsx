@@ -1,7 +1,7 @@
 // The payment screen: method, amount paid with quick amounts and change, loyalty, prescription, date and
 // note; "Bayar & Simpan" queues the sale and opens the success dialog, from which the receipt prints.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { Image, Pressable, View } from 'react-native';
+import { Image, Pressable, TextInput, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { format } from 'date-fns';
 import { id as localeId } from 'date-fns/locale';
@@ -57,6 +57,19 @@ export function LayarPembayaran() {
   const [membukaLaci, setMembukaLaci] = useState(false);
   const { bayar, sibuk, sukses, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
   const tunai = isCashMethod(s.paymentMethod);
+
+  // The amount takes the keys each time the screen is shown, not only when it is first built: WebKitGTK
+  // kept the focus in the cashier's (now hidden) search field on a second sale, and the cashier's Enter and
+  // digits went there.
+  const jumlahRef = useRef<TextInput>(null);
+  useEffect(() => {
+    if (!fokus) {
+      jumlahRef.current?.blur();
+      return;
+    }
+    const h = setTimeout(() => jumlahRef.current?.focus(), 0);
+    return () => clearTimeout(h);
+  }, [fokus]);
 
   // Set-up: the store's methods (the defaults when it has none) and its QRIS picture.
   useEffect(() => {
@@ -256,6 +269,7 @@ export function LayarPembayaran() {
               onChangeValue={s.setPaymentAmount}
               size="lg"
               autoFocus
+              inputRef={jumlahRef}
               accessibilityLabel="Jumlah bayar"
               onSubmit={() => {
                 const c = useCartStore.getState();
