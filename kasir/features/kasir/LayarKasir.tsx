@@ -353,6 +353,9 @@ export function LayarKasir() {
     [sel, luas, terpakai, stokMinus, tolakRugi, ketukProduk],
   );
 
+  // The same object while nothing in it changed: a new one each render redraws every visible tile on
+  // every keystroke of the search.
+  const ekstra = useMemo(() => ({ terpakai, sel, stokMinus, tolakRugi }), [terpakai, sel, stokMinus, tolakRugi]);
   const kosong = !memuat && produk.length === 0;
   const grid = (
     <View style={{ flex: 1, minHeight: 0 }} onLayout={(e: LayoutChangeEvent) => setLebarDaftar(e.nativeEvent.layout.width)}>
@@ -387,7 +390,7 @@ export function LayarKasir() {
           maintainVisibleContentPosition={{ disabled: true }}
           renderItem={renderBaris}
           keyExtractor={(r, i) => (r[0] ? r[0].kode : `b${i}`)}
-          extraData={{ terpakai, sel, stokMinus, tolakRugi }}
+          extraData={ekstra}
           contentContainerStyle={{ paddingTop: 4, paddingBottom: layout.hasCartPanel ? 16 : 96 }}
           onEndReachedThreshold={0.5}
           onEndReached={() => {
