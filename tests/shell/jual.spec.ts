@@ -1,11 +1,14 @@
 // Selling at the counter in the real shell (WebKitGTK) on the demo store, with a private CUPS: a keyboard-
 // wedge scanner typing into the window (real X key events), a weighed product, F9 twice, and the receipt
-// with its drawer pulse arriving byte for byte at the capture queue; a QRIS sale prints its method and no pulse.
+// with its drawer pulse arriving byte for byte at the capture queue; a QRIS sale prints its method and no pulse;
+// quick entry, menu options and a bill discount; a sale whose answer was lost, sent once; the history by the
+// server's number; a refused sale retried and one discarded.
 import { expect } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
 import { test, type Shell } from '../lib/shell';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
+import { addFault, clearFaults } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 import { ean13, gambarJs } from '../lib/barcode';
 
@@ -100,7 +103,7 @@ async function tunggu(shell: Shell, kode: string, apa: string, ms = 60_000) {
   try {
     return await shell.until(() => js(shell, kode).catch(() => null), (v) => Boolean(v), apa, ms);
   } catch (e) {
-    const di = await js(shell, 'return location.href + "\\n" + document.body.innerText.slice(0, 600)').catch(() => '?');
+    const di = await js(shell, 'const a = document.activeElement; return location.href + " focus: " + (a?.getAttribute("aria-label") ?? a?.getAttribute("data-testid") ?? a?.tagName) + " dialogs: " + [...document.querySelectorAll("[aria-modal]")].map((d) => d.getAttribute("aria-label") + "/" + d.getAttribute("data-testid") + "/" + d.getBoundingClientRect().width).join(", ") + "\\n" + document.body.innerText.slice(0, 600)').catch(() => '?');
     throw new Error(`${apa} did not come (${String(e).slice(0, 300)}); the page: ${di}`);
   }
 }
@@ -240,6 +243,109 @@ test('a QRIS sale prints its method and no drawer pulse', async ({ launch }) => 
   await tunggu(shell, `return !window.__lama && !!window.__kovra?.pindaiGambar`, 'scanner harness');
   expect(await js(shell, 'return window.__kovra.detektorZxing')).toBe(true);
   expect(await js(shell, `return await window.__kovra.pindaiGambar(${gambarJs(ROTI)})`)).toMatchObject([{ type: 'ean13', data: ROTI }]);
+});
+
+test('quick entry, options and a discount; an answer lost on the way, sent once; history by the server number; a refused sale retried, another discarded', async ({ launch }) => {
+  test.setTimeout(180_000);
+  const cups = startCups(['--default', 'Kasir', 'Kasir']);
+  cupses.push(cups);
+  const { shell, server } = await bukaDemo(launch, cups);
+  const status = (nota: string) => js(shell, `return (await window.__kovraAkar.db.getAllTransactions({})).find((r) => r.nota === ${JSON.stringify(nota)})?.status ?? null`);
+  const bayarPas = async (apa: string) => {
+    tombol('F4');
+    await tunggu(shell, `return document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'`, `amount field focused (${apa})`);
+    tombol('Return');
+    tombol('F9');
+    await tunggu(shell, ada('dialog-sukses'), 'success dialog');
+    const nota: string = await js(shell, `return document.querySelector('[data-testid="sukses-nota"]').textContent`);
+    tombol('Return');
+    await tunggu(shell, `return ${ada('layar-kasir').replace('return ', '')} && !${ada('dialog-sukses').replace('return ', '')}`, 'back at the cashier');
+    return nota;
+  };
+  fokusJendela(shell);
+  await tunggu(shell, `return document.activeElement?.getAttribute('data-testid') === 'cari-kasir'`, 'search field focused');
+
+  // Quick entry: a quantity before the code, typed into the search field.
+  xdo('type', '--delay', '15', `3*${ROTI}`);
+  tombol('Return');
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG003' && l[1] === 3)`, 'three roti');
+  // A drink with options: the required group, then a linked extra.
+  await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG001', t: '2' }); return true`);
+  await tunggu(shell, ada('produk-BRG001'), 'the drink found');
+  await js(shell, klik('produk-BRG001'));
+  await tunggu(shell, ada('opsi-gula-kurang'), 'options sheet');
+  await js(shell, klik('opsi-gula-kurang'));
+  await js(shell, klik('opsi-shot'));
+  await tunggu(shell, `return document.querySelector('[data-testid="opsi-tambah"]').textContent.includes('23.000')`, 'price with the extra');
+  await js(shell, klik('opsi-tambah'));
+  await tunggu(shell, `return window.__kovraAkar.useCartStore.getState().items.some((l) => l.opsiKey === 'gula-kurang,shot')`, 'the drink in the cart');
+  // The owner may discount the bill: 10% of 45,000 + 23,000.
+  await js(shell, `document.querySelector('[role="radio"][aria-label="Diskon nota 10 persen"]').click(); return true`);
+  await tunggu(shell, `return window.__kovraAkar.useCartStore.getState().totals().grandTotal === 61200`, 'bill discount');
+
+  // The stand-in takes the sale but its answer never arrives: the row waits as failed, and the next sale's
+  // send carries it again; the stand-in recognises it and records it once.
+  await addFault(server, { path: '/api/mobile/pos/checkout*', mode: 'drop', times: 1 });
+  const a = await bayarPas('the first sale');
+  await expect.poll(() => status(a), { timeout: 20_000 }).toBe('FAILED');
+  expect((await penjualan(server)).filter((s) => s.clientNota === a)).toHaveLength(1);
+  // Past the row's wait before the next try.
+  const tunda = await js(shell, `return Date.parse((await window.__kovraAkar.db.getAllTransactions({})).find((r) => r.nota === ${JSON.stringify(a)}).next_attempt_at) - Date.now()`);
+  await new Promise((r) => setTimeout(r, Math.max(0, tunda) + 200));
+  await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG003', t: '3' }); return true`);
+  await tunggu(shell, ada('produk-BRG003'), 'roti found');
+  await js(shell, klik('produk-BRG003'));
+  const a2 = await bayarPas('the next sale');
+  await expect.poll(async () => [await status(a), await status(a2)], { timeout: 30_000 }).toEqual(['SYNCED', 'SYNCED']);
+  const tercatat = (await penjualan(server)).filter((s) => s.clientNota === a);
+  expect(tercatat).toHaveLength(1);
+  expect((await penjualan(server)).filter((s) => s.clientNota === a2)).toHaveLength(1);
+  expect(tercatat[0].total).toBe(61200);
+  expect(tercatat[0].payload).toMatchObject({ discountPercent: 10, paymentAmount: 61200 });
+  expect(tercatat[0].payload.items.map((i: any) => [i.kode, i.jumlah])).toEqual(expect.arrayContaining([['BRG003', 3], ['BRG001', 1], ['OPS001', 1]]));
+  // The history lists it once, by the server's number.
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/history'); return true`);
+  await tunggu(shell, ada('layar-riwayat'), 'history');
+  const nomor = tercatat[0].nota as string;
+  await tunggu(shell, `return document.body.innerText.includes(${JSON.stringify(nomor)})`, 'the sale by its server number');
+  expect(await js(shell, `return document.body.innerText.split(${JSON.stringify(nomor)}).length - 1`)).toBe(1);
+
+  // Refused by the stand-in: the explanation, a retry once the cause is gone.
+  await addFault(server, { path: '/api/mobile/pos/checkout*', mode: 'status', status: 400, code: 'INVALID_PAYLOAD', message: 'Harga barang tidak cocok.' });
+  try {
+    const jualMati = async () => {
+      await js(shell, `window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
+      await tunggu(shell, ada('layar-kasir'), 'cashier');
+      await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG003', t: String(Date.now()) }); return true`);
+      await tunggu(shell, ada('produk-BRG003'), 'roti found');
+      await js(shell, klik('produk-BRG003'));
+      const nota = await bayarPas('a refused sale');
+      await expect.poll(() => status(nota), { timeout: 20_000 }).toBe('DEAD');
+      const id = await js(shell, `return (await window.__kovraAkar.db.getAllTransactions({})).find((r) => r.nota === ${JSON.stringify(nota)}).id`);
+      await js(shell, `window.__kovraAkar.router.navigate({ pathname: '/(app)/transaction-detail', params: { id: ${JSON.stringify(id)} } }); return true`);
+      await tunggu(shell, ada('penjelasan-mati'), 'the explanation of a refused sale');
+      return nota;
+    };
+    const b = await jualMati();
+    expect(await js(shell, `return document.querySelector('[data-testid="detail-error"]').textContent`)).toBe('Error: Harga barang tidak cocok.');
+    await clearFaults(server);
+    await js(shell, klik('detail-ulang'));
+    await tunggu(shell, `return document.body.innerText.includes(${JSON.stringify(`Transaksi ${b} berhasil disinkronkan`)})`, 'sent on the retry');
+    expect(await status(b)).toBe('SYNCED');
+    expect((await penjualan(server)).filter((s) => s.clientNota === b)).toHaveLength(1);
+
+    // Another one refused, discarded by the owner after the confirmation.
+    await addFault(server, { path: '/api/mobile/pos/checkout*', mode: 'status', status: 400, code: 'INVALID_PAYLOAD', message: 'Harga barang tidak cocok.' });
+    const c = await jualMati();
+    await js(shell, klik('buang-transaksi'));
+    await tunggu(shell, `return document.body.innerText.includes('Buang transaksi ini?')`, 'the confirmation');
+    await js(shell, `[...document.querySelectorAll('[role="button"]')].find((e) => e.textContent.trim() === 'Ya, buang').click(); return true`);
+    await tunggu(shell, `return document.body.innerText.includes(${JSON.stringify(`Transaksi ${c} dibuang dari perangkat`)})`, 'discarded');
+    expect(await status(c)).toBeNull();
+    expect((await penjualan(server)).filter((s) => s.clientNota === c)).toHaveLength(0);
+  } finally {
+    await clearFaults(server);
+  }
 });
 
 test('the selling screens in WebKitGTK at every width, light and dark', async ({ launch }) => {
