@@ -180,6 +180,66 @@ test('a new search shows its results from the top, wherever the last results wer
   await expect(page.getByTestId(`produk-${pertama}`)).toBeInViewport();
 });
 
+test('by keyboard alone: F3, quick entry with Tab, a menu option chosen by keys, Escape, F8, and two sales in a row', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = cariProduk(katalog, (p) => p.kode === 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  await tungguKatalog(page, 300);
+  const kode = () => keranjang(page).then((k) => k.map((l) => [l.kode, l.qty]));
+  // Away from the field, F3 brings the focus back to the search.
+  await page.getByText('Kasir', { exact: true }).first().click();
+  await expect(page.getByTestId('cari-kasir')).not.toBeFocused();
+  await page.keyboard.press('F3');
+  await expect(page.getByTestId('cari-kasir')).toBeFocused();
+  // Tab adds what was typed and keeps the focus in the field for the next entry.
+  await page.keyboard.type(`2*${roti.barcode}`, { delay: 20 });
+  await page.keyboard.press('Tab');
+  await expect.poll(kode).toEqual([['BRG003', 2]]);
+  await expect(page.getByTestId('cari-kasir')).toBeFocused();
+  await expect(page.getByTestId('cari-kasir')).toHaveValue('');
+  // The drink by its code: the options sheet takes the keys; Escape closes it without adding.
+  await page.keyboard.type('BRG001', { delay: 20 });
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('sheet-opsi')).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(page.getByTestId('sheet-opsi')).toHaveCount(0);
+  await expect.poll(kode).toEqual([['BRG003', 2]]);
+  await page.getByTestId('cari-kasir').focus();
+  await page.keyboard.type('BRG001', { delay: 20 });
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('sheet-opsi')).toBeVisible();
+  // Tab walks to the option; Space chooses it; Tab on to the add button; Enter adds.
+  for (let i = 0; i < 12 && !(await page.getByTestId('opsi-gula-kurang').evaluate((e) => e === document.activeElement)); i++) await page.keyboard.press('Tab');
+  await expect(page.getByTestId('opsi-gula-kurang')).toBeFocused();
+  await page.keyboard.press('Space');
+  for (let i = 0; i < 12 && !(await page.getByTestId('opsi-tambah').evaluate((e) => e === document.activeElement)); i++) await page.keyboard.press('Tab');
+  await expect(page.getByTestId('opsi-tambah')).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect.poll(() => keranjang(page).then((k) => k.find((l) => l.kode === 'BRG001')?.opsiKey)).toBe('gula-kurang');
+  await expect(page.getByTestId('sheet-opsi')).toHaveCount(0);
+  // F8 takes the last line off.
+  await page.keyboard.press('F8');
+  await expect.poll(kode).toEqual([['BRG003', 2]]);
+  await expect(toast(page)).toHaveText('"Kopi Susu Gula Aren" dihapus dari keranjang');
+  // Two sales in a row: F4, Enter (exact), F9, Enter; the amount field has the keys each time.
+  for (let n = 0; n < 2; n++) {
+    if (n) {
+      await expect(page.getByTestId('cari-kasir')).toBeFocused();
+      await page.keyboard.type(roti.barcode, { delay: 4 });
+      await page.keyboard.press('Enter');
+      await expect.poll(kode).toEqual([['BRG003', 1]]);
+    }
+    await page.keyboard.press('F4');
+    await expect(page.getByLabel('Jumlah bayar')).toBeFocused();
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('F9');
+    await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+    await page.keyboard.press('Enter');
+    await expect(page.getByTestId('layar-kasir')).toBeVisible();
+    await expect(page.getByTestId('dialog-sukses')).toHaveCount(0);
+  }
+});
+
 test('made offline, sent once when the connection is back', async ({ page, demo, context }) => {
   const { q, pemilik } = demo;
   const sebelum = (await penjualan(q)).length;

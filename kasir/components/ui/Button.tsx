@@ -186,6 +186,20 @@ export function HeaderAction({
 
 // ---- chips ----
 
+/**
+ * Space chooses a radio as Enter does: the web's pressable reacts to Space only on buttons, so a keyboard
+ * user could reach a chip but not pick it with the key that radios answer to.
+ */
+function spasiMemilih(onPress?: () => void) {
+  return {
+    onKeyDown: (e: { key?: string; preventDefault(): void }) => {
+      if (!onPress || (e.key !== ' ' && e.key !== 'Spacebar')) return;
+      e.preventDefault();
+      onPress();
+    },
+  };
+}
+
 export function Chip({
   label,
   active,
@@ -215,6 +229,7 @@ export function Chip({
       accessibilityLabel={adaLencana ? `${aksesLabel ?? label}, ${badge} gagal` : (aksesLabel ?? label)}
       disabled={disabled}
       onPress={onPress}
+      {...spasiMemilih(disabled ? undefined : onPress)}
       className={`flex-row items-center gap-1.5 rounded-full border px-3.5 py-2 ${active ? 'bg-primary-500 border-primary-500' : 'bg-background-0 border-outline-200'} ${disabled ? 'opacity-50' : 'active:opacity-80'}`}
     >
       <Txt v="tombolKecil" className={active ? 'text-white' : 'text-typography-700'} numberOfLines={1}>
