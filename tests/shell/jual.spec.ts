@@ -349,7 +349,7 @@ test('quick entry, options and a discount; an answer lost on the way, sent once;
 });
 
 test('the selling screens in WebKitGTK at every width, light and dark', async ({ launch }) => {
-  test.setTimeout(240_000);
+  test.setTimeout(420_000);
   const cups = startCups(['--default', 'Kasir', 'Kasir']);
   cupses.push(cups);
   const { shell } = await bukaDemo(launch, cups);
@@ -361,32 +361,77 @@ test('the selling screens in WebKitGTK at every width, light and dark', async ({
     s.updateQty({ kode: 'BRG005' }, 1500);
     s.addItem({ kode: 'BRG003', nama: 'Roti Bakar Cokelat', harga: 15000, hargabeli: 7000, sisa: 40, skalaQty: 1, satuan: 'porsi' });
     s.setCustomer('PLG00001', 'Bu Ani Lestari'); return true`;
-  const reda = () => new Promise((r) => setTimeout(r, 1_300));
+  const jeda = (ms: number) => new Promise((r) => setTimeout(r, ms));
+  // Screens of the tab navigator stay mounted out of sight: only the one shown is pressed.
+  const tampak = (sel: string) => `[...document.querySelectorAll('${sel}')].find((e) => e.getClientRects().length > 0 && !e.closest('[aria-hidden="true"]'))`;
+  const klikTampak = (sel: string) => `const e = ${tampak(sel)}; if (!e) return false; e.click(); return true`;
+  const adaTampak = (sel: string) => `return !!${tampak(sel)}`;
+  const tutup = async (judul: string) => {
+    await tunggu(shell, klikTampak(`[role="button"][aria-label="Tutup ${judul}"]`), `close ${judul}`);
+    await tunggu(shell, `return !document.querySelector('[aria-modal]')`, `${judul} closed`);
+  };
+  const ke = async (rute: string, id: string) => {
+    await js(shell, `window.__kovraAkar.router.navigate('${rute}'); return true`);
+    await tunggu(shell, adaTampak(`[data-testid="${id}"]`), id);
+  };
   for (const tema of TEMA_POTRET) {
     // The old page is marked before it goes, so the wait never answers from the page being left.
     await js(shell, `window.__lama = true; localStorage.setItem('qiro_theme_mode', '${tema}'); location.reload(); return true`).catch(() => null);
     await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in again');
-    await js(shell, `window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
-    await tunggu(shell, `return document.querySelectorAll('[data-testid^="produk-"]').length > 0`, 'product grid');
-    await js(shell, isi);
     for (const lebar of LEBAR_POTRET) {
+      const nama = (layar: string) => `jual-${layar}-${lebar}-${tema}`;
       await ukurShell(shell, lebar);
-      await reda();
-      await potretShell(shell, `jual-kasir-isi-${lebar}-${tema}`);
-    }
-    await js(shell, `window.__kovraAkar.router.navigate('/(app)/payment'); return true`);
-    await tunggu(shell, ada('layar-pembayaran'), 'payment screen');
-    for (const lebar of LEBAR_POTRET) {
-      await ukurShell(shell, lebar);
-      await reda();
-      await potretShell(shell, `jual-pembayaran-${lebar}-${tema}`);
-    }
-    await js(shell, `window.__kovraAkar.router.navigate('/(app)/history'); return true`);
-    await tunggu(shell, ada('layar-riwayat'), 'history screen');
-    for (const lebar of LEBAR_POTRET) {
-      await ukurShell(shell, lebar);
-      await reda();
-      await potretShell(shell, `jual-riwayat-${lebar}-${tema}`);
+      await js(shell, `window.__kovraAkar.useCartStore.getState().clearCart(); return true`);
+      await ke('/(app)/kasir', 'layar-kasir');
+      await tunggu(shell, adaTampak('[data-testid^="produk-"]'), 'product grid');
+      await jeda(1_300);
+      await potretShell(shell, nama('kasir-kosong'));
+
+      await js(shell, isi);
+      await jeda(700);
+      await potretShell(shell, nama('kasir-isi'));
+
+      await js(shell, `window.__kovraAkar.router.setParams({ cari: 'kopi susu gula', t: '${tema}${lebar}' }); return true`);
+      await tunggu(shell, klikTampak('[data-testid="produk-BRG001"]'), 'the drink');
+      await tunggu(shell, adaTampak('[data-testid="opsi-gula-normal"]'), 'options sheet');
+      await js(shell, klikTampak('[data-testid="opsi-gula-normal"]'));
+      await jeda(700);
+      await potretShell(shell, nama('sheet-opsi'));
+      await tutup('Kopi Susu Gula Aren');
+
+      await js(shell, `window.__kovraAkar.router.setParams({ cari: 'mi goreng instan', t: 'm${tema}${lebar}' }); return true`);
+      await tunggu(shell, klikTampak('[data-testid="produk-BRG006"]'), 'the noodles');
+      await tunggu(shell, adaTampak('[data-testid="sheet-satuan"]'), 'units sheet');
+      await jeda(700);
+      await potretShell(shell, nama('sheet-satuan'));
+      await tutup('Pilih Satuan');
+
+      if (lebar < 840) {
+        await tunggu(shell, klikTampak('[data-testid="cart-bar"]'), 'cart bar');
+        await tunggu(shell, adaTampak('[data-testid="layar-keranjang"]'), 'cart screen');
+        await jeda(1_000);
+        await potretShell(shell, nama('keranjang'));
+      }
+      await tunggu(shell, klikTampak('[data-testid="pilih-pelanggan"]'), 'customer picker');
+      await tunggu(shell, adaTampak('[data-testid="sheet-pelanggan"]'), 'customer sheet');
+      await jeda(700);
+      await potretShell(shell, nama('sheet-pelanggan'));
+      await tutup('Pilih Pelanggan');
+
+      await ke('/(app)/payment', 'layar-pembayaran');
+      await tunggu(shell, klikTampak('[role="radio"][aria-label^="Uang pas"]'), 'exact amount');
+      await jeda(1_000);
+      await potretShell(shell, nama('pembayaran'));
+      await tunggu(shell, klikTampak('[data-testid="bayar-simpan"]'), 'pay');
+      await tunggu(shell, ada('dialog-sukses'), 'success dialog');
+      await jeda(700);
+      await potretShell(shell, nama('sukses'));
+      await js(shell, klik('sukses-selesai'));
+      await tunggu(shell, `return !document.querySelector('[data-testid="dialog-sukses"]')`, 'success dialog closed');
+
+      await ke('/(app)/history', 'layar-riwayat');
+      await jeda(1_300);
+      await potretShell(shell, nama('riwayat'));
     }
   }
 });
