@@ -81,15 +81,27 @@ function jobHarapan(teks: string, laci: boolean): Buffer {
 // ---- driving the shell ----
 const xdo = (...a: string[]) => execFileSync('xdotool', a, { encoding: 'utf8' }).trim();
 
-/** Gives the main window the keyboard (no window manager under Xvfb: the test sets the focus itself). */
+/**
+ * Gives the main window the keyboard (no window manager under Xvfb: the test sets the focus itself). The
+ * display is shared by the run's parallel tests: a window of another test that goes while xdotool walks the
+ * tree fails the search with BadWindow, so the search is tried again.
+ */
 function fokusJendela(shell: Shell): void {
-  const ids = xdo('search', '--onlyvisible', '--pid', String(shell.proc.pid)).split('\n').filter(Boolean);
-  const luas = (id: string) => {
-    const g = /Geometry: (\d+)x(\d+)/.exec(xdo('getwindowgeometry', id));
-    return g ? Number(g[1]) * Number(g[2]) : 0;
-  };
-  const id = ids.sort((a, b) => luas(b) - luas(a))[0]!;
-  xdo('windowfocus', '--sync', id);
+  for (let coba = 1; ; coba++) {
+    try {
+      const ids = xdo('search', '--onlyvisible', '--pid', String(shell.proc.pid)).split('\n').filter(Boolean);
+      const luas = (id: string) => {
+        const g = /Geometry: (\d+)x(\d+)/.exec(xdo('getwindowgeometry', id));
+        return g ? Number(g[1]) * Number(g[2]) : 0;
+      };
+      const id = ids.sort((a, b) => luas(b) - luas(a))[0]!;
+      xdo('windowfocus', '--sync', id);
+      return;
+    } catch (e) {
+      if (coba >= 5 || !/BadWindow/.test(String((e as { stderr?: unknown }).stderr ?? e))) throw e;
+      execFileSync('sleep', ['0.2']);
+    }
+  }
 }
 /** A keyboard-wedge scanner: the code's keys a few milliseconds apart, then Return. */
 const pindai = (kode: string) => {
