@@ -37,13 +37,24 @@ async function bukaKasir(page: Page, q: Qiro, s: Sesi) {
 
 const toast = (page: Page) => page.getByTestId('toast-pesan');
 
+/**
+ * A scanner's burst outside any field: its keys dispatched in the page back to back, as a scanner's arrive. Typed
+ * from here, a busy machine can stretch the gaps between keys past a person's pace, and the burst is rightly taken
+ * for typing (the shell's test sends real key events).
+ */
+async function semburPindai(page: Page, kode: string) {
+  await page.evaluate((k) => {
+    const sasaran = document.activeElement ?? document.body;
+    for (const key of [...k, 'Enter']) sasaran.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+  }, kode);
+}
+
 test('a counter sale on the demo store: wedge scans, quick entry, weight, options, discount; F9 twice records one sale', async ({ page, demo }) => {
   test.setTimeout(120_000);
   const { q, pemilik, katalog } = demo;
   const roti = cariProduk(katalog, (p) => p.kode === 'BRG003');
   const polos = cariProduk(katalog, (p) => p.kode > 'BRG010' && p.skalaQty === 1 && (!p.units || p.units.length === 0) && p.sisa >= 5 && p.barcode);
   const mi = cariProduk(katalog, (p) => p.kode === 'BRG006');
-  const sebelum = (await penjualan(q)).length;
   await bukaKasir(page, q, pemilik);
   await tungguKatalog(page, 300);
 
@@ -54,8 +65,7 @@ test('a counter sale on the demo store: wedge scans, quick entry, weight, option
   await expect(toast(page)).toHaveText(`"${roti.nama}" masuk keranjang`);
   // ... and wherever the focus happens to be.
   await page.getByText('Kasir', { exact: true }).first().click();
-  await page.keyboard.type(roti.barcode, { delay: 4 });
-  await page.keyboard.press('Enter');
+  await semburPindai(page, roti.barcode);
   await expect.poll(async () => (await keranjang(page)).find((l) => l.kode === 'BRG003')?.qty).toBe(2);
   await expect(page.getByTestId('cari-kasir')).toHaveValue('');
 
@@ -105,13 +115,14 @@ test('a counter sale on the demo store: wedge scans, quick entry, weight, option
   await expect(page.getByTestId('dialog-sukses')).toBeVisible();
   const nota = (await page.getByTestId('sukses-nota').textContent())!;
   expect(nota).toMatch(/^T\d{4}\d{5}$/);
-  expect((await antrean(page)).filter((r) => r.nota === nota)).toHaveLength(1);
+  // This page's own queue: F9 twice made one sale. (The stand-in's list is shared with the other tests' pages.)
+  expect((await antrean(page)).map((r) => r.nota)).toEqual([nota]);
   expect((await keranjang(page))).toEqual([]);
 
   // The queue sends it once; the stand-in holds exactly what the cart charged.
-  await expect.poll(async () => (await penjualan(q)).length, { timeout: 20_000 }).toBe(sebelum + 1);
-  const jual = (await penjualan(q)).at(-1);
-  expect(jual.clientNota).toBe(nota);
+  const milikNota = async () => (await penjualan(q)).filter((s) => s.clientNota === nota);
+  await expect.poll(async () => (await milikNota()).length, { timeout: 20_000 }).toBe(1);
+  const [jual] = await milikNota();
   expect(jual.total).toBe(c.grandTotal);
   const baris = jual.payload.items.map((i: any) => [i.kode, i.jumlah, i.unit_name ?? null]);
   expect(baris).toEqual(
@@ -137,7 +148,6 @@ test('a counter sale on the demo store: wedge scans, quick entry, weight, option
 
 test('QRIS: the store picture, paid exactly, no change; recorded as QRIS', async ({ page, demo }) => {
   const { q, pemilik } = demo;
-  const sebelum = (await penjualan(q)).length;
   await bukaKasir(page, q, pemilik);
   await page.getByTestId('cari-kasir').fill('roti bakar');
   await page.getByTestId('produk-BRG003').click();
@@ -149,8 +159,10 @@ test('QRIS: the store picture, paid exactly, no change; recorded as QRIS', async
   await expect(page.getByTestId('kembalian')).toHaveCount(0);
   await page.getByTestId('bayar-simpan').click();
   await expect(page.getByTestId('dialog-sukses')).toBeVisible();
-  await expect.poll(async () => (await penjualan(q)).length, { timeout: 20_000 }).toBe(sebelum + 1);
-  const jual = (await penjualan(q)).at(-1);
+  const nota = (await page.getByTestId('sukses-nota').textContent())!;
+  const milikNota = async () => (await penjualan(q)).filter((s) => s.clientNota === nota);
+  await expect.poll(async () => (await milikNota()).length, { timeout: 20_000 }).toBe(1);
+  const [jual] = await milikNota();
   expect(jual.payload).toMatchObject({ paymentMethod: 'QRIS', paymentAmount: 15000, items: [{ kode: 'BRG003', jumlah: 1 }] });
 });
 
@@ -242,7 +254,6 @@ test('by keyboard alone: F3, quick entry with Tab, a menu option chosen by keys,
 
 test('made offline, sent once when the connection is back', async ({ page, demo, context }) => {
   const { q, pemilik } = demo;
-  const sebelum = (await penjualan(q)).length;
   await bukaKasir(page, q, pemilik);
   await context.setOffline(true);
   await page.getByTestId('cari-kasir').fill('roti bakar');
@@ -254,11 +265,12 @@ test('made offline, sent once when the connection is back', async ({ page, demo,
   const nota = (await page.getByTestId('sukses-nota').textContent())!;
   await page.waitForTimeout(1_500);
   expect((await antrean(page)).find((r) => r.nota === nota)?.status).toBe('PENDING');
-  expect((await penjualan(q)).length).toBe(sebelum);
+  // Counted by this sale's own number: earlier tests' pages on the same server may still be sending theirs.
+  const iniSaja = async () => (await penjualan(q)).filter((s) => s.clientNota === nota).length;
+  expect(await iniSaja()).toBe(0);
   await context.setOffline(false);
   await expect.poll(async () => (await antrean(page)).find((r) => r.nota === nota)?.status, { timeout: 30_000 }).toBe('SYNCED');
-  const baru = (await penjualan(q)).slice(sebelum);
-  expect(baru.map((s) => s.clientNota)).toEqual([nota]);
+  expect(await iniSaja()).toBe(1);
 });
 
 /** A store of its own, with a cashier whose rights the test sets. */
