@@ -18,16 +18,22 @@ export function TxtSusut({ susut, v = 'badan', style, children, ...rest }: TxtPr
   const ref = useRef<Text>(null);
   const dasar = (StyleSheet.flatten(style)?.fontSize as number | undefined) ?? gayaTeks(v).fontSize;
   const [ukuran, setUkuran] = useState(dasar);
+  // The size the element carries now (what this effect last set, else the first render's).
+  const dipasang = useRef(dasar);
   useLayoutEffect(() => {
     const el = ref.current as unknown as HTMLElement | null;
     if (!el || typeof el.scrollWidth !== 'number') return;
     const ukur = () => {
+      // Read before writing: text that fits at its full size (nearly every amount) is left untouched, so
+      // a grid of amounts mounting in one commit costs one layout rather than one per amount.
+      if (dipasang.current === dasar && el.scrollWidth <= el.clientWidth + 0.5) return;
       let u = dasar;
       el.style.fontSize = `${u}px`;
       while (el.scrollWidth > el.clientWidth + 0.5 && u > dasar * susut) {
         u = Math.max(dasar * susut, u - 1);
         el.style.fontSize = `${u}px`;
       }
+      dipasang.current = u;
       setUkuran(u);
     };
     ukur();
