@@ -1,6 +1,6 @@
 // The cashier screen: the product grid from the local catalogue, quick entry and scanning, and the cart
 // beside it on wide windows (a bar that opens the cart screen on narrow ones).
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Animated, Pressable, RefreshControl, TextInput, View, type LayoutChangeEvent } from 'react-native';
 import { FlashList, type FlashListRef } from '@shopify/flash-list';
 import { useLocalSearchParams, useRouter } from 'expo-router';
@@ -77,7 +77,9 @@ function CartBar({ onPress }: { onPress: () => void }) {
   );
 }
 
-function PanelKeranjang({ pajakToko, layananMejaMode }: { pajakToko: number | null; layananMejaMode: string | null }) {
+// Kept out of the search field's renders: the panel follows the cart store on its own, and redrawing every
+// cart line on each typed key (a wedge scanner types a dozen a scan) delays the key after it.
+const PanelKeranjang = memo(function PanelKeranjang({ pajakToko, layananMejaMode }: { pajakToko: number | null; layananMejaMode: string | null }) {
   const router = useRouter();
   const hak = useHakJual();
   const jumlah = useCartStore((s) => s.items.length);
@@ -104,7 +106,7 @@ function PanelKeranjang({ pajakToko, layananMejaMode }: { pajakToko: number | nu
       <CartPane pajakToko={pajakToko} layananMejaMode={layananMejaMode} />
     </CartShell>
   );
-}
+});
 
 export function LayarKasir() {
   const w = useColors();
