@@ -264,6 +264,9 @@ test('quick entry, options and a discount; an answer lost on the way, sent once;
   const { shell, server } = await bukaDemo(launch, cups);
   const status = (nota: string) => js(shell, `return (await window.__kovraAkar.db.getAllTransactions({})).find((r) => r.nota === ${JSON.stringify(nota)})?.status ?? null`);
   const bayarPas = async (apa: string) => {
+    // A sheet closed just before gives the focus back to the field it was opened from when it leaves the page;
+    // on a loaded machine that can come after the payment screen took the focus, so F4 waits for it to go.
+    await tunggu(shell, `return !document.querySelector('[aria-modal]')`, `no sheet left (${apa})`);
     tombol('F4');
     await tunggu(shell, `return document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'`, `amount field focused (${apa})`);
     tombol('Return');
