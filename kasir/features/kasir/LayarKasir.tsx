@@ -23,7 +23,7 @@ import { useAksiSuara } from './aksiSuara';
 import { BarcodeScanner } from './BarcodeScanner';
 import { useHakJual } from './hak';
 import { IkonKeranjang, IkonKeranjangDuo, IkonPindai, IkonTasDuo } from './ikon';
-import { barisProduk, pesanDihapus, pesanTidakDitemukan, stokTerpakai, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
+import { barisProduk, pesanDihapus, pesanTidakDitemukan, samakanBaris, stokTerpakai, terpakaiKeranjang, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
 import { HINT_KASIR, useTombolKasir, type AksiTombol } from './papanKetik';
 import { ProductCard } from './ProductCard';
 import { CategoryFilterButton, CategoryPicker, OpsiSheet, SatuanSheet } from './SheetKasir';
@@ -108,6 +108,96 @@ const PanelKeranjang = memo(function PanelKeranjang({ pajakToko, layananMejaMode
   );
 });
 
+// A tile follows the cart on its own: a scan then redraws the one tile whose stock changed, not the grid.
+const UbinProduk = memo(function UbinProduk({
+  produk,
+  sel,
+  luas,
+  stokMinus,
+  tolakRugi,
+  onPress,
+}: {
+  produk: BarisProduk;
+  sel: number;
+  luas: boolean;
+  stokMinus: boolean;
+  tolakRugi: boolean;
+  onPress: (p: BarisProduk, n?: number) => void;
+}) {
+  const terpakai = useCartStore((s) => terpakaiKeranjang(s.items).get(produk.kode) ?? 0);
+  return (
+    <View style={{ width: sel || undefined, flex: sel ? undefined : 1 }}>
+      <ProductCard
+        produk={produk}
+        lebar={sel}
+        luas={luas}
+        terpakai={terpakai}
+        habis={!stokMinus && produk.sisa - terpakai <= 0}
+        rugi={tolakRugi && barangRugi(produk)}
+        onPress={onPress}
+      />
+    </View>
+  );
+});
+
+type PropsDaftar = {
+  daftarRef: React.RefObject<FlashListRef<Array<BarisProduk | null>> | null>;
+  baris: Array<Array<BarisProduk | null>>;
+  sel: number;
+  luas: boolean;
+  stokMinus: boolean;
+  tolakRugi: boolean;
+  paddingBawah: number;
+  onPress: (p: BarisProduk, n?: number) => void;
+  onAkhir: () => void;
+  onSegarkan: () => void;
+};
+
+// Kept out of the search field's renders: a key typed in the field (a wedge scanner types a dozen a scan)
+// would otherwise re-render the list, which measures itself on every render.
+const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, stokMinus, tolakRugi, paddingBawah, onPress, onAkhir, onSegarkan }: PropsDaftar) {
+  const w = useColors();
+  const renderBaris = useCallback(
+    ({ item }: { item: Array<BarisProduk | null> }) => (
+      <View style={{ flexDirection: 'row', gap: JARAK_KOLOM, paddingHorizontal: PADDING_DAFTAR, marginBottom: 10 }}>
+        {item.map((p, i) =>
+          p ? (
+            <UbinProduk key={p.kode} produk={p} sel={sel} luas={luas} stokMinus={stokMinus} tolakRugi={tolakRugi} onPress={onPress} />
+          ) : (
+            <View key={`kosong-${i}`} style={{ width: sel || undefined, flex: sel ? undefined : 1 }} />
+          ),
+        )}
+      </View>
+    ),
+    [sel, luas, stokMinus, tolakRugi, onPress],
+  );
+  const ekstra = useMemo(() => ({ sel, luas, stokMinus, tolakRugi }), [sel, luas, stokMinus, tolakRugi]);
+  const gayaIsi = useMemo(() => ({ paddingTop: 4, paddingBottom: paddingBawah }), [paddingBawah]);
+  return (
+    <FlashList
+      ref={daftarRef}
+      data={baris}
+      maintainVisibleContentPosition={{ disabled: true }}
+      renderItem={renderBaris}
+      keyExtractor={kunciBaris}
+      extraData={ekstra}
+      contentContainerStyle={gayaIsi}
+      onEndReachedThreshold={0.5}
+      onEndReached={onAkhir}
+      refreshControl={<RefreshControl refreshing={false} onRefresh={onSegarkan} colors={[w.brand]} tintColor={w.brand} />}
+      keyboardShouldPersistTaps="handled"
+    />
+  );
+});
+
+const kunciBaris = (r: Array<BarisProduk | null>, i: number) => (r[0] ? r[0].kode : `b${i}`);
+
+/** The screen map's count of cart lines, outside the screen's own renders. */
+function PetaKeranjang() {
+  useKeadaanPeta('keranjang', useCartStore((s) => s.items.length));
+  return null;
+}
+
 export function LayarKasir() {
   const w = useColors();
   const fokus = useLayarFokus();
@@ -118,8 +208,6 @@ export function LayarKasir() {
   const params = useLocalSearchParams<{ cari?: string; t?: string }>();
   const namaToko = useAuthStore((s) => s.storeName);
   const profil = useReceiptStore();
-  const items = useCartStore((s) => s.items);
-  const terpakai = useMemo(() => stokTerpakai(items), [items]);
   const versi = useSyncStore((s) => s.catalogVersion);
   const t = useTambahBarang();
 
@@ -184,7 +272,8 @@ export function LayarKasir() {
           // an old row) and show the cashier the middle of what was just searched.
           if (hal === 0) daftar.current?.scrollToOffset({ offset: 0, animated: false });
           setProduk((lama) => {
-            if (hal === 0) return rows;
+            // The same page again (the empty search after each scan) keeps its rows, so no tile redraws.
+            if (hal === 0) return samakanBaris(lama, rows);
             const ada = new Set(lama.map((p) => p.kode));
             return [...lama, ...rows.filter((p) => !ada.has(p.kode))];
           });
@@ -224,7 +313,7 @@ export function LayarKasir() {
       const hasil = await t.tambah(p);
       if (hasil === 'dasar' && n && n > 1) t.naikkan(p, n);
     },
-    [t],
+    [t.tambah, t.naikkan],
   );
 
   /** Quick entry: the exact barcode or code, else the first of the search with stock, else the first. */
@@ -309,7 +398,6 @@ export function LayarKasir() {
   );
 
   // ---- voice, screen map ----
-  useKeadaanPeta('keranjang', items.length);
   useAksiSuara('kasir', [
     { kunci: 'buka-keranjang', label: 'Buka keranjang', frasa: ['buka keranjang', 'lihat keranjang', 'keranjang'], jalankan: () => router.push('/(app)/cart') },
     {
@@ -330,34 +418,14 @@ export function LayarKasir() {
   }, [produk, kolom]);
   const sel = lebarSel(lebarDaftar, kolom);
 
-  const renderBaris = useCallback(
-    ({ item }: { item: Array<BarisProduk | null> }) => (
-      <View style={{ flexDirection: 'row', gap: JARAK_KOLOM, paddingHorizontal: PADDING_DAFTAR, marginBottom: 10 }}>
-        {item.map((p, i) =>
-          p ? (
-            <View key={p.kode} style={{ width: sel || undefined, flex: sel ? undefined : 1 }}>
-              <ProductCard
-                produk={p}
-                lebar={sel}
-                luas={luas}
-                terpakai={terpakai.get(p.kode) ?? 0}
-                habis={!stokMinus && p.sisa - (terpakai.get(p.kode) ?? 0) <= 0}
-                rugi={tolakRugi && barangRugi(p)}
-                onPress={ketukProduk}
-              />
-            </View>
-          ) : (
-            <View key={`kosong-${i}`} style={{ width: sel || undefined, flex: sel ? undefined : 1 }} />
-          ),
-        )}
-      </View>
-    ),
-    [sel, luas, terpakai, stokMinus, tolakRugi, ketukProduk],
-  );
+  const keadaanAkhir = useRef({ adaLagi, memuat, cari });
+  keadaanAkhir.current = { adaLagi, memuat, cari };
+  const onAkhir = useCallback(() => {
+    const k = keadaanAkhir.current;
+    if (k.adaLagi && !k.memuat) k.cari(halaman.current + 1);
+  }, []);
+  const onSegarkan = useCallback(() => keadaanAkhir.current.cari(0), []);
 
-  // The same object while nothing in it changed: a new one each render redraws every visible tile on
-  // every keystroke of the search.
-  const ekstra = useMemo(() => ({ terpakai, sel, stokMinus, tolakRugi }), [terpakai, sel, stokMinus, tolakRugi]);
   const kosong = !memuat && produk.length === 0;
   const grid = (
     <View style={{ flex: 1, minHeight: 0 }} onLayout={(e: LayoutChangeEvent) => setLebarDaftar(e.nativeEvent.layout.width)}>
@@ -386,20 +454,17 @@ export function LayarKasir() {
           }
         />
       ) : (
-        <FlashList
-          ref={daftar}
-          data={baris}
-          maintainVisibleContentPosition={{ disabled: true }}
-          renderItem={renderBaris}
-          keyExtractor={(r, i) => (r[0] ? r[0].kode : `b${i}`)}
-          extraData={ekstra}
-          contentContainerStyle={{ paddingTop: 4, paddingBottom: layout.hasCartPanel ? 16 : 96 }}
-          onEndReachedThreshold={0.5}
-          onEndReached={() => {
-            if (adaLagi && !memuat) cari(halaman.current + 1);
-          }}
-          refreshControl={<RefreshControl refreshing={false} onRefresh={() => cari(0)} colors={[w.brand]} tintColor={w.brand} />}
-          keyboardShouldPersistTaps="handled"
+        <DaftarProduk
+          daftarRef={daftar}
+          baris={baris}
+          sel={sel}
+          luas={luas}
+          stokMinus={stokMinus}
+          tolakRugi={tolakRugi}
+          paddingBawah={layout.hasCartPanel ? 16 : 96}
+          onPress={ketukProduk}
+          onAkhir={onAkhir}
+          onSegarkan={onSegarkan}
         />
       )}
     </View>
@@ -489,6 +554,7 @@ export function LayarKasir() {
           if (p) t.tambahDasar(p, pilihan);
         }}
       />
+      <PetaKeranjang />
       <BarcodeScanner visible={pindai} onClose={() => setPindai(false)} onKode={(k) => void dariKamera(k)} umpan={umpan} />
     </Screen>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { barisProduk, buatPenyaringPindai, komitQty, saringKetikQty, stokTerpakai, tolakPindai, tolakStok, uraiEntriKasir } from './logika';
+import { barisProduk, buatPenyaringPindai, komitQty, samakanBaris, saringKetikQty, stokTerpakai, tolakPindai, tolakStok, uraiEntriKasir } from './logika';
 
 describe('quick entry', () => {
   it.each<[string, number, string]>([
@@ -69,6 +69,36 @@ describe('grid rows', () => {
     [[1, 2], 0, [[1], [2]]],
     [[], 3, []],
   ])('%j in rows of %i', (l, n, want) => expect(barisProduk(l, n)).toEqual(want));
+});
+
+describe('a new page of products', () => {
+  const row = (kode: string, sisa = 5) => ({ kode, nama: `Barang ${kode}`, hargajual: 1000, sisa, avatar: null as string | null });
+  const lama = [row('A'), row('B'), row('C')];
+
+  it('the same rows read again keep the old array', () => {
+    expect(samakanBaris(lama, [row('A'), row('B'), row('C')])).toBe(lama);
+  });
+
+  // Each case: the new page, and which of its rows must be the old objects (a changed field, a new product,
+  // or another order must show; an unchanged product keeps its object wherever it stands).
+  it.each<[string, ReturnType<typeof row>[], boolean[]]>([
+    ['stock changed by a sale', [row('A'), row('B', 4), row('C')], [true, false, true]],
+    ['the picture changed', [row('A'), row('B'), { ...row('C'), avatar: 'x.png' }], [true, true, false]],
+    ['another order', [row('C'), row('A'), row('B')], [true, true, true]],
+    ['fewer rows', [row('A'), row('B')], [true, true]],
+    ['a product not on the old page', [row('A'), row('D'), row('C')], [true, false, true]],
+    ['an extra field', [row('A'), { ...row('B'), match_score: 3 }, row('C')], [true, false, true]],
+  ])('%s: a new array, old objects only where unchanged', (_n, baru, tetap) => {
+    const hasil = samakanBaris(lama, baru);
+    expect(hasil).not.toBe(lama);
+    expect(hasil).toEqual(baru);
+    expect(hasil.map((p) => lama.includes(p))).toEqual(tetap);
+  });
+
+  it('an empty old page takes the new one as it is', () => {
+    const baru = [row('A')];
+    expect(samakanBaris([], baru)).toBe(baru);
+  });
 });
 
 describe('the quantity field', () => {

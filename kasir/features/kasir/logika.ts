@@ -18,6 +18,42 @@ export function stokTerpakai(lines: readonly Pick<CartItem, 'kode' | 'qty' | 'un
   return m;
 }
 
+let terakhirBaris: readonly unknown[] | null = null;
+let terakhirTerpakai = new Map<string, number>();
+
+/** `stokTerpakai` of the cart's lines, counted once per lines array however many tiles ask. */
+export function terpakaiKeranjang(lines: readonly Pick<CartItem, 'kode' | 'qty' | 'unitQtyDasar'>[]): ReadonlyMap<string, number> {
+  if (lines !== terakhirBaris) {
+    terakhirTerpakai = stokTerpakai(lines);
+    terakhirBaris = lines;
+  }
+  return terakhirTerpakai;
+}
+
+function samaDangkal(a: object, b: object): boolean {
+  const ka = Object.keys(a);
+  if (ka.length !== Object.keys(b).length) return false;
+  for (const k of ka) if (!Object.is((a as Record<string, unknown>)[k], (b as Record<string, unknown>)[k])) return false;
+  return true;
+}
+
+/**
+ * A new page of products with the objects of the old one wherever a product reads the same (by code, field
+ * for field), and the old array itself when nothing changed: unchanged tiles then skip their render.
+ */
+export function samakanBaris<T extends { kode: string }>(lama: readonly T[], baru: T[]): T[] {
+  if (!lama.length) return baru;
+  const menurutKode = new Map(lama.map((p) => [p.kode, p]));
+  let semua = lama.length === baru.length;
+  const hasil = baru.map((p, i) => {
+    const l = menurutKode.get(p.kode);
+    const pakai = l && samaDangkal(l, p) ? l : p;
+    if (pakai !== lama[i]) semua = false;
+    return pakai;
+  });
+  return semua ? (lama as T[]) : hasil;
+}
+
 export function barisProduk<T>(list: readonly T[], n: number): T[][] {
   const k = Math.max(1, Math.floor(n) || 1);
   const out: T[][] = [];

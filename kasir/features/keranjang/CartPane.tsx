@@ -1,5 +1,5 @@
 // The cart editor: order type and label, customer, lines, discount and tax.
-import { memo, useEffect, useState } from 'react';
+import { memo, useCallback, useEffect, useState } from 'react';
 import { Pressable, TextInput, View } from 'react-native';
 import { AmountInput, Chip, ChipRow, InputIsian, PengalihDiskon, PercentField, Txt, Uang } from '@/components/kit';
 import { IkonPanahBawah } from '@/components/ikon';
@@ -204,8 +204,12 @@ export function CartPane({ pajakToko, layananMejaMode, tipeHarga }: { pajakToko:
     if (!hak.diskon && adaDiskon) useCartStore.getState().clearDiscounts();
   }, [hak.diskon, adaDiskon]);
 
-  const namaTipe = (kode: string) =>
-    kode === 'UMUM' ? 'Umum' : kode === 'MANUAL' ? 'Manual' : (tipeHarga?.get(kode) ?? kode);
+  // The same function while the price types stay: the lines are memoised, and a new one each render would
+  // redraw every line whenever one is added.
+  const namaTipe = useCallback(
+    (kode: string) => (kode === 'UMUM' ? 'Umum' : kode === 'MANUAL' ? 'Manual' : (tipeHarga?.get(kode) ?? kode)),
+    [tipeHarga],
+  );
 
   return (
     <View style={{ gap: 16 }} testID="cart-pane">
