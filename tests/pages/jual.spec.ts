@@ -220,14 +220,26 @@ test('by keyboard alone: F3, quick entry with Tab, a menu option chosen by keys,
   await page.keyboard.type('BRG001', { delay: 20 });
   await page.keyboard.press('Enter');
   await expect(page.getByTestId('sheet-opsi')).toBeVisible();
-  // Tab walks to the option; Space chooses it; Tab on to the add button; Enter adds.
-  for (let i = 0; i < 12 && !(await page.getByTestId('opsi-gula-kurang').evaluate((e) => e === document.activeElement)); i++) await page.keyboard.press('Tab');
-  await expect(page.getByTestId('opsi-gula-kurang')).toBeFocused();
+  // Tab walks to the option; Space chooses it; Tab on to the add button; Enter adds. A pick-one group's choices
+  // are radios, a pick-several group's are checkboxes (Space toggles them the same way).
+  const tabKe = async (id: string) => {
+    for (let i = 0; i < 12 && !(await page.getByTestId(id).evaluate((e) => e === document.activeElement)); i++) await page.keyboard.press('Tab');
+    await expect(page.getByTestId(id)).toBeFocused();
+  };
+  await expect(page.getByTestId('opsi-gula-kurang')).toHaveAttribute('role', 'radio');
+  await tabKe('opsi-gula-kurang');
   await page.keyboard.press('Space');
-  for (let i = 0; i < 12 && !(await page.getByTestId('opsi-tambah').evaluate((e) => e === document.activeElement)); i++) await page.keyboard.press('Tab');
-  await expect(page.getByTestId('opsi-tambah')).toBeFocused();
+  await expect(page.getByTestId('opsi-gula-kurang')).toHaveAttribute('aria-checked', 'true');
+  await expect(page.getByTestId('opsi-shot')).toHaveAttribute('role', 'checkbox');
+  await tabKe('opsi-shot');
+  await page.keyboard.press('Space');
+  await expect(page.getByTestId('opsi-shot')).toHaveAttribute('aria-checked', 'true');
+  await page.keyboard.press('Space');
+  await expect(page.getByTestId('opsi-shot')).toHaveAttribute('aria-checked', 'false');
+  await page.keyboard.press('Space');
+  await tabKe('opsi-tambah');
   await page.keyboard.press('Enter');
-  await expect.poll(() => keranjang(page).then((k) => k.find((l) => l.kode === 'BRG001')?.opsiKey)).toBe('gula-kurang');
+  await expect.poll(() => keranjang(page).then((k) => k.find((l) => l.kode === 'BRG001')?.opsiKey)).toBe('gula-kurang,shot');
   await expect(page.getByTestId('sheet-opsi')).toHaveCount(0);
   // F8 takes the last line off.
   await page.keyboard.press('F8');

@@ -1,6 +1,7 @@
 // The UI kit's behaviour in a real browser (Chromium), driven through the kit gallery route.
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
+import { kontras } from '../lib/kontras';
 
 async function galeri(page: Page, url: string, bagian: string, lebar = 1280, tinggi = 900) {
   await page.setViewportSize({ width: lebar, height: tinggi });
@@ -101,19 +102,6 @@ test('sheet: a centred dialog from 600 px, a bottom sheet below; Escape and the 
   await page.getByTestId('sheet-latar').click({ position: { x: 20, y: 20 } });
   await expect(dialog).toHaveCount(0);
 });
-
-// Relative luminance contrast of two computed "rgb(...)" colours.
-function kontras(a: string, b: string): number {
-  const lum = (c: string) => {
-    const [r, g, bl] = (c.match(/[\d.]+/g) ?? []).slice(0, 3).map((x) => {
-      const v = Number(x) / 255;
-      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
-    });
-    return 0.2126 * r! + 0.7152 * g! + 0.0722 * bl!;
-  };
-  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
-  return (hi! + 0.05) / (lo! + 0.05);
-}
 
 for (const tema of ['light', 'dark'] as const)
   test(`dialogs, ${tema}: every button's label stands out from its fill`, async ({ page, qiro }) => {

@@ -3,6 +3,7 @@ import { memo } from 'react';
 import { Pressable, View } from 'react-native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { Txt } from '@/components/kit';
+import { ISI_BRAND } from '@/components/ui/Button';
 import { FONTS, useColors } from '@/components/theme';
 import { LingkaranKovra } from './LingkaranKovra';
 import { IKON_TAB } from './ikonTab';
@@ -16,7 +17,7 @@ export function Lencana({ n, testID }: { n: number; testID?: string }) {
   return (
     <View
       testID={testID}
-      className="bg-primary-500"
+      className={ISI_BRAND}
       style={{ position: 'absolute', top: -6, right: -12, minWidth: 18, height: 18, paddingHorizontal: 4, borderRadius: 9, alignItems: 'center', justifyContent: 'center' }}
     >
       <Txt v="lencana">{teks}</Txt>

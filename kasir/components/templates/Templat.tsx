@@ -8,7 +8,7 @@ import { useAuthStore } from '@/lib/auth/useAuthStore';
 import { useElemenPeta } from '@/components/peta/kait';
 import { TANPA_OUTLINE } from '@/components/pintasan/fokus';
 import { IkonCentang, IkonFilter, IkonPeringatan, IkonTutup, IkonUrut, type IkonKomponen } from '@/components/ikon';
-import { Button, ButtonRow, Chip, ChipRow, HeaderAction } from '@/components/ui/Button';
+import { Button, ButtonRow, Chip, ChipRow, HeaderAction, ISI_BAHAYA, ISI_BRAND } from '@/components/ui/Button';
 import { Card } from '@/components/ui/Card';
 import { AppSheet, ConfirmSheet } from '@/components/ui/Sheet';
 import { Screen } from '@/components/ui/Screen';
@@ -266,7 +266,7 @@ export function KontrolDaftar<T>({ list, sortOptions = [], filterFields = [] }: 
               Filter
             </Txt>
             {n ? (
-              <View className="rounded-full bg-primary-500 px-1.5" style={{ minWidth: 18, alignItems: 'center' }}>
+              <View className={`rounded-full px-1.5 ${ISI_BRAND}`} style={{ minWidth: 18, alignItems: 'center' }}>
                 <Txt v="lencana">{String(n)}</Txt>
               </View>
             ) : null}
@@ -510,7 +510,7 @@ export function RowActions<T>({ row, actions, busy, compact }: { row: T; actions
         const mati = Boolean(busy || a.disabled);
         const Ikon = a.icon;
         const warna = a.tone === 'primary' ? '#FFFFFF' : a.tone === 'danger' ? w.error : w.text;
-        const kelas = a.tone === 'primary' ? 'bg-primary-500' : a.tone === 'danger' ? 'bg-error-50 border border-error-200' : 'bg-background-100';
+        const kelas = a.tone === 'primary' ? ISI_BRAND : a.tone === 'danger' ? 'bg-error-50 border border-error-200' : 'bg-background-100';
         return (
           <Pressable
             key={a.key}
@@ -636,7 +636,7 @@ export function DeleteConfirmation({
             aria-disabled={!aktif}
             disabled={!aktif}
             onPress={() => onConfirm(ketik)}
-            className={`flex-row items-center justify-center gap-2 rounded-xl py-3.5 ${cocok ? 'bg-error-500' : 'bg-error-200'}`}
+            className={`flex-row items-center justify-center gap-2 rounded-xl py-3.5 ${cocok ? ISI_BAHAYA : 'bg-error-200'}`}
           >
             {busy ? <ActivityIndicator size="small" color="#FFFFFF" /> : null}
             <Txt v="tombol" className="text-white">

@@ -16,6 +16,8 @@ export type UkuranTombol = 'sm' | 'md' | 'lg';
 // scheme's own button colours.
 export const ISI_BRAND = 'bg-primary-500 dark:bg-primary-300';
 export const ISI_BAHAYA = 'bg-error-500 dark:bg-error-300';
+/** The same pairing for a filled chip, whose border takes the fill's colour. */
+export const ISI_BRAND_BERBINGKAI = `${ISI_BRAND} border-primary-500 dark:border-primary-300`;
 
 const VARIAN: Record<VarianTombol, { kelas: string; teks: string }> = {
   primary: { kelas: ISI_BRAND, teks: 'text-white' },
@@ -187,8 +189,8 @@ export function HeaderAction({
 // ---- chips ----
 
 /**
- * Space chooses a radio as Enter does: the web's pressable reacts to Space only on buttons, so a keyboard
- * user could reach a chip but not pick it with the key that radios answer to.
+ * Space chooses a chip as Enter does: the web's pressable reacts to Space only on buttons, so a keyboard
+ * user could reach a chip but not pick it with the key that radios and checkboxes answer to.
  */
 function spasiMemilih(onPress?: () => void) {
   return {
@@ -207,9 +209,12 @@ export function Chip({
   disabled,
   badge,
   aksesLabel,
+  peran = 'radio',
   testID,
 }: {
   label: string;
+  /** "checkbox" where several chips of a group can be chosen at once. */
+  peran?: 'radio' | 'checkbox';
   /** A fuller accessibility label for a chip whose text is a symbol. */
   aksesLabel?: string;
   active?: boolean;
@@ -223,20 +228,20 @@ export function Chip({
   return (
     <Pressable
       testID={testID}
-      role="radio"
+      role={peran}
       aria-checked={Boolean(active)}
       accessibilityState={{ selected: Boolean(active), checked: Boolean(active), disabled: Boolean(disabled) }}
       accessibilityLabel={adaLencana ? `${aksesLabel ?? label}, ${badge} gagal` : (aksesLabel ?? label)}
       disabled={disabled}
       onPress={onPress}
       {...spasiMemilih(disabled ? undefined : onPress)}
-      className={`flex-row items-center gap-1.5 rounded-full border px-3.5 py-2 ${active ? 'bg-primary-500 border-primary-500' : 'bg-background-0 border-outline-200'} ${disabled ? 'opacity-50' : 'active:opacity-80'}`}
+      className={`flex-row items-center gap-1.5 rounded-full border px-3.5 py-2 ${active ? ISI_BRAND_BERBINGKAI : 'bg-background-0 border-outline-200'} ${disabled ? 'opacity-50' : 'active:opacity-80'}`}
     >
       <Txt v="tombolKecil" className={active ? 'text-white' : 'text-typography-700'} numberOfLines={1}>
         {label}
       </Txt>
       {adaLencana ? (
-        <View className="rounded-full bg-error-500 px-1.5" style={{ minWidth: 18, paddingVertical: 2, alignItems: 'center' }}>
+        <View className={`rounded-full px-1.5 ${ISI_BAHAYA}`} style={{ minWidth: 18, paddingVertical: 2, alignItems: 'center' }}>
           <Txt v="lencana">{String(badge)}</Txt>
         </View>
       ) : null}

@@ -2,6 +2,7 @@
 import { Pressable, View } from 'react-native';
 import Svg, { Path } from 'react-native-svg';
 import { Txt } from '@/components/ui';
+import { ISI_BRAND } from '@/components/ui/Button';
 import { useElemenPeta } from '@/components/peta/kait';
 
 export function TandaGoogle({ size = 18 }: { size?: number }) {
@@ -24,7 +25,7 @@ export function GoogleButton({ label, onPress, disabled, utama }: { label: strin
       aria-disabled={Boolean(disabled)}
       disabled={disabled}
       onPress={onPress}
-      className={`w-full flex-row items-center justify-center rounded-xl py-3.5 px-4 ${utama ? 'bg-primary-500' : 'bg-background-0 border border-outline-200'} ${disabled ? 'opacity-50' : 'active:opacity-80'}`}
+      className={`w-full flex-row items-center justify-center rounded-xl py-3.5 px-4 ${utama ? ISI_BRAND : 'bg-background-0 border border-outline-200'} ${disabled ? 'opacity-50' : 'active:opacity-80'}`}
       style={[{ gap: 10 }, utama && !disabled ? { boxShadow: '0px 4px 8px rgba(5, 150, 105, 0.3)' } : null]}
     >
       {utama ? (

@@ -2,6 +2,7 @@
 import type { ReactNode } from 'react';
 import { ActivityIndicator, Pressable, View } from 'react-native';
 import { useColors } from '@/components/theme';
+import { ISI_BRAND_BERBINGKAI } from '@/components/ui/Button';
 import { Button, Card, Chip, Txt } from '@/components/ui';
 import { Field, ToggleField } from '@/components/fields';
 import { IkonCentang } from '@/components/ikon';
@@ -44,7 +45,7 @@ function KartuPilihan({ judul, uraian, terpilih, onPress }: { judul: string; ura
       style={{ gap: 12, padding: 14 }}
     >
       <View
-        className={terpilih ? 'bg-primary-500 border-primary-500' : 'border-outline-300'}
+        className={terpilih ? ISI_BRAND_BERBINGKAI : 'border-outline-300'}
         style={{ width: 22, height: 22, borderRadius: 11, borderWidth: 2, alignItems: 'center', justifyContent: 'center' }}
       >
         {terpilih ? <IkonCentang size={13} color="#FFFFFF" /> : null}

@@ -6,6 +6,7 @@ import { PrinterIcon } from '@solar-icons/react-native/linear/printer';
 import { PrinterIcon as PrinterDuoIcon } from '@solar-icons/react-native/bold-duotone/printer';
 import { Button, ButtonRow, Card, EmptyState, IkonMuatUlang, IkonHapus, PressableCard, Screen, SectionLabel, ToggleField, Txt, useToast } from '@/components/kit';
 import { useColors } from '@/components/theme';
+import { ISI_BRAND } from '@/components/ui/Button';
 import { getSyncMeta } from '@/lib/db';
 import { adaShellDesktop } from '@/lib/shell';
 import { refreshReceiptLogo } from '@/lib/sync';
@@ -31,7 +32,7 @@ const pesanDari = (e: unknown, cadangan: string) =>
 
 function Lencana({ teks }: { teks: string }) {
   return (
-    <View className="rounded-full bg-primary-500 px-2.5" style={{ paddingVertical: 3 }}>
+    <View className={`rounded-full px-2.5 ${ISI_BRAND}`} style={{ paddingVertical: 3 }}>
       <Txt v="lencana">{teks}</Txt>
     </View>
   );

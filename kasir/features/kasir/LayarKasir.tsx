@@ -41,7 +41,6 @@ export function lebarSel(lebarDaftar: number, kolom: number): number {
 }
 
 function CartBar({ onPress }: { onPress: () => void }) {
-  const w = useColors();
   const jumlah = useCartStore((s) => s.items.length);
   const qty = useCartStore((s) => s.totals().totalQty);
   const total = useCartStore((s) => s.totals().grandTotal);
@@ -56,14 +55,16 @@ function CartBar({ onPress }: { onPress: () => void }) {
         role="button"
         accessibilityLabel={`Keranjang, ${tampilTotalItem(qty)} barang, total ${formatCurrency(total)}`}
         onPress={onPress}
-        className="flex-row items-center rounded-2xl bg-primary-600"
+        className="flex-row items-center rounded-2xl bg-primary-600 dark:bg-primary-200"
         style={{ gap: 12, paddingHorizontal: 16, paddingVertical: 12, boxShadow: '0px 8px 24px rgba(5, 150, 105, 0.35)' }}
         redupTekan={0.9}
       >
-        <View>
+        {/* Emerald 700 in both schemes (the dark scheme reverses the steps): white text stays readable on it. The
+            count sits beside the icon, raised, so a long count ("12,5") does not cover the cart. */}
+        <View style={{ flexDirection: 'row', alignItems: 'flex-start' }}>
           <IkonKeranjang size={24} color="#FFFFFF" />
-          <View className="absolute rounded-full bg-white" style={{ top: -8, right: -10, minWidth: 20, height: 20, paddingHorizontal: 5, alignItems: 'center', justifyContent: 'center' }}>
-            <Txt v="lencana" style={{ color: w.brand, fontSize: 11 }}>
+          <View testID="cart-bar-jumlah" className="rounded-full bg-white" style={{ marginLeft: 2, marginTop: -7, minWidth: 20, height: 20, paddingHorizontal: 5, alignItems: 'center', justifyContent: 'center' }}>
+            <Txt v="lencana" className="text-primary-600 dark:text-primary-200" style={{ fontSize: 11 }}>
               {tampilTotalItem(qty)}
             </Txt>
           </View>

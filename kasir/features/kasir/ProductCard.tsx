@@ -2,6 +2,7 @@
 import { memo, useState } from 'react';
 import { Image, Pressable, View } from 'react-native';
 import { Txt, Uang } from '@/components/kit';
+import { ISI_BAHAYA, ISI_BRAND } from '@/components/ui/Button';
 import { useElemenPeta } from '@/components/peta/kait';
 import { useColors } from '@/components/theme';
 import { getProductImageSource, initialsFromName } from '@/lib/format';
@@ -79,14 +80,14 @@ export const ProductCard = memo(function ProductCard({
           </Txt>
         )}
         {terpakai > 0 ? (
-          <View testID={`lencana-${produk.kode}`} className="absolute rounded-full bg-primary-500" style={{ top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' }}>
+          <View testID={`lencana-${produk.kode}`} className={`absolute rounded-full ${ISI_BRAND}`} style={{ top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' }}>
             <Txt v="lencana" style={{ fontSize: 12, lineHeight: 14 }}>
               {tampilTotalItem(terpakai / skala)}
             </Txt>
           </View>
         ) : null}
         {rugi ? (
-          <View className="absolute rounded-md bg-error-500" style={{ top: 6, left: 6, paddingHorizontal: 6, paddingVertical: 2 }}>
+          <View className={`absolute rounded-md ${ISI_BAHAYA}`} style={{ top: 6, left: 6, paddingHorizontal: 6, paddingVertical: 2 }}>
             <Txt v="lencana">Rugi</Txt>
           </View>
         ) : null}

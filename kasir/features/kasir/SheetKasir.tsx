@@ -5,6 +5,7 @@ import { AppSheet, Button, Chip, SearchBar, Txt, Uang } from '@/components/kit';
 import { peranWeb } from '@/components/ui/aturan';
 import { IkonPanahBawah } from '@/components/ikon';
 import { useColors } from '@/components/theme';
+import { useLayout } from '@/components/layout/useLayout';
 import { formatPrice } from '@/lib/format';
 import { tampilStok } from '@/lib/qty';
 import type { BarisProduk } from '@/lib/db';
@@ -141,6 +142,7 @@ export function OpsiSheet({
                   testID={`opsi-${c.id}`}
                   label={c.kodeBarang && c.harga > 0 ? `${c.nama} +${formatPrice(c.harga)}` : c.nama}
                   active={pilihan.some((p) => p.itemId === c.id && p.grupId === g.id)}
+                  peran={g.tipe === 'BANYAK' ? 'checkbox' : 'radio'}
                   onPress={() => ketuk(g, c)}
                 />
               ))}
@@ -162,7 +164,11 @@ export function OpsiSheet({
 
 export function CategoryFilterButton({ kategori, onPress }: { kategori: string; onPress: () => void }) {
   const w = useColors();
+  const { isCompact } = useLayout();
   const label = kategori === 'all' ? 'Semua Kategori' : kategori;
+  // On a phone the search field needs the row's width for its placeholder: "every category" is then told by the
+  // icon alone (and the spoken label), a chosen category keeps a short name.
+  const tanpaTeks = isCompact && kategori === 'all';
   return (
     <Tekan
       testID="tombol-kategori"
@@ -170,12 +176,14 @@ export function CategoryFilterButton({ kategori, onPress }: { kategori: string; 
       accessibilityLabel={`Kategori: ${label}. Ketuk untuk memilih`}
       onPress={onPress}
       className={`flex-row items-center rounded-xl border ${kategori === 'all' ? 'border-outline-100 bg-background-50' : 'border-primary-500 bg-primary-50'}`}
-      style={{ gap: 6, paddingHorizontal: 12, minHeight: 44, maxWidth: 200 }}
+      style={{ gap: 6, paddingHorizontal: 12, minHeight: 44, maxWidth: isCompact ? 132 : 200 }}
     >
       <IkonKategori size={17} color={kategori === 'all' ? w.textMuted : w.brand} />
-      <Txt v="tombolKecil" className={kategori === 'all' ? 'text-typography-700' : 'text-primary-700'} numberOfLines={1} style={{ flexShrink: 1 }}>
-        {label}
-      </Txt>
+      {tanpaTeks ? null : (
+        <Txt v="tombolKecil" className={kategori === 'all' ? 'text-typography-700' : 'text-primary-700'} numberOfLines={1} style={{ flexShrink: 1 }}>
+          {label}
+        </Txt>
+      )}
       <IkonPanahBawah size={14} color={w.textMuted} />
     </Tekan>
   );

@@ -1,6 +1,7 @@
 // How a sale's synchronisation state and time are shown in the history and its detail.
 import { View } from 'react-native';
 import { Txt } from '@/components/kit';
+import { ISI_BAHAYA } from '@/components/ui/Button';
 import type { StatusAntrean } from '@/lib/db';
 
 export const LABEL_STATUS: Record<StatusAntrean, string> = {
@@ -16,7 +17,7 @@ const GAYA: Record<StatusAntrean, { latar: string; teks: string }> = {
   SYNCING: { latar: 'bg-background-info', teks: 'text-info-700' },
   SYNCED: { latar: 'bg-background-success', teks: 'text-success-700' },
   FAILED: { latar: 'bg-background-error', teks: 'text-error-600' },
-  DEAD: { latar: 'bg-error-500', teks: 'text-white' },
+  DEAD: { latar: ISI_BAHAYA, teks: 'text-white' },
 };
 
 export function LencanaSinkron({ status }: { status: StatusAntrean }) {
