@@ -133,6 +133,35 @@ for (const tema of ['light', 'dark'] as const)
     }
   });
 
+test('a closing sheet hands the focus back to its opener only while nothing else has taken it', async ({ page, qiro }) => {
+  await galeri(page, qiro.url, 'dasar', 1280);
+  const dialog = page.getByRole('dialog', { name: 'Pilih pelanggan' });
+  const kasus = [
+    { sela: 'nothing', fokus: 'buka-sheet' },
+    { sela: 'blur', fokus: 'buka-sheet' },
+    // Another control takes the focus while the closed sheet is still in the page (F4's payment field, here a
+    // button of the page).
+    { sela: 'focus', fokus: 'toast-sukses' },
+  ] as const;
+  for (const k of kasus) {
+    await page.getByTestId('buka-sheet').focus();
+    await page.keyboard.press('Enter');
+    await expect(dialog).toBeVisible();
+    await expect.poll(() => page.evaluate(() => !!document.activeElement?.closest('[aria-modal]'))).toBe(true);
+    // Closed by Escape, and in the same task, before the sheet leaves the page, the focus moves on (or not).
+    await page.evaluate(async (sela) => {
+      document.dispatchEvent(new KeyboardEvent('keyup', { key: 'Escape', bubbles: true }));
+      await new Promise((r) => setTimeout(r, 0));
+      if (!document.querySelector('[aria-modal]')) throw new Error('the sheet left before the focus moved');
+      if (sela === 'blur') (document.activeElement as HTMLElement | null)?.blur();
+      if (sela === 'focus') (document.querySelector('[data-testid="toast-sukses"]') as HTMLElement).focus();
+    }, k.sela);
+    await expect(dialog).toHaveCount(0);
+    await page.waitForTimeout(150);
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('data-testid') ?? document.activeElement?.tagName), k.sela).toBe(k.fokus);
+  }
+});
+
 test('bottom sheet drag: 60 px slowly springs back, 100 px closes', async ({ page, qiro }) => {
   await galeri(page, qiro.url, 'dasar', 390, 800);
   const dialog = page.getByRole('dialog', { name: 'Pilih pelanggan' });

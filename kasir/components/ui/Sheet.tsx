@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { Modal, Pressable, ScrollView, View, useWindowDimensions, type DimensionValue } from 'react-native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { Gesture, GestureDetector, GestureHandlerRootView } from 'react-native-gesture-handler';
@@ -88,18 +88,63 @@ function KepalaSheet({ title, subtitle, headerRight, onClose }: Pick<AppSheetPro
   );
 }
 
-/** A bottom sheet below 600 px (drag the handle or header down to close), a centred dialog from 600 px. */
-export function AppSheet(p: AppSheetProps) {
-  const terpasang = useTundaLepas(p.visible);
+/**
+ * React Native Web's modal hands the focus back, as it leaves the page, to the element that had it when the modal
+ * opened. A sheet leaves a moment after it closes; when something else takes the focus in that moment (the payment
+ * screen's amount field after F4), the hand-back would steal it for the opener (the hidden cashier search field),
+ * and the modal's focus trap, still active, pulls it into the sheet first. So the focus goes back to the opener
+ * only while nothing else has taken it (it is still in the sheet, or on the page's body); otherwise it goes back
+ * to what took it.
+ */
+function useFokusKembali(terbuka: boolean, isi: RefObject<View | null>) {
+  const masihTerbuka = useRef(terbuka);
+  masihTerbuka.current = terbuka;
+  useEffect(() => {
+    if (typeof document === 'undefined') return;
+    // Read in the same commit as the modal's own record of its opener (its effects run just before these).
+    const pembuka = document.activeElement;
+    let diambil: HTMLElement | null = null;
+    const dengar = (e: FocusEvent) => {
+      const kotak = isi.current as unknown as HTMLElement | null;
+      const el = e.target;
+      if (!masihTerbuka.current && el instanceof HTMLElement && el !== pembuka && !kotak?.contains(el)) diambil = el;
+    };
+    document.addEventListener('focus', dengar, true);
+    return () => {
+      document.removeEventListener('focus', dengar, true);
+      const tujuan = diambil;
+      if (!tujuan || !(pembuka instanceof HTMLElement) || !document.contains(tujuan)) return;
+      // The modal's hand-back runs right after this cleanup (a parent's effects are cleaned up before its
+      // children's): the opener ignores that one call, then the focus returns to what had taken it.
+      Object.defineProperty(pembuka, 'focus', { value: () => undefined, configurable: true, writable: true });
+      queueMicrotask(() => {
+        delete (pembuka as { focus?: unknown }).focus;
+        if (document.activeElement !== tujuan && document.contains(tujuan)) tujuan.focus();
+      });
+    };
+  }, [isi]);
+}
+
+function ModalSheet(p: AppSheetProps) {
   const { width } = useWindowDimensions();
-  if (!terpasang) return null;
+  const isi = useRef<View>(null);
+  useFokusKembali(p.visible, isi);
   return (
     <Modal visible transparent animationType="none" onRequestClose={p.onClose}>
       <GestureHandlerRootView style={{ flex: 1 }}>
-        <LapisanPeta terbuka={p.visible}>{width >= MEDIUM_MIN_WIDTH ? <Dialog {...p} /> : <LembarBawah {...p} />}</LapisanPeta>
+        <View ref={isi} style={{ flex: 1 }}>
+          <LapisanPeta terbuka={p.visible}>{width >= MEDIUM_MIN_WIDTH ? <Dialog {...p} /> : <LembarBawah {...p} />}</LapisanPeta>
+        </View>
       </GestureHandlerRootView>
     </Modal>
   );
+}
+
+/** A bottom sheet below 600 px (drag the handle or header down to close), a centred dialog from 600 px. */
+export function AppSheet(p: AppSheetProps) {
+  const terpasang = useTundaLepas(p.visible);
+  if (!terpasang) return null;
+  return <ModalSheet {...p} />;
 }
 
 function Isi({ scroll = true, children }: { scroll?: boolean; children?: ReactNode }) {
