@@ -179,3 +179,32 @@ test('on a phone the search field shows its whole placeholder', async ({ page, q
   await expect(page.getByTestId('tombol-kategori')).toHaveText('Sembako');
   await expect(page.getByTestId('tombol-kategori')).toBeInViewport({ ratio: 1 });
 });
+
+test('the customer list opens with its cursor on the chosen customer; Enter keeps that customer', async ({ page, qiro }) => {
+  await bukaKasir(page, qiro, 'light', 1280);
+  await isiKeranjang(page);
+  const panel = page.getByTestId('panel-keranjang');
+  const sheet = page.getByTestId('sheet-pelanggan');
+  const sorot = sheet.locator('[role="option"][aria-selected="true"]');
+  await panel.getByTestId('pilih-pelanggan').click();
+  await expect(sorot).toHaveCount(1);
+  await expect(sorot).toHaveAttribute('aria-label', /^Pelanggan 17, PLG17/);
+  // Far down the list, the row is brought into sight.
+  await expect(sheet.getByTestId('pelanggan-PLG17')).toBeInViewport();
+  await page.keyboard.press('Enter');
+  await expect(sheet).toHaveCount(0);
+  expect(await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().customerId)).toBe('PLG17');
+  // A search starts the cursor over at the first row; without a chosen customer it stands on "Pelanggan Umum".
+  await panel.getByTestId('pilih-pelanggan').click();
+  await page.keyboard.type('PLG05');
+  await expect(sheet.getByTestId('pelanggan-PLG17')).toHaveCount(0);
+  await expect(sorot).toHaveAttribute('aria-label', /^Pelanggan Umum/);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await expect(sheet).toHaveCount(0);
+  expect(await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().customerId)).toBe('PLG05');
+  await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().setCustomer(null, null));
+  await panel.getByTestId('pilih-pelanggan').click();
+  await expect(sheet.getByTestId('pelanggan-PLG01')).toBeVisible();
+  await expect(sorot).toHaveAttribute('aria-label', /^Pelanggan Umum/);
+});

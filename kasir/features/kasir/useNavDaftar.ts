@@ -6,12 +6,16 @@ export function geserSorotan(i: number, arah: 1 | -1, jumlah: number): number {
   return (((i + arah) % n) + n) % n;
 }
 
-export function useNavDaftar(jumlah: number, pilih: (i: number) => void, tutup: () => void, terbuka: boolean, kunciUlang?: unknown) {
-  const [sorot, setSorot] = useState(0);
+/**
+ * `awal`: the row the highlight starts on (the row of what is already chosen, so that Enter keeps it rather than
+ * picking the first row); 0 when not given.
+ */
+export function useNavDaftar(jumlah: number, pilih: (i: number) => void, tutup: () => void, terbuka: boolean, kunciUlang?: unknown, awal = 0) {
+  const [sorot, setSorot] = useState(awal);
   const ref = useRef({ jumlah, pilih, tutup, sorot });
   ref.current = { jumlah, pilih, tutup, sorot };
   // The highlight starts over when the list opens and whenever its search changes.
-  useEffect(() => setSorot(0), [terbuka, kunciUlang]);
+  useEffect(() => setSorot(awal), [terbuka, kunciUlang, awal]);
   useEffect(() => {
     if (!terbuka || typeof window === 'undefined') return;
     const tekan = (e: KeyboardEvent) => {

@@ -294,6 +294,7 @@ export function CartPane({ pajakToko, layananMejaMode, tipeHarga }: { pajakToko:
 
       <CustomerPicker
         visible={pilihPelanggan}
+        terpilih={s.customerId}
         onClose={() => setPilihPelanggan(false)}
         onPick={(c) => {
           setPilihPelanggan(false);

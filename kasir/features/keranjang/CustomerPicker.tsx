@@ -1,5 +1,5 @@
 // Choosing the sale's customer from the customers kept on the device.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Pressable, View } from 'react-native';
 import { AppSheet, SearchBar, Txt } from '@/components/kit';
 import { peranWeb } from '@/components/ui/aturan';
@@ -17,8 +17,14 @@ export const TUNDA_CARI_PELANGGAN_MS = 200;
 
 function Baris({ judul, sub, sorot, onPress, onHover, testID }: { judul: string; sub: string; sorot: boolean; onPress: () => void; onHover: () => void; testID?: string }) {
   const w = useColors();
+  const ref = useRef<View>(null);
+  // The highlighted row is kept in sight (it can start on a customer far down the list).
+  useEffect(() => {
+    if (sorot) (ref.current as unknown as { scrollIntoView?: (o: object) => void } | null)?.scrollIntoView?.({ block: 'nearest' });
+  }, [sorot]);
   return (
     <Pressable
+      ref={ref}
       testID={testID}
       role="option"
       aria-selected={sorot}
@@ -37,7 +43,18 @@ function Baris({ judul, sub, sorot, onPress, onHover, testID }: { judul: string;
   );
 }
 
-export function CustomerPicker({ visible, onClose, onPick }: { visible: boolean; onClose: () => void; onPick: (c: PelangganLokal | null) => void }) {
+export function CustomerPicker({
+  visible,
+  terpilih,
+  onClose,
+  onPick,
+}: {
+  visible: boolean;
+  /** The code of the sale's customer, null for the walk-in customer. */
+  terpilih?: string | null;
+  onClose: () => void;
+  onPick: (c: PelangganLokal | null) => void;
+}) {
   const [kueri, setKueri] = useState('');
   const [daftar, setDaftar] = useState<PelangganLokal[]>([]);
   useEffect(() => {
@@ -57,7 +74,9 @@ export function CustomerPicker({ visible, onClose, onPick }: { visible: boolean;
     if (visible) setKueri('');
   }, [visible]);
   const pilih = (i: number) => onPick(i === 0 ? null : (daftar[i - 1] ?? null));
-  const { sorot, setSorot } = useNavDaftar(daftar.length + 1, pilih, onClose, visible, kueri);
+  // Before any search the highlight stands on the sale's customer, once the list holding it has arrived.
+  const awal = kueri.trim() || !terpilih ? 0 : daftar.findIndex((c) => c.kode === terpilih) + 1;
+  const { sorot, setSorot } = useNavDaftar(daftar.length + 1, pilih, onClose, visible, kueri, awal);
   return (
     <AppSheet visible={visible} onClose={onClose} title="Pilih Pelanggan" testID="sheet-pelanggan">
       <SearchBar value={kueri} onChangeText={setKueri} placeholder="Cari nama atau kode pelanggan…" padded={false} autoFocus />
