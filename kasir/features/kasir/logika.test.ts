@@ -72,7 +72,8 @@ describe('grid rows', () => {
 });
 
 describe('a new page of products', () => {
-  const row = (kode: string, sisa = 5) => ({ kode, nama: `Barang ${kode}`, hargajual: 1000, sisa, avatar: null as string | null });
+  type Row = { kode: string; nama: string; hargajual: number; sisa: number; avatar: string | null; match_score?: number };
+  const row = (kode: string, sisa = 5): Row => ({ kode, nama: `Barang ${kode}`, hargajual: 1000, sisa, avatar: null });
   const lama = [row('A'), row('B'), row('C')];
 
   it('the same rows read again keep the old array', () => {
@@ -81,7 +82,7 @@ describe('a new page of products', () => {
 
   // Each case: the new page, and which of its rows must be the old objects (a changed field, a new product,
   // or another order must show; an unchanged product keeps its object wherever it stands).
-  it.each<[string, ReturnType<typeof row>[], boolean[]]>([
+  it.each<[string, Row[], boolean[]]>([
     ['stock changed by a sale', [row('A'), row('B', 4), row('C')], [true, false, true]],
     ['the picture changed', [row('A'), row('B'), { ...row('C'), avatar: 'x.png' }], [true, true, false]],
     ['another order', [row('C'), row('A'), row('B')], [true, true, true]],
