@@ -163,9 +163,10 @@ const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, s
       <View style={{ flexDirection: 'row', gap: JARAK_KOLOM, paddingHorizontal: PADDING_DAFTAR, marginBottom: 10 }}>
         {item.map((p, i) =>
           p ? (
-            <UbinProduk key={p.kode} produk={p} sel={sel} luas={luas} stokMinus={stokMinus} tolakRugi={tolakRugi} onPress={onPress} />
+            // Keyed by column: a new page updates the tiles in place instead of unmounting and building them again.
+            <UbinProduk key={i} produk={p} sel={sel} luas={luas} stokMinus={stokMinus} tolakRugi={tolakRugi} onPress={onPress} />
           ) : (
-            <View key={`kosong-${i}`} style={{ width: sel || undefined, flex: sel ? undefined : 1 }} />
+            <View key={i} style={{ width: sel || undefined, flex: sel ? undefined : 1 }} />
           ),
         )}
       </View>

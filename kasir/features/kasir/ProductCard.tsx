@@ -42,7 +42,11 @@ export const ProductCard = memo(function ProductCard({
   onPress: (p: BarisProduk, qty?: number) => void;
 }) {
   const w = useColors();
-  const [gambarGagal, setGambarGagal] = useState(false);
+  // The failed picture is remembered by its address: the grid hands a tile to another product on a new page,
+  // and that product's own picture gets its own try.
+  const alamatGambar = `${produk.avatar ?? ''}|${produk.avatar_thumb_url ?? ''}`;
+  const [gagalUntuk, setGagalUntuk] = useState<string | null>(null);
+  const gambarGagal = gagalUntuk === alamatGambar;
   const nama = produk.nama || produk.kode;
   const skala = Number(produk.skala_qty) || 1;
   const sisa = Math.max(0, produk.sisa - terpakai);
@@ -73,7 +77,7 @@ export const ProductCard = memo(function ProductCard({
         style={{ height: tinggiGambar, borderRadius: 12, overflow: 'hidden' }}
       >
         {sumber ? (
-          <Image source={sumber} style={{ width: '100%', height: '100%' }} resizeMode="cover" onError={() => setGambarGagal(true)} accessibilityIgnoresInvertColors />
+          <Image source={sumber} style={{ width: '100%', height: '100%' }} resizeMode="cover" onError={() => setGagalUntuk(alamatGambar)} accessibilityIgnoresInvertColors />
         ) : (
           <Txt v="judulBagian" className="text-primary-600" style={{ fontSize: besar ? 28 : 24, lineHeight: besar ? 34 : 30 }}>
             {initialsFromName(nama)}
