@@ -136,6 +136,8 @@ const BarisKeranjang = memo(function BarisKeranjang({
           placeholder="Catatan untuk dapur (mis. less sugar)"
           maxLength={120}
           ringkas
+          // Compact like the line's other fields, but a sentence reads from the left.
+          style={{ textAlign: 'left' }}
         />
       ) : null}
       <View className="flex-row items-center" style={{ gap: 8, flexWrap: 'wrap' }}>
