@@ -46,16 +46,16 @@ export function LayarPembayaran() {
   const hak = useHakJual();
   const user = useAuthStore((s) => s.user);
   const profil = useReceiptStore();
-  const s = useCartStore();
-  const t = s.totals();
-  const rows = useCartSummaryRows();
   const [metode, setMetode] = useState<string[]>([...METODE_BAWAAN]);
   const [qris, setQris] = useState<{ url: string; label?: string } | null>(null);
   const [pilihTanggal, setPilihTanggal] = useState(false);
   const [mencetak, setMencetak] = useState(false);
   const [mencetakDapur, setMencetakDapur] = useState(false);
   const [membukaLaci, setMembukaLaci] = useState(false);
-  const { bayar, sibuk, sukses, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
+  const { bayar, siapkanNota, sibuk, sukses, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
+  const s = useCartStore();
+  const t = s.totals();
+  const rows = useCartSummaryRows();
   const tunai = isCashMethod(s.paymentMethod);
 
   // The amount takes the keys each time the screen is shown, not only when it is first built: WebKitGTK
@@ -71,9 +71,11 @@ export function LayarPembayaran() {
     return () => clearTimeout(h);
   }, [fokus]);
 
-  // Set-up: the store's methods (the defaults when it has none) and its QRIS picture.
+  // Set-up: the store's methods (the defaults when it has none), its QRIS picture, and the numbers the sale
+  // will be numbered from.
   useEffect(() => {
     if (!fokus) return;
+    siapkanNota();
     getPaymentMethods()
       .then((m) => {
         if (!m.length) return;
@@ -85,7 +87,7 @@ export function LayarPembayaran() {
     getSyncMeta(QRIS_META_KEY)
       .then((v) => setQris(parseStoreQris(v)))
       .catch(() => setQris(null));
-  }, [fokus]);
+  }, [fokus, siapkanNota]);
 
   // A method that is not cash is paid exactly.
   useEffect(() => {

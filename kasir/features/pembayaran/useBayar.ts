@@ -1,7 +1,7 @@
 // The pay sequence: fold, number, queue, then the success record; the sale reaches the server from the queue.
 import { useCallback, useRef, useState } from 'react';
 import { haptics, useToast } from '@/components/kit';
-import { getLastNota, getNotaLokalTerakhir, insertPendingTransaction, setLastNota } from '@/lib/db';
+import { bacaDasarNota, type DasarNota } from '@/lib/db';
 import { getCashSessionId, getSeatNo } from '@/lib/perangkat';
 import { isOnline } from '@/lib/sync/penuh';
 import { syncPendingTransactions } from '@/lib/sync/kirim';
@@ -11,7 +11,8 @@ import { isCashMethod } from '@/features/cetak/printerService';
 import { uraikanKeranjang } from '@/features/keranjang/lipat';
 import { useCartStore } from '@/features/keranjang/useCartStore';
 import { barisStrukDari, namaKasir, susunCheckoutPayload, tiketDapurDari, transaksiStrukDari } from './logika';
-import { awalanNota, generateNota } from './nota';
+import { awalanNota } from './nota';
+import { nomoriDanSimpan } from './simpan';
 
 export const PESAN_GAGAL_SIMPAN = 'Gagal menyimpan transaksi. Coba lagi.';
 export const PESAN_RESEP_OFFLINE = 'Penebusan resep butuh koneksi internet. Lepas resep atau tunggu online.';
@@ -33,6 +34,14 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
   const [sukses, setSukses] = useState<RekamanSukses | null>(null);
   const ref = useRef(o);
   ref.current = o;
+  // The numbers the next sale is made from, read while the cashier is still counting the money; the write
+  // checks that they are still the stored ones.
+  const dasarDulu = useRef<Promise<DasarNota | null> | null>(null);
+  const siapkanNota = useCallback(() => {
+    dasarDulu.current = getSeatNo()
+      .then((kursi) => bacaDasarNota(awalanNota(new Date(), kursi)))
+      .catch(() => null);
+  }, []);
 
   const bayar = useCallback(async () => {
     // One payment at a time: F9 pressed twice, Enter and the button together all make one sale.
@@ -56,13 +65,15 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
       try {
         const kini = new Date();
         const kursi = await getSeatNo();
-        const awalan = awalanNota(kini, kursi);
-        const [terakhir, lokal] = await Promise.all([getLastNota(), getNotaLokalTerakhir(awalan)]);
-        const nota = generateNota([terakhir, lokal], kini, kursi);
-        const transactionId = `${nota}-${Date.now()}`;
-        const payload = susunCheckoutPayload({ keranjang: s, total: t, baris: lipat.baris, nota, transactionId, sesiId: await getCashSessionId(), kini });
-        await insertPendingTransaction(transactionId, nota, payload, payload.createdAt);
-        await setLastNota(nota);
+        const dasar = await dasarDulu.current;
+        dasarDulu.current = null;
+        const sesiId = await getCashSessionId();
+        const { nota, payload } = await nomoriDanSimpan({
+          kini,
+          kursi,
+          dasar,
+          susun: (nota, transactionId) => susunCheckoutPayload({ keranjang: s, total: t, baris: lipat.baris, nota, transactionId, sesiId, kini }),
+        });
         const kasir = namaKasir(ref.current.namaPengguna);
         const transaksi = transaksiStrukDari(payload, { nota, kasir, createdAt: payload.createdAt, pelanggan: s.customerName });
         setSukses({
@@ -91,5 +102,5 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
     }
   }, [toast]);
 
-  return { bayar, sibuk, sukses, lupakanSukses: () => setSukses(null) };
+  return { bayar, siapkanNota, sibuk, sukses, lupakanSukses: () => setSukses(null) };
 }

@@ -2,6 +2,7 @@
 import { transactionTotalFromJson } from '../qty/totalTransaksi';
 import type { Langkah, Nilai } from './pelaksana';
 import { antre, antreTulis, potong, semua, tanda, type PenjagaTulis } from './inti';
+import { GalatSql } from './saluran';
 import { META_PANGKAS_TERAKHIR, bacaMeta } from './meta';
 import { QUEUE_TABLES, type TabelAntrean } from './skema';
 import { SYARAT_DIKIRIM_MANUAL, SYARAT_DIKIRIM_PUTARAN, waktuSyarat } from './syaratAntrean';
@@ -344,17 +345,65 @@ export function getTodayStats(now: Date = new Date()): Promise<{ count: number; 
   });
 }
 
+const SQL_NOTA_LOKAL =
+  'SELECT nota FROM pending_transactions WHERE substr(nota, 1, length(?1)) = ?1 ORDER BY length(nota) DESC, nota DESC LIMIT 1';
+
 export function getNotaLokalTerakhir(awalan: string): Promise<string | null> {
-  return antre(
-    async (db) =>
-      (
-        await semua<{ nota: string }>(
-          db,
-          'SELECT nota FROM pending_transactions WHERE substr(nota, 1, length(?1)) = ?1 ORDER BY length(nota) DESC, nota DESC LIMIT 1',
-          [awalan],
-        )
-      )[0]?.nota ?? null,
-  );
+  return antre(async (db) => (await semua<{ nota: string }>(db, SQL_NOTA_LOKAL, [awalan]))[0]?.nota ?? null);
+}
+
+/** What the next sale number of a prefix is made from: the server's last number and the highest queued one. */
+export interface DasarNota {
+  awalan: string;
+  terakhir: string | null;
+  lokal: string | null;
+}
+
+const SQL_NOTA_TERAKHIR = "SELECT value FROM sync_meta WHERE key = 'last_nota'";
+
+/** Both numbers in one read. */
+export function bacaDasarNota(awalan: string): Promise<DasarNota> {
+  return antre(async (db) => {
+    const r = (await db.sql(`SELECT (${SQL_NOTA_TERAKHIR}) AS terakhir, (${SQL_NOTA_LOKAL}) AS lokal`, [awalan])).rows[0];
+    return { awalan, terakhir: (r?.terakhir as string | null) ?? null, lokal: (r?.lokal as string | null) ?? null };
+  });
+}
+
+export const PESAN_NOTA_BASI = 'Nomor nota terakhir sudah berubah sejak dibaca; nota disusun ulang.';
+
+/** The numbers a sale was numbered from are no longer the stored ones; nothing was written. */
+export class NotaBasi extends Error {
+  override name = 'NotaBasi';
+}
+
+/**
+ * Queues a counter sale and records its number as the last one, in one transaction, and only while the
+ * numbers it was made from (`dasar`, perhaps read well before) are still the stored ones: a catalogue pull
+ * or another tab may have moved them since. Then `NotaBasi`, and neither the row nor the number is written.
+ */
+export function simpanPenjualan(
+  dasar: DasarNota,
+  jual: { id: string; nota: string; payload: unknown; createdAt: string },
+): Promise<void> {
+  return antre(async (db) => {
+    try {
+      await db.tx([
+        {
+          sql: `SELECT 1 WHERE (${SQL_NOTA_TERAKHIR}) IS ?2 AND (${SQL_NOTA_LOKAL}) IS ?3`,
+          params: [dasar.awalan, dasar.terakhir, dasar.lokal],
+          wajibAda: PESAN_NOTA_BASI,
+        },
+        {
+          sql: "INSERT INTO pending_transactions (id, nota, data, status, created_at) VALUES (?, ?, ?, 'PENDING', ?)",
+          params: [jual.id, jual.nota, json(jual.payload), jual.createdAt],
+        },
+        { sql: "INSERT OR REPLACE INTO sync_meta (key, value) VALUES ('last_nota', ?)", params: [jual.nota] },
+      ]);
+    } catch (e) {
+      if (e instanceof GalatSql && e.message === PESAN_NOTA_BASI) throw new NotaBasi(e.message);
+      throw e;
+    }
+  });
 }
 
 // ---- drop a DEAD row ----

@@ -4,19 +4,23 @@ import { storageKeys } from '../api/config';
 import { ambilAman, hapusAman, padaHapus, simpanAman } from '../kv/penyimpan';
 
 let seatNo: number | null = null;
+// A device without a seat is the common case: remember that it has none rather than reading the sealed
+// value again at every sale.
+let seatDibaca = false;
 let kasSesi: string | null = null;
 let kasSesiDibaca = false;
 
 export async function getSeatNo(): Promise<number | null> {
-  if (seatNo !== null) return seatNo;
+  if (seatDibaca) return seatNo;
   const t = await ambilAman(storageKeys.SEAT_NO);
-  if (t === null || !/^\s*-?\d+\s*$/.test(t)) return null;
-  seatNo = Number(t);
+  seatNo = t === null || !/^\s*-?\d+\s*$/.test(t) ? null : Number(t);
+  seatDibaca = true;
   return seatNo;
 }
 
 export async function setSeatNo(n: number | null): Promise<void> {
   seatNo = n;
+  seatDibaca = true;
   if (n === null) {
     await hapusAman(storageKeys.SEAT_NO).catch(() => {});
     return;
@@ -40,6 +44,7 @@ export async function setCashSessionId(id: string | null): Promise<void> {
 
 padaHapus(storageKeys.SEAT_NO, () => {
   seatNo = null;
+  seatDibaca = false;
 });
 padaHapus(storageKeys.KAS_SESI_ID, () => {
   kasSesi = null;
