@@ -1,5 +1,5 @@
 // The pay sequence: fold, number, queue, then the success record; the sale reaches the server from the queue.
-import { useCallback, useRef, useState } from 'react';
+import { startTransition, useCallback, useRef, useState } from 'react';
 import { haptics, useToast } from '@/components/kit';
 import { bacaDasarNota, type DasarNota } from '@/lib/db';
 import { getCashSessionId, getSeatNo } from '@/lib/perangkat';
@@ -16,6 +16,24 @@ import { nomoriDanSimpan } from './simpan';
 
 export const PESAN_GAGAL_SIMPAN = 'Gagal menyimpan transaksi. Coba lagi.';
 export const PESAN_RESEP_OFFLINE = 'Penebusan resep butuh koneksi internet. Lepas resep atau tunggu online.';
+
+/** After the next frame is drawn; a page that draws no frames (hidden) gets it after a short wait all the same. */
+function setelahDigambar(fn: () => void): void {
+  let sudah = false;
+  const sekali = () => {
+    if (sudah) return;
+    sudah = true;
+    fn();
+  };
+  const cadangan = setTimeout(sekali, 250);
+  if (typeof requestAnimationFrame !== 'function') return;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      clearTimeout(cadangan);
+      sekali();
+    }, 0),
+  );
+}
 
 export interface RekamanSukses {
   nota: string;
@@ -50,7 +68,9 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
     const t = s.totals();
     if (!ref.current.bolehBayar || s.items.length === 0 || s.paymentAmount < t.grandTotal) return;
     jalan.current = true;
-    setSibuk(true);
+    // Drawn after the sale's write is on its way, not before it: the key's own update would render the
+    // screen ahead of everything else, and the write would wait for that render.
+    startTransition(() => setSibuk(true));
     try {
       if (s.resep && !(await isOnline().catch(() => false))) {
         toast.show(PESAN_RESEP_OFFLINE, 'error');
@@ -87,10 +107,13 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
         });
         useCartStore.getState().clearCart();
         haptics.success();
-        // The sale is safe in the queue; sending it is the queue's business and never holds the cashier.
-        void isOnline()
-          .then((on) => (on ? syncPendingTransactions() : null))
-          .catch((e) => console.warn('[bayar] sinkron latar gagal', e));
+        // The sale is safe in the queue; sending it is the queue's business and never holds the cashier. It
+        // starts once the dialog is drawn, so that its work does not hold the frame that shows it.
+        setelahDigambar(() =>
+          void isOnline()
+            .then((on) => (on ? syncPendingTransactions() : null))
+            .catch((e) => console.warn('[bayar] sinkron latar gagal', e)),
+        );
       } catch (e) {
         console.error('[bayar] transaksi tidak tersimpan', e);
         haptics.error();
