@@ -118,6 +118,11 @@ test('a counter sale on the demo store: wedge scans, quick entry, weight, option
   // This page's own queue: F9 twice made one sale. (The stand-in's list is shared with the other tests' pages.)
   expect((await antrean(page)).map((r) => r.nota)).toEqual([nota]);
   expect((await keranjang(page))).toEqual([]);
+  // Behind the dialog the screen still shows the sale just paid, not the cart the store now holds (empty).
+  const layar = page.getByTestId('layar-pembayaran');
+  await expect(layar.getByText('Belum ada item')).toHaveCount(0);
+  await expect(layar.getByText('Keranjang kosong')).toHaveCount(0);
+  await expect(layar.getByTestId('cart-total')).toContainText(c.grandTotal.toLocaleString('id-ID'));
 
   // The queue sends it once; the stand-in holds exactly what the cart charged.
   const milikNota = async () => (await penjualan(q)).filter((s) => s.clientNota === nota);

@@ -17,7 +17,7 @@ import { tampilDariWire } from '@/lib/qty';
 import { isCashMethod, printerService, PESAN_TANPA_PRINTER } from '@/features/cetak/printerService';
 import { toPrinterStore } from '@/features/cetak/profil';
 import { useReceiptStore } from '@/features/cetak/useReceiptStore';
-import { CartSection, CartShell, useCartSummaryRows } from '@/features/keranjang/CartShell';
+import { CartSection, CartShell, ringkasanDari } from '@/features/keranjang/CartShell';
 import { klaimDiskonLoyalitas } from '@/features/keranjang/hitung';
 import { useCartStore } from '@/features/keranjang/useCartStore';
 import { useHakJual } from '@/features/kasir/hak';
@@ -53,9 +53,11 @@ export function LayarPembayaran() {
   const [mencetakDapur, setMencetakDapur] = useState(false);
   const [membukaLaci, setMembukaLaci] = useState(false);
   const { bayar, siapkanNota, sibuk, sukses, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
-  const s = useCartStore();
-  const t = s.totals();
-  const rows = useCartSummaryRows();
+  // Behind the success dialog the screen keeps showing the sale just paid: the store's cart is already empty.
+  const langsung = useCartStore();
+  const s = sukses?.keranjang ?? langsung;
+  const t = sukses?.totalKeranjang ?? langsung.totals();
+  const rows = ringkasanDari(t);
   const tunai = isCashMethod(s.paymentMethod);
 
   // The amount takes the keys each time the screen is shown, not only when it is first built: WebKitGTK

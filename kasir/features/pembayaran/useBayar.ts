@@ -9,7 +9,8 @@ import { pakaiPesananCounter } from '@/features/cetak/pesanan';
 import type { KitchenTicket, KitchenTicketItem, ReceiptItem, ReceiptTransaction } from '@/features/cetak/jenis';
 import { isCashMethod } from '@/features/cetak/printerService';
 import { uraikanKeranjang } from '@/features/keranjang/lipat';
-import { useCartStore } from '@/features/keranjang/useCartStore';
+import type { TotalKeranjang } from '@/features/keranjang/hitung';
+import { useCartStore, type CartStore } from '@/features/keranjang/useCartStore';
 import { barisStrukDari, namaKasir, susunCheckoutPayload, tiketDapurDari, transaksiStrukDari } from './logika';
 import { awalanNota } from './nota';
 import { nomoriDanSimpan } from './simpan';
@@ -43,6 +44,9 @@ export interface RekamanSukses {
   baris: ReceiptItem[];
   tunai: boolean;
   tiket: { header: KitchenTicket; lines: KitchenTicketItem[] } | null;
+  /** The cart as it was paid, with its totals: what the screen shows behind the dialog once the store is empty. */
+  keranjang: CartStore;
+  totalKeranjang: TotalKeranjang;
 }
 
 export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; layananMejaMode: string | null }) {
@@ -104,6 +108,8 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
           baris: barisStrukDari(payload),
           tunai: isCashMethod(payload.paymentMethod),
           tiket: pakaiPesananCounter(ref.current.layananMejaMode) ? tiketDapurDari(payload, kasir) : null,
+          keranjang: s,
+          totalKeranjang: t,
         });
         useCartStore.getState().clearCart();
         haptics.success();
