@@ -6,28 +6,16 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 probe="${1:?usage: wine-print.sh <print_probe.exe>}"
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wine" ] && [ -x "$wineserver" ] || { echo "SKIPPED: wine64 not installed"; exit 0; }
-[ -f "$probe" ] || { echo "SKIPPED: no cross-compiled probe at $probe (mingw-w64 missing?)"; exit 0; }
-
-work="$(mktemp -d /tmp/kovra-wine-XXXXXX)"
-cleanup() {
-  # Only this prefix's wineserver (and with it the prefix's processes), then our cupsd by its pid.
-  WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true
-  bash "$here/cupsd.sh" stop "$work/cups" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+wine_at_exit() { bash "$here/cupsd.sh" stop "$work/cups"; }  # our cupsd, by its pid
+. "$here/../wine/prefix.sh"
+wine_prefix_open "$probe" print
 
 bash "$here/cupsd.sh" start "$work/cups" --default Kasir Kasir Dapur
 export CUPS_SERVER="$work/cups/cups.sock" CUPS_SERVERROOT="$work/cups/client"
-export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset LPDEST PRINTER DISPLAY WAYLAND_DISPLAY
-mkdir -p "$HOME"
+unset LPDEST PRINTER
 
 start=$(date +%s.%N)
-timeout 180 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; echo "wineboot failed"; exit 1; }
+wine_prefix_boot
 echo "wine prefix ready in $(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s"
 
 fail() { echo "FAIL: $*"; exit 1; }

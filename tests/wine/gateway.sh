@@ -7,24 +7,13 @@
 #   gateway.sh <gateway_probe.exe>
 set -euo pipefail
 probe="${1:?usage: gateway.sh <gateway_probe.exe>}"
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wine" ] && [ -x "$wineserver" ] || { echo "SKIPPED: wine64 not installed"; exit 0; }
-[ -f "$probe" ] || { echo "SKIPPED: no cross-compiled probe at $probe (mingw-w64 missing?)"; exit 0; }
-
-work="$(mktemp -d /tmp/kovra-wine-gw-XXXXXX)"
-cleanup() {
-  WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$HOME" "$work/a" "$work/b" "$work/r"
+. "$(dirname "${BASH_SOURCE[0]}")/prefix.sh"
+wine_prefix_open "$probe" gw
+wine_prefix_boot
+mkdir -p "$work/a" "$work/b" "$work/r"
 cp "$probe" "$work/gateway_probe.exe"
 cp "$probe" "$work/a/wa-gateway.exe"
 cp "$probe" "$work/b/wa-gateway.exe"
-timeout 180 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; echo "wineboot failed"; exit 1; }
 
 fail() { echo "FAIL: $*"; exit 1; }
 run() { timeout 90 "$wine" "$work/gateway_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }

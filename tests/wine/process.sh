@@ -6,23 +6,10 @@
 #   process.sh <process_probe.exe>
 set -euo pipefail
 probe="${1:?usage: process.sh <process_probe.exe>}"
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wine" ] && [ -x "$wineserver" ] || { echo "SKIPPED: wine64 not installed"; exit 0; }
-[ -f "$probe" ] || { echo "SKIPPED: no cross-compiled probe at $probe (mingw-w64 missing?)"; exit 0; }
-
-work="$(mktemp -d /tmp/kovra-wine-proc-XXXXXX)"
-cleanup() {
-  # Only this prefix's wineserver, and with it the prefix's processes.
-  WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$HOME"
+. "$(dirname "${BASH_SOURCE[0]}")/prefix.sh"
+wine_prefix_open "$probe" proc
+wine_prefix_boot
 cp "$probe" "$work/process_probe.exe"
-timeout 180 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; echo "wineboot failed"; exit 1; }
 
 fail() { echo "FAIL: $*"; exit 1; }
 run() { timeout 90 "$wine" "$work/process_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }

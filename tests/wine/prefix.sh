@@ -1,0 +1,29 @@
+# Sourced by the scripts that run a cross-compiled probe under wine64: a throw-away wine prefix of their own.
+#   wine_prefix_open <probe> <tag>   skips the test (exit 0, "SKIPPED: ...") without wine64 or the probe;
+#                                    sets work (a fresh folder) and removes it at exit, with the prefix's wineserver
+#   wine_prefix_boot                 points wine at $work/prefix with no display and boots it
+# A caller that has more to undo at exit defines wine_at_exit before it opens the prefix.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+
+wine_prefix_cleanup() {
+  # Only this prefix's wineserver, and with it the prefix's processes.
+  WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true
+  if declare -F wine_at_exit >/dev/null; then wine_at_exit || true; fi
+  rm -rf "$work"
+}
+
+wine_prefix_open() {
+  local probe="$1" tag="$2"
+  [ -x "$wine" ] && [ -x "$wineserver" ] || { echo "SKIPPED: wine64 not installed"; exit 0; }
+  [ -f "$probe" ] || { echo "SKIPPED: no cross-compiled probe at $probe (mingw-w64 missing?)"; exit 0; }
+  work="$(mktemp -d "/tmp/kovra-wine-$tag-XXXXXX")"
+  trap wine_prefix_cleanup EXIT
+}
+
+wine_prefix_boot() {
+  export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  mkdir -p "$HOME"
+  timeout 180 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; echo "wineboot failed"; exit 1; }
+}
