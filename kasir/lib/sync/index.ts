@@ -17,4 +17,5 @@ export {
   type StatusLogo,
 } from './katalog';
 export * from './penuh';
+export { aturPengulang, jadwalkanUlang, LEWAT_ULANG_MS, JEDA_COBA_LAGI_MS, type Pengulang } from './ulang';
 // useAutoSync lives in './useAutoSync' (it pulls in the UI runtime).

@@ -7,6 +7,7 @@ import * as db from '../db';
 import type { BarisAntrean, CaraKlaim, HasilKirim, TabelAntrean } from '../db';
 import { penolakan, resolveQueueOutcome, type JenisGagal } from './klasifikasi';
 import { adalahJenisTulis } from './status';
+import { jadwalkanUlang } from './ulang';
 
 export interface HasilPass {
   txSuccess: number;
@@ -41,13 +42,15 @@ function payloadAtauTolak(row: BarisAntrean): Record<string, unknown> {
   return p;
 }
 
-function hasilGagal(row: BarisAntrean, err: unknown): { hasil: HasilKirim; pesan: string; kind: JenisGagal } {
+function hasilGagal(row: BarisAntrean, err: unknown): { hasil: HasilKirim; pesan: string; kind: JenisGagal; ulang: string | null } {
   const lama = Number(row.retry_count) || 0;
   const o = resolveQueueOutcome(err, lama);
   return {
     hasil: { id: row.id, status: o.status, error: o.message, o: { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.retryCount > lama } },
     pesan: o.message,
     kind: o.kind,
+    // Only a failure that passes by itself is tried again on a timer (see ./ulang).
+    ulang: o.kind === 'RETRYABLE' && o.status === 'FAILED' ? o.nextAttemptAt : null,
   };
 }
 
@@ -73,6 +76,7 @@ async function kirimSatu(p: Pengirim, id: string, cara: CaraKlaim): Promise<Hasi
   if (!row) return { dikirim: false };
   let hasil: HasilKirim;
   let jawab: HasilSatu;
+  let ulang: string | null = null;
   try {
     const r = await p.kirim(row);
     hasil = { id, status: 'SYNCED', error: r.catatan ?? null, nomor: r.nomor };
@@ -80,9 +84,11 @@ async function kirimSatu(p: Pengirim, id: string, cara: CaraKlaim): Promise<Hasi
   } catch (e) {
     const g = hasilGagal(row, e);
     hasil = g.hasil;
+    ulang = g.ulang;
     jawab = { dikirim: true, success: false, error: g.pesan, kind: g.kind };
   }
   await db.tulisHasilKlaim(p.tabel, klaim, [hasil]);
+  jadwalkanUlang(ulang);
   return jawab;
 }
 
@@ -153,9 +159,11 @@ export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
     if (!rows.length) continue;
     // The batch's outcomes are written together, in one transaction.
     const hasil: HasilKirim[] = [];
+    const ulang: (string | null)[] = [];
     const gagal = (row: BarisAntrean, err: unknown) => {
       const g = hasilGagal(row, err);
       hasil.push(g.hasil);
+      ulang.push(g.ulang);
       txFailed++;
       return g.kind;
     };
@@ -187,6 +195,7 @@ export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
       }
     }
     await db.tulisHasilKlaim('pending_transactions', klaim, hasil);
+    for (const u of ulang) jadwalkanUlang(u);
     if (auth) break;
   }
   return { txSuccess, txFailed };

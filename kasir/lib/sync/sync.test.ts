@@ -43,6 +43,7 @@ import {
   PESAN_SEDANG_DIKIRIM,
   PESAN_SINKRON_TERLALU_LAMA,
   BATAS_SINKRON_MS,
+  aturPengulang,
 } from '.';
 import { setCachedAuthToken, setCachedStoreId } from '../api/request';
 
@@ -197,6 +198,72 @@ describe('counter sales', () => {
     const r = (await db.getTransactionById('N1-1'))!;
     expect([r.status, r.retry_count]).toEqual(['SYNCED', 0]);
     expect(useSyncStore.getState().kursi).toBe('ADA');
+  });
+});
+
+describe('a send that failed for a reason that passes', () => {
+  // Earlier tests' failures set the timer on the real clock.
+  beforeEach(() => aturPengulang(null));
+  afterEach(() => {
+    aturPengulang(null);
+    vi.restoreAllMocks();
+  });
+  const semuaDiterima = async (ps: any[]) => ({ results: ps.map((p) => ({ idempotencyKey: p.transactionId, ok: true, nota: 'S' + p.transactionId })) });
+
+  it.each([
+    ['no answer, one sale', new NetworkError(), 1, 'SYNCED'],
+    ['a server error, a batch', new ApiError('Bad Gateway', 502), 2, 'SYNCED'],
+    ['a refused right', new ApiError('Tidak berhak', 403), 1, 'FAILED'],
+    ['a refused sale', new ApiError('Harga tidak valid', 422), 1, 'DEAD'],
+  ] as const)('%s: sent again by itself when its wait runs out → %s', async (_, err, n, akhir) => {
+    vi.useFakeTimers();
+    vi.spyOn(Math, 'random').mockReturnValue(0.5); // a first failure's wait is then exactly 10 s
+    let runs = 0;
+    aturPengulang(() => {
+      runs++;
+      void performFullSync().catch(() => {});
+      return true;
+    });
+    for (let i = 1; i <= n; i++) await jual(i);
+    api.posApi.submitTransaction.mockRejectedValueOnce(err).mockResolvedValue({ nota: 'S' });
+    api.posApi.submitTransactionBatch.mockRejectedValueOnce(err).mockImplementation(semuaDiterima);
+    await syncPendingTransactions();
+    await vi.advanceTimersByTimeAsync(9_900);
+    expect(runs).toBe(0);
+    // Nothing else happens on this till: no sale, no reconnection, the periodic run minutes away.
+    await vi.advanceTimersByTimeAsync(1_000);
+    await tungguSyncSelesai();
+    expect(runs).toBe(akhir === 'SYNCED' ? 1 : 0);
+    expect((await db.getAllTransactions()).map((r) => r.status)).toEqual(Array(n).fill(akhir));
+    await vi.advanceTimersByTimeAsync(400_000);
+    expect(runs).toBe(akhir === 'SYNCED' ? 1 : 0);
+  });
+
+  it('a run already going when the wait runs out is asked again a second later; once the frame is gone no timer is left', async () => {
+    vi.useFakeTimers();
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    const asks: number[] = [];
+    const t0 = Date.now();
+    aturPengulang(() => {
+      asks.push(Date.now() - t0);
+      if (asks.length === 1) return false;
+      void performFullSync().catch(() => {});
+      return true;
+    });
+    await jual(1);
+    api.posApi.submitTransaction.mockRejectedValueOnce(new ApiError('Unavailable', 503)).mockRejectedValueOnce(new NetworkError());
+    await syncPendingTransactions();
+    await vi.advanceTimersByTimeAsync(12_000);
+    await tungguSyncSelesai();
+    // The second try failed too: its own wait (20 s) is timed from then.
+    expect(asks).toEqual([10_250, 11_250]);
+    const r = (await db.getTransactionById('N1-1'))!;
+    expect([r.status, r.retry_count]).toEqual(['FAILED', 2]);
+    aturPengulang(null);
+    api.posApi.submitTransaction.mockResolvedValue({ nota: 'S' });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(asks).toHaveLength(2);
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(2);
   });
 });
 

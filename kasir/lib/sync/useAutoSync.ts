@@ -5,6 +5,7 @@ import { APP_CONFIG } from '../api/config';
 import { getPendingCount } from '../db';
 import { keadaanOnline, langganOnline } from '../online/keadaan';
 import { performFullSync } from './penuh';
+import { aturPengulang } from './ulang';
 
 export const JEDA_AWAL_MS = 2_500;
 
@@ -34,6 +35,16 @@ export function useAutoSync(): { isOnline: boolean } {
       aktif.current = false;
     }
   });
+
+  // A row whose send failed for a passing reason is tried again when its wait runs out.
+  useEffect(() => {
+    aturPengulang(() => {
+      if (aktif.current) return false;
+      void jalan.current();
+      return true;
+    });
+    return () => aturPengulang(null);
+  }, []);
 
   // First sight online: once per mount, after a short pause; going offline meanwhile cancels it.
   useEffect(() => {
