@@ -19,6 +19,7 @@ const sinkron = vi.hoisted(() => {
       urutan.push('sync');
       return { txSuccess: 0, txFailed: 0 };
     },
+    tahanSinkronSampai: () => {},
   };
   return s;
 });

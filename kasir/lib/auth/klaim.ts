@@ -7,7 +7,7 @@ import {
   type OperasiKlaim,
 } from '../db';
 import { setCashSessionId } from '../perangkat/kursi';
-import { performFullSync } from '../sync/penuh';
+import { performFullSync, tahanSinkronSampai } from '../sync/penuh';
 
 // Wiping for another store also forgets the open cash-drawer session: it was the other store's. (The wipe
 // itself stays the database's own, which checks and wipes in one transaction.)
@@ -30,13 +30,18 @@ export function klaimUntukPilihan(storeId: string, tokoTersimpan: string | null,
   return klaimDataLokal(storeId, tokoTersimpan, op);
 }
 
-/** At a restore: data wiped for this store is fetched again at once. */
+/**
+ * At a restore: synchronisation waits for the claim (a pull begun before it settles could be wiped by it), and
+ * data wiped for this store is fetched again at once. The hold is in place when this returns.
+ */
 export async function klaimDataLokalSetelahRestore(
   storeId: string,
   tokoTersimpan: string | null,
   op: OperasiKlaim = operasiKlaimSesi,
 ): Promise<boolean> {
-  const disapu = await klaimDataLokal(storeId, tokoTersimpan, op);
+  const klaim = klaimDataLokal(storeId, tokoTersimpan, op);
+  tahanSinkronSampai(klaim);
+  const disapu = await klaim;
   if (disapu) void performFullSync().catch(() => {});
   return disapu;
 }

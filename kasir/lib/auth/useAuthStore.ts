@@ -366,6 +366,9 @@ export const useAuthStore = create<AuthState>((set, get) => {
       };
 
       if (userId) {
+        // The claim starts before the frame opens: the frame's first pull then waits for it instead of
+        // writing a catalogue that the claim may wipe.
+        const klaim = storeId ? klaimDataLokalSetelahRestore(storeId, storeId) : null;
         set({
           user: { id: userId, name: userName ?? '', email: '' },
           storeId: storeId || null,
@@ -373,17 +376,15 @@ export const useAuthStore = create<AuthState>((set, get) => {
           isAuthenticated: true,
           isLoading: false,
         });
+        void klaim?.catch(() => {
+          if (get().storeId === storeId) {
+            setCachedStoreId(null);
+            set({ storeId: null, storeName: null });
+          }
+        });
         if (storeId && !get().menuLevels) {
           const tersimpan = await bacaIzinTersimpan(storeId);
           if (tersimpan && !get().menuLevels && get().storeId === storeId) set(hakDari(tersimpan));
-        }
-        if (storeId) {
-          void klaimDataLokalSetelahRestore(storeId, storeId).catch(() => {
-            if (get().storeId === storeId) {
-              setCachedStoreId(null);
-              set({ storeId: null, storeName: null });
-            }
-          });
         }
         void tanyaServer()
           .then((adaToko) => (adaToko && masihSesiIni() ? get().refreshPermissions() : undefined))

@@ -75,6 +75,27 @@ export function jedaSync(v: boolean): void {
   dijeda = v;
 }
 
+let gerbangKlaim: Promise<void> | null = null;
+
+/**
+ * Holds every synchronisation and catalogue pull that starts before `klaim` settles until it has: the claim of
+ * the local data at a restore may wipe it, and the frame that the restore opens starts its first pull at once.
+ * A pull that wrote first would be wiped again (a till that finds nothing it scans until the next pull), and
+ * queue rows sent first might be another store's. Runs held by a claim that refused the store fail with it.
+ */
+export function tahanSinkronSampai(klaim: Promise<unknown>): void {
+  const ini = klaim.then(() => undefined);
+  gerbangKlaim = ini;
+  const lepas = () => {
+    if (gerbangKlaim === ini) gerbangKlaim = null;
+  };
+  ini.then(lepas, lepas);
+}
+
+async function lewatiGerbangKlaim(): Promise<void> {
+  if (gerbangKlaim) await gerbangKlaim;
+}
+
 export async function tungguSyncSelesai(): Promise<void> {
   // A pull queued behind the running one counts too: it would start after this answer otherwise.
   await Promise.allSettled([berjalan, tarikan, tarikanBerikut].filter(Boolean) as Promise<unknown>[]);
@@ -102,7 +123,9 @@ function tarikSatu(masihDiminta: () => boolean): Promise<void> {
 }
 
 function mulaiTarik(masihDiminta: () => boolean): Promise<void> {
-  const ini = tarikKatalog(masihDiminta).then(() => undefined);
+  const ini = lewatiGerbangKlaim()
+    .then(() => tarikKatalog(masihDiminta))
+    .then(() => undefined);
   tarikan = ini;
   const lepas = () => {
     if (tarikan === ini) tarikan = null;
@@ -112,7 +135,8 @@ function mulaiTarik(masihDiminta: () => boolean): Promise<void> {
 }
 
 async function putaran(henti: () => boolean): Promise<HasilPass> {
-  // A store switch began while this run waited for another tab's: it does not start now.
+  await lewatiGerbangKlaim();
+  // A store switch began while this run waited for another tab's or for the claim: it does not start now.
   if (dijeda) throw new Error(PESAN_JEDA);
   if (!(await isOnline())) throw new Error(PESAN_OFFLINE);
   const pos = await kirimAntreanPos(henti);
