@@ -4,17 +4,7 @@
 // print service does). Median and p95 per receipt, in Chromium (Debian's /usr/bin/chromium through
 // playwright-core) and in the shell's WebKitGTK (needs a display: run under xvfb-run). Usage:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/cetak-bench.mjs [chromium|webkitgtk|all]
-import { spawn } from 'node:child_process';
-import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const BUILD = process.env.BUILD_DIR ?? join(root, 'build');
-const APP = join(BUILD, 'app');
-const pilihan = process.argv[2] ?? 'all';
+import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tungguSampai } from './bersama.mjs';
 
 // Runs inside the page (a function body; the harness puts the printing module on window.__kovra).
 const SKRIP = `
@@ -65,95 +55,24 @@ for (let s = 0; s < 40; s++) {
 }
 return { receipt_50_lines_no_logo: stat(tanpa), receipt_50_lines_with_logo: stat(dengan), of_which_logo: stat(logoSaja), job_bytes_no_logo: bytes, logo_base64_chars: b64.length };`;
 
-function portBebas() {
-  return new Promise((ok, gagal) => {
-    const s = createServer();
-    s.once('error', gagal);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => ok(p));
-    });
-  });
-}
-
-async function chromium() {
-  const { chromium } = await import(join(root, 'tests/node_modules/playwright-core/index.mjs'));
-  const home = mkdtempSync(join(tmpdir(), 'bench-qiro-'));
-  const q = spawn(join(APP, 'qiro'), [], { cwd: APP, env: { ...process.env, APPDATA: home, LOCALAPPDATA: home, QIRO_PORT: '0' } });
-  const url = await new Promise((ok) => q.stdout.on('data', (b) => { const m = /Siap\. (http\S+)/.exec(String(b)); if (m) ok(m[1]); }));
-  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium', args: ['--no-sandbox'] });
-  try {
+const chromium = () =>
+  denganChromium({}, async ({ url, browser }) => {
     const page = await browser.newPage();
     await page.addInitScript(() => localStorage.setItem('kovra_uji', '1'));
     await page.goto(`${url}/kasir/__uji-cetak`);
     await page.getByTestId('uji-siap').waitFor({ state: 'attached' });
-    return await page.evaluate((body) => new Function(`return (async () => {${body}})()`)(), SKRIP);
-  } finally {
-    await browser.close();
-    q.kill('SIGTERM');
-    rmSync(home, { recursive: true, force: true });
-  }
-}
+    return jalankanDiHalaman(page, SKRIP);
+  });
 
 async function webkitgtk() {
-  const dir = mkdtempSync(join(tmpdir(), 'bench-shell-'));
-  const app = join(dir, 'app');
-  for (const d of [app, join(dir, 'home'), join(dir, 'rt')]) mkdirSync(d, { recursive: true, mode: 0o700 });
-  copyFileSync(join(APP, 'qiro-desktop'), join(app, 'qiro-desktop'));
-  chmodSync(join(app, 'qiro-desktop'), 0o755);
-  symlinkSync(join(APP, 'qiro'), join(app, 'qiro'));
-  symlinkSync(join(APP, 'build'), join(app, 'build'));
-  const port = await portBebas();
-  const sock = join(dir, 'control.sock');
-  const env = {};
-  for (const [k, v] of Object.entries(process.env)) if (!/^(QIRO_|KOVRA_|XDG_)/.test(k) && !['APPDATA', 'LOCALAPPDATA', 'PROGRAMDATA', 'HOME'].includes(k)) env[k] = v;
-  Object.assign(env, { HOME: join(dir, 'home'), XDG_RUNTIME_DIR: join(dir, 'rt'), KOVRA_TEST_CONTROL: sock, QIRO_PORT: String(port), NO_AT_BRIDGE: '1', GTK_A11Y: 'none' });
-  const proc = spawn(join(app, 'qiro-desktop'), [], { env, cwd: dir, stdio: 'ignore' });
-  let soket;
-  for (let i = 0; i < 300 && !soket; i++) {
-    soket = await new Promise((ok) => { const s = connect(sock, () => ok(s)); s.once('error', () => ok(null)); });
-    if (!soket) await new Promise((r) => setTimeout(r, 100));
-  }
-  if (!soket) throw new Error('shell control channel did not open');
-  let buf = '';
-  let id = 0;
-  const tunggu = new Map();
-  soket.on('data', (b) => {
-    buf += b;
-    let nl;
-    while ((nl = buf.indexOf('\n')) >= 0) {
-      const m = JSON.parse(buf.slice(0, nl));
-      buf = buf.slice(nl + 1);
-      const w = tunggu.get(m.id);
-      tunggu.delete(m.id);
-      if (w) (m.ok ? w.ok(m.result) : w.gagal(new Error(JSON.stringify(m.error))));
-    }
-  });
-  const ctl = (cmd, a = {}) => new Promise((ok, gagal) => { const n = ++id; tunggu.set(n, { ok, gagal }); soket.write(JSON.stringify({ id: n, cmd, ...a }) + '\n'); });
-  const evaluasi = (script) => ctl('eval', { window: 'main', script });
+  const { url, ev, tutup } = await bukaShell();
   try {
-    for (let i = 0; ; i++) {
-      if ((await ctl('journal', { since: 0 })).some((e) => e.kind === 'page-loaded' && e.label === 'main')) break;
-      if (i > 600) throw new Error('main page did not load');
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    await evaluasi(`localStorage.setItem('kovra_uji', '1'); location.href = 'http://127.0.0.1:${port}/kasir/__uji-cetak'; return true`);
-    for (let i = 0; ; i++) {
-      if (await evaluasi('return Boolean(window.__kovra && window.__kovra.cetak)').catch(() => false)) break;
-      if (i > 300) throw new Error('harness did not load');
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    return await evaluasi(SKRIP);
+    await ev(`localStorage.setItem('kovra_uji', '1'); location.href = '${url}/kasir/__uji-cetak'; return true`);
+    await tungguSampai(() => ev('return Boolean(window.__kovra && window.__kovra.cetak)').catch(() => false), 300, 'harness did not load');
+    return await ev(SKRIP);
   } finally {
-    soket.destroy();
-    proc.kill('SIGTERM');
-    await new Promise((r) => proc.once('exit', r));
-    rmSync(dir, { recursive: true, force: true });
+    await tutup();
   }
 }
 
-const hasil = {};
-if (pilihan === 'chromium' || pilihan === 'all') hasil.chromium = await chromium();
-if (pilihan === 'webkitgtk' || pilihan === 'all') hasil.webkitgtk = await webkitgtk();
-console.log(JSON.stringify(hasil, null, 2));
-console.log('aim: a 50-line receipt under 1 ms without the logo, under 20 ms with it (median and p95)');
+await jalankan({ chromium, webkitgtk }, 'aim: a 50-line receipt under 1 ms without the logo, under 20 ms with it (median and p95)');

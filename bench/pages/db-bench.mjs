@@ -5,29 +5,9 @@
 // Runs in Chromium (Debian's /usr/bin/chromium through playwright-core) and in the shell's WebKitGTK (needs a
 // display: run under xvfb-run). Usage:
 //   BUILD_DIR=/work/main/build node bench/pages/db-bench.mjs [chromium|webkitgtk|all]
-import { spawn } from 'node:child_process';
-import { copyFileSync, chmodSync, mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tungguSampai } from './bersama.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const BUILD = process.env.BUILD_DIR ?? join(root, 'build');
-const APP = join(BUILD, 'app');
-const pilihan = process.argv[2] ?? 'all';
 const UKURAN = [10_000, 50_000];
-
-function portBebas() {
-  return new Promise((ok, gagal) => {
-    const s = createServer();
-    s.once('error', gagal);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => ok(p));
-    });
-  });
-}
 
 function produk(n) {
   const kata = ['Kopi', 'Teh', 'Gula', 'Susu', 'Roti', 'Sabun', 'Beras', 'Minyak', 'Mie', 'Kecap', 'Garam', 'Telur'];
@@ -104,87 +84,26 @@ hasil.sales_1000_s = +((performance.now() - t1) / 1000).toFixed(2);
 hasil.sales_terkirim = kirim.txSuccess;
 return hasil;`;
 
-async function chromium() {
-  const { chromium } = await import(join(root, 'tests/node_modules/playwright-core/index.mjs'));
-  const home = mkdtempSync(join(tmpdir(), 'bench-qiro-'));
-  const q = spawn(join(APP, 'qiro'), [], { cwd: APP, env: { ...process.env, APPDATA: home, LOCALAPPDATA: home, QIRO_PORT: '0', QIRO_TEST_CONTROL: '1' } });
-  const url = await new Promise((ok) => q.stdout.on('data', (b) => { const m = /Siap\. (http\S+)/.exec(String(b)); if (m) ok(m[1]); }));
-  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium', args: ['--no-sandbox'] });
-  try {
+const chromium = () =>
+  denganChromium({ env: { QIRO_TEST_CONTROL: '1' } }, async ({ url, browser }) => {
     const s = await seed(url);
     const page = await browser.newPage();
     await page.addInitScript(() => localStorage.setItem('kovra_uji', '1'));
     await page.goto(`${url}/kasir/__uji-db`);
     await page.getByTestId('uji-siap').waitFor({ state: 'attached' });
-    return await page.evaluate((body) => new Function(`return (async () => {${body}})()`)(), SKRIP(s.token, s.stores));
-  } finally {
-    await browser.close();
-    q.kill('SIGTERM');
-    rmSync(home, { recursive: true, force: true });
-  }
-}
+    return jalankanDiHalaman(page, SKRIP(s.token, s.stores));
+  });
 
 async function webkitgtk() {
-  const dir = mkdtempSync(join(tmpdir(), 'bench-shell-'));
-  const app = join(dir, 'app');
-  for (const d of [app, join(dir, 'home'), join(dir, 'rt')]) mkdirSync(d, { recursive: true, mode: 0o700 });
-  copyFileSync(join(APP, 'qiro-desktop'), join(app, 'qiro-desktop'));
-  chmodSync(join(app, 'qiro-desktop'), 0o755);
-  symlinkSync(join(APP, 'qiro'), join(app, 'qiro'));
-  symlinkSync(join(APP, 'build'), join(app, 'build'));
-  const port = await portBebas();
-  const sock = join(dir, 'control.sock');
-  const env = {};
-  for (const [k, v] of Object.entries(process.env)) if (!/^(QIRO_|KOVRA_|XDG_)/.test(k) && !['APPDATA', 'LOCALAPPDATA', 'PROGRAMDATA', 'HOME'].includes(k)) env[k] = v;
-  Object.assign(env, { HOME: join(dir, 'home'), XDG_RUNTIME_DIR: join(dir, 'rt'), KOVRA_TEST_CONTROL: sock, QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', NO_AT_BRIDGE: '1', GTK_A11Y: 'none' });
-  const proc = spawn(join(app, 'qiro-desktop'), [], { env, cwd: dir, stdio: 'ignore' });
-  let soket;
-  for (let i = 0; i < 300 && !soket; i++) {
-    soket = await new Promise((ok) => { const s = connect(sock, () => ok(s)); s.once('error', () => ok(null)); });
-    if (!soket) await new Promise((r) => setTimeout(r, 100));
-  }
-  if (!soket) throw new Error('shell control channel did not open');
-  let buf = '';
-  let id = 0;
-  const tunggu = new Map();
-  soket.on('data', (b) => {
-    buf += b;
-    let nl;
-    while ((nl = buf.indexOf('\n')) >= 0) {
-      const m = JSON.parse(buf.slice(0, nl));
-      buf = buf.slice(nl + 1);
-      const w = tunggu.get(m.id);
-      tunggu.delete(m.id);
-      if (w) (m.ok ? w.ok(m.result) : w.gagal(new Error(JSON.stringify(m.error))));
-    }
-  });
-  const ctl = (cmd, a = {}) => new Promise((ok, gagal) => { const n = ++id; tunggu.set(n, { ok, gagal }); soket.write(JSON.stringify({ id: n, cmd, ...a }) + '\n'); });
-  const evaluasi = (script) => ctl('eval', { window: 'main', script });
+  const { url, ev, tutup } = await bukaShell({ env: { QIRO_TEST_CONTROL: '1' } });
   try {
-    const url = `http://127.0.0.1:${port}`;
-    for (let i = 0; ; i++) {
-      if ((await ctl('journal', { since: 0 })).some((e) => e.kind === 'page-loaded' && e.label === 'main')) break;
-      if (i > 600) throw new Error('main page did not load');
-      await new Promise((r) => setTimeout(r, 100));
-    }
     const s = await seed(url);
-    await evaluasi(`localStorage.setItem('kovra_uji', '1'); location.href = '${url}/kasir/__uji-db'; return true`);
-    for (let i = 0; ; i++) {
-      if (await evaluasi('return Boolean(window.__kovra && window.__kovra.db)').catch(() => false)) break;
-      if (i > 300) throw new Error('harness did not load');
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    return await evaluasi(SKRIP(s.token, s.stores));
+    await ev(`localStorage.setItem('kovra_uji', '1'); location.href = '${url}/kasir/__uji-db'; return true`);
+    await tungguSampai(() => ev('return Boolean(window.__kovra && window.__kovra.db)').catch(() => false), 300, 'harness did not load');
+    return await ev(SKRIP(s.token, s.stores));
   } finally {
-    soket.destroy();
-    proc.kill('SIGTERM');
-    await new Promise((r) => proc.once('exit', r));
-    rmSync(dir, { recursive: true, force: true });
+    await tutup();
   }
 }
 
-const hasil = {};
-if (pilihan === 'chromium' || pilihan === 'all') hasil.chromium = await chromium();
-if (pilihan === 'webkitgtk' || pilihan === 'all') hasil.webkitgtk = await webkitgtk();
-console.log(JSON.stringify(hasil, null, 2));
-console.log('aim: sync 50k < 20 s, search p95 < 30 ms, scan p95 < 5 ms');
+await jalankan({ chromium, webkitgtk }, 'aim: sync 50k < 20 s, search p95 < 30 ms, scan p95 < 5 ms');

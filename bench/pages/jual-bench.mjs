@@ -7,17 +7,11 @@
 // Median and p95 per measure, in Chromium (Debian's /usr/bin/chromium through playwright-core, keys through
 // the browser's input) and in the shell's WebKitGTK (real X key events through xdotool). Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/jual-bench.mjs [chromium|webkitgtk|all]
-import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, symlinkSync } from 'node:fs';
-import { connect, createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, root, tidur, tungguSampai } from './bersama.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const BUILD = process.env.BUILD_DIR ?? join(root, 'build');
-const APP = join(BUILD, 'app');
-const pilihan = process.argv[2] ?? 'all';
 const N_PRODUK = Number(process.env.N_PRODUK ?? 50_000);
 const N_SCAN = Number(process.env.N_SCAN ?? 200);
 const N_BAYAR = Number(process.env.N_BAYAR ?? 100);
@@ -25,22 +19,10 @@ const N_CARI = Number(process.env.N_CARI ?? 60);
 const N_CETAK = Number(process.env.N_CETAK ?? 50);
 const TUNDA_CARI = 300;
 
-const tidur = (ms) => new Promise((r) => setTimeout(r, ms));
 const stat = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return { median_ms: +s[s.length >> 1].toFixed(1), p95_ms: +s[Math.min(s.length - 1, Math.floor(s.length * 0.95))].toFixed(1), n: s.length };
 };
-
-function portBebas() {
-  return new Promise((ok, gagal) => {
-    const s = createServer();
-    s.once('error', gagal);
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => ok(p));
-    });
-  });
-}
 
 async function seed(url) {
   const ujung = Date.now();
@@ -172,18 +154,8 @@ async function ukur(d) {
   return hasil;
 }
 
-function startQiro(home, extra = {}) {
-  const q = spawn(join(APP, 'qiro'), [], { cwd: APP, env: { ...process.env, APPDATA: home, LOCALAPPDATA: home, QIRO_PORT: '0', QIRO_TEST_CONTROL: '1', ...extra } });
-  return { q, url: new Promise((ok) => q.stdout.on('data', (b) => { const m = /Siap\. (http\S+)/.exec(String(b)); if (m) ok(m[1]); })) };
-}
-
-async function chromium() {
-  const { chromium } = await import(join(root, 'tests/node_modules/playwright-core/index.mjs'));
-  const home = mkdtempSync(join(tmpdir(), 'bench-jual-'));
-  const { q, url: u } = startQiro(home);
-  const url = await u;
-  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu'] });
-  try {
+const chromium = () =>
+  denganChromium({ awalan: 'bench-jual-', env: { QIRO_TEST_CONTROL: '1' }, args: ['--disable-gpu'] }, async ({ url, browser }) => {
     const isi = await seed(url);
     const page = await browser.newPage({ viewport: { width: 1280, height: 860 } });
     if (process.env.BENCH_LOG) {
@@ -197,7 +169,7 @@ async function chromium() {
       for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v);
     }, isi);
     await page.goto(`${url}/kasir/kasir`);
-    const ev = (body) => page.evaluate((b) => new Function(`return (async () => {${b}})()`)(), body);
+    const ev = (body) => jalankanDiHalaman(page, body);
     for (let i = 0; ; i++) {
       const n = await page.evaluate(async () => (await window.__kovraAkar?.db.getProductCount().catch(() => -1)) ?? -2).catch(() => -3);
       if (n >= N_PRODUK) break;
@@ -206,98 +178,45 @@ async function chromium() {
       await tidur(500);
     }
     await page.getByTestId('cari-kasir').waitFor();
-    return await ukur({
+    return ukur({
       nama: 'chromium',
       ev,
       ketik: (t) => page.keyboard.type(t),
       tombol: (k) => page.keyboard.press({ 'ctrl+a': 'Control+A', BackSpace: 'Backspace' }[k] ?? k),
     });
-  } finally {
-    await browser.close();
-    q.kill('SIGTERM');
-    rmSync(home, { recursive: true, force: true });
-  }
-}
+  });
 
 async function webkitgtk() {
-  const dir = mkdtempSync(join(tmpdir(), 'bench-jual-shell-'));
-  const app = join(dir, 'app');
-  for (const d of [app, join(dir, 'home'), join(dir, 'rt')]) mkdirSync(d, { recursive: true, mode: 0o700 });
-  copyFileSync(join(APP, 'qiro-desktop'), join(app, 'qiro-desktop'));
-  chmodSync(join(app, 'qiro-desktop'), 0o755);
-  symlinkSync(join(APP, 'qiro'), join(app, 'qiro'));
-  symlinkSync(join(APP, 'build'), join(app, 'build'));
   // A private CUPS with a capture queue: the receipt's bytes are timed to the moment they are complete there.
-  const cupsDir = join(dir, 'cups');
-  execFileSync('bash', [join(root, 'tests/cups/cupsd.sh'), 'start', cupsDir, '--default', 'Kasir', 'Kasir'], { stdio: 'pipe' });
-  const port = await portBebas();
-  const sock = join(dir, 'control.sock');
-  const env = {};
-  for (const [k, v] of Object.entries(process.env))
-    if (!/^(QIRO_|KOVRA_|XDG_|CUPS_)/.test(k) && !['APPDATA', 'LOCALAPPDATA', 'PROGRAMDATA', 'HOME', 'LPDEST', 'PRINTER'].includes(k)) env[k] = v;
-  Object.assign(env, {
-    HOME: join(dir, 'home'),
-    XDG_RUNTIME_DIR: join(dir, 'rt'),
-    KOVRA_TEST_CONTROL: sock,
-    QIRO_PORT: String(port),
-    QIRO_TEST_CONTROL: '1',
-    NO_AT_BRIDGE: '1',
-    GTK_A11Y: 'none',
-    CUPS_SERVER: join(cupsDir, 'cups.sock'),
-    CUPS_SERVERROOT: join(cupsDir, 'client'),
+  const cupsd = (...a) => execFileSync('bash', [join(root, 'tests/cups/cupsd.sh'), ...a], { stdio: 'pipe' });
+  const { dir, proc, url, ctl, ev, tutup } = await bukaShell({
+    awalan: 'bench-jual-shell-',
+    env: { QIRO_TEST_CONTROL: '1' },
+    siapkan: (dir) => {
+      const cupsDir = join(dir, 'cups');
+      cupsd('start', cupsDir, '--default', 'Kasir', 'Kasir');
+      return { CUPS_SERVER: join(cupsDir, 'cups.sock'), CUPS_SERVERROOT: join(cupsDir, 'client') };
+    },
+    bereskan: (dir) => cupsd('stop', join(dir, 'cups')),
   });
-  const proc = spawn(join(app, 'qiro-desktop'), [], { env, cwd: dir, stdio: 'ignore' });
-  let soket;
-  for (let i = 0; i < 300 && !soket; i++) {
-    soket = await new Promise((ok) => { const s = connect(sock, () => ok(s)); s.once('error', () => ok(null)); });
-    if (!soket) await tidur(100);
-  }
-  if (!soket) throw new Error('shell control channel did not open');
-  let buf = '';
-  let id = 0;
-  const menunggu = new Map();
-  soket.on('data', (b) => {
-    buf += b;
-    let nl;
-    while ((nl = buf.indexOf('\n')) >= 0) {
-      const m = JSON.parse(buf.slice(0, nl));
-      buf = buf.slice(nl + 1);
-      const w = menunggu.get(m.id);
-      menunggu.delete(m.id);
-      if (w) (m.ok ? w.ok(m.result) : w.gagal(new Error(JSON.stringify(m.error))));
-    }
-  });
-  const ctl = (cmd, a = {}) => new Promise((ok, gagal) => { const n = ++id; menunggu.set(n, { ok, gagal }); soket.write(JSON.stringify({ id: n, cmd, ...a }) + '\n'); });
-  const ev = (script) => ctl('eval', { window: 'main', script });
   const xdo = (...a) => execFileSync('xdotool', a, { encoding: 'utf8' }).trim();
   try {
-    const url = `http://127.0.0.1:${port}`;
-    for (let i = 0; ; i++) {
-      if ((await ctl('journal', { since: 0 })).some((e) => e.kind === 'page-loaded' && e.label === 'main')) break;
-      if (i > 600) throw new Error('main page did not load');
-      await tidur(100);
-    }
     await ctl('window', { label: 'main', op: 'unmaximize' });
     await ctl('window', { label: 'main', op: 'resize', width: 1280, height: 860, force: true });
     const isi = await seed(url);
-    for (let i = 0; !(await ev(`return location.pathname.endsWith('/onboarding')`).catch(() => false)); i++) {
-      if (i > 300) throw new Error('the intro did not show');
-      await tidur(100);
-    }
+    await tungguSampai(() => ev(`return location.pathname.endsWith('/onboarding')`).catch(() => false), 300, 'the intro did not show');
     await ev(`for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v); window.__lama = true; location.reload(); return true`).catch(() => null);
-    for (let i = 0; !(await ev(`return !window.__lama && !!window.__kovraAkar?.useAuthStore.getState().isAuthenticated`).catch(() => false)); i++) {
-      if (i > 600) throw new Error('no session after the reload');
-      await tidur(100);
-    }
+    await tungguSampai(() => ev(`return !window.__lama && !!window.__kovraAkar?.useAuthStore.getState().isAuthenticated`).catch(() => false), 600, 'no session after the reload');
     await ev(`window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
-    for (let i = 0; !(await ev(`return (await window.__kovraAkar.db.getProductCount()) >= ${N_PRODUK} && !!document.querySelector('[data-testid="cari-kasir"]')`).catch(() => false)); i++) {
-      if (i > 3000) throw new Error('catalogue not pulled');
-      await tidur(100);
-    }
+    await tungguSampai(
+      () => ev(`return (await window.__kovraAkar.db.getProductCount()) >= ${N_PRODUK} && !!document.querySelector('[data-testid="cari-kasir"]')`).catch(() => false),
+      3000,
+      'catalogue not pulled',
+    );
     const ids = xdo('search', '--onlyvisible', '--pid', String(proc.pid)).split('\n').filter(Boolean);
     const luas = (w) => { const g = /Geometry: (\d+)x(\d+)/.exec(xdo('getwindowgeometry', w)); return g ? +g[1] * +g[2] : 0; };
     xdo('windowfocus', '--sync', ids.sort((a, b) => luas(b) - luas(a))[0]);
-    const keluar = join(cupsDir, 'out', 'Kasir');
+    const keluar = join(dir, 'cups', 'out', 'Kasir');
     const jumlahJob = () => (existsSync(keluar) ? readdirSync(keluar).filter((f) => f.endsWith('.bin')).length : 0);
     return await ukur({
       nama: 'webkitgtk',
@@ -314,16 +233,8 @@ async function webkitgtk() {
       },
     });
   } finally {
-    soket.destroy();
-    proc.kill('SIGTERM');
-    await new Promise((r) => proc.once('exit', r));
-    execFileSync('bash', [join(root, 'tests/cups/cupsd.sh'), 'stop', cupsDir], { stdio: 'pipe' });
-    rmSync(dir, { recursive: true, force: true });
+    await tutup();
   }
 }
 
-const hasil = {};
-if (pilihan === 'chromium' || pilihan === 'all') hasil.chromium = await chromium();
-if (pilihan === 'webkitgtk' || pilihan === 'all') hasil.webkitgtk = await webkitgtk();
-console.log(JSON.stringify(hasil, null, 2));
-console.log('aim: scan p95 <= 50 ms, bayar p95 <= 150 ms, cetak <= 500 ms, cari <= 100 ms after the wait');
+await jalankan({ chromium, webkitgtk }, 'aim: scan p95 <= 50 ms, bayar p95 <= 150 ms, cetak <= 500 ms, cari <= 100 ms after the wait');
