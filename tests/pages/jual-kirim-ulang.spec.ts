@@ -33,6 +33,13 @@ test('a sale whose answer was lost is sent again by itself when its wait runs ou
 
     await expect.poll(async () => (await baris())?.status, { timeout: Math.max(0, tunda) + 10_000 }).toBe('SYNCED');
     expect((await penjualan(qiro)).filter((s) => s.clientNota === nota)).toHaveLength(1);
+
+    // The till sells on as before.
+    await page.getByTestId('produk-A1').click();
+    await page.getByTestId('lanjut-bayar').click();
+    await page.getByLabel('Jumlah bayar').press('Enter');
+    await page.keyboard.press('F9');
+    await expect(page.getByTestId('dialog-sukses')).toBeVisible();
   } finally {
     await clearFaults(qiro);
   }

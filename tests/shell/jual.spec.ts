@@ -298,18 +298,19 @@ test('quick entry, options and a discount; an answer lost on the way, sent once;
   await js(shell, `document.querySelector('[role="radio"][aria-label="Diskon nota 10 persen"]').click(); return true`);
   await tunggu(shell, `return window.__kovraAkar.useCartStore.getState().totals().grandTotal === 61200`, 'bill discount');
 
-  // The stand-in takes the sale but its answer never arrives: the row waits as failed, and the next sale's
-  // send carries it again; the stand-in recognises it and records it once.
+  // The stand-in takes the sale but its answer never arrives: the row waits as failed and, with nothing else
+  // happening on the till, is sent again once its wait runs out; the stand-in recognises it and records it once.
   await addFault(server, { path: '/api/mobile/pos/checkout*', mode: 'drop', times: 1 });
   const a = await bayarPas('the first sale');
   await expect.poll(() => status(a), { timeout: 20_000 }).toBe('FAILED');
   expect((await penjualan(server)).filter((s) => s.clientNota === a)).toHaveLength(1);
-  // Past the row's wait before the next try.
   const tunda = await js(shell, `return Date.parse((await window.__kovraAkar.db.getAllTransactions({})).find((r) => r.nota === ${JSON.stringify(a)}).next_attempt_at) - Date.now()`);
-  await new Promise((r) => setTimeout(r, Math.max(0, tunda) + 200));
+  await expect.poll(() => status(a), { timeout: Math.max(0, tunda) + 10_000 }).toBe('SYNCED');
   await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG003', t: '3' }); return true`);
   await tunggu(shell, ada('produk-BRG003'), 'roti found');
   await js(shell, klik('produk-BRG003'));
+  // The line is in the cart before F4 (a synchronisation that has just run may still hold the database).
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG003')`, 'roti in the cart');
   const a2 = await bayarPas('the next sale');
   await expect.poll(async () => [await status(a), await status(a2)], { timeout: 30_000 }).toEqual(['SYNCED', 'SYNCED']);
   const tercatat = (await penjualan(server)).filter((s) => s.clientNota === a);
