@@ -1,7 +1,7 @@
 // The cashier screen: the product grid from the local catalogue, quick entry and scanning, and the cart
 // beside it on wide windows (a bar that opens the cart screen on narrow ones).
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { Animated, Pressable, RefreshControl, TextInput, View, type LayoutChangeEvent } from 'react-native';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { Animated, Pressable, RefreshControl, TextInput, View, type LayoutChangeEvent, type NativeSyntheticEvent, type TextInputKeyPressEventData } from 'react-native';
 import { FlashList, type FlashListRef } from '@shopify/flash-list';
 import { useLocalSearchParams, useRouter } from 'expo-router';
 import { EmptyState, HeaderAction, ProductGridSkeleton, Screen, SearchBar, Txt, Uang, useKeadaanPeta, useToast } from '@/components/kit';
@@ -194,6 +194,53 @@ const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, s
 
 const kunciBaris = (r: Array<BarisProduk | null>, i: number) => (r[0] ? r[0].kode : `b${i}`);
 
+/**
+ * The search field's text, kept outside the screen's state: a typed key (a wedge scanner types a dozen a
+ * scan) redraws the field alone, and the screen hears of the text only as the search it asks for.
+ */
+export function buatTeksCari(awal = '') {
+  let nilai = awal;
+  const pendengar = new Set<() => void>();
+  return {
+    baca: () => nilai,
+    atur: (t: string) => {
+      if (t === nilai) return;
+      nilai = t;
+      for (const f of pendengar) f();
+    },
+    ikuti: (f: () => void) => {
+      pendengar.add(f);
+      return () => {
+        pendengar.delete(f);
+      };
+    },
+  };
+}
+type TeksCari = ReturnType<typeof buatTeksCari>;
+
+const KolomCari = memo(function KolomCari({
+  teksCari,
+  inputRef,
+  onKeyPress,
+}: {
+  teksCari: TeksCari;
+  inputRef: React.RefObject<TextInput | null>;
+  onKeyPress: (e: NativeSyntheticEvent<TextInputKeyPressEventData>) => void;
+}) {
+  const teks = useSyncExternalStore(teksCari.ikuti, teksCari.baca);
+  return (
+    <SearchBar
+      testID="cari-kasir"
+      inputRef={inputRef}
+      value={teks}
+      onChangeText={teksCari.atur}
+      placeholder="Cari barang atau scan barcode…"
+      padded={false}
+      onKeyPress={onKeyPress}
+    />
+  );
+});
+
 /** The screen map's count of cart lines, outside the screen's own renders. */
 function PetaKeranjang() {
   useKeadaanPeta('keranjang', useCartStore((s) => s.items.length));
@@ -213,7 +260,9 @@ export function LayarKasir() {
   const versi = useSyncStore((s) => s.catalogVersion);
   const t = useTambahBarang();
 
-  const [teks, setTeks] = useState('');
+  const [teksCari] = useState(() => buatTeksCari());
+  // The query of the text, set once the text has rested for the search's wait.
+  const [query, setQuery] = useState('');
   const [kategori, setKategori] = useState('all');
   const [daftarKategori, setDaftarKategori] = useState<string[]>([]);
   const [produk, setProduk] = useState<BarisProduk[]>([]);
@@ -230,7 +279,6 @@ export function LayarKasir() {
   const permintaan = useRef(0);
   const daftar = useRef<FlashListRef<Array<BarisProduk | null>>>(null);
 
-  const query = uraiEntriKasir(teks).query;
   const kolom = layout.productColumns;
   const luas = layout.isWide;
   const adaSheet = Boolean(t.satuanUntuk || t.opsiUntuk || pilihKategori || pindai);
@@ -290,9 +338,28 @@ export function LayarKasir() {
     [query, kategori, toast],
   );
 
-  // A new search 300 ms after the last change of the text or the category.
+  // A new search 300 ms after the last change of the text's query or of the category. The text's wait runs
+  // outside the screen's renders; the query arrives here when it is over.
   useEffect(() => {
-    const h = setTimeout(() => cari(0), TUNDA_CARI_MS);
+    let h: ReturnType<typeof setTimeout> | undefined;
+    let terakhir = uraiEntriKasir(teksCari.baca()).query;
+    const lepas = teksCari.ikuti(() => {
+      const q = uraiEntriKasir(teksCari.baca()).query;
+      if (q === terakhir) return;
+      terakhir = q;
+      clearTimeout(h);
+      h = setTimeout(() => setQuery(q), TUNDA_CARI_MS);
+    });
+    return () => {
+      clearTimeout(h);
+      lepas();
+    };
+  }, [teksCari]);
+  const kategoriLalu = useRef<string | null>(null);
+  useEffect(() => {
+    const tunggu = kategoriLalu.current !== kategori;
+    kategoriLalu.current = kategori;
+    const h = setTimeout(() => cari(0), tunggu ? TUNDA_CARI_MS : 0);
     return () => clearTimeout(h);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [query, kategori]);
@@ -307,7 +374,7 @@ export function LayarKasir() {
   }, [versi]);
 
   useEffect(() => {
-    if (typeof params.cari === 'string') setTeks(params.cari);
+    if (typeof params.cari === 'string') teksCari.atur(params.cari);
   }, [params.cari, params.t]);
 
   const ketukProduk = useCallback(
@@ -347,11 +414,11 @@ export function LayarKasir() {
 
   const kirimEntri = useCallback(
     async (fokusLagi: boolean) => {
-      const ok = await entriCepat(teks);
-      if (ok) setTeks('');
+      const ok = await entriCepat(teksCari.baca());
+      if (ok) teksCari.atur('');
       if (fokusLagi) cariRef.current?.focus();
     },
-    [entriCepat, teks],
+    [entriCepat, teksCari],
   );
 
   const hapusTerakhir = useCallback(() => {
@@ -361,6 +428,22 @@ export function LayarKasir() {
     s.removeItem(l);
     toast.show(pesanDihapus(l.nama), 'info');
   }, [toast]);
+
+  const kirimRef = useRef(kirimEntri);
+  kirimRef.current = kirimEntri;
+  const tekanKunci = useCallback(
+    (e: NativeSyntheticEvent<TextInputKeyPressEventData>) => {
+      const k = e.nativeEvent.key;
+      if (k === 'Enter') {
+        (e as unknown as Event).preventDefault();
+        void kirimRef.current(false);
+      } else if (k === 'Tab' && teksCari.baca().trim() && !(e.nativeEvent as unknown as { shiftKey?: boolean }).shiftKey) {
+        (e as unknown as Event).preventDefault();
+        void kirimRef.current(true);
+      }
+    },
+    [teksCari],
+  );
 
   const keBayar = useCallback(() => {
     if (useCartStore.getState().items.length && hak.checkout) router.push('/(app)/payment');
@@ -445,7 +528,7 @@ export function LayarKasir() {
           descriptionMenyaring="Coba kata kunci lain"
           resetLabel="Hapus pencarian"
           onReset={() => {
-            setTeks('');
+            teksCari.atur('');
             setKategori('all');
           }}
           action={hak.levelBarang >= 2 ? { label: 'Tambah Barang', onPress: () => router.push('/(app)/product-form' as never) } : undefined}
@@ -488,24 +571,7 @@ export function LayarKasir() {
           <View style={{ paddingHorizontal: 12, paddingTop: 12, paddingBottom: 6, gap: 6 }}>
             <View style={{ flexDirection: 'row', gap: 8, alignItems: 'center' }}>
               <View style={{ flex: 1 }}>
-                <SearchBar
-                  testID="cari-kasir"
-                  inputRef={cariRef}
-                  value={teks}
-                  onChangeText={setTeks}
-                  placeholder="Cari barang atau scan barcode…"
-                  padded={false}
-                  onKeyPress={(e) => {
-                    const k = e.nativeEvent.key;
-                    if (k === 'Enter') {
-                      (e as unknown as Event).preventDefault();
-                      void kirimEntri(false);
-                    } else if (k === 'Tab' && teks.trim() && !(e.nativeEvent as unknown as { shiftKey?: boolean }).shiftKey) {
-                      (e as unknown as Event).preventDefault();
-                      void kirimEntri(true);
-                    }
-                  }}
-                />
+                <KolomCari teksCari={teksCari} inputRef={cariRef} onKeyPress={tekanKunci} />
               </View>
               <CategoryFilterButton kategori={kategori} onPress={() => setPilihKategori(true)} />
             </View>
