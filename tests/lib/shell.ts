@@ -3,10 +3,22 @@
 import { test as base } from '@playwright/test';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
-import { connect, type Socket } from 'node:net';
+import { connect, createServer, type Socket } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { APP_DIR, QIRO, SHELL, WA_GATEWAY } from './paths';
+
+/** A loopback port free right now, for a shell (or a server it starts) that must use a known port. */
+export function portBebas(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const p = (s.address() as { port: number }).port;
+      s.close(() => resolve(p));
+    });
+  });
+}
 
 export type JournalEntry = { seq: number; kind: string; ms: number; [key: string]: any };
 export type Exit = { code: number | null; signal: NodeJS.Signals | null };

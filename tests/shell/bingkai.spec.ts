@@ -1,21 +1,9 @@
 // The cashier pages' root and frame inside the real shell (WebKitGTK): signing in opens the frame, a reload
 // and deep links land in the right place, guarded routes are refused, and the screens are shot for review.
 import { expect } from '@playwright/test';
-import { createServer } from 'node:net';
-import { test, type Shell } from '../lib/shell';
+import { portBebas, test, type Shell } from '../lib/shell';
 import { addFault, clearFaults, seedQiro, setRights } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
-
-function portBebas(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = (s.address() as { port: number }).port;
-      s.close(() => resolve(p));
-    });
-  });
-}
 
 const ada = (s: Shell, testId: string) =>
   s.evaluate('main', `return Boolean(document.querySelector('[data-testid="${testId}"]'));`).catch(() => false);

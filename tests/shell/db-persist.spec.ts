@@ -1,7 +1,6 @@
 // The pages' local database in the shell's web view (WebKitGTK): what a page writes is there after a restart.
 import { expect, test } from '@playwright/test';
-import { createServer } from 'node:net';
-import { Shell } from '../lib/shell';
+import { portBebas, Shell } from '../lib/shell';
 
 let shells: Shell[] = [];
 test.afterEach(async () => {
@@ -11,17 +10,6 @@ test.afterEach(async () => {
 });
 
 // The database belongs to the page's origin, so both runs must serve the pages on the same port.
-function portBebas(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = (s.address() as { port: number }).port;
-      s.close(() => resolve(p));
-    });
-  });
-}
-
 async function bukaUjiDb(shell: Shell) {
   await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');
   await shell.evaluate('main', "localStorage.setItem('kovra_uji', '1'); location.href = location.origin + '/kasir/__uji-db'; return true");

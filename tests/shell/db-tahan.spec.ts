@@ -2,8 +2,7 @@
 // calls in bounded time, a worker that dies in the middle of a send is replaced, and the queued sales still reach
 // the server once.
 import { expect, test } from '@playwright/test';
-import { createServer } from 'node:net';
-import { Shell } from '../lib/shell';
+import { portBebas, Shell } from '../lib/shell';
 
 let shell: Shell | null = null;
 test.afterEach(async () => {
@@ -11,17 +10,6 @@ test.afterEach(async () => {
   shell?.cleanup();
   shell = null;
 });
-
-function portBebas(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = (s.address() as { port: number }).port;
-      s.close(() => resolve(p));
-    });
-  });
-}
 
 test('a silent or dying database worker is replaced, and queued sales reach the server once', async () => {
   const port = await portBebas();

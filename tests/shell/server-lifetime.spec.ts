@@ -1,19 +1,10 @@
 // The server lives no longer than the shell that started it, however the shell ends.
 import { expect } from '@playwright/test';
-import { createServer } from 'node:net';
-import { test, serverPids, isAlive } from '../lib/shell';
-
-async function freePort(): Promise<number> {
-  const server = createServer();
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const port = (server.address() as { port: number }).port;
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
+import { test, serverPids, isAlive, portBebas } from '../lib/shell';
 
 test('a shell killed outright leaves no server behind, and the next start opens the main window', async ({ launch }) => {
   // A fixed port, as the real server has: a server left behind would hold it against the next start.
-  const port = await freePort();
+  const port = await portBebas();
   const env = { QIRO_PORT: String(port) };
   const first = await launch({ env });
   await first.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page');

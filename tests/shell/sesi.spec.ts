@@ -4,25 +4,13 @@
 // who sees nothing of the first. On the way every account screen is shot, light and dark, at phone, tablet
 // and desktop widths.
 import { expect } from '@playwright/test';
-import { createServer } from 'node:net';
-import { test, type Shell } from '../lib/shell';
+import { portBebas, test, type Shell } from '../lib/shell';
 import { clearFaults, addFault, requests, seedQiro } from '../lib/qiro';
 import { potretShell, TEMA_POTRET, ukurShell } from '../lib/shots';
 
 const LEBAR = [390, 768, 1280] as const;
 // Every API route the pages call; the test-control routes stay reachable.
 const API_PAGES = ['/api/auth/*', '/api/store*', '/api/mobile/*', '/api/me*', '/api/health', '/api/now', '/api/ai*', '/api/cs*', '/api/signage*'];
-
-function portBebas(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const p = (s.address() as { port: number }).port;
-      s.close(() => resolve(p));
-    });
-  });
-}
 
 // The visible element of a screen (a stack keeps earlier screens in the page, hidden).
 const cari = (pilih: string) => `
