@@ -90,3 +90,18 @@ export function keranjang(page: Page): Promise<{ kode: string; qty: number; skal
 export function antrean(page: Page): Promise<{ id: string; nota: string; status: string; server_nota: string | null; data: string; error: string | null }[]> {
   return page.evaluate(() => (window as any).__kovraAkar.db.getAllTransactions({}));
 }
+
+/**
+ * One product sold for the exact amount from the cashier screen, by keys as a cashier pays (Enter on the empty
+ * amount = exact, F9 pays); answers the sale's receipt number once its success dialog is closed.
+ */
+export async function jualPas(page: Page, kode: string): Promise<string> {
+  await page.getByTestId(`produk-${kode}`).click();
+  await page.getByTestId('lanjut-bayar').click();
+  await page.getByLabel('Jumlah bayar').press('Enter');
+  await page.keyboard.press('F9');
+  await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+  const nota = (await page.getByTestId('sukses-nota').textContent())!;
+  await page.getByTestId('sukses-selesai').click();
+  return nota;
+}

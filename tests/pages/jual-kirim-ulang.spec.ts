@@ -2,7 +2,7 @@
 // run is minutes away. The sale still reaches the server, once, soon after its wait runs out.
 import { test, expect } from './fixtures';
 import { addFault, clearFaults, seedQiro } from '../lib/qiro';
-import { antrean, bukaHalaman, pasangSesi, penjualan, tungguKatalog } from '../lib/jual';
+import { antrean, bukaHalaman, jualPas, pasangSesi, penjualan, tungguKatalog } from '../lib/jual';
 
 test('a sale whose answer was lost is sent again by itself when its wait runs out, and recorded once', async ({ page, qiro }) => {
   test.setTimeout(90_000);
@@ -19,13 +19,7 @@ test('a sale whose answer was lost is sent again by itself when its wait runs ou
   // The stand-in records the sale, and its answer never arrives.
   await addFault(qiro, { path: '/api/mobile/pos/checkout', mode: 'drop', times: 1 });
   try {
-    await page.getByTestId('produk-A1').click();
-    await page.getByTestId('lanjut-bayar').click();
-    await page.getByLabel('Jumlah bayar').press('Enter');
-    await page.keyboard.press('F9');
-    await expect(page.getByTestId('dialog-sukses')).toBeVisible();
-    const nota = (await page.getByTestId('sukses-nota').textContent())!;
-    await page.getByTestId('sukses-selesai').click();
+    const nota = await jualPas(page, 'A1');
     const baris = async () => (await antrean(page)).find((x) => x.nota === nota) as (Awaited<ReturnType<typeof antrean>>[number] & { next_attempt_at: string | null }) | undefined;
     await expect.poll(async () => (await baris())?.status, { timeout: 20_000 }).toBe('FAILED');
     const tunda = Date.parse((await baris())!.next_attempt_at!) - Date.now();
@@ -35,11 +29,7 @@ test('a sale whose answer was lost is sent again by itself when its wait runs ou
     expect((await penjualan(qiro)).filter((s) => s.clientNota === nota)).toHaveLength(1);
 
     // The till sells on as before.
-    await page.getByTestId('produk-A1').click();
-    await page.getByTestId('lanjut-bayar').click();
-    await page.getByLabel('Jumlah bayar').press('Enter');
-    await page.keyboard.press('F9');
-    await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+    await jualPas(page, 'A1');
   } finally {
     await clearFaults(qiro);
   }

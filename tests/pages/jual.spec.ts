@@ -4,7 +4,7 @@
 import { test as dasar, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 import { addFault, clearFaults, seedQiro, setRights, startQiro, stopQiro, type Qiro } from '../lib/qiro';
-import { antrean, bukaHalaman, keranjang, masukApi, pasangSesi, penjualan, tungguKatalog, type Sesi } from '../lib/jual';
+import { antrean, bukaHalaman, jualPas, keranjang, masukApi, pasangSesi, penjualan, tungguKatalog, type Sesi } from '../lib/jual';
 
 const test = dasar.extend<{}, { demo: { q: Qiro; pemilik: Sesi; katalog: any[] } }>({
   demo: [
@@ -338,13 +338,7 @@ test('a sale the stand-in refuses: explanation, retry, and discard only for a us
   await addFault(qiro, { path: '/api/mobile/pos/checkout', mode: 'status', status: 400, code: 'INVALID_PAYLOAD', message: 'Harga barang tidak cocok.', times: 2 });
   try {
     const jualMati = async () => {
-      await page.getByTestId('produk-A1').click();
-      await page.getByTestId('lanjut-bayar').click();
-      await page.getByLabel('Jumlah bayar').press('Enter');
-      await page.keyboard.press('F9');
-      await expect(page.getByTestId('dialog-sukses')).toBeVisible();
-      const nota = (await page.getByTestId('sukses-nota').textContent())!;
-      await page.getByTestId('sukses-selesai').click();
+      const nota = await jualPas(page, 'A1');
       await expect.poll(async () => (await antrean(page)).find((r) => r.nota === nota)?.status, { timeout: 20_000 }).toBe('DEAD');
       return (await antrean(page)).find((r) => r.nota === nota)!;
     };
@@ -368,13 +362,7 @@ test('a sale the stand-in refuses: explanation, retry, and discard only for a us
     const owner = await (await browser.newContext()).newPage();
     await bukaKasir(owner, qiro, t.pemilik);
     const b = await (async () => {
-      await owner.getByTestId('produk-A1').click();
-      await owner.getByTestId('lanjut-bayar').click();
-      await owner.getByLabel('Jumlah bayar').press('Enter');
-      await owner.keyboard.press('F9');
-      await expect(owner.getByTestId('dialog-sukses')).toBeVisible();
-      const nota = (await owner.getByTestId('sukses-nota').textContent())!;
-      await owner.getByTestId('sukses-selesai').click();
+      const nota = await jualPas(owner, 'A1');
       await expect.poll(async () => (await antrean(owner)).find((r) => r.nota === nota)?.status, { timeout: 20_000 }).toBe('DEAD');
       return (await antrean(owner)).find((r) => r.nota === nota)!;
     })();
