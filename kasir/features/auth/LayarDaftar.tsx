@@ -10,10 +10,9 @@ import { useGoogleAuthAvailable } from '@/lib/shell';
 import { simpanNomorPendaftaran } from '@/features/buat-toko/draf';
 import { AuthShell } from './AuthShell';
 import { AuthInput } from './AuthInput';
-import { GoogleButton } from './GoogleButton';
-import { BarisTautan } from './bagian';
+import { BarisTautan, BlokGoogle, KolomEmail } from './bagian';
 import { bolehDaftar, galatDaftar } from './aturan';
-import { IkonKunci, IkonOrang, IkonSurat, IkonTelepon } from './ikon';
+import { IkonKunci, IkonOrang, IkonTelepon } from './ikon';
 
 export function LayarDaftar() {
   const router = useRouter();
@@ -60,21 +59,16 @@ export function LayarDaftar() {
         }
       >
         {google ? (
-          <View style={{ marginBottom: formTampil ? 16 : 0 }}>
-            <GoogleButton label="Daftar dengan Google" utama disabled={isLoading} onPress={() => void signInWithGoogle().catch(() => {})} />
-            <Txt v="redup" style={{ textAlign: 'center', marginTop: 8 }}>
-              Satu ketukan — nama & email terisi otomatis.
-            </Txt>
-            <View style={{ marginTop: 12 }}>
-              <Button
-                label={formBuka ? 'Sembunyikan form email' : 'Daftar dengan email'}
-                variant="ghost"
-                size="sm"
-                onPress={() => setFormBuka((b) => !b)}
-                suara="aman"
-              />
-            </View>
-          </View>
+          <BlokGoogle
+            label="Daftar dengan Google"
+            catatan="Satu ketukan — nama & email terisi otomatis."
+            labelEmail="Daftar dengan email"
+            formBuka={formBuka}
+            onToggleForm={() => setFormBuka((b) => !b)}
+            formTampil={formTampil}
+            disabled={isLoading}
+            onPress={() => void signInWithGoogle().catch(() => {})}
+          />
         ) : null}
         {formTampil ? (
           <View>
@@ -90,17 +84,10 @@ export function LayarDaftar() {
               onSubmitEditing={() => kolom.email.current?.focus()}
               testID="daftar-nama"
             />
-            <AuthInput
+            <KolomEmail
               ref={kolom.email}
-              label="Email"
-              icon={IkonSurat}
               value={email}
               onChangeText={setEmail}
-              keyboardType="email-address"
-              autoCapitalize="none"
-              autoCorrect={false}
-              autoComplete="email"
-              placeholder="nama@email.com"
               editable={!isLoading}
               onSubmitEditing={() => kolom.password.current?.focus()}
               testID="daftar-email"

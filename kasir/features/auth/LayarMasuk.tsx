@@ -2,16 +2,15 @@
 import { useRef, useState } from 'react';
 import { View, type TextInput } from 'react-native';
 import { useRouter } from 'expo-router';
-import { Button, Txt } from '@/components/ui';
+import { Button } from '@/components/ui';
 import { LayarPeta } from '@/components/peta/kait';
 import { useAuthStore } from '@/lib/auth';
 import { useGoogleAuthAvailable } from '@/lib/shell';
 import { AuthShell } from './AuthShell';
 import { AuthInput } from './AuthInput';
-import { GoogleButton } from './GoogleButton';
-import { BarisTautan, Pemisah, TombolPerangkat } from './bagian';
+import { BarisTautan, BlokGoogle, KolomEmail, Pemisah, TombolPerangkat } from './bagian';
 import { bolehMasuk } from './aturan';
-import { IkonAbsensi, IkonKunci, IkonLayarToko, IkonSurat } from './ikon';
+import { IkonAbsensi, IkonKunci, IkonLayarToko } from './ikon';
 
 export function LayarMasuk() {
   const router = useRouter();
@@ -58,34 +57,22 @@ export function LayarMasuk() {
         }
       >
         {google ? (
-          <View style={{ marginBottom: formTampil ? 16 : 0 }}>
-            <GoogleButton label="Masuk dengan Google" utama disabled={isLoading} onPress={() => void signInWithGoogle().catch(() => {})} />
-            <Txt v="redup" style={{ textAlign: 'center', marginTop: 8 }}>
-              Cara tercepat — tanpa mengingat password.
-            </Txt>
-            <View style={{ marginTop: 12 }}>
-              <Button
-                label={formBuka ? 'Sembunyikan form email' : 'Masuk dengan email'}
-                variant="ghost"
-                size="sm"
-                onPress={() => setFormBuka((b) => !b)}
-                suara="aman"
-              />
-            </View>
-          </View>
+          <BlokGoogle
+            label="Masuk dengan Google"
+            catatan="Cara tercepat — tanpa mengingat password."
+            labelEmail="Masuk dengan email"
+            formBuka={formBuka}
+            onToggleForm={() => setFormBuka((b) => !b)}
+            formTampil={formTampil}
+            disabled={isLoading}
+            onPress={() => void signInWithGoogle().catch(() => {})}
+          />
         ) : null}
         {formTampil ? (
           <View>
-            <AuthInput
-              label="Email"
-              icon={IkonSurat}
+            <KolomEmail
               value={email}
               onChangeText={setEmail}
-              keyboardType="email-address"
-              autoCapitalize="none"
-              autoCorrect={false}
-              autoComplete="email"
-              placeholder="nama@email.com"
               editable={!isLoading}
               onSubmitEditing={() => kolomPassword.current?.focus()}
               testID="masuk-email"

@@ -1,9 +1,13 @@
 // Small pieces the sign-in screens share: a text link, the device buttons, the fold of the e-mail form.
-import { Pressable, View } from 'react-native';
+import { forwardRef } from 'react';
+import { Pressable, View, type TextInput } from 'react-native';
 import { useColors } from '@/components/theme';
-import { Txt } from '@/components/ui';
+import { Button, Txt } from '@/components/ui';
 import type { IkonKomponen } from '@/components/ikon';
 import { useElemenPeta } from '@/components/peta/kait';
+import { AuthInput, type AuthInputProps } from './AuthInput';
+import { GoogleButton } from './GoogleButton';
+import { IkonSurat } from './ikon';
 
 export function TautanTeks({ label, onPress, testID }: { label: string; onPress: () => void; testID?: string }) {
   useElemenPeta({ peran: 'tombol', label, aktif: true, kelas: 'aman' }, onPress);
@@ -58,3 +62,47 @@ export function Pemisah({ label }: { label?: string }) {
     </View>
   );
 }
+
+/**
+ * Google first, where the shell offers it: its button, a line under it, and the button that unfolds (and folds
+ * again) the e-mail form below.
+ */
+export function BlokGoogle(p: {
+  label: string;
+  catatan: string;
+  labelEmail: string;
+  formBuka: boolean;
+  onToggleForm: () => void;
+  formTampil: boolean;
+  disabled: boolean;
+  onPress: () => void;
+}) {
+  return (
+    <View style={{ marginBottom: p.formTampil ? 16 : 0 }}>
+      <GoogleButton label={p.label} utama disabled={p.disabled} onPress={p.onPress} />
+      <Txt v="redup" style={{ textAlign: 'center', marginTop: 8 }}>
+        {p.catatan}
+      </Txt>
+      <View style={{ marginTop: 12 }}>
+        <Button label={p.formBuka ? 'Sembunyikan form email' : p.labelEmail} variant="ghost" size="sm" onPress={p.onToggleForm} suara="aman" />
+      </View>
+    </View>
+  );
+}
+
+/** The e-mail field of the sign-in and registration forms. */
+export const KolomEmail = forwardRef<TextInput, Omit<AuthInputProps, 'label' | 'icon'>>(function KolomEmail(props, ref) {
+  return (
+    <AuthInput
+      ref={ref}
+      label="Email"
+      icon={IkonSurat}
+      keyboardType="email-address"
+      autoCapitalize="none"
+      autoCorrect={false}
+      autoComplete="email"
+      placeholder="nama@email.com"
+      {...props}
+    />
+  );
+});
