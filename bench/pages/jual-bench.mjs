@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Selling benchmark on a 50,000-product catalogue, measured inside the cashier page as a cashier meets it:
 //   scan     keyboard-wedge Enter -> the new line visible in the cart panel (200 scans of distinct products)
-//   bayar    F9 on the payment screen -> the success dialog visible (100 sales)
+//   bayar    F9 on the payment screen -> the success dialog in the page, at the next frame (100 sales);
+//            bayar_opak: until it is drawn fully opaque (a fade-in ended)
 //   cari     last keystroke of a search word -> its results shown, less the 300 ms wait after typing (60 words)
 //   cetak    "Cetak Nota" pressed -> the job's bytes complete at a CUPS capture queue (50 receipts; shell only)
 // Median and p95 per measure, in Chromium (Debian's /usr/bin/chromium through playwright-core, keys through
@@ -66,6 +67,13 @@ if (!window.__bangku) {
     if (cek()) return;
     const mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
     mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  // Drawn for the eye, not only in the page: every box from the element up fully opaque (a fade-in counts
+  // when it has ended), checked once a frame.
+  b.tungguOpak = (id) => new Promise((res) => {
+    const opak = (el) => { for (let e = el; e; e = e.parentElement) if (Number(getComputedStyle(e).opacity) < 0.999) return false; return true; };
+    const cek = () => { const el = document.querySelector('[data-testid="' + id + '"]'); if (el && opak(el)) res(performance.now()); else requestAnimationFrame(cek); };
+    cek();
   });
   window.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') b.enter = performance.now();
@@ -132,9 +140,13 @@ async function ukur(d) {
   await d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
   await d.tombol('ctrl+a');
   await d.tombol('BackSpace');
+  // Real key events arrive when the web view gets to them: a late BackSpace would land in the payment screen's
+  // amount field (its text selected on focus) and empty it.
+  await d.ev(`await window.__bangku.tunggu(() => document.querySelector('[data-testid="cari-kasir"]').value === ''); return true`);
 
   // Sales: three lines, the payment screen, the exact amount, then F9; the dialog closed each time.
   const bayar = [];
+  const bayarOpak = [];
   const cetak = [];
   for (let n = 0; n < N_BAYAR; n++) {
     await d.ev(`const s = window.__kovraAkar.useCartStore.getState(); s.clearCart();
@@ -142,14 +154,16 @@ async function ukur(d) {
       s.setPaymentAmount(15000);
       window.__kovraAkar.router.navigate('/(app)/payment'); return true`);
     await d.ev(`await window.__bangku.tunggu(() => ${ada('layar-pembayaran')} && document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'); return true`);
-    await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${ada('dialog-sukses')}); return true`);
+    await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${ada('dialog-sukses')}); window.__bangku.opak = window.__bangku.tungguOpak('dialog-sukses'); return true`);
     await d.tombol('F9');
     bayar.push(await d.ev(`return (await window.__bangku.janji) - window.__bangku.f9`));
+    bayarOpak.push(await d.ev(`return (await window.__bangku.opak) - window.__bangku.f9`));
     if (d.cetak && n < N_CETAK) cetak.push(await d.cetak(n));
     await d.ev(`document.querySelector('[data-testid="sukses-selesai"]').click(); return true`);
     await d.ev(`await window.__bangku.tunggu(() => ${ada('layar-kasir')} && !${ada('dialog-sukses')}); return true`);
   }
   hasil.bayar = stat(bayar);
+  hasil.bayar_opak = stat(bayarOpak);
   if (cetak.length) hasil.cetak = stat(cetak);
   return hasil;
 }
