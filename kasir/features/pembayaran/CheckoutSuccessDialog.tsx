@@ -51,8 +51,10 @@ export function CheckoutSuccessDialog({
   }, [visible]);
   if (!visible) return null;
   const sibuk = Boolean(printing || printingKitchen);
+  // Shown whole in its first frame, as the kit's other centred dialogs are: a fade-in kept the cashier from
+  // reading the result for a quarter of a second after it was ready.
   return (
-    <Modal visible transparent animationType="fade" onRequestClose={onClose}>
+    <Modal visible transparent animationType="none" onRequestClose={onClose}>
       <LapisanPeta terbuka>
         <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24, backgroundColor: 'rgba(0, 0, 0, 0.45)' }}>
           <View
