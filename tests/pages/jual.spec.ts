@@ -263,6 +263,8 @@ test('by keyboard alone: F3, quick entry with Tab, a menu option chosen by keys,
     await page.keyboard.press('Enter');
     await page.keyboard.press('F9');
     await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+    // The keys are on "Selesai" (not on "Cetak Nota", where Enter would print instead of closing).
+    await expect(page.getByTestId('sukses-selesai')).toBeFocused();
     await page.keyboard.press('Enter');
     await expect(page.getByTestId('layar-kasir')).toBeVisible();
     await expect(page.getByTestId('dialog-sukses')).toHaveCount(0);

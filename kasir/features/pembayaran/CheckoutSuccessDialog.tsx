@@ -1,5 +1,5 @@
 // The dialog that closes every sale: number, total, change, and printing the receipt and kitchen ticket.
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import { Modal, View } from 'react-native';
 import { Button, Txt, Uang } from '@/components/kit';
 import { LapisanPeta } from '@/components/peta/kait';
@@ -49,6 +49,13 @@ export function CheckoutSuccessDialog({
     window.addEventListener('keydown', tekan, true);
     return () => window.removeEventListener('keydown', tekan, true);
   }, [visible]);
+  // The keys start on "Selesai", so that Enter closes the dialog: the modal would otherwise hand them to its
+  // first button, "Cetak Nota", where Enter prints.
+  const kotak = useRef<View>(null);
+  useLayoutEffect(() => {
+    if (!visible) return;
+    (kotak.current as unknown as HTMLElement | null)?.querySelector<HTMLElement>('[data-testid="sukses-selesai"]')?.focus();
+  }, [visible]);
   if (!visible) return null;
   const sibuk = Boolean(printing || printingKitchen);
   // Shown whole in its first frame, as the kit's other centred dialogs are: a fade-in kept the cashier from
@@ -58,6 +65,7 @@ export function CheckoutSuccessDialog({
       <LapisanPeta terbuka>
         <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24, backgroundColor: 'rgba(0, 0, 0, 0.45)' }}>
           <View
+            ref={kotak}
             testID="dialog-sukses"
             role="dialog"
             aria-modal
