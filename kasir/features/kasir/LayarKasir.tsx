@@ -32,8 +32,18 @@ import { Tekan } from './Tekan';
 
 export const TUNDA_CARI_MS = 300;
 export const UKURAN_HALAMAN = 1_500;
+/** Rows of a new search read ahead of the rest of its page: more than any window shows at once. */
+const BACA_AWAL = 96;
 const PADDING_DAFTAR = 7;
 const JARAK_KOLOM = 10;
+
+/** Resolves after the next frame has been drawn. */
+function setelahGambar(): Promise<void> {
+  return new Promise((r) => {
+    if (typeof requestAnimationFrame !== 'function') return void setTimeout(r, 0);
+    requestAnimationFrame(() => setTimeout(r, 0));
+  });
+}
 
 /** (list width − 14 − 10 × (columns − 1)) / columns, rounded down. */
 export function lebarSel(lebarDaftar: number, kolom: number): number {
@@ -309,31 +319,67 @@ export function LayarKasir() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [fokus]);
 
+  // Loading, for the end-of-list guard; the screen itself shows it only while it has no rows at all (a
+  // new search keeps the old rows in view until its own arrive, so it needs no render of its own).
+  const memuatRef = useRef(true);
+  const adaProduk = useRef(false);
+  adaProduk.current = produk.length > 0;
   const cari = useCallback(
     (hal: number) => {
       const n = ++permintaan.current;
-      if (hal === 0) setMemuat(true);
-      searchProducts(query, kategori, UKURAN_HALAMAN, hal * UKURAN_HALAMAN)
-        .then((rows) => {
-          if (n !== permintaan.current) return;
-          halaman.current = hal;
-          setAdaLagi(rows.length === UKURAN_HALAMAN);
+      const berlaku = () => n === permintaan.current;
+      const gagal = () => {
+        if (berlaku()) toast.show('Gagal memuat produk dari database lokal', 'error');
+      };
+      const selesai = () => {
+        if (!berlaku()) return;
+        memuatRef.current = false;
+        setMemuat(false);
+      };
+      if (hal > 0) {
+        searchProducts(query, kategori, UKURAN_HALAMAN, hal * UKURAN_HALAMAN)
+          .then((rows) => {
+            if (!berlaku()) return;
+            halaman.current = hal;
+            setAdaLagi(rows.length === UKURAN_HALAMAN);
+            setProduk((lama) => {
+              const ada = new Set(lama.map((p) => p.kode));
+              return [...lama, ...rows.filter((p) => !ada.has(p.kode))];
+            });
+          })
+          .catch(gagal)
+          .finally(selesai);
+        return;
+      }
+      memuatRef.current = true;
+      if (!adaProduk.current) setMemuat(true);
+      // The first screenful of the page is read and drawn first; the rest of the page (same query, same
+      // order) is read after that paint. The page's rows arrive in one setting either way.
+      searchProducts(query, kategori, BACA_AWAL, 0)
+        .then(async (awal) => {
+          if (!berlaku()) return;
           // New results start at their top: the list would otherwise keep the old offset (or anchor on
           // an old row) and show the cashier the middle of what was just searched.
-          if (hal === 0) daftar.current?.scrollToOffset({ offset: 0, animated: false });
+          daftar.current?.scrollToOffset({ offset: 0, animated: false });
+          // The old page beginning with these very rows (the empty search after each scan) stays as it is
+          // until the rest is known, so no tile redraws.
           setProduk((lama) => {
-            // The same page again (the empty search after each scan) keeps its rows, so no tile redraws.
-            if (hal === 0) return samakanBaris(lama, rows);
-            const ada = new Set(lama.map((p) => p.kode));
-            return [...lama, ...rows.filter((p) => !ada.has(p.kode))];
+            const b = samakanBaris(lama, awal);
+            return b.length && b.every((p, i) => p === lama[i]) ? lama : b;
           });
+          let rows = awal;
+          if (awal.length === BACA_AWAL) {
+            await setelahGambar();
+            if (!berlaku()) return;
+            rows = [...awal, ...(await searchProducts(query, kategori, UKURAN_HALAMAN - BACA_AWAL, BACA_AWAL))];
+            if (!berlaku()) return;
+          }
+          halaman.current = 0;
+          setAdaLagi(rows.length === UKURAN_HALAMAN);
+          setProduk((lama) => samakanBaris(lama, rows));
         })
-        .catch(() => {
-          if (n === permintaan.current) toast.show('Gagal memuat produk dari database lokal', 'error');
-        })
-        .finally(() => {
-          if (n === permintaan.current) setMemuat(false);
-        });
+        .catch(gagal)
+        .finally(selesai);
     },
     [query, kategori, toast],
   );
@@ -503,11 +549,11 @@ export function LayarKasir() {
   }, [produk, kolom]);
   const sel = lebarSel(lebarDaftar, kolom);
 
-  const keadaanAkhir = useRef({ adaLagi, memuat, cari });
-  keadaanAkhir.current = { adaLagi, memuat, cari };
+  const keadaanAkhir = useRef({ adaLagi, cari });
+  keadaanAkhir.current = { adaLagi, cari };
   const onAkhir = useCallback(() => {
     const k = keadaanAkhir.current;
-    if (k.adaLagi && !k.memuat) k.cari(halaman.current + 1);
+    if (k.adaLagi && !memuatRef.current) k.cari(halaman.current + 1);
   }, []);
   const onSegarkan = useCallback(() => keadaanAkhir.current.cari(0), []);
 
