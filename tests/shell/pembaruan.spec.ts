@@ -142,13 +142,24 @@ test('an installer that cannot start: the server comes back through the boot roa
   expect(box.text).toMatch(/^Gagal memasang pembaruan: tidak dapat menjalankan pemasang: .+/);
   expect(shell.stderr).toContain('[qiro] sidecar berhenti: exit code: 0');
   expect(isAlive(server)).toBe(false);
-  // A new server, and the cashier pages back on its port.
-  const back = await shell.waitFor((e) => e.seq > box.seq && e.kind === 'page-loaded' && e.label === 'main', 'main page again', 60_000);
+  // A new server, and the cashier pages back on its port. While no server runs the main window is kept
+  // without a page ("about:blank"), and that load may finish after the box: it is a step on the way back,
+  // so the wait is for the first load of a real page, which must be the cashier pages.
+  const back = await shell.waitFor(
+    (e) => e.seq > box.seq && e.kind === 'page-loaded' && e.label === 'main' && e.url !== 'about:blank',
+    'main page again',
+    60_000,
+  );
   expect(back.url).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/kasir\//);
   const [again] = serverPids(shell.dir);
   expect(again).toBeGreaterThan(0);
   expect(again).not.toBe(server);
   await shell.until(() => shell.window('splash'), (w) => w === undefined, 'the splash closes');
+  // Blanked before the cashier pages came back, never after.
+  const loads = (await shell.journal()).filter((e) => e.seq > prompt.seq && e.kind === 'window-load' && e.label === 'main').map((e) => e.url);
+  expect(loads.length).toBeGreaterThanOrEqual(2);
+  expect(new Set(loads.slice(0, -1))).toEqual(new Set(['about:blank']));
+  expect(loads[loads.length - 1]).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/kasir\//);
   expect(installerFolders(shell.dir.runtime)).toEqual([]);
 });
 
