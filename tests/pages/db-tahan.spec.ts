@@ -158,6 +158,9 @@ test('after a sign-out in another tab this tab neither keeps the token nor saves
     document.dispatchEvent(new Event('visibilitychange'));
   });
   await a.waitForTimeout(1_500);
+  // The save that event started may still be on its way on a busy machine; one awaited here goes the same
+  // way and is surely done before the count.
+  await v(a, 'k.cache.simpanSnapshot(k.cache.queryClient)');
   expect(await v(a, `k.db.getDatabase().then((d) => d.sql('SELECT count(*) AS n FROM query_cache')).then((h) => h.rows[0].n)`)).toBe(0);
   expect(await v(b, 'k.cache.muatCacheKueri(new (k.cache.queryClient.constructor)())')).toBe(0);
 });

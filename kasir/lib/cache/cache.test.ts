@@ -188,6 +188,44 @@ describe("the snapshot is its user's and store's", () => {
       vi.useRealTimers();
     }
   });
+  it("a save that checked the session before another tab's sign-out leaves nothing once it is written", async () => {
+    await masuk('u1', 'toko-1');
+    const a = new QueryClient();
+    a.setQueryData(['me', 'profile'], { nama: 'Pengguna satu' });
+    const db = await getDatabase();
+    const sql = db.sql.bind(db);
+    let tiba!: () => void;
+    let lepas!: () => void;
+    const ditahan = new Promise<void>((r) => (tiba = r));
+    const boleh = new Promise<void>((r) => (lepas = r));
+    let simpanA: Promise<void> | null = null;
+    let sudah = false;
+    // This page's write waits until the other tab's deletion of the snapshot is done, then lands whole
+    // (with whatever follows it) before that sign-out goes on.
+    vi.spyOn(db, 'sql').mockImplementation(async (q: string, p?: unknown[]) => {
+      if (q.startsWith('INSERT OR REPLACE INTO query_cache')) {
+        tiba();
+        await boleh;
+      }
+      const r = await sql(q, p as never);
+      if (q === 'DELETE FROM query_cache' && !sudah) {
+        sudah = true;
+        lepas();
+        await simpanA;
+      }
+      return r;
+    });
+    try {
+      simpanA = simpanSnapshot(a);
+      await ditahan;
+      await bersihkanSaatKeluar(new QueryClient());
+      await simpanA;
+      expect(sudah).toBe(true);
+      expect((await sql('SELECT count(*) AS n FROM query_cache')).rows[0]!.n).toBe(0);
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
 });
 
 describe('sign-out and store switch', () => {

@@ -99,9 +99,15 @@ export async function simpanSnapshot(client: QueryClient, now: number = Date.now
     });
     const dipilih = pilihEntriSnapshot(entri, BATAS_SNAPSHOT_KARAKTER);
     const snapshot = { ...state, queries: dipilih.map((e) => e.isi), milik };
+    const json = JSON.stringify(snapshot);
     const db = await getDatabase();
     await db.sql(SQL_BUAT);
-    await db.sql('INSERT OR REPLACE INTO query_cache (id, json, saved_at) VALUES (1, ?, ?)', [JSON.stringify(snapshot), new Date(now).toISOString()]);
+    await db.sql('INSERT OR REPLACE INTO query_cache (id, json, saved_at) VALUES (1, ?, ?)', [json, new Date(now).toISOString()]);
+    // The check above and this write are not one step: a sign-out (here or in another tab) may have come
+    // between them, after its own deletion of the snapshot. A sign-out ends the session before it deletes,
+    // so a write that lands after that deletion sees the session gone here and takes back its own row.
+    if (!samaMilik(await milikSekarang(), milik))
+      await db.sql('DELETE FROM query_cache WHERE id = 1 AND json = ?', [json]);
   } catch {
     /* the previous snapshot stays */
   }

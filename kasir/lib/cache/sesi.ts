@@ -21,8 +21,10 @@ export function keysToClearOnLogout<K extends string>(table: Readonly<Record<K, 
 export async function bersihkanSaatKeluar(client: QueryClient): Promise<void> {
   await client.cancelQueries().catch(() => {});
   client.clear();
-  await hapusCacheKueri();
+  // The session ends before its snapshot goes: a save of another tab that checked the session before this
+  // then either lands before the deletion or finds the session gone once it has written (`simpanSnapshot`).
   await Promise.all(keysToClearOnLogout(storageKeys).map((k) => hapusAman(storageKeys[k]).catch(() => {})));
+  await hapusCacheKueri();
 }
 
 export const URUTAN_RESET = [
