@@ -25,7 +25,6 @@ function BilahFrame({ state }: BottomTabBarProps) {
   const { m } = useGlobalSearchParams<{ m?: string }>();
   const { isWide } = useLayout();
   const akses = useAksesPenuh();
-  const lencana = useLencanaTab();
   const aktif = state.routes[state.index]?.name ?? 'index';
   const { levels, submenus, layananMejaMode } = akses;
   const tabs = useMemo(() => {
@@ -47,7 +46,13 @@ function BilahFrame({ state }: BottomTabBarProps) {
         kePengaturan={() => router.navigate('/(app)/settings' as Href)}
       />
     );
-  return <BarBawah tabs={tabs} aktif={aktif} lencana={lencana} keTab={keTab} keBeranda={keBeranda} />;
+  return <BarBawahLencana tabs={tabs} aktif={aktif} keTab={keTab} keBeranda={keBeranda} />;
+}
+
+// Only the bottom bar shows the cart's count: followed here, a scan on a wide window leaves the frame alone.
+function BarBawahLencana(p: Omit<React.ComponentProps<typeof BarBawah>, 'lencana'>) {
+  const lencana = useLencanaTab();
+  return <BarBawah {...p} lencana={lencana} />;
 }
 
 export default function AppLayout() {
