@@ -5,12 +5,34 @@
 // server's number; a refused sale retried and one discarded.
 import { expect } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
-import { test, type Shell } from '../lib/shell';
+import { test as shellTest, type Shell } from '../lib/shell';
+import { layarSendiri, type Layar } from '../lib/layar';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
 import { addFault, clearFaults } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 import { ean13, gambarJs } from '../lib/barcode';
+
+// Real keys need the keyboard focus, which on the run's shared display a parallel test's window can take
+// between the focus and the keys: each test's shell gets a display of its own. The display goes only after
+// the shells (`layar` is set up before the shells' own fixture, so it is torn down after it).
+let layarKini: Layar | null = null;
+const test = shellTest.extend<{ layar: Layar }>({
+  layar: async ({}, use) => {
+    const l = await layarSendiri();
+    layarKini = l;
+    try {
+      await use(l);
+    } finally {
+      layarKini = null;
+      l.stop();
+    }
+  },
+  launch: async ({ layar, launch }, use) => {
+    const padaLayar = (o: any = {}) => ({ ...o, env: { ...o.env, DISPLAY: layar.display } });
+    await use(Object.assign((o?: any) => launch(padaLayar(o)), { start: (o?: any) => launch.start(padaLayar(o)) }));
+  },
+});
 
 let cupses: PrivateCups[] = [];
 test.afterEach(() => {
@@ -79,12 +101,13 @@ function jobHarapan(teks: string, laci: boolean): Buffer {
 }
 
 // ---- driving the shell ----
-const xdo = (...a: string[]) => execFileSync('xdotool', a, { encoding: 'utf8' }).trim();
+const xdo = (...a: string[]) =>
+  execFileSync('xdotool', a, { encoding: 'utf8', env: { ...process.env, DISPLAY: layarKini?.display ?? process.env.DISPLAY } }).trim();
 
 /**
- * Gives the main window the keyboard (no window manager under Xvfb: the test sets the focus itself). The
- * display is shared by the run's parallel tests: a window of another test that goes while xdotool walks the
- * tree fails the search with BadWindow, so the search is tried again.
+ * Gives the main window the keyboard (no window manager under Xvfb: the test sets the focus itself). A
+ * window of the shell that goes (the splash) while xdotool walks the tree fails the search with BadWindow,
+ * so the search is tried again.
  */
 function fokusJendela(shell: Shell): void {
   for (let coba = 1; ; coba++) {
