@@ -7,6 +7,7 @@ import { getSeatNo, setSeatNo } from '../perangkat/kursi';
 import { tarikKatalog } from './katalog';
 import { kirimAntreanLayanan, kirimAntreanPos, kirimAntreanSales, kirimAntreanTulis, type HasilPass } from './kirim';
 import { useSyncStore } from './store';
+import { antreanDibaca, putaranSelesai } from './ulang';
 
 export const PESAN_JEDA = 'Sinkronisasi dijeda saat pindah toko.';
 export const PESAN_OFFLINE = 'Device is offline';
@@ -139,6 +140,7 @@ async function putaran(henti: () => boolean): Promise<HasilPass> {
   // A store switch began while this run waited for another tab's or for the claim: it does not start now.
   if (dijeda) throw new Error(PESAN_JEDA);
   if (!(await isOnline())) throw new Error(PESAN_OFFLINE);
+  const dibaca = Date.now();
   const pos = await kirimAntreanPos(henti);
   const layanan = await kirimAntreanLayanan(henti);
   const sales = await kirimAntreanSales(henti);
@@ -147,6 +149,7 @@ async function putaran(henti: () => boolean): Promise<HasilPass> {
   } catch {
     /* the write pass does not fail the run */
   }
+  if (!henti()) antreanDibaca(dibaca);
   if (henti()) throw new Error(PESAN_SINKRON_TERLALU_LAMA);
   const adaKursi = await syncDeviceClaim(await db.getPendingCount().catch(() => 0));
   if (adaKursi && (pos.txFailed > 0 || layanan.txFailed > 0)) {
@@ -209,6 +212,7 @@ export function performFullSync(): Promise<HasilPass> {
     clearTimeout(timer);
     if (berjalan === ini) berjalan = null;
     setSyncing(false);
+    putaranSelesai();
   };
   ini.then(selesai, selesai);
   kerja.catch(() => {});

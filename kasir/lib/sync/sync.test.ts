@@ -267,6 +267,72 @@ describe('a send that failed for a reason that passes', () => {
   });
 });
 
+describe('a time owed to a row that failed for a passing reason', () => {
+  beforeEach(() => aturPengulang(null));
+  afterEach(() => {
+    aturPengulang(null);
+    vi.restoreAllMocks();
+  });
+  const pengulangPenuh = () => {
+    const runs: number[] = [];
+    const t0 = Date.now();
+    aturPengulang(() => {
+      runs.push(Date.now() - t0);
+      void performFullSync().catch(() => {});
+      return true;
+    });
+    return runs;
+  };
+  const status = async () => (await db.getAllTransactions()).map((r) => [r.id, r.status]).sort();
+
+  it('is not spent on a run that had read the queues before the time: asked again when that run ends', async () => {
+    vi.useFakeTimers();
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    const runs = pengulangPenuh();
+    await jual(1);
+    api.posApi.submitTransaction.mockRejectedValueOnce(new NetworkError()).mockResolvedValue({ nota: 'S' });
+    await syncPendingTransactions();
+    // Another trigger's run starts before the row is due and is still pulling the catalogue when the timer fires.
+    await vi.advanceTimersByTimeAsync(5_000);
+    api.posApi.syncCatalog.mockImplementationOnce(() => new Promise((r) => setTimeout(() => r({ mode: 'delta', products: [] }), 15_000)));
+    void performFullSync().catch(() => {});
+    await vi.advanceTimersByTimeAsync(6_000);
+    expect(runs).toEqual([10_250]);
+    expect(await status()).toEqual([['N1-1', 'FAILED']]);
+    // That run ends at 20 s without having read the row when it was due: the row goes a second later.
+    await vi.advanceTimersByTimeAsync(10_000);
+    await tungguSyncSelesai();
+    expect(runs).toEqual([10_250, 21_000]);
+    expect(await status()).toEqual([['N1-1', 'SYNCED']]);
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(400_000);
+    expect(runs).toHaveLength(2);
+  });
+
+  it("of a later row is kept when an earlier row's time is served", async () => {
+    vi.useFakeTimers();
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    const runs = pengulangPenuh();
+    api.posApi.submitTransaction.mockRejectedValueOnce(new NetworkError()).mockRejectedValueOnce(new ApiError('Bad Gateway', 502)).mockResolvedValue({ nota: 'S' });
+    await jual(1);
+    await syncPendingTransactions();
+    await vi.advanceTimersByTimeAsync(3_000);
+    await jual(2);
+    await syncPendingTransactions();
+    // The first row's run, at 10.25 s, finds only that row due; the second's is due at 13.25 s.
+    const kedua = async () => (await db.getTransactionById('N2-1'))?.status;
+    await vi.advanceTimersByTimeAsync(8_000);
+    await tungguSyncSelesai();
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(3);
+    expect(await kedua()).toBe('FAILED');
+    await vi.advanceTimersByTimeAsync(3_000);
+    await tungguSyncSelesai();
+    expect(runs).toEqual([10_250, 13_250]);
+    expect(await kedua()).toBe('SYNCED');
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(4);
+  });
+});
+
 describe('full synchronisation', () => {
   it('is single-flight, and paused during a store switch', async () => {
     let lepas!: () => void;

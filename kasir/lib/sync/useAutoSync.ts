@@ -22,9 +22,16 @@ export function useAutoSync(): { isOnline: boolean } {
   const sebelumnya = useRef<boolean | null>(null);
   const awalSelesai = useRef(false);
 
-  const jalan = useRef(async () => {
-    if (aktif.current) return;
+  // A trigger that finds a run going (the connection back while a run started offline is still ending) is not
+  // dropped: that run may have read the queues before the trigger's cause, so one more run follows it.
+  const lagi = useRef(false);
+  const jalan = useRef(async (): Promise<void> => {
+    if (aktif.current) {
+      lagi.current = true;
+      return;
+    }
     aktif.current = true;
+    lagi.current = false;
     try {
       const r = await performFullSync();
       if (r.txSuccess > 0) toast(`${r.txSuccess} transaksi berhasil disinkronkan`, 'success');
@@ -33,6 +40,10 @@ export function useAutoSync(): { isOnline: boolean } {
       if ((await getPendingCount().catch(() => 0)) > 0) toast('Sinkronisasi otomatis gagal, akan dicoba lagi', 'error');
     } finally {
       aktif.current = false;
+    }
+    if (lagi.current) {
+      lagi.current = false;
+      void jalan.current();
     }
   });
 
