@@ -166,29 +166,66 @@ test('bottom sheet drag: 60 px slowly springs back, 100 px closes', async ({ pag
   await galeri(page, qiro.url, 'dasar', 390, 800);
   const dialog = page.getByRole('dialog', { name: 'Pilih pelanggan' });
   const seret = async (jarak: number) => {
-    const h = (await page.getByTestId('sheet-pegangan').boundingBox())!;
+    const pegangan = page.getByTestId('sheet-pegangan');
+    let h = (await pegangan.boundingBox())!;
     const x = h.x + h.width / 2;
-    const y = h.y + 10;
-    await page.mouse.move(x, y);
+    // 10 px down the handle, near its top edge, where a sheet that jumps under the pointer loses it. The sheet may
+    // still be swinging: the pointer is placed first and pressed only once the handle is found where it was aimed.
+    let y = h.y + 10;
+    for (let i = 0; i < 50; i++) {
+      await page.mouse.move(x, y);
+      const nun = (await pegangan.boundingBox())!;
+      if (Math.abs(nun.y - h.y) < 2) break;
+      h = nun;
+      y = h.y + 10;
+    }
     await page.mouse.down();
     for (let i = 1; i <= 20; i++) {
       await page.mouse.move(x, y + (jarak * i) / 20);
       await page.waitForTimeout(25);
     }
     await page.waitForTimeout(150);
+    // The sheet moves with the finger: the pointer is still on the handle it took hold of.
+    const nanti = (await page.getByTestId('sheet-pegangan').boundingBox())!;
+    const pesan = `the pointer on the handle at the end of a ${jarak} px drag (taken at ${y - h.y} px down the handle)`;
+    expect(y + jarak, pesan).toBeGreaterThanOrEqual(nanti.y);
+    expect(y + jarak, pesan).toBeLessThanOrEqual(nanti.y + nanti.height);
     await page.mouse.up();
   };
+  // Where the sheet rests once it has stopped moving: on a loaded machine its entry can outlast any fixed wait,
+  // and a spring passes through its place before it settles there.
+  const diam = async () => {
+    let y = (await dialog.boundingBox())!.y;
+    await expect
+      .poll(async () => {
+        const lalu = y;
+        await page.waitForTimeout(100);
+        y = (await dialog.boundingBox())!.y;
+        return Math.abs(y - lalu);
+      }, { timeout: 10_000 })
+      .toBeLessThan(0.01);
+    return y;
+  };
   await page.getByTestId('buka-sheet').click();
-  await page.waitForTimeout(400);
-  const awal = (await dialog.boundingBox())!.y;
+  const awal = await diam();
   await seret(60);
   await expect(dialog).toBeVisible();
-  await expect.poll(async () => Math.abs((await dialog.boundingBox())!.y - awal), { timeout: 3_000 }).toBeLessThan(1);
+  expect(Math.abs((await diam()) - awal)).toBeLessThan(1);
   await seret(100);
   await expect(dialog).toHaveCount(0);
   // Opened again, it starts from its place, not where the drag left it.
   await page.getByTestId('buka-sheet').click();
-  await expect.poll(async () => Math.abs((await dialog.boundingBox())!.y - awal), { timeout: 3_000 }).toBeLessThan(1);
+  expect(Math.abs((await diam()) - awal)).toBeLessThan(1);
+  // Caught again while it springs back from a short drag, 100 px still closes it: the spring's swing once moved
+  // the sheet away from under the pointer and the drag came out short.
+  for (const jeda of [100, 150, 200, 250, 300]) {
+    await seret(60);
+    await page.waitForTimeout(jeda);
+    await seret(100);
+    await expect(dialog, `caught ${jeda} ms after the short drag`).toHaveCount(0);
+    await page.getByTestId('buka-sheet').click();
+    await diam();
+  }
 });
 
 test('a disabled button is inert and announced as disabled', async ({ page, qiro }) => {

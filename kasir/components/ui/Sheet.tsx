@@ -213,17 +213,36 @@ function LembarBawah({ visible, onClose, title, subtitle, headerRight, scroll, m
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [visible]);
-  // The drag is measured from where the pointer went down, so the pan's activation slop is not lost.
+  // The drag is the finger's way from where it went down, so the pan's activation slop is not lost, to where it
+  // was let go. The pan's own position skips the moves on which the pointer crosses the handle's edge, so the
+  // finger is followed by its touch events, which carry every move and the release.
   const mulai = useSharedValue(0);
+  const jari = useSharedValue(0);
+  // Grabbed while it springs back, the sheet goes on from where it is rather than jumping by the spring's swing;
+  // the drag itself never lifts it above its place (or above where it was caught, when that is higher). Sheet and
+  // finger are both taken at the pan's start, not at the press: the spring still moves the sheet in between.
+  const dasar = useSharedValue(0);
+  const dasarJari = useSharedValue(0);
   const geser = Gesture.Pan()
     .onBegin((e) => {
       mulai.value = e.absoluteY;
+      jari.value = e.absoluteY;
+    })
+    .onTouchesMove((e) => {
+      if (e.changedTouches.length > 0) jari.value = e.changedTouches[0].absoluteY;
+    })
+    .onTouchesUp((e) => {
+      if (e.changedTouches.length > 0) jari.value = e.changedTouches[0].absoluteY;
+    })
+    .onStart((e) => {
+      dasar.value = seret.value;
+      dasarJari.value = e.absoluteY;
     })
     .onUpdate((e) => {
-      seret.value = Math.max(0, e.absoluteY - mulai.value);
+      seret.value = Math.max(Math.min(0, dasar.value), dasar.value + e.absoluteY - dasarJari.value);
     })
     .onEnd((e) => {
-      if (seretMenutup(e.absoluteY - mulai.value, e.velocityY)) {
+      if (seretMenutup(jari.value - mulai.value, e.velocityY)) {
         seret.value = withTiming(600, { duration: 160 }, (selesai) => {
           if (selesai) runOnJS(onClose)();
         });
