@@ -157,6 +157,14 @@ export const getTulisById = (id: string) => satuBaris<BarisTulis>('pending_tulis
 
 // ---- status ----
 
+/**
+ * The condition "already sent" of the look-ups by sale number. The unary plus keeps SQLite from answering it
+ * through the status index: without statistics (this database never gathers any) the planner takes
+ * `status = 'SYNCED'` for a narrow condition and reads every sent sale, weeks of them, instead of the one
+ * or two rows the indexes of both numbers lead to.
+ */
+const HANYA_TERKIRIM = "+status = 'SYNCED'";
+
 export interface OpsiStatus {
   nextAttemptAt?: string | null;
   bumpRetry?: boolean;
@@ -198,7 +206,7 @@ function langkahStatus(
   if (tabel === 'pending_transactions' && status === 'SYNCED' && nomor !== null) {
     // An older local copy of the same sale, already sent, goes.
     langkah.push({
-      sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND id <> ? AND (nota = ? OR server_nota = ?)`,
+      sql: `DELETE FROM pending_transactions WHERE ${HANYA_TERKIRIM} AND id <> ? AND (nota = ? OR server_nota = ?)`,
       params: [id, nomor, nomor],
     });
   }
@@ -345,8 +353,13 @@ export function getTodayStats(now: Date = new Date()): Promise<{ count: number; 
   });
 }
 
-const SQL_NOTA_LOKAL =
-  'SELECT nota FROM pending_transactions WHERE substr(nota, 1, length(?1)) = ?1 ORDER BY length(nota) DESC, nota DESC LIMIT 1';
+// Read when a sale is numbered and again inside the transaction that queues it. The range lets SQLite read
+// only this prefix's numbers from the number index, not every sale kept (months of them); the prefix test
+// stays the exact condition. Every number of the prefix sorts below the prefix followed by the highest code
+// point, which no sale number holds.
+const SQL_NOTA_LOKAL = `SELECT nota FROM pending_transactions
+  WHERE nota >= ?1 AND nota < ?1 || char(1114111) AND substr(nota, 1, length(?1)) = ?1
+  ORDER BY length(nota) DESC, nota DESC LIMIT 1`;
 
 export function getNotaLokalTerakhir(awalan: string): Promise<string | null> {
   return antre(async (db) => (await semua<{ nota: string }>(db, SQL_NOTA_LOKAL, [awalan]))[0]?.nota ?? null);
@@ -419,7 +432,7 @@ export const buangTulisMati = (id: string) => buangMati('pending_tulis', id);
 export function hapusTransaksiTersinkron(notas: readonly string[], penjaga?: PenjagaTulis): Promise<number> {
   if (!notas.length) return Promise.resolve(0);
   const langkah = potong(notas, 250).map((b) => ({
-    sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND (nota IN (${tanda(b.length)}) OR server_nota IN (${tanda(b.length)}))`,
+    sql: `DELETE FROM pending_transactions WHERE ${HANYA_TERKIRIM} AND (nota IN (${tanda(b.length)}) OR server_nota IN (${tanda(b.length)}))`,
     params: [...b, ...b],
   }));
   return antreTulis(penjaga, langkah).then((h) => h.reduce((a, x) => a + x.changes, 0));
@@ -430,7 +443,7 @@ export function hapusTransaksiTersinkronSebelum(daftar: readonly { nota: string;
   return antreTulis(penjaga, [
     {
       // Compared as times: the server may write its offset differently from the device.
-      sql: `DELETE FROM pending_transactions WHERE status = 'SYNCED' AND (nota = ?1 OR server_nota = ?1) AND julianday(created_at) < julianday(?2)`,
+      sql: `DELETE FROM pending_transactions WHERE ${HANYA_TERKIRIM} AND (nota = ?1 OR server_nota = ?1) AND julianday(created_at) < julianday(?2)`,
       banyak: daftar.map((d) => [String(d.nota), String(d.deletedAt)]),
     },
   ]).then((h) => h[0]!.changes);

@@ -85,6 +85,10 @@ export async function jalankanSkema(s: Saluran): Promise<void> {
 
   await abaikan(s, 'ALTER TABLE pending_transactions ADD COLUMN server_nota TEXT');
   await abaikan(s, 'ALTER TABLE pending_layanan ADD COLUMN server_nota TEXT');
+  // Sent sales are kept for weeks and looked up by either number after every accepted sale and for every
+  // server tombstone: without this index those look-ups read every sent row. Made here, not with the
+  // tables, because an older database gets the column only from the step above.
+  await s.sql('CREATE INDEX IF NOT EXISTS idx_pending_server_nota ON pending_transactions(server_nota)');
   for (const t of QUEUE_TABLES) await abaikan(s, `ALTER TABLE ${t} ADD COLUMN next_attempt_at TEXT`);
   await abaikan(s, 'ALTER TABLE products ADD COLUMN avatar_thumb_url TEXT');
   await abaikan(s, 'ALTER TABLE products ADD COLUMN avatar_url TEXT');
