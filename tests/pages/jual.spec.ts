@@ -4,6 +4,7 @@
 import { test as dasar, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 import { addFault, clearFaults, seedQiro, setRights, startQiro, stopQiro, type Qiro } from '../lib/qiro';
+import { bukaUjiDb, nilai } from './uji';
 import { antrean, bukaHalaman, jualPas, keranjang, masukApi, pasangSesi, penjualan, tungguKatalog, type Sesi } from '../lib/jual';
 
 const test = dasar.extend<{}, { demo: { q: Qiro; pemilik: Sesi; katalog: any[] } }>({
@@ -117,7 +118,7 @@ test('a counter sale on the demo store: wedge scans, quick entry, weight, option
   expect(nota).toMatch(/^T\d{4}\d{5}$/);
   // This page's own queue: F9 twice made one sale. (The stand-in's list is shared with the other tests' pages.)
   expect((await antrean(page)).map((r) => r.nota)).toEqual([nota]);
-  expect((await keranjang(page))).toEqual([]);
+  await expect.poll(() => keranjang(page)).toEqual([]);
   // Behind the dialog the screen still shows the sale just paid, not the cart the store now holds (empty).
   const layar = page.getByTestId('layar-pembayaran');
   await expect(layar.getByText('Belum ada item')).toHaveCount(0);
@@ -269,6 +270,44 @@ test('by keyboard alone: F3, quick entry with Tab, a menu option chosen by keys,
     await expect(page.getByTestId('layar-kasir')).toBeVisible();
     await expect(page.getByTestId('dialog-sukses')).toHaveCount(0);
   }
+});
+
+test('the success dialog shows once the sale is written: while the write waits there is none, and keys do nothing', async ({ page, demo, context }) => {
+  const { q, pemilik } = demo;
+  await bukaKasir(page, q, pemilik);
+  await page.getByTestId('cari-kasir').fill('roti bakar');
+  await page.getByTestId('produk-BRG003').click();
+  await page.keyboard.press('F4');
+  await page.getByLabel('Jumlah bayar').press('Enter');
+  // Another page of the till holds the database's write lock: the sale's write waits for it.
+  const lain = await context.newPage();
+  await bukaUjiDb(lain, q);
+  await nilai(lain, `k.db.getDatabase().then((d) => d.sql('BEGIN IMMEDIATE')).then(() => null)`);
+  try {
+    await page.keyboard.press('F9');
+    await page.waitForTimeout(800);
+    await expect(page.getByTestId('dialog-sukses')).toBeHidden();
+    // A write that takes this long shows on the pay button.
+    await expect(page.getByTestId('bayar-simpan')).toContainText('Memproses...');
+    // Neither closes a dialog that is not there yet, nor leaves the screen, nor pays twice.
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('F9');
+    await expect(page.getByTestId('layar-pembayaran')).toBeVisible();
+    await expect(page.getByTestId('dialog-sukses')).toBeHidden();
+    expect((await keranjang(page)).map((l) => l.kode)).toEqual(['BRG003']);
+  } finally {
+    await nilai(lain, `k.db.getDatabase().then((d) => d.sql('ROLLBACK')).then(() => null)`);
+  }
+  await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+  await expect(page.getByTestId('sukses-selesai')).toBeFocused();
+  const nota = (await page.getByTestId('sukses-nota').textContent())!;
+  // This page's queue (its own database): the one sale, written once.
+  expect((await antrean(page)).map((r) => r.nota)).toEqual([nota]);
+  await expect.poll(() => keranjang(page)).toEqual([]);
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('layar-kasir')).toBeVisible();
+  await lain.close();
 });
 
 test('made offline, sent once when the connection is back', async ({ page, demo, context }) => {

@@ -143,6 +143,9 @@ async function tunggu(shell: Shell, kode: string, apa: string, ms = 60_000) {
   }
 }
 const ada = (id: string) => `return !!document.querySelector('[data-testid="${id}"]')`;
+// Drawn, not only in the page: the success dialog is built while its sale is written and shown after.
+const terlihat = (id: string) =>
+  `const el = document.querySelector('[data-testid="${id}"]'); return !!el && el.getClientRects().length > 0 && getComputedStyle(el).visibility === 'visible'`;
 const klik = (id: string) => `document.querySelector('[data-testid="${id}"]').click(); return true`;
 const keranjang = `return window.__kovraAkar.useCartStore.getState().items.map((l) => [l.kode, l.qty])`;
 
@@ -206,7 +209,7 @@ test('a cash sale scanned by keyboard wedge: one sale for F9 twice; the receipt 
   await tunggu(shell, `return document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'`, 'amount field focused');
   xdo('type', '--delay', '20', '60000');
   tombol('F9', 'F9');
-  await tunggu(shell, ada('dialog-sukses'), 'success dialog');
+  await tunggu(shell, terlihat('dialog-sukses'), 'success dialog');
   const nota: string = await js(shell, `return document.querySelector('[data-testid="sukses-nota"]').textContent`);
   expect(await js(shell, `return (await window.__kovraAkar.db.getAllTransactions({})).filter((r) => r.nota === ${JSON.stringify(nota)}).length`)).toBe(1);
 
@@ -251,7 +254,7 @@ test('a QRIS sale prints its method and no drawer pulse', async ({ launch }) => 
   await js(shell, klik('metode-QRIS'));
   await tunggu(shell, ada('qris-toko'), 'the store QRIS picture');
   await js(shell, klik('bayar-simpan'));
-  await tunggu(shell, ada('dialog-sukses'), 'success dialog');
+  await tunggu(shell, terlihat('dialog-sukses'), 'success dialog');
   const nota: string = await js(shell, `return document.querySelector('[data-testid="sukses-nota"]').textContent`);
   await js(shell, klik('cetak-nota'));
   const [job] = await cups.waitJobs('Kasir', 1);
@@ -294,7 +297,7 @@ test('quick entry, options and a discount; an answer lost on the way, sent once;
     await tunggu(shell, `return document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'`, `amount field focused (${apa})`);
     tombol('Return');
     tombol('F9');
-    await tunggu(shell, ada('dialog-sukses'), 'success dialog');
+    await tunggu(shell, terlihat('dialog-sukses'), 'success dialog');
     const nota: string = await js(shell, `return document.querySelector('[data-testid="sukses-nota"]').textContent`);
     tombol('Return');
     await tunggu(shell, `return ${ada('layar-kasir').replace('return ', '')} && !${ada('dialog-sukses').replace('return ', '')}`, 'back at the cashier');
@@ -462,7 +465,7 @@ test('the selling screens in WebKitGTK at every width, light and dark', async ({
       await jeda(1_000);
       await potretShell(shell, nama('pembayaran'));
       await tunggu(shell, klikTampak('[data-testid="bayar-simpan"]'), 'pay');
-      await tunggu(shell, ada('dialog-sukses'), 'success dialog');
+      await tunggu(shell, terlihat('dialog-sukses'), 'success dialog');
       await jeda(700);
       await potretShell(shell, nama('sukses'));
       await js(shell, klik('sukses-selesai'));

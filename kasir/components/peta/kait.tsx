@@ -1,4 +1,4 @@
-import { createContext, useContext, useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useLayarFokus } from '@/lib/cache/kait';
 import { petaLayar, type JalankanElemen, type RekamElemen } from './peta';
 
@@ -33,7 +33,11 @@ export function LapisanPeta({ terbuka, children }: { terbuka: boolean; children:
     };
   }, [terbuka, luar.layar]);
   // Until its layer exists the content registers nothing, so it never shows up on the screen beneath.
-  const nilai: KonteksPeta = terbuka && id ? { layar: luar.layar, lapisan: id, senyap: false } : { layar: luar.layar, lapisan: null, senyap: true };
+  // The same object while nothing changed: a new one would re-render every control inside at each render.
+  const nilai = useMemo<KonteksPeta>(
+    () => (terbuka && id ? { layar: luar.layar, lapisan: id, senyap: false } : { layar: luar.layar, lapisan: null, senyap: true }),
+    [terbuka, id, luar.layar],
+  );
   return <Konteks.Provider value={nilai}>{children}</Konteks.Provider>;
 }
 

@@ -1,14 +1,20 @@
 // The dialog that closes every sale: number, total, change, and printing the receipt and kitchen ticket.
-import { useEffect, useLayoutEffect, useRef } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useSyncExternalStore, type RefObject } from 'react';
 import { Modal, View } from 'react-native';
 import { Button, Txt, Uang } from '@/components/kit';
 import { LapisanPeta } from '@/components/peta/kait';
 import { IkonSukses } from '@/components/ikon';
 import { useColors } from '@/components/theme';
 import { IkonDapur, IkonPrinter } from '@/features/kasir/ikon';
+import type { TandaTertulis } from './useBayar';
 
 export interface CheckoutSuccessDialogProps {
   visible: boolean;
+  /**
+   * Built but not shown yet: the sale is still being written. Showing it then costs a style change, not
+   * the modal's first render.
+   */
+  pending?: boolean;
   nota: string;
   total: number;
   kembalian: number;
@@ -20,24 +26,20 @@ export interface CheckoutSuccessDialogProps {
   onClose: () => void;
 }
 
-export function CheckoutSuccessDialog({
-  visible,
-  nota,
-  total,
-  kembalian,
-  secondaryLabel = 'Kembalian',
-  printing,
-  onPrint,
-  onPrintKitchen,
-  printingKitchen,
-  onClose,
-}: CheckoutSuccessDialogProps) {
-  const w = useColors();
+const tanpaAksi = () => {};
+
+const GAYA_LATAR = { flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24, backgroundColor: 'rgba(0, 0, 0, 0.45)' } as const;
+const GAYA_LATAR_TERSEMBUNYI = { ...GAYA_LATAR, display: 'none' } as const;
+// While nothing is shown the modal's focus trap finds this box instead of its own, which it would focus with
+// a ring around the whole window.
+const GAYA_PENAMPUNG_FOKUS = { width: 0, height: 0, outlineStyle: 'none' } as object;
+
+export function CheckoutSuccessDialog({ visible, pending = false, onClose, ...isi }: CheckoutSuccessDialogProps) {
   const tutup = useRef(onClose);
   tutup.current = onClose;
   // Enter or Escape closes it (the keys that paid must not print twice by accident).
   useEffect(() => {
-    if (!visible || typeof window === 'undefined') return;
+    if (!visible || pending || typeof window === 'undefined') return;
     const tekan = (e: KeyboardEvent) => {
       if (e.key !== 'Enter' && e.key !== 'Escape') return;
       const t = e.target as HTMLElement | null;
@@ -48,69 +50,98 @@ export function CheckoutSuccessDialog({
     };
     window.addEventListener('keydown', tekan, true);
     return () => window.removeEventListener('keydown', tekan, true);
-  }, [visible]);
+  }, [visible, pending]);
   // The keys start on "Selesai", so that Enter closes the dialog: the modal would otherwise hand them to its
   // first button, "Cetak Nota", where Enter prints.
   const kotak = useRef<View>(null);
   useLayoutEffect(() => {
-    if (!visible) return;
+    if (!visible || pending) return;
     (kotak.current as unknown as HTMLElement | null)?.querySelector<HTMLElement>('[data-testid="sukses-selesai"]')?.focus();
-  }, [visible]);
+  }, [visible, pending]);
   if (!visible) return null;
-  const sibuk = Boolean(printing || printingKitchen);
   // Shown whole in its first frame, as the kit's other centred dialogs are: a fade-in kept the cashier from
   // reading the result for a quarter of a second after it was ready.
   return (
-    <Modal visible transparent animationType="none" onRequestClose={onClose}>
+    <Modal visible transparent animationType="none" onRequestClose={pending ? tanpaAksi : onClose}>
       <LapisanPeta terbuka>
-        <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24, backgroundColor: 'rgba(0, 0, 0, 0.45)' }}>
-          <View
-            ref={kotak}
-            testID="dialog-sukses"
-            role="dialog"
-            aria-modal
-            aria-label="Transaksi Berhasil"
-            className="bg-background-0 border border-outline-200"
-            style={{ width: '100%', maxWidth: 400, borderRadius: 24, padding: 24, alignItems: 'center', gap: 6, boxShadow: '0px 24px 48px rgba(15, 23, 42, 0.28)' }}
-          >
-            <View className="items-center justify-center rounded-full bg-primary-50" style={{ width: 72, height: 72, marginBottom: 6 }}>
-              <IkonSukses size={44} color={w.brand} />
-            </View>
-            <Txt v="judulBagian" role="heading" style={{ fontSize: 20, lineHeight: 26 }}>
-              Transaksi Berhasil
-            </Txt>
-            <Txt testID="sukses-nota" v="kode" selectable>
-              {nota}
-            </Txt>
-            <View className="rounded-2xl bg-background-50" style={{ alignSelf: 'stretch', padding: 14, marginTop: 10, gap: 6 }}>
-              <View className="flex-row items-center justify-between">
-                <Txt v="sekunder">Total</Txt>
-                <Uang testID="sukses-total" nilai={total} v="uangTotal" />
-              </View>
-              <View className="flex-row items-center justify-between">
-                <Txt v="sekunder">{secondaryLabel}</Txt>
-                <Uang testID="sukses-kembalian" nilai={kembalian} v="uangBesar" className="text-primary-600" />
-              </View>
-            </View>
-            <View style={{ alignSelf: 'stretch', gap: 8, marginTop: 14 }}>
-              <Button testID="cetak-nota" label="Cetak Nota" icon={IkonPrinter} variant="secondary" loading={printing} disabled={sibuk} onPress={onPrint} />
-              {onPrintKitchen ? (
-                <Button
-                  testID="cetak-tiket-dapur"
-                  label="Cetak Tiket Dapur"
-                  accessibilityLabel="Cetak ulang tiket dapur"
-                  icon={IkonDapur}
-                  variant="secondary"
-                  loading={printingKitchen}
-                  disabled={sibuk}
-                  onPress={onPrintKitchen}
-                />
-              ) : null}
-              <Button testID="sukses-selesai" label="Selesai" onPress={onClose} />
-            </View>
-          </View>
+        {pending ? <View focusable style={GAYA_PENAMPUNG_FOKUS} /> : null}
+        <View style={pending ? GAYA_LATAR_TERSEMBUNYI : GAYA_LATAR}>
+          <IsiDialog kotak={kotak} onClose={onClose} {...isi} />
         </View>
       </LapisanPeta>
     </Modal>
   );
+}
+
+/** The box itself; unchanged props skip it when only the dialog's being shown changes. */
+const IsiDialog = memo(function IsiDialog({
+  kotak,
+  nota,
+  total,
+  kembalian,
+  secondaryLabel = 'Kembalian',
+  printing,
+  onPrint,
+  onPrintKitchen,
+  printingKitchen,
+  onClose,
+}: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending'> & { kotak: RefObject<View | null> }) {
+  const w = useColors();
+  const sibuk = Boolean(printing || printingKitchen);
+  return (
+    <View
+      ref={kotak}
+      testID="dialog-sukses"
+      role="dialog"
+      aria-modal
+      aria-label="Transaksi Berhasil"
+      className="bg-background-0 border border-outline-200"
+      style={{ width: '100%', maxWidth: 400, borderRadius: 24, padding: 24, alignItems: 'center', gap: 6, boxShadow: '0px 24px 48px rgba(15, 23, 42, 0.28)' }}
+    >
+      <View className="items-center justify-center rounded-full bg-primary-50" style={{ width: 72, height: 72, marginBottom: 6 }}>
+        <IkonSukses size={44} color={w.brand} />
+      </View>
+      <Txt v="judulBagian" role="heading" style={{ fontSize: 20, lineHeight: 26 }}>
+        Transaksi Berhasil
+      </Txt>
+      <Txt testID="sukses-nota" v="kode" selectable>
+        {nota}
+      </Txt>
+      <View className="rounded-2xl bg-background-50" style={{ alignSelf: 'stretch', padding: 14, marginTop: 10, gap: 6 }}>
+        <View className="flex-row items-center justify-between">
+          <Txt v="sekunder">Total</Txt>
+          <Uang testID="sukses-total" nilai={total} v="uangTotal" />
+        </View>
+        <View className="flex-row items-center justify-between">
+          <Txt v="sekunder">{secondaryLabel}</Txt>
+          <Uang testID="sukses-kembalian" nilai={kembalian} v="uangBesar" className="text-primary-600" />
+        </View>
+      </View>
+      <View style={{ alignSelf: 'stretch', gap: 8, marginTop: 14 }}>
+        <Button testID="cetak-nota" label="Cetak Nota" icon={IkonPrinter} variant="secondary" loading={printing} disabled={sibuk} onPress={onPrint} />
+        {onPrintKitchen ? (
+          <Button
+            testID="cetak-tiket-dapur"
+            label="Cetak Tiket Dapur"
+            accessibilityLabel="Cetak ulang tiket dapur"
+            icon={IkonDapur}
+            variant="secondary"
+            loading={printingKitchen}
+            disabled={sibuk}
+            onPress={onPrintKitchen}
+          />
+        ) : null}
+        <Button testID="sukses-selesai" label="Selesai" onPress={onClose} />
+      </View>
+    </View>
+  );
+});
+
+/**
+ * The pay screen's dialog, following the sale's written flag itself: showing it renders the dialog, not the
+ * screen behind it.
+ */
+export function DialogSuksesBayar({ tertulis, ...p }: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending'> & { tertulis: TandaTertulis }) {
+  const sudah = useSyncExternalStore(tertulis.langgan, tertulis.baca, tertulis.baca);
+  return <CheckoutSuccessDialog visible pending={!sudah} {...p} />;
 }

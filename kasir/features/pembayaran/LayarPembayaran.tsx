@@ -23,7 +23,7 @@ import { useCartStore } from '@/features/keranjang/useCartStore';
 import { useHakJual } from '@/features/kasir/hak';
 import { IkonBayar, IkonKeranjangDuo, IkonLaci } from '@/features/kasir/ikon';
 import { HINT_BAYAR } from './hint';
-import { CheckoutSuccessDialog } from './CheckoutSuccessDialog';
+import { DialogSuksesBayar } from './CheckoutSuccessDialog';
 import { adalahQris, METODE_BAWAAN, parseStoreQris, QRIS_META_KEY, quickAmounts } from './logika';
 import { useBayar } from './useBayar';
 
@@ -52,7 +52,7 @@ export function LayarPembayaran() {
   const [mencetak, setMencetak] = useState(false);
   const [mencetakDapur, setMencetakDapur] = useState(false);
   const [membukaLaci, setMembukaLaci] = useState(false);
-  const { bayar, siapkanNota, sibuk, sukses, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
+  const { bayar, siapkanNota, sibuk, sukses, tertulis, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
   // Behind the success dialog the screen keeps showing the sale just paid: the store's cart is already empty.
   const langsung = useCartStore();
   const s = sukses?.keranjang ?? langsung;
@@ -127,7 +127,7 @@ export function LayarPembayaran() {
   const cepat = useMemo(() => quickAmounts(t.grandTotal), [t.grandTotal]);
 
   const cetak = async () => {
-    if (!sukses || mencetak) return;
+    if (!sukses || !tertulis.baca() || mencetak) return;
     setMencetak(true);
     try {
       const r = await printerService.printSavedReceipt(toPrinterStore(profil), sukses.transaksi, sukses.baris, { openDrawer: sukses.tunai });
@@ -142,7 +142,7 @@ export function LayarPembayaran() {
     }
   };
   const cetakDapur = async () => {
-    if (!sukses?.tiket || mencetakDapur) return;
+    if (!sukses?.tiket || !tertulis.baca() || mencetakDapur) return;
     setMencetakDapur(true);
     try {
       const k = await printerService.printKitchenTicket(sukses.tiket.header, sukses.tiket.lines, { reprint: true });
@@ -167,8 +167,8 @@ export function LayarPembayaran() {
   };
 
   const dialog = sukses ? (
-    <CheckoutSuccessDialog
-      visible
+    <DialogSuksesBayar
+      tertulis={tertulis}
       nota={sukses.nota}
       total={sukses.total}
       kembalian={sukses.kembalian}

@@ -54,6 +54,25 @@ describe('numbering and queueing a sale', () => {
     expect(await semuaNota()).toEqual(['K3261200001', 'K3261200002', 'K3261200003', 'K3261200004', 'K3261200005']);
   });
 
+  it('the record handed to the screen before each attempt ends with the sale that was written', async () => {
+    // The dialog is built from it while the write runs, and shown when the write ends.
+    await setSyncMeta('last_nota', 'T261200041');
+    const dasar = await bacaDasarNota('T2612');
+    await setSyncMeta('last_nota', 'T261200050');
+    const dilihat: string[] = [];
+    const { nota, payload } = await nomoriDanSimpan({
+      kini: DES,
+      kursi: null,
+      dasar,
+      susun: (nota, transactionId) => ({ nota, transactionId, createdAt: DES.toISOString() }),
+      padaSusun: (nota, p) => dilihat.push(`${nota} ${p.transactionId}`),
+    });
+    expect(dilihat).toHaveLength(2);
+    expect(dilihat[0]!.startsWith('T261200042 ')).toBe(true);
+    expect(dilihat.at(-1)).toBe(`${nota} ${payload.transactionId}`);
+    expect(await semuaNota()).toEqual(['T261200051']);
+  });
+
   it('a stale write stores neither the row nor the number; a repeated number stores neither either', async () => {
     await setSyncMeta('last_nota', 'T261200041');
     const dasar = await bacaDasarNota('T2612');

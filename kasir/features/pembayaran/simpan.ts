@@ -15,12 +15,15 @@ export async function nomoriDanSimpan<P extends { transactionId: string; created
   kursi: number | null;
   dasar?: DasarNota | null;
   susun: (nota: string, transactionId: string) => P;
+  /** Called with each attempt's sale just before it is written (the screen may draw it meanwhile). */
+  padaSusun?: (nota: string, payload: P) => void;
 }): Promise<{ nota: string; payload: P }> {
   const awalan = awalanNota(o.kini, o.kursi);
   let dasar = o.dasar?.awalan === awalan ? o.dasar : await bacaDasarNota(awalan);
   for (let coba = 1; ; coba++) {
     const nota = generateNota([dasar.terakhir, dasar.lokal], o.kini, o.kursi);
     const payload = o.susun(nota, `${nota}-${Date.now()}`);
+    o.padaSusun?.(nota, payload);
     try {
       await simpanPenjualan(dasar, { id: payload.transactionId, nota, payload, createdAt: payload.createdAt });
       return { nota, payload };

@@ -15,6 +15,9 @@ import { barisStrukDari, namaKasir, susunCheckoutPayload, tiketDapurDari, transa
 import { awalanNota } from './nota';
 import { nomoriDanSimpan } from './simpan';
 
+/** How long a payment runs before the pay button says it is busy. */
+const TUNDA_SIBUK_MS = 200;
+
 export const PESAN_GAGAL_SIMPAN = 'Gagal menyimpan transaksi. Coba lagi.';
 export const PESAN_RESEP_OFFLINE = 'Penebusan resep butuh koneksi internet. Lepas resep atau tunggu online.';
 
@@ -49,11 +52,40 @@ export interface RekamanSukses {
   totalKeranjang: TotalKeranjang;
 }
 
+/**
+ * Whether the success record is of a sale already written. A store of its own, followed by the dialog alone
+ * (useSyncExternalStore): showing the dialog then renders the dialog, not the screen behind it, and in the
+ * same task as the write's answer.
+ */
+export type TandaTertulis = ReturnType<typeof buatTanda>;
+function buatTanda() {
+  let nilai = false;
+  const pendengar = new Set<() => void>();
+  return {
+    baca: () => nilai,
+    atur(v: boolean) {
+      if (v === nilai) return;
+      nilai = v;
+      for (const f of pendengar) f();
+    },
+    langgan(f: () => void) {
+      pendengar.add(f);
+      return () => void pendengar.delete(f);
+    },
+  };
+}
+
 export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; layananMejaMode: string | null }) {
   const toast = useToast();
   const jalan = useRef(false);
   const [sibuk, setSibuk] = useState(false);
   const [sukses, setSukses] = useState<RekamanSukses | null>(null);
+  // The dialog is built, hidden, from the sale about to be written and shown only once it is written: after
+  // the write, showing it is a style change instead of the modal's first render. It is built before the write
+  // is sent (an update inside the key's event renders at once); in WebKitGTK a render during the write would
+  // hold the write, whose IndexedDB requests go through this thread.
+  const [tertulis] = useState(buatTanda);
+  const kosongkanNanti = useRef<(() => void) | null>(null);
   const ref = useRef(o);
   ref.current = o;
   // The numbers the next sale is made from, read while the cashier is still counting the money; the write
@@ -66,15 +98,17 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
   }, []);
 
   const bayar = useCallback(async () => {
-    // One payment at a time: F9 pressed twice, Enter and the button together all make one sale.
-    if (jalan.current) return;
+    // One payment at a time: F9 pressed twice, Enter and the button together all make one sale; and none
+    // while a written sale's dialog is up (its cart may not be emptied yet).
+    if (jalan.current || tertulis.baca()) return;
     const s = useCartStore.getState();
     const t = s.totals();
     if (!ref.current.bolehBayar || s.items.length === 0 || s.paymentAmount < t.grandTotal) return;
     jalan.current = true;
-    // Drawn after the sale's write is on its way, not before it: the key's own update would render the
-    // screen ahead of everything else, and the write would wait for that render.
-    startTransition(() => setSibuk(true));
+    // Shown only when paying takes long enough to be seen: a busy label drawn for the few frames of a
+    // normal write only flickers, and the frame that draws it delays the one that shows the dialog. Drawn
+    // after the write is on its way (a transition), so that the write never waits for its render.
+    const tandaiSibuk = setTimeout(() => startTransition(() => setSibuk(true)), TUNDA_SIBUK_MS);
     try {
       if (s.resep && !(await isOnline().catch(() => false))) {
         toast.show(PESAN_RESEP_OFFLINE, 'error');
@@ -92,44 +126,67 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
         const dasar = await dasarDulu.current;
         dasarDulu.current = null;
         const sesiId = await getCashSessionId();
-        const { nota, payload } = await nomoriDanSimpan({
+        const kasir = namaKasir(ref.current.namaPengguna);
+        tertulis.atur(false);
+        await nomoriDanSimpan({
           kini,
           kursi,
           dasar,
           susun: (nota, transactionId) => susunCheckoutPayload({ keranjang: s, total: t, baris: lipat.baris, nota, transactionId, sesiId, kini }),
+          // Each attempt's record replaces the last, so the one shown is the sale that was written.
+          padaSusun: (nota, payload) => {
+            const transaksi = transaksiStrukDari(payload, { nota, kasir, createdAt: payload.createdAt, pelanggan: s.customerName });
+            setSukses({
+              nota,
+              total: transaksi.total,
+              kembalian: transaksi.kembalian,
+              transaksi,
+              baris: barisStrukDari(payload),
+              tunai: isCashMethod(payload.paymentMethod),
+              tiket: pakaiPesananCounter(ref.current.layananMejaMode) ? tiketDapurDari(payload, kasir) : null,
+              keranjang: s,
+              totalKeranjang: t,
+            });
+          },
         });
-        const kasir = namaKasir(ref.current.namaPengguna);
-        const transaksi = transaksiStrukDari(payload, { nota, kasir, createdAt: payload.createdAt, pelanggan: s.customerName });
-        setSukses({
-          nota,
-          total: transaksi.total,
-          kembalian: transaksi.kembalian,
-          transaksi,
-          baris: barisStrukDari(payload),
-          tunai: isCashMethod(payload.paymentMethod),
-          tiket: pakaiPesananCounter(ref.current.layananMejaMode) ? tiketDapurDari(payload, kasir) : null,
-          keranjang: s,
-          totalKeranjang: t,
-        });
-        useCartStore.getState().clearCart();
+        tertulis.atur(true);
+        // The cart is emptied once the dialog is drawn: emptying it renders every screen that shows the cart,
+        // the cashier screen behind this one included, and that would hold the dialog's frame. Until then the
+        // guard above keeps the sale from being paid again; closing the dialog empties it at once.
+        let kosong = false;
+        const kosongkan = () => {
+          if (kosong) return;
+          kosong = true;
+          kosongkanNanti.current = null;
+          useCartStore.getState().clearCart();
+        };
+        kosongkanNanti.current = kosongkan;
         haptics.success();
         // The sale is safe in the queue; sending it is the queue's business and never holds the cashier. It
         // starts once the dialog is drawn, so that its work does not hold the frame that shows it.
-        setelahDigambar(() =>
+        setelahDigambar(() => {
+          kosongkan();
           void isOnline()
             .then((on) => (on ? syncPendingTransactions() : null))
-            .catch((e) => console.warn('[bayar] sinkron latar gagal', e)),
-        );
+            .catch((e) => console.warn('[bayar] sinkron latar gagal', e));
+        });
       } catch (e) {
         console.error('[bayar] transaksi tidak tersimpan', e);
+        setSukses(null);
         haptics.error();
         toast.show(PESAN_GAGAL_SIMPAN, 'error');
       }
     } finally {
+      clearTimeout(tandaiSibuk);
       jalan.current = false;
-      setSibuk(false);
+      startTransition(() => setSibuk(false));
     }
-  }, [toast]);
+  }, [toast, tertulis]);
 
-  return { bayar, siapkanNota, sibuk, sukses, lupakanSukses: () => setSukses(null) };
+  const lupakanSukses = useCallback(() => {
+    kosongkanNanti.current?.();
+    tertulis.atur(false);
+    setSukses(null);
+  }, [tertulis]);
+  return { bayar, siapkanNota, sibuk, sukses, tertulis, lupakanSukses };
 }
