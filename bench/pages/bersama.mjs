@@ -118,10 +118,14 @@ export async function bukaShell({ awalan = 'bench-shell-', env: tambahan = {}, s
         buf = buf.slice(nl + 1);
         const w = menunggu.get(m.id);
         menunggu.delete(m.id);
-        if (w) (m.ok ? w.ok(m.result) : w.gagal(new Error(JSON.stringify(m.error))));
+        if (w) (m.ok ? w.ok(m.result) : w.gagal(new Error(`${JSON.stringify(m.error)} from ${w.apa}`)));
       }
     });
-    const ctl = (cmd, a = {}) => new Promise((ok, gagal) => { const n = ++id; menunggu.set(n, { ok, gagal }); soket.write(JSON.stringify({ id: n, cmd, ...a }) + '\n'); });
+    const ctl = (cmd, a = {}) => new Promise((ok, gagal) => {
+      const n = ++id;
+      menunggu.set(n, { ok, gagal, apa: `${cmd} ${String(a.script ?? '').slice(0, 160)}` });
+      soket.write(JSON.stringify({ id: n, cmd, ...a }) + '\n');
+    });
     const ev = (script) => ctl('eval', { window: 'main', script });
     await tungguSampai(async () => (await ctl('journal', { since: 0 })).some((e) => e.kind === 'page-loaded' && e.label === 'main'), 600, 'main page did not load');
     return { dir, proc, port, url: `http://127.0.0.1:${port}`, ctl, ev, tutup };

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Selling benchmark on a 50,000-product catalogue, measured inside the cashier page as a cashier meets it:
 //   scan     keyboard-wedge Enter -> the new line visible in the cart panel (200 scans of distinct products)
-//   bayar    F9 on the payment screen -> the success dialog in the page, at the next frame (100 sales);
+//   bayar    F9 on the payment screen -> the success dialog shown, at the next frame (100 sales); each sale
+//            starts once the previous one has been sent, as a cashier's next sale does;
 //            bayar_opak: until it is drawn fully opaque (a fade-in ended)
 //   cari     last keystroke of a search word -> its results shown, less the 300 ms wait after typing (60 words)
 //   cetak    "Cetak Nota" pressed -> the job's bytes complete at a CUPS capture queue (50 receipts; shell only)
@@ -72,7 +73,7 @@ if (!window.__bangku) {
   // when it has ended), checked once a frame.
   b.tungguOpak = (id) => new Promise((res) => {
     const opak = (el) => { for (let e = el; e; e = e.parentElement) if (Number(getComputedStyle(e).opacity) < 0.999) return false; return true; };
-    const cek = () => { const el = document.querySelector('[data-testid="' + id + '"]'); if (el && opak(el)) res(performance.now()); else requestAnimationFrame(cek); };
+    const cek = () => { const el = document.querySelector('[data-testid="' + id + '"]'); if (el && el.getClientRects().length > 0 && getComputedStyle(el).visibility === 'visible' && opak(el)) res(performance.now()); else requestAnimationFrame(cek); };
     cek();
   });
   window.addEventListener('keydown', (e) => {
@@ -83,6 +84,9 @@ if (!window.__bangku) {
 }
 return true;`;
 const ada = (id) => `!!document.querySelector('[data-testid="${id}"]')`;
+// In the page and drawn: a box with a size, not hidden (a dialog may be built before it is shown).
+const tampak = (id) =>
+  `(() => { const el = document.querySelector('[data-testid="${id}"]'); return !!el && el.getClientRects().length > 0 && getComputedStyle(el).visibility === 'visible'; })()`;
 
 /** The measures, over a driver: ev (page script body), ketik (text), tombol (a key), cetak (optional). */
 async function ukur(d) {
@@ -144,17 +148,21 @@ async function ukur(d) {
   // amount field (its text selected on focus) and empty it.
   await d.ev(`await window.__bangku.tunggu(() => document.querySelector('[data-testid="cari-kasir"]').value === ''); return true`);
 
-  // Sales: three lines, the payment screen, the exact amount, then F9; the dialog closed each time.
+  // Sales: three lines, the payment screen, the exact amount, then F9; the dialog closed each time. A sale
+  // starts when the previous one has left the queue: at a till the next customer's items take seconds to
+  // scan, and the previous sale's upload (a local server here) is long done by then.
+  const terkirim = `const db = window.__kovraAkar.db; await new Promise((ok) => { const cek = async () => { if ((await db.getAllTransactions()).every((r) => r.status === 'SYNCED')) ok(); else setTimeout(cek, 50); }; cek(); }); return true`;
   const bayar = [];
   const bayarOpak = [];
   const cetak = [];
   for (let n = 0; n < N_BAYAR; n++) {
+    await d.ev(terkirim);
     await d.ev(`const s = window.__kovraAkar.useCartStore.getState(); s.clearCart();
       for (const k of ['BRG000011', 'BRG000012', 'BRG000013']) s.addItem({ kode: k, nama: k, harga: 5000, hargabeli: 4000, sisa: 40, skalaQty: 1 });
       s.setPaymentAmount(15000);
       window.__kovraAkar.router.navigate('/(app)/payment'); return true`);
     await d.ev(`await window.__bangku.tunggu(() => ${ada('layar-pembayaran')} && document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'); return true`);
-    await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${ada('dialog-sukses')}); window.__bangku.opak = window.__bangku.tungguOpak('dialog-sukses'); return true`);
+    await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${tampak('dialog-sukses')}); window.__bangku.opak = window.__bangku.tungguOpak('dialog-sukses'); return true`);
     await d.tombol('F9');
     bayar.push(await d.ev(`return (await window.__bangku.janji) - window.__bangku.f9`));
     bayarOpak.push(await d.ev(`return (await window.__bangku.opak) - window.__bangku.f9`));
@@ -242,7 +250,14 @@ async function webkitgtk() {
         const t0 = await ev(`const t = performance.timeOrigin + performance.now(); document.querySelector('[data-testid="cetak-nota"]').click(); return t`);
         while (jumlahJob() <= sebelum) await tidur(2);
         const ms = Date.now() - t0;
-        await ev(`await window.__bangku.tunggu(() => document.querySelector('[data-testid="cetak-nota"]')?.getAttribute('aria-busy') !== 'true'); return true`);
+        // Polled rather than awaited in the page: WebKitGTK now and then answers an awaited evaluation that
+        // spans the print with "Unsupported result type" instead of its value.
+        await tungguSampai(
+          () => ev(`return document.querySelector('[data-testid="cetak-nota"]')?.getAttribute('aria-busy') !== 'true'`).catch(() => false),
+          2000,
+          'the print did not end',
+          5,
+        );
         return ms;
       },
     });
