@@ -89,7 +89,8 @@ describe.each([
           dibandingkan += harap.length;
         }
     expect(dibandingkan).toBeGreaterThan(1000);
-  });
+    // Thousands of comparisons: about 4 s alone, more on a machine that is building at the same time.
+  }, 30_000);
 
   it('follows every change of the table: upsert, delete, reset, and a write through plain SQL', async () => {
     expect((await searchProducts('kopi')).map((r) => r.kode)).toContain('K1');
