@@ -90,6 +90,17 @@ const tampak = (id) =>
 
 /** The measures, over a driver: ev (page script body), ketik (text), tombol (a key), cetak (optional). */
 async function ukur(d) {
+  // A read of what the page already recorded, asked again when WebKitGTK answers an awaited evaluation with
+  // "Unsupported result type" instead of its value (now and then, with no pattern): the answer is the same.
+  const baca = async (script) => {
+    for (let i = 0; ; i++) {
+      try {
+        return await d.ev(script);
+      } catch (e) {
+        if (i >= 4 || !/Unsupported result type/.test(String(e?.message))) throw e;
+      }
+    }
+  };
   const hasil = {};
   await d.ev(PASANG);
   const fokusCari = () => d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
@@ -111,7 +122,7 @@ async function ukur(d) {
     await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${ada('baris-' + kode(p))}); return true`);
     await d.ketik(barcode(p));
     await d.tombol('Enter');
-    const ms = await d.ev(`return (await window.__bangku.janji) - window.__bangku.enter`);
+    const ms = await baca(`return (await window.__bangku.janji) - window.__bangku.enter`);
     if (n >= 5) scan.push(ms);
     if (process.env.BENCH_LOG) console.error('scan', n, p, ms.toFixed(1));
   }
@@ -123,7 +134,7 @@ async function ukur(d) {
   const cari = [];
   for (let n = 0; n < N_CARI; n++) {
     const w = kata[n % kata.length] + (n >= kata.length ? ` ${n}` : '');
-    const pertama = await d.ev(`return (await window.__kovraAkar.db.searchProducts(${JSON.stringify(w)}, 'all', 1500, 0))[0]?.kode ?? null`);
+    const pertama = await baca(`return (await window.__kovraAkar.db.searchProducts(${JSON.stringify(w)}, 'all', 1500, 0))[0]?.kode ?? null`);
     await d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
     await d.tombol('ctrl+a');
     const syarat = pertama
@@ -131,7 +142,7 @@ async function ukur(d) {
       : `!document.querySelector('[data-testid^="produk-"]')`;
     await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => document.querySelector('[data-testid="cari-kasir"]').value === ${JSON.stringify(w)} && ${syarat}); return true`);
     await d.ketik(w);
-    const ms = await d.ev(`return (await Promise.race([window.__bangku.janji, new Promise((r) => setTimeout(() => r(NaN), 10000))])) - window.__bangku.ketik`);
+    const ms = await baca(`return (await Promise.race([window.__bangku.janji, new Promise((r) => setTimeout(() => r(NaN), 10000))])) - window.__bangku.ketik`);
     if (!Number.isFinite(ms)) {
       const keadaan = await d.ev(`return { nilai: document.querySelector('[data-testid="cari-kasir"]').value, halaman: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 4).map((e) => e.getAttribute('data-testid')), n: document.querySelectorAll('[data-testid^="produk-"]').length, gulir: [...document.querySelectorAll('*')].filter((e) => e.scrollTop > 0).map((e) => e.scrollTop), posisi: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 6).map((e) => Math.round(e.getBoundingClientRect().top)), idx: [...document.querySelectorAll('[data-testid^="produk-"]')].findIndex((e) => e.getAttribute('data-testid') === 'produk-${pertama}'), teks: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 3).map((e) => e.textContent.slice(0, 60)), db: (await window.__kovraAkar.db.searchProducts(${JSON.stringify(w)}, 'all', 1500, 0)).slice(0, 4).map((p) => p.kode + ' ' + p.nama) }`);
       throw new Error(`search "${w}" never showed ${pertama}: ${JSON.stringify(keadaan)}`);
@@ -164,8 +175,8 @@ async function ukur(d) {
     await d.ev(`await window.__bangku.tunggu(() => ${ada('layar-pembayaran')} && document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'); return true`);
     await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${tampak('dialog-sukses')}); window.__bangku.opak = window.__bangku.tungguOpak('dialog-sukses'); return true`);
     await d.tombol('F9');
-    bayar.push(await d.ev(`return (await window.__bangku.janji) - window.__bangku.f9`));
-    bayarOpak.push(await d.ev(`return (await window.__bangku.opak) - window.__bangku.f9`));
+    bayar.push(await baca(`return (await window.__bangku.janji) - window.__bangku.f9`));
+    bayarOpak.push(await baca(`return (await window.__bangku.opak) - window.__bangku.f9`));
     if (d.cetak && n < N_CETAK) cetak.push(await d.cetak(n));
     await d.ev(`document.querySelector('[data-testid="sukses-selesai"]').click(); return true`);
     await d.ev(`await window.__bangku.tunggu(() => ${ada('layar-kasir')} && !${ada('dialog-sukses')}); return true`);
