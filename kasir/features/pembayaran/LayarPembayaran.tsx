@@ -1,6 +1,6 @@
 // The payment screen: method, amount paid with quick amounts and change, loyalty, prescription, date and
 // note; "Bayar & Simpan" queues the sale and opens the success dialog, from which the receipt prints.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { Image, Pressable, TextInput, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { format } from 'date-fns';
@@ -25,7 +25,7 @@ import { IkonBayar, IkonKeranjangDuo, IkonLaci } from '@/features/kasir/ikon';
 import { HINT_BAYAR } from './hint';
 import { DialogSuksesBayar } from './CheckoutSuccessDialog';
 import { adalahQris, METODE_BAWAAN, parseStoreQris, QRIS_META_KEY, quickAmounts } from './logika';
-import { useBayar } from './useBayar';
+import { useBayar, type SimpananSukses, type TandaTertulis } from './useBayar';
 
 function tanggalPanjang(t: string): string {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(t);
@@ -49,14 +49,14 @@ export function LayarPembayaran() {
   const [metode, setMetode] = useState<string[]>([...METODE_BAWAAN]);
   const [qris, setQris] = useState<{ url: string; label?: string } | null>(null);
   const [pilihTanggal, setPilihTanggal] = useState(false);
-  const [mencetak, setMencetak] = useState(false);
-  const [mencetakDapur, setMencetakDapur] = useState(false);
   const [membukaLaci, setMembukaLaci] = useState(false);
   const { bayar, siapkanNota, sibuk, sukses, tertulis, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
-  // Behind the success dialog the screen keeps showing the sale just paid: the store's cart is already empty.
+  // Behind the success dialog the screen keeps showing the sale just paid: the store's cart is emptied while
+  // the dialog is up, and that change is what renders the screen then.
   const langsung = useCartStore();
-  const s = sukses?.keranjang ?? langsung;
-  const t = sukses?.totalKeranjang ?? langsung.totals();
+  const rekaman = sukses.baca();
+  const s = rekaman?.keranjang ?? langsung;
+  const t = rekaman?.totalKeranjang ?? langsung.totals();
   const rows = ringkasanDari(t);
   const tunai = isCashMethod(s.paymentMethod);
 
@@ -110,8 +110,9 @@ export function LayarPembayaran() {
   const bayarRef = useRef(bayar);
   bayarRef.current = bayar;
   useEffect(() => {
-    if (!fokus || sukses || typeof window === 'undefined') return;
+    if (!fokus || typeof window === 'undefined') return;
     const tekan = (e: KeyboardEvent) => {
+      if (sukses.baca()) return;
       const mod = /Mac/.test(navigator.platform ?? '') ? e.metaKey : e.ctrlKey;
       if (e.key === 'F9' || (mod && e.key.toLowerCase() === 's')) {
         e.preventDefault();
@@ -126,32 +127,6 @@ export function LayarPembayaran() {
   const kurang = s.paymentAmount < t.grandTotal;
   const cepat = useMemo(() => quickAmounts(t.grandTotal), [t.grandTotal]);
 
-  const cetak = async () => {
-    if (!sukses || !tertulis.baca() || mencetak) return;
-    setMencetak(true);
-    try {
-      const r = await printerService.printSavedReceipt(toPrinterStore(profil), sukses.transaksi, sukses.baris, { openDrawer: sukses.tunai });
-      if (!hasilCetak(toast, r)) return;
-      if (sukses.tiket) {
-        const k = await printerService.printKitchenTicket(sukses.tiket.header, sukses.tiket.lines);
-        if (k.ok) toast.show('Struk & tiket dapur terkirim ke printer', 'success');
-        else toast.show(`Struk tercetak; tiket dapur gagal: ${k.message}`, 'error');
-      } else toast.show('Struk terkirim ke printer', 'success');
-    } finally {
-      setMencetak(false);
-    }
-  };
-  const cetakDapur = async () => {
-    if (!sukses?.tiket || !tertulis.baca() || mencetakDapur) return;
-    setMencetakDapur(true);
-    try {
-      const k = await printerService.printKitchenTicket(sukses.tiket.header, sukses.tiket.lines, { reprint: true });
-      if (k.ok) toast.show('Tiket dapur terkirim ke printer', 'success');
-      else toast.show(k.message, k.reason === 'NO_PRINTER' ? 'info' : 'error');
-    } finally {
-      setMencetakDapur(false);
-    }
-  };
   const bukaLaci = async () => {
     if (membukaLaci) return;
     setMembukaLaci(true);
@@ -161,24 +136,12 @@ export function LayarPembayaran() {
       setMembukaLaci(false);
     }
   };
-  const selesai = () => {
+  const selesai = useCallback(() => {
     lupakanSukses();
     router.navigate('/(app)/kasir');
-  };
+  }, [lupakanSukses, router]);
 
-  const dialog = sukses ? (
-    <DialogSuksesBayar
-      tertulis={tertulis}
-      nota={sukses.nota}
-      total={sukses.total}
-      kembalian={sukses.kembalian}
-      printing={mencetak}
-      onPrint={() => void cetak()}
-      onPrintKitchen={sukses.tiket ? () => void cetakDapur() : undefined}
-      printingKitchen={mencetakDapur}
-      onClose={selesai}
-    />
-  ) : null;
+  const dialog = <DialogBayar sukses={sukses} tertulis={tertulis} onClose={selesai} />;
 
   return (
     <CartShell
@@ -349,3 +312,52 @@ export function LayarPembayaran() {
     </CartShell>
   );
 }
+
+/** The success dialog with its printing: it follows the sale's record itself, so building it renders it alone. */
+const DialogBayar = memo(function DialogBayar({ sukses: simpanan, tertulis, onClose }: { sukses: SimpananSukses; tertulis: TandaTertulis; onClose: () => void }) {
+  const toast = useToast();
+  const profil = useReceiptStore();
+  const sukses = useSyncExternalStore(simpanan.langgan, simpanan.baca, simpanan.baca);
+  const [mencetak, setMencetak] = useState(false);
+  const [mencetakDapur, setMencetakDapur] = useState(false);
+  const cetak = async () => {
+    if (!sukses || !tertulis.baca() || mencetak) return;
+    setMencetak(true);
+    try {
+      const r = await printerService.printSavedReceipt(toPrinterStore(profil), sukses.transaksi, sukses.baris, { openDrawer: sukses.tunai });
+      if (!hasilCetak(toast, r)) return;
+      if (sukses.tiket) {
+        const k = await printerService.printKitchenTicket(sukses.tiket.header, sukses.tiket.lines);
+        if (k.ok) toast.show('Struk & tiket dapur terkirim ke printer', 'success');
+        else toast.show(`Struk tercetak; tiket dapur gagal: ${k.message}`, 'error');
+      } else toast.show('Struk terkirim ke printer', 'success');
+    } finally {
+      setMencetak(false);
+    }
+  };
+  const cetakDapur = async () => {
+    if (!sukses?.tiket || !tertulis.baca() || mencetakDapur) return;
+    setMencetakDapur(true);
+    try {
+      const k = await printerService.printKitchenTicket(sukses.tiket.header, sukses.tiket.lines, { reprint: true });
+      if (k.ok) toast.show('Tiket dapur terkirim ke printer', 'success');
+      else toast.show(k.message, k.reason === 'NO_PRINTER' ? 'info' : 'error');
+    } finally {
+      setMencetakDapur(false);
+    }
+  };
+  if (!sukses) return null;
+  return (
+    <DialogSuksesBayar
+      tertulis={tertulis}
+      nota={sukses.nota}
+      total={sukses.total}
+      kembalian={sukses.kembalian}
+      printing={mencetak}
+      onPrint={() => void cetak()}
+      onPrintKitchen={sukses.tiket ? () => void cetakDapur() : undefined}
+      printingKitchen={mencetakDapur}
+      onClose={onClose}
+    />
+  );
+});

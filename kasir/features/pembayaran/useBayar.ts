@@ -53,17 +53,23 @@ export interface RekamanSukses {
 }
 
 /**
- * Whether the success record is of a sale already written. A store of its own, followed by the dialog alone
- * (useSyncExternalStore): showing the dialog then renders the dialog, not the screen behind it, and in the
- * same task as the write's answer.
+ * A value followed by the success dialog alone (useSyncExternalStore): the sale's record, and whether it is of a
+ * sale already written. Setting either renders the dialog, not the payment screen behind it, and in the same
+ * task as the change.
  */
-export type TandaTertulis = ReturnType<typeof buatTanda>;
-function buatTanda() {
-  let nilai = false;
+export interface Nilai<T> {
+  baca(): T;
+  atur(v: T): void;
+  langgan(f: () => void): () => void;
+}
+export type TandaTertulis = Nilai<boolean>;
+export type SimpananSukses = Nilai<RekamanSukses | null>;
+function buatNilai<T>(awal: T): Nilai<T> {
+  let nilai = awal;
   const pendengar = new Set<() => void>();
   return {
     baca: () => nilai,
-    atur(v: boolean) {
+    atur(v: T) {
       if (v === nilai) return;
       nilai = v;
       for (const f of pendengar) f();
@@ -79,12 +85,14 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
   const toast = useToast();
   const jalan = useRef(false);
   const [sibuk, setSibuk] = useState(false);
-  const [sukses, setSukses] = useState<RekamanSukses | null>(null);
+  // Not the screen's state: the screen reads it when it renders for a change of the cart (emptied behind the
+  // dialog), so that building the dialog does not render the whole screen too.
+  const [sukses] = useState(() => buatNilai<RekamanSukses | null>(null));
   // The dialog is built, hidden, from the sale about to be written and shown only once it is written: after
   // the write, showing it is a style change instead of the modal's first render. It is built before the write
   // is sent (an update inside the key's event renders at once); in WebKitGTK a render during the write would
   // hold the write, whose IndexedDB requests go through this thread.
-  const [tertulis] = useState(buatTanda);
+  const [tertulis] = useState(() => buatNilai(false));
   const kosongkanNanti = useRef<(() => void) | null>(null);
   const ref = useRef(o);
   ref.current = o;
@@ -136,7 +144,7 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
           // Each attempt's record replaces the last, so the one shown is the sale that was written.
           padaSusun: (nota, payload) => {
             const transaksi = transaksiStrukDari(payload, { nota, kasir, createdAt: payload.createdAt, pelanggan: s.customerName });
-            setSukses({
+            sukses.atur({
               nota,
               total: transaksi.total,
               kembalian: transaksi.kembalian,
@@ -172,7 +180,7 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
         });
       } catch (e) {
         console.error('[bayar] transaksi tidak tersimpan', e);
-        setSukses(null);
+        sukses.atur(null);
         haptics.error();
         toast.show(PESAN_GAGAL_SIMPAN, 'error');
       }
@@ -181,12 +189,12 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
       jalan.current = false;
       startTransition(() => setSibuk(false));
     }
-  }, [toast, tertulis]);
+  }, [toast, tertulis, sukses]);
 
   const lupakanSukses = useCallback(() => {
     kosongkanNanti.current?.();
     tertulis.atur(false);
-    setSukses(null);
-  }, [tertulis]);
+    sukses.atur(null);
+  }, [tertulis, sukses]);
   return { bayar, siapkanNota, sibuk, sukses, tertulis, lupakanSukses };
 }
