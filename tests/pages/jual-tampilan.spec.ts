@@ -1,5 +1,5 @@
 // The selling screens' looks that a screenshot shows but nobody measures: white labels on filled controls in both
-// schemes, the search field's placeholder on a phone, and where the customer list's keyboard cursor starts.
+// schemes, the search field's placeholder on a phone, and where the keyboard cursor of the cashier's lists starts.
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 import { seedQiro, type Qiro } from '../lib/qiro';
@@ -9,7 +9,7 @@ import { kontras, labelBerisi } from '../lib/kontras';
 
 const PRODUK = [
   { kode: 'GULA', nama: 'Gula Pasir Curah', kategori: 'Sembako', satuan: 'kg', hargajual: 16000, hargabeli: 14000, sisa: '25.5', skalaQty: 1000 },
-  { kode: 'ROTI', nama: 'Roti Bakar Cokelat', kategori: 'Makanan', satuan: 'porsi', hargajual: 15000, hargabeli: 7000, sisa: 12 },
+  { kode: 'ROTI', nama: 'Roti Bakar Cokelat', kategori: 'Makanan', satuan: 'porsi', hargajual: 15000, hargabeli: 7000, sisa: 12, prices: [{ kode_tipe: 'GROSIR', harga: 13000 }] },
   { kode: 'TEH', nama: 'Teh Melati 350 ml', kategori: 'Minuman', satuan: 'botol', hargajual: 5000, hargabeli: 3500, sisa: 48 },
 ];
 const PELANGGAN = Array.from({ length: 30 }, (_, i) => ({ kode: `PLG${String(i + 1).padStart(2, '0')}`, nama: `Pelanggan ${i + 1}`, kode_tipe_harga: null }));
@@ -23,7 +23,7 @@ async function toko(q: Qiro): Promise<Sesi> {
         name: 'Toko Maju Jaya',
         slug: `tampilan-${process.pid}-${Date.now()}`,
         owner: email,
-        settings: { layananMejaMode: 'COUNTER' },
+        settings: { layananMejaMode: 'COUNTER', priceTypes: [{ kode: 'UMUM', nama: 'Umum' }, { kode: 'GROSIR', nama: 'Grosir' }] },
         products: PRODUK,
         customers: PELANGGAN,
       },
@@ -208,3 +208,54 @@ test('the customer list opens with its cursor on the chosen customer; Enter keep
   await expect(sheet.getByTestId('pelanggan-PLG01')).toBeVisible();
   await expect(sorot).toHaveAttribute('aria-label', /^Pelanggan Umum/);
 });
+
+// The other lists of the selling screens: opened and answered with Enter at once, they keep what was chosen.
+const PILIHAN: { daftar: string; sheet: string; pilih: (page: Page) => Promise<void>; buka: (page: Page) => Promise<void>; tunggu: string; tetap: (page: Page) => Promise<void> }[] = [
+  {
+    daftar: 'category list',
+    sheet: 'sheet-kategori',
+    pilih: async (page) => {
+      await page.getByTestId('tombol-kategori').click();
+      await page.getByRole('dialog', { name: 'Pilih Kategori' }).getByText('Makanan', { exact: true }).click();
+      await expect(page.getByTestId('tombol-kategori')).toHaveText('Makanan');
+    },
+    buka: (page) => page.getByTestId('tombol-kategori').click(),
+    tunggu: 'Minuman',
+    tetap: async (page) => {
+      await expect(page.getByTestId('tombol-kategori')).toHaveText('Makanan');
+      await expect(page.locator('[data-testid^="produk-"]:visible')).toHaveCount(1);
+    },
+  },
+  {
+    daftar: 'price types of a cart line',
+    sheet: 'sheet-tipe-harga',
+    pilih: async (page) => {
+      await page.evaluate(() => {
+        const s = (window as any).__kovraAkar.useCartStore.getState();
+        s.clearCart();
+        s.addItem({ kode: 'ROTI', nama: 'Roti Bakar Cokelat', harga: 15000, hargabeli: 7000, sisa: 12, skalaQty: 1, satuan: 'porsi' });
+      });
+      await page.getByRole('button', { name: 'Tipe harga Roti Bakar Cokelat: Umum' }).click();
+      await page.getByRole('option', { name: /^Grosir/ }).click();
+      await expect(page.getByRole('button', { name: 'Tipe harga Roti Bakar Cokelat: Grosir' })).toBeVisible();
+    },
+    buka: (page) => page.getByRole('button', { name: 'Tipe harga Roti Bakar Cokelat: Grosir' }).click(),
+    tunggu: 'Grosir, 13000',
+    tetap: async (page) => {
+      const l = await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().items[0]);
+      expect([l.priceType, l.harga, l.hargaAsli]).toEqual(['GROSIR', 13000, 15000]);
+    },
+  },
+];
+for (const k of PILIHAN)
+  test(`the ${k.daftar} opens with its cursor on the current choice; Enter keeps it`, async ({ page, qiro }) => {
+    await bukaKasir(page, qiro, 'light', 1280);
+    await k.pilih(page);
+    const sheet = page.getByTestId(k.sheet);
+    await expect(sheet).toHaveCount(0);
+    await k.buka(page);
+    await expect(sheet.getByRole('option', { name: k.tunggu, exact: true })).toBeVisible();
+    await page.keyboard.press('Enter');
+    await expect(sheet).toHaveCount(0);
+    await k.tetap(page);
+  });

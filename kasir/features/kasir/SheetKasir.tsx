@@ -210,7 +210,9 @@ export function CategoryPicker({
   const semua = useMemo(() => [{ v: 'all', l: 'Semua Kategori' }, ...daftar.map((d) => ({ v: d, l: d }))], [daftar]);
   const q = kueri.trim().toLowerCase();
   const tersaring = q ? semua.filter((x) => x.l.toLowerCase().includes(q)) : semua;
-  const { sorot, setSorot } = useNavDaftar(tersaring.length, (i) => tersaring[i] && onPilih(tersaring[i]!.v), onClose, visible, kueri);
+  // Before any search the highlight stands on the chosen category, so that Enter right after opening keeps it.
+  const awal = q ? 0 : Math.max(0, semua.findIndex((x) => x.v === kategori));
+  const { sorot, setSorot } = useNavDaftar(tersaring.length, (i) => tersaring[i] && onPilih(tersaring[i]!.v), onClose, visible, kueri, awal);
   return (
     <AppSheet visible={visible} onClose={onClose} title="Pilih Kategori" testID="sheet-kategori">
       <SearchBar value={kueri} onChangeText={setKueri} placeholder="Cari kategori…" padded={false} autoFocus />

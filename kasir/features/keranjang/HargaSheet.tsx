@@ -43,12 +43,15 @@ export function HargaSheet({ baris, onClose, onPick }: { baris: CartItem | null;
       hidup = false;
     };
   }, [baris]);
-  const { sorot, setSorot } = useNavDaftar(pilihan.length, (i) => pilihan[i] && onPick(pilihan[i]), onClose, Boolean(baris));
+  // The highlight stands on the line's own price type once its list has arrived: Enter right after opening
+  // keeps the price instead of setting the general one.
+  const awal = Math.max(0, pilihan.findIndex((p) => p.kode === baris?.priceType));
+  const { sorot, setSorot } = useNavDaftar(pilihan.length, (i) => pilihan[i] && onPick(pilihan[i]), onClose, Boolean(baris), undefined, awal);
   return (
     <AppSheet visible={Boolean(baris)} onClose={onClose} title="Tipe Harga" subtitle={baris?.nama} testID="sheet-tipe-harga">
       <View {...peranWeb("listbox")} aria-label="Tipe harga" style={{ gap: 2, paddingBottom: 8 }}>
         {pilihan.map((p, i) => {
-          const aktif = baris?.priceType === p.kode || (p.kode === 'UMUM' && baris?.priceType === 'UMUM');
+          const aktif = baris?.priceType === p.kode;
           return (
             <Pressable
               key={p.kode}
