@@ -223,7 +223,13 @@ const PILIHAN: { daftar: string; sheet: string; pilih: (page: Page) => Promise<v
     tunggu: 'Minuman',
     tetap: async (page) => {
       await expect(page.getByTestId('tombol-kategori')).toHaveText('Makanan');
-      await expect(page.locator('[data-testid^="produk-"]:visible')).toHaveCount(1);
+      const tile = page.locator('[data-testid^="produk-"]:visible');
+      await expect(tile).toHaveCount(1);
+      // A word typed then is searched within the kept category.
+      await page.getByTestId('cari-kasir').fill('melati');
+      await expect(tile).toHaveCount(0);
+      await page.getByTestId('cari-kasir').fill('roti');
+      await expect(tile).toHaveAttribute('data-testid', 'produk-ROTI');
     },
   },
   {

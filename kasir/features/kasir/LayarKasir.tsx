@@ -324,8 +324,12 @@ export function LayarKasir() {
   const memuatRef = useRef(true);
   const adaProduk = useRef(false);
   adaProduk.current = produk.length > 0;
+  // The query and category of the search on the screen (or on its way): set when a search starts, a step
+  // ahead of the screen's state, so the text's wait can send its search without a render first.
+  const cariAktif = useRef({ query: '', kategori: 'all' });
   const cari = useCallback(
     (hal: number) => {
+      const { query, kategori } = cariAktif.current;
       const n = ++permintaan.current;
       const berlaku = () => n === permintaan.current;
       const gagal = () => {
@@ -381,11 +385,12 @@ export function LayarKasir() {
         .catch(gagal)
         .finally(selesai);
     },
-    [query, kategori, toast],
+    [toast],
   );
 
   // A new search 300 ms after the last change of the text's query or of the category. The text's wait runs
-  // outside the screen's renders; the query arrives here when it is over.
+  // outside the screen's renders and sends its search itself when it is over, so the database works while
+  // the screen renders the new query, not after.
   useEffect(() => {
     let h: ReturnType<typeof setTimeout> | undefined;
     let terakhir = uraiEntriKasir(teksCari.baca()).query;
@@ -394,7 +399,11 @@ export function LayarKasir() {
       if (q === terakhir) return;
       terakhir = q;
       clearTimeout(h);
-      h = setTimeout(() => setQuery(q), TUNDA_CARI_MS);
+      h = setTimeout(() => {
+        cariAktif.current = { query: q, kategori: cariAktif.current.kategori };
+        keadaanAkhir.current.cari(0);
+        setQuery(q);
+      }, TUNDA_CARI_MS);
     });
     return () => {
       clearTimeout(h);
@@ -405,7 +414,12 @@ export function LayarKasir() {
   useEffect(() => {
     const tunggu = kategoriLalu.current !== kategori;
     kategoriLalu.current = kategori;
-    const h = setTimeout(() => cari(0), tunggu ? TUNDA_CARI_MS : 0);
+    // The text's wait has already sent this very search.
+    if (!tunggu && cariAktif.current.query === query && cariAktif.current.kategori === kategori) return;
+    const h = setTimeout(() => {
+      cariAktif.current = { query, kategori };
+      cari(0);
+    }, tunggu ? TUNDA_CARI_MS : 0);
     return () => clearTimeout(h);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [query, kategori]);
