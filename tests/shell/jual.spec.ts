@@ -138,7 +138,11 @@ async function tunggu(shell: Shell, kode: string, apa: string, ms = 60_000) {
   try {
     return await shell.until(() => js(shell, kode).catch(() => null), (v) => Boolean(v), apa, ms);
   } catch (e) {
-    const di = await js(shell, 'const a = document.activeElement; return location.href + " focus: " + (a?.getAttribute("aria-label") ?? a?.getAttribute("data-testid") ?? a?.tagName) + " dialogs: " + [...document.querySelectorAll("[aria-modal]")].map((d) => d.getAttribute("aria-label") + "/" + d.getAttribute("data-testid") + "/" + d.getBoundingClientRect().width).join(", ") + "\\n" + document.body.innerText.slice(0, 600)').catch(() => '?');
+    // What the cashier would see: the focus, any dialog, the toast, the pay button, the cart's amounts.
+    const di = await js(
+      shell,
+      'const a = document.activeElement; const c = window.__kovraAkar?.useCartStore.getState(); const teks = (id) => [...document.querySelectorAll(`[data-testid="${id}"]`)].map((e) => e.textContent).join(" | "); return location.href + " focus: " + (a?.getAttribute("aria-label") ?? a?.getAttribute("data-testid") ?? a?.tagName) + " dialogs: " + [...document.querySelectorAll("[aria-modal]")].map((d) => d.getAttribute("aria-label") + "/" + d.getAttribute("data-testid") + "/" + d.getBoundingClientRect().width).join(", ") + " toast: " + teks("toast-pesan") + " pay: " + teks("bayar-simpan") + " cart: " + JSON.stringify(c ? { n: c.items.length, total: c.totals().grandTotal, bayar: c.paymentAmount } : null) + "\\n" + document.body.innerText.slice(0, 600)',
+    ).catch(() => '?');
     throw new Error(`${apa} did not come (${String(e).slice(0, 300)}); the page: ${di}`);
   }
 }
@@ -361,6 +365,9 @@ test('quick entry, options and a discount; an answer lost on the way, sent once;
       await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG003', t: String(Date.now()) }); return true`);
       await tunggu(shell, ada('produk-BRG003'), 'roti found');
       await js(shell, klik('produk-BRG003'));
+      // As for the next sale above: a tap adds its line once the product's units are read, and F4 before that
+      // finds an empty cart and does nothing.
+      await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG003')`, 'roti in the cart');
       const nota = await bayarPas('a refused sale');
       await expect.poll(() => status(nota), { timeout: 20_000 }).toBe('DEAD');
       const id = await js(shell, `return (await window.__kovraAkar.db.getAllTransactions({})).find((r) => r.nota === ${JSON.stringify(nota)}).id`);
