@@ -15,7 +15,10 @@ export async function nomoriDanSimpan<P extends { transactionId: string; created
   kursi: number | null;
   dasar?: DasarNota | null;
   susun: (nota: string, transactionId: string) => P;
-  /** Called with each attempt's sale just before it is written (the screen may draw it meanwhile). */
+  /**
+   * Called with each attempt's sale once its write is on its way, and at the latest when the write has ended
+   * (the screen draws it meanwhile). A stale attempt's sale may or may not be handed over.
+   */
   padaSusun?: (nota: string, payload: P) => void;
 }): Promise<{ nota: string; payload: P }> {
   const awalan = awalanNota(o.kini, o.kursi);
@@ -23,11 +26,22 @@ export async function nomoriDanSimpan<P extends { transactionId: string; created
   for (let coba = 1; ; coba++) {
     const nota = generateNota([dasar.terakhir, dasar.lokal], o.kini, o.kursi);
     const payload = o.susun(nota, `${nota}-${Date.now()}`);
-    o.padaSusun?.(nota, payload);
+    // The write leaves first and the sale is handed over in the next task, so the screen's render of it runs
+    // beside the write instead of in front of it.
+    const tulis = simpanPenjualan(dasar, { id: payload.transactionId, nota, payload, createdAt: payload.createdAt });
+    let diserahkan = false;
+    const serahkan = () => {
+      if (diserahkan) return;
+      diserahkan = true;
+      o.padaSusun?.(nota, payload);
+    };
+    const h = setTimeout(serahkan, 0);
     try {
-      await simpanPenjualan(dasar, { id: payload.transactionId, nota, payload, createdAt: payload.createdAt });
+      await tulis;
+      serahkan();
       return { nota, payload };
     } catch (e) {
+      clearTimeout(h);
       if (!(e instanceof NotaBasi) || coba >= COBA_NOTA) throw e;
       dasar = await bacaDasarNota(awalan);
     }

@@ -88,10 +88,9 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
   // Not the screen's state: the screen reads it when it renders for a change of the cart (emptied behind the
   // dialog), so that building the dialog does not render the whole screen too.
   const [sukses] = useState(() => buatNilai<RekamanSukses | null>(null));
-  // The dialog is built, hidden, from the sale about to be written and shown only once it is written: after
-  // the write, showing it is a style change instead of the modal's first render. It is built before the write
-  // is sent (an update inside the key's event renders at once); in WebKitGTK a render during the write would
-  // hold the write, whose IndexedDB requests go through this thread.
+  // The dialog is built, hidden, from the sale being written and shown only once it is written: after the
+  // write, showing it is a style change instead of the modal's first render. It is built while the write runs
+  // (the write is sent first), so the two overlap rather than add up.
   const [tertulis] = useState(() => buatNilai(false));
   const kosongkanNanti = useRef<(() => void) | null>(null);
   const ref = useRef(o);
