@@ -13,8 +13,12 @@ const esc = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 const own = esc(__dirname + path.sep);
 const extra = [
   new RegExp(`^${own}(?!node_modules).*\\.test\\.[jt]sx?$`),
-  new RegExp(`^${own}dist${esc(path.sep)}.*`),
+  new RegExp(`^${own}dist(?:-rilis)?${esc(path.sep)}.*`),
 ];
+// The test-only routes (app/__uji*, app/__kit, app/(app)/__uji-pagar: every route file whose name starts with
+// "__") are part of the pages only when the export asks for them with KOVRA_RUTE_UJI=1, as scripts/build.sh
+// does for the builds the tests run; a release build (scripts/release.sh) leaves them out of the bundle.
+if (process.env.KOVRA_RUTE_UJI !== '1') extra.push(new RegExp(`^${own}app${esc(path.sep)}(?:.*${esc(path.sep)})?__[^${esc(path.sep)}]*$`));
 const prior = config.resolver.blockList;
 config.resolver.blockList = [...(Array.isArray(prior) ? prior : prior ? [prior] : []), ...extra];
 

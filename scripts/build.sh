@@ -6,21 +6,19 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 BUILD_DIR="${BUILD_DIR:-$root/build}"
 
-# 1. Cashier pages: exported once per source change.
+# 1. Cashier pages: exported once per source change. A test build's pages carry the test-only routes
+# (kasir/app/__uji*, __kit); a release build's (KOVRA_RELEASE_PUBKEY set, from scripts/release.sh) do not.
+pages=""
 if [ -f kasir/package.json ]; then
-  stamp="$(cd kasir && find . -path ./node_modules -prune -o -path ./dist -prune -o -path ./.expo -prune -o -type f -print0 \
-          | sort -z | xargs -0 sha256sum | sha256sum | cut -d' ' -f1)"
-  if [ "$stamp" != "$(cat kasir/dist/.kovra-stamp 2>/dev/null || true)" ]; then
-    echo "[build] exporting cashier pages"
-    (cd kasir && rm -rf dist && CI=1 npx expo export --platform web --output-dir dist >/dev/null)
-    echo "$stamp" > kasir/dist/.kovra-stamp
-  fi
+  if [ -n "${KOVRA_RELEASE_PUBKEY:-}" ]; then variant=rilis; else variant=uji; fi
+  pages="$(bash scripts/pages.sh "$variant")"
+  stamp="$(cat "$pages/.kovra-stamp")"
   # The shell embeds splash/ as its asset table: the pages under kasir/ and their entry page as index.html.
   # Copied only when the export changed, so an unchanged tree does not re-pack the asset table.
   if [ "$stamp" != "$(cat splash/.kovra-pages-stamp 2>/dev/null || true)" ] || [ ! -f splash/index.html ]; then
     rm -rf splash/kasir && mkdir -p splash/kasir
-    cp -a kasir/dist/. splash/kasir/ && rm -f splash/kasir/.kovra-stamp
-    cp kasir/dist/index.html splash/index.html
+    cp -a "$pages/." splash/kasir/ && rm -f splash/kasir/.kovra-stamp
+    cp "$pages/index.html" splash/index.html
     echo "$stamp" > splash/.kovra-pages-stamp
   fi
 fi
@@ -38,7 +36,7 @@ cmake --build "$BUILD_DIR" -j "$(nproc)"
 # 3. Program folder: executables come from the CMake build; the server serves build/kasir.
 app="$BUILD_DIR/app"
 mkdir -p "$app/build"
-if [ -d kasir/dist ]; then
-  rm -rf "$app/build/kasir" && cp -a kasir/dist "$app/build/kasir" && rm -f "$app/build/kasir/.kovra-stamp"
+if [ -n "$pages" ]; then
+  rm -rf "$app/build/kasir" && cp -a "$pages" "$app/build/kasir" && rm -f "$app/build/kasir/.kovra-stamp"
 fi
 echo "[build] program folder: $app"

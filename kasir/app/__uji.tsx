@@ -14,6 +14,7 @@ import * as qty from '@/lib/qty';
 import { useGoogleAuthAvailable } from '@/lib/shell';
 import { useAppFonts } from '@/components/theme';
 import { Uang } from '@/components/theme/Uang';
+import { OfflineBanner } from '@/components/ui/OfflineBanner';
 
 export const BENDERA_UJI = 'kovra_uji';
 
@@ -53,7 +54,7 @@ export default function Uji() {
   if (!aktif) return <Redirect href="/" />;
   return (
     <View style={{ flex: 1 }}>
-      <online.OfflineBanner />
+      <OfflineBanner />
       <GoogleTersedia />
       <ContohUang />
       {siap ? <Text testID="uji-siap">siap</Text> : null}

@@ -21,6 +21,10 @@ import { SplashScreen } from '@/components/frame/SplashScreen';
 import { aturRute, bootSiap, diagnosisBoot, RUTE_UJI_DATA, type GerbangBoot } from '@/components/frame/boot';
 import { useUiStore } from '@/components/frame/useUiStore';
 import { pasangSambunganFrame } from '@/components/frame/sambungan';
+import { daftarkanHitungKeranjang } from '@/components/frame/lencana';
+import { daftarkanTokoStruk } from '@/lib/akses/konteks';
+import { useReceiptStore } from '@/features/cetak/useReceiptStore';
+import { useLencanaKasir } from '@/features/keranjang/lencana';
 import { useTerminalStore } from '@/features/absensi/useTerminalStore';
 import { useLayarStore } from '@/features/layar/useLayarStore';
 import { useCartStore } from '@/features/keranjang/useCartStore';
@@ -33,6 +37,9 @@ focusManager.setEventListener((fokus) => {
   return () => sub.remove();
 });
 pasangSambunganFrame();
+// The data layer and the frame read the receipt profile and the cart through these, never importing a feature.
+daftarkanTokoStruk(useReceiptStore);
+daftarkanHitungKeranjang(useLencanaKasir);
 
 /** Restores the saved server data, the session and the device's identities once, at the first render. */
 function usePemulihanAwal(): boolean {

@@ -214,6 +214,7 @@ struct Line {
 static int64_t unit_factor_milli(const json& item) {
   auto it = item.find("unit_qty_dasar");
   if (it == item.end() || it->is_null()) return 1000;
+  if (!it->is_number()) throw ApiError(400, "unit_qty_dasar harus berupa angka.", "INVALID_PAYLOAD");
   int64_t milli = 0;
   try {
     milli = qty_from_wire(*it, 1000, "unit_qty_dasar");
@@ -224,35 +225,60 @@ static int64_t unit_factor_milli(const json& item) {
   return milli;
 }
 
-// A line's own discount and general price, checked before any arithmetic uses them.
-static void check_line_amounts(const json& item) {
+// A line's own discount and general price, checked before any arithmetic uses them; the stored line keeps
+// the checked amounts.
+static void check_line_amounts(const json& item, json& stored) {
   auto pct = item.find("diskon_persen");
   if (pct != item.end() && !pct->is_null() &&
       (!pct->is_number() || !(pct->get<double>() >= 0 && pct->get<double>() <= 100)))
     throw ApiError(400, "diskon_persen harus angka 0 sampai 100.", "INVALID_PAYLOAD");
-  money_member(item, "diskon_harga");
-  money_member(item, "harga_asli");
-  money_member(item, "hargabeli");
+  for (const char* key : {"diskon_harga", "harga_asli", "hargabeli"})
+    if (item.contains(key) && !item[key].is_null()) stored[key] = money_member(item, key);
+}
+
+// The texts a sale line carries: the product's name, the line's note and its sales unit, each bounded as the
+// product's own texts are (they are stored and answered back in the history).
+static void check_line_texts(const json& item) {
+  text_member(item, "nama", {.max = 200});
+  text_member(item, "catatan", {.max = 500, .multiline = true});
+  text_member(item, "unit_name", {.max = 40});
+}
+
+// A quantity as it is stored: in the form it came in (a number, or wire text at the scale it was read at),
+// with the checked value, so the history answers what the stock moved by.
+static json stored_qty(const json& sent, int64_t scaled, int64_t scale) {
+  if (sent.is_string()) {
+    json wire = qty_to_wire(scaled, scale);
+    return wire.is_string() ? wire : json(std::to_string(scaled));
+  }
+  if (scaled % scale == 0) return scaled / scale;
+  return static_cast<double>(scaled) / static_cast<double>(scale);
 }
 
 // Checks sale lines and reads their quantities at each product's scale (unknown products at 1000). For the
 // products in `finer_ok` a quantity finer than the scale is read at 1000 and its stock move rounded to the
 // scale: in a counter sale, a product that a menu option links to carries the quantity of the weighed line
-// it came with (1.5 kg of coffee with a 5,000 topping sells 1.5 toppings), so the money stays exact.
+// it came with (1.5 kg of coffee with a 5,000 topping sells 1.5 toppings), so the money stays exact. A
+// quantity is a number for a product counted in whole units and wire text (or a number) at a finer scale.
+// `stored` gets the lines as they are to be kept: their quantities and amounts as checked.
 static std::vector<Line> read_lines(Db& db, const std::string& store, const json& items, const char* qty_field,
-                                    const std::set<std::string>& finer_ok = {}) {
+                                    json& stored, const std::set<std::string>& finer_ok = {}) {
   if (!items.is_array() || items.empty()) throw ApiError(400, "Transaksi tanpa barang.", "INVALID_PAYLOAD");
   if (items.size() > 1000) throw ApiError(400, "Terlalu banyak baris transaksi.", "INVALID_PAYLOAD");
   std::vector<Line> lines;
+  stored = json::array();
   for (const auto& it : items) {
     if (!it.is_object()) throw ApiError(400, "Baris transaksi tidak valid.", "INVALID_PAYLOAD");
     Line l;
     l.kode = text_member(it, "kode", {.max = 64});
     if (l.kode.empty()) throw ApiError(400, "Baris transaksi tanpa kode barang.", "INVALID_PAYLOAD");
+    check_line_texts(it);
     json p = db.one("SELECT skala_qty FROM products WHERE store_id = ? AND kode = ?", {store, l.kode});
     l.known = !p.is_null();
     l.scale = l.known ? p["skala_qty"].get<int64_t>() : 1000;
     if (!it.contains(qty_field)) throw ApiError(400, "Baris " + l.kode + " tanpa jumlah.", "INVALID_PAYLOAD");
+    if (it[qty_field].is_string() && l.scale == 1 && !finer_ok.count(l.kode))
+      throw ApiError(400, std::string(qty_field) + " barang " + l.kode + " harus berupa angka.", "INVALID_QTY");
     try {
       l.scaled = qty_from_wire(it[qty_field], l.scale, qty_field);
       l.sold = l.scaled;
@@ -272,7 +298,11 @@ static std::vector<Line> read_lines(Db& db, const std::string& store, const json
       throw ApiError(400, "Jumlah barang " + l.kode + " di luar batas.", "INVALID_QTY");
     l.scaled = static_cast<int64_t>(base);
     l.harga = money_member(it, "harga");
-    check_line_amounts(it);
+    json kept = it;
+    kept[qty_field] = stored_qty(it[qty_field], l.sold, l.sold_scale);
+    if (it.contains("harga") && !it["harga"].is_null()) kept["harga"] = l.harga;
+    check_line_amounts(it, kept);
+    stored.push_back(std::move(kept));
     lines.push_back(l);
   }
   return lines;
@@ -303,12 +333,36 @@ static std::string created_at(const json& p) {
 
 // ---- counter sales ----
 
+// The texts of a counter sale beside its lines, bounded like those of every other write: they are stored,
+// answered back by the history and printed on receipts.
+static void check_pos_texts(const json& p) {
+  text_member(p, "note", {.max = 2000, .multiline = true});
+  text_member(p, "paymentMethod", {.max = 100});
+  text_member(p, "pelangganKode", {.max = 64});
+  text_member(p, "mejaLabel", {.max = 200});
+  text_member(p, "jenisOrder", {.max = 64});
+  text_member(p, "biayaNama", {.max = 200});
+  text_member(p, "noResep", {.max = 64});
+  text_member(p, "diskonSumber", {.max = 64});
+  text_member(p, "sesiId", {.max = 200});
+}
+
+// A money member as it is to be stored: the checked whole rupiah (absent and null stay as they were).
+static int64_t kept_money(const json& p, json& kept, const char* key, int64_t min = 0, int64_t max = kMaxMoney) {
+  int64_t n = money_member(p, key, 0, min, max);
+  if (p.contains(key) && !p[key].is_null()) kept[key] = n;
+  return n;
+}
+
 static json record_pos_sale(Db& db, const StoreAccess& a, const Session& s, const Device& d, const json& p,
                             const std::string& key) {
   if (!p.is_object()) throw ApiError(400, "Data transaksi tidak valid.", "INVALID_PAYLOAD");
   std::string nota = key_of(p, "nota", 64);
   if (nota.empty()) throw ApiError(400, "Nomor nota tidak valid.", "INVALID_PAYLOAD");
-  auto lines = read_lines(db, a.store_id, p.value("items", json(nullptr)), "jumlah", option_products(a.store));
+  check_pos_texts(p);
+  json kept = p;
+  auto lines = read_lines(db, a.store_id, p.value("items", json(nullptr)), "jumlah", kept["items"],
+                          option_products(a.store));
   require_sale_rights(a, p);
   // As the pages derive it again: each line net of its own discount, then the bill's amounts; every step
   // stays within the money bound, and no discount may take the total below zero.
@@ -321,15 +375,18 @@ static json record_pos_sale(Db& db, const StoreAccess& a, const Session& s, cons
     if (off > gross) throw ApiError(400, "Diskon barang " + l.kode + " melebihi harganya.", "INVALID_PAYLOAD");
     add_money(total, gross - off);
   }
-  add_money(total, money_member(p, "taxNominal"));
-  add_money(total, money_member(p, "biaya"));
-  add_money(total, money_member(p, "biayaRacik"));
-  add_money(total, money_member(p, "pembulatan", 0, -kMaxMoney, kMaxMoney));
-  int64_t discount = money_member(p, "discountNominal");
+  add_money(total, kept_money(p, kept, "taxNominal"));
+  add_money(total, kept_money(p, kept, "biaya"));
+  add_money(total, kept_money(p, kept, "biayaRacik"));
+  add_money(total, kept_money(p, kept, "pembulatan", -kMaxMoney, kMaxMoney));
+  int64_t discount = kept_money(p, kept, "discountNominal");
   if (discount > total) throw ApiError(400, "Diskon melebihi total transaksi.", "INVALID_PAYLOAD");
   total -= discount;
-  money_member(p, "paymentAmount");
+  kept_money(p, kept, "paymentAmount");
   int_member(p, "discountPercent", 0, 0, 100);
+  if (p.contains("taxPercent") && !p["taxPercent"].is_null() &&
+      (!p["taxPercent"].is_number() || !(p["taxPercent"].get<double>() >= 0 && p["taxPercent"].get<double>() <= 100)))
+    throw ApiError(400, "taxPercent harus angka 0 sampai 100.", "INVALID_PAYLOAD");
   std::string created = created_at(p);
   redeem_prescription(db, a, p);
   std::string server_nota = nota;
@@ -338,7 +395,7 @@ static json record_pos_sale(Db& db, const StoreAccess& a, const Session& s, cons
   int64_t no = store_counter_next(db, a.store_id, "POS");
   db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
          " created_at, recorded_at) VALUES (?, 'POS', ?,?,?,?,?,?,?,?,?,?)",
-         {a.store_id, no, server_nota, nota, key, d.id, s.user_id, total, p.dump(), created, iso_now()});
+         {a.store_id, no, server_nota, nota, key, d.id, s.user_id, total, kept.dump(), created, iso_now()});
   move_stock(db, a.store_id, lines, -1, true);
   return {{"ok", true}, {"nota", server_nota}, {"transactionId", key}};
 }
@@ -554,9 +611,21 @@ void install_write_routes(App& app) {
     check_key(key, "idempotencyKey");
     c.send(record_once(db, a.store_id, d, "SALES", key, c.body, [&] {
       require(a, kSellInField);
-      auto lines = read_lines(db, a.store_id, c.arg("items"), "jumlah");
+      if (!c.body.is_object()) throw ApiError(400, "Data transaksi tidak valid.", "INVALID_PAYLOAD");
+      // The sale's texts are stored and printed again on reprints: bounded like every other write's.
+      text_member(c.body, "metode", {.max = 100});
+      text_member(c.body, "pelanggan", {.max = 200});
+      text_member(c.body, "bank", {.max = 100});
+      text_member(c.body, "metodeBayarAwal", {.max = 100});
+      text_member(c.body, "keterangan", {.max = 2000, .multiline = true});
+      std::string due = text_member(c.body, "jatuhTempo", {.max = 10});
+      if (!due.empty() && !valid_date(due))
+        throw ApiError(400, "jatuhTempo harus tanggal yang sah (yyyy-MM-dd).", "INVALID_PAYLOAD");
+      json kept = c.body;
+      auto lines = read_lines(db, a.store_id, c.arg("items"), "jumlah", kept["items"]);
       int64_t total = 0;
       for (const auto& l : lines) add_money(total, times_qty(l.harga, l.sold, l.sold_scale));
+      kept_money(c.body, kept, "bayarAwal");
       std::string proposed = key_of(c.body, "nota", 64);
       int64_t no = store_counter_next(db, a.store_id, "SALES");
       std::string nota = proposed;
@@ -565,7 +634,7 @@ void install_write_routes(App& app) {
         nota = numbered("S" + yymm(), no);
       db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
              " created_at, recorded_at) VALUES (?, 'SALES', ?,?,?,?,?,?,?,?,?,?)",
-             {a.store_id, no, nota, proposed, key, d.id, s.user_id, total, c.body.dump(), iso_now(), iso_now()});
+             {a.store_id, no, nota, proposed, key, d.id, s.user_id, total, kept.dump(), iso_now(), iso_now()});
       move_stock(db, a.store_id, lines, -1, true);
       return json{{"ok", true}, {"nota", nota}};
     }));
@@ -620,25 +689,32 @@ void install_write_routes(App& app) {
     text_member(c.body, "description", {.max = 2000, .multiline = true});
     c.send(record_once(db, a.store_id, d, "STOK", key, c.body, [&] {
       require(a, arah == "MASUK" ? kStockIn : kStockOut);
-      auto lines = read_lines(db, a.store_id, c.arg("cart"), "jumlah");
+      json kept = c.body;
+      auto lines = read_lines(db, a.store_id, c.arg("cart"), "jumlah", kept["cart"]);
       for (const auto& l : lines)
         if (!l.known) throw ApiError(400, "Barang tidak ditemukan: " + l.kode, "UNKNOWN_PRODUCT");
       move_stock(db, a.store_id, lines, arah == "MASUK" ? 1 : -1, false);
       std::string nota = numbered((arah == "MASUK" ? "SM" : "SK") + yymm(), store_counter_next(db, a.store_id, "STOK-" + arah));
       db.run("INSERT INTO stock_moves(store_id, arah, nota, idempotency_key, user_id, payload, created_at) VALUES (?,?,?,?,?,?,?)",
-             {a.store_id, arah, nota, key.empty() ? json(nullptr) : json(key), s.user_id, c.body.dump(), iso_now()});
+             {a.store_id, arah, nota, key.empty() ? json(nullptr) : json(key), s.user_id, kept.dump(), iso_now()});
       return json{{"ok", true}, {"nota", nota}};
     }));
   });
 
+  // Newest first, a page of 25 (the expense screen's page); `hasMore` says whether a row lies beyond it.
   app.on("GET", "/api/mobile/admin/expenses", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     require(a, kReadExpenses);
+    const int64_t size = 25, page = page_param(c.param("page"));
+    json rows = db.query("SELECT * FROM expenses WHERE store_id = ? ORDER BY id DESC LIMIT ? OFFSET ?",
+                         {a.store_id, size + 1, (page - 1) * size});
+    bool more = static_cast<int64_t>(rows.size()) > size;
+    if (more) rows.erase(rows.end() - 1);
     json items = json::array();
-    for (const auto& r : db.query("SELECT * FROM expenses WHERE store_id = ? ORDER BY id DESC LIMIT 200", {a.store_id}))
+    for (const auto& r : rows)
       items.push_back({{"kode", r["kode"]}, {"nama", r["nama"]}, {"tipe", r["tipe"]}, {"biaya", r["biaya"]},
                        {"tanggal", r["tanggal"]}, {"keterangan", r["keterangan"]}});
-    c.send({{"items", items}, {"page", 1}, {"hasMore", false}});
+    c.send({{"items", items}, {"page", page}, {"hasMore", more}});
   });
 
   app.on("POST", "/api/mobile/admin/expenses", [&app, &db](Ctx& c) {

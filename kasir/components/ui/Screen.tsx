@@ -10,7 +10,7 @@ import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { BRAND, BRAND_GRADIENT } from '@/components/theme/warna';
 import { useLayout, useReadableStyle } from '@/components/layout/useLayout';
 import { useLayarFokus } from '@/lib/cache/kait';
-import { OfflineBanner } from '@/lib/online/OfflineBanner';
+import { OfflineBanner } from './OfflineBanner';
 import { useElemenPeta } from '@/components/peta/kait';
 import { IkonKembali, type IkonKomponen } from '@/components/ikon';
 import { dilayangi, ambilArah, dekatUjungGulir, DURASI_SLIDE_MS, hitungGeser, JARAK_UJUNG_GULIR, tandaiMundur } from './aturan';

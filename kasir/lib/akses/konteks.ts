@@ -5,7 +5,6 @@
 import { useMemo } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useAuthStore } from '@/lib/auth';
-import { useReceiptStore } from '@/features/cetak/useReceiptStore';
 import type { MenuAccess } from './cek';
 import { entriTerlihat, SCREEN_REGISTRY } from './registri';
 
@@ -20,9 +19,21 @@ function useHakSesi() {
   );
 }
 
-// The store's table mode comes from its receipt profile (written by the catalogue pull).
+/** A hook answering the current store's receipt profile (or the part of it these contexts read). */
+export type PakaiTokoStruk = () => { layananMejaMode?: string | null };
+
+// The store's table mode comes from its receipt profile (written by the catalogue pull), which the receipt
+// feature keeps; it registers its hook here once, before the first render, so that this layer never imports
+// a feature. Until then no table mode is known.
+let pakaiTokoStruk: PakaiTokoStruk = () => ({});
+
+/** Registers the receipt store's hook; called once at start-up, before anything renders. */
+export function daftarkanTokoStruk(hook: PakaiTokoStruk): void {
+  pakaiTokoStruk = hook;
+}
+
 function useLayananMejaMode(): string | null {
-  return useReceiptStore().layananMejaMode ?? null;
+  return pakaiTokoStruk().layananMejaMode ?? null;
 }
 // The CS flag comes from the inbox's state; until the inbox is part of this build it reads as off, which
 // hides the inbox entry.

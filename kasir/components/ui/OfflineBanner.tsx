@@ -3,7 +3,7 @@ import { Animated, Text, View } from 'react-native';
 import Svg, { Path } from 'react-native-svg';
 import { useColors } from '@/components/theme';
 import { gayaTeks } from '@/components/theme/teks';
-import { useOnlineStatus } from './useOnlineStatus';
+import { useOnlineStatus } from '@/lib/online/useOnlineStatus';
 
 export const PESAN_OFFLINE = 'Mode offline — transaksi disimpan di perangkat dan dikirim otomatis nanti.';
 export const PESAN_KEMBALI_ONLINE = 'Kembali online — antrean sedang disinkronkan.';
