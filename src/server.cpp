@@ -107,9 +107,9 @@ void pump_server_output(const App& app, platform::ProcessEvent event) {
           platform::window_focus("splash");
           return;
         }
-        // Hidden without its page: a process that binds the port the server left must not receive the
-        // cashier pages' requests (with their session) when the window is shown again.
-        unload_main_window();
+        // Hidden with its page as it was (its close request is turned into hiding): the tray's "Buka
+        // aplikasi" or a second launch shows it again.
+        if (platform::window_exists("main")) (void)platform::window_close("main");
         // The configured splash window, opened on its failure screen.
         const config::WindowConfig* splash = app.context().config.window("splash");
         if (!splash) return;
