@@ -124,6 +124,8 @@ std::variant<std::unique_ptr<platform::BackgroundChild>, std::string> Gateway::s
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
   if (ec) return *io_error_to_text(ec);
+  // Its database holds the store's WhatsApp session: the folder, the log and all it writes are private.
+  (void)platform::make_private_folder(*dir);
   // A gateway that writes much and dies, restarted again and again, must not fill the disk that holds the
   // store's database. The gateway this one replaces has ended by now.
   rotate_gateway_log(*dir, /*written=*/false);
@@ -132,6 +134,7 @@ std::variant<std::unique_ptr<platform::BackgroundChild>, std::string> Gateway::s
   spawn.environment = gateway_environment(services_.environment(), services_.environment_names_ignore_case, konfig,
                                           *dir, services_.env_var("QIRO_CLOUD_URL"));
   spawn.output = *dir / kGatewayLogFile;
+  spawn.private_files = true;
   auto started = services_.spawn(spawn);
   if (auto* error = std::get_if<platform::BackgroundSpawnError>(&started)) {
     if (error->output_failed) return error->text;

@@ -147,6 +147,8 @@ std::optional<std::string> start_server(const App& app) {
   // Spawned on the UI thread, which lives as long as the process: a shell that dies leaves no server
   // holding the port for the next start.
   cmd.end_with_parent = true;
+  // The store's database and logs are the user's alone.
+  cmd.private_files = true;
   std::uint64_t generation;
   {
     std::lock_guard lock(g_generation_mutex);
