@@ -76,6 +76,14 @@ done
 [ "$(cat "$tmp/luar/berkas")" = milik-orang ]
 for f in qiro-desktop qiro build/kasir/index.html; do cmp "$build/app/$f" "$tmp/kovra/$f"; done
 
+# A version the shell could not compare is refused before anything is built or signed.
+if BUILD_DIR="$build" bash "$root/scripts/release.sh" --key "$build/test-keys/update.key" --pubkey "$build/test-keys/update.pub" \
+     --version "v0.16" --app "$build/app" --out "$tmp/bad-version" 2>"$tmp/bad-version.log"; then
+  echo "a version that is not semantic was accepted"; exit 1
+fi
+grep -q "is not a semantic version" "$tmp/bad-version.log"
+[ ! -e "$tmp/bad-version" ]
+
 # A key pair the program folder does not carry is refused before anything is written.
 (cd "$tmp" && minisign -G -W -p other.pub -s other.key >/dev/null 2>&1)
 if BUILD_DIR="$build" bash "$root/scripts/release.sh" --key "$tmp/other.key" --pubkey "$tmp/other.pub" --version 0.15.1 \
