@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -75,9 +77,46 @@ bool remove_tree(const std::string& path) {
   return !ec && !std::filesystem::exists(std::filesystem::symlink_status(path));
 }
 
+std::vector<std::string> remove_leftovers(const std::string& target, const Log& log) {
+  std::vector<std::string> removed;
+  auto [parent, name] = split_path(target);
+  if (parent.empty() || name.empty()) return removed;
+  const std::string staging = "." + name + ".baru-", aside = "." + name + ".lama-";
+  auto is_ours = [&](const std::string& entry) {
+    auto tail_of = [&](const std::string& prefix) {
+      return entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0 ? entry.substr(prefix.size())
+                                                                                           : std::string();
+    };
+    // mkdtemp's six letters and digits; the pid of the installer that stepped aside.
+    if (std::string tail = tail_of(staging); tail.size() == 6)
+      return std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if (std::string tail = tail_of(aside); !tail.empty())
+      return std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return false;
+  };
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (!is_ours(entry)) continue;
+    const std::string path = parent + "/" + entry;
+    struct stat st {};
+    // Only real folders of this user: never a link, never somebody else's.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (remove_tree(path)) {
+      log("sisa pemasangan yang terputus dihapus: " + path);
+      removed.push_back(entry);
+    } else {
+      log("sisa pemasangan yang terputus tidak dapat dihapus: " + path);
+    }
+  }
+  return removed;
+}
+
 std::optional<std::string> install(const std::string& package_path, const std::string& target, Swap& swap, const Log& log) {
   auto [parent, name] = split_path(target);
   if (parent.empty() || name.empty()) return "folder tujuan tidak sah: " + target;
+  // An install that was killed halfway leaves its staging folder (a whole program folder) behind for good.
+  remove_leftovers(target, log);
   std::string staging = parent + "/." + name + ".baru-XXXXXX";
   if (!::mkdtemp(staging.data())) return os_error("tidak dapat membuat folder baru di " + parent);
   std::string version;

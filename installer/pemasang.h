@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kovra::pemasang {
 
@@ -21,6 +22,11 @@ struct Swap {
 // the package does not carry and that belong to it (sku.json) are carried over. On failure nothing of the
 // installation has changed and the new folder is gone.
 std::optional<std::string> install(const std::string& package_path, const std::string& target, Swap& swap, const Log& log);
+
+// Removes what interrupted installs of `target` left beside it: folders named as this installer names its
+// staging folder (".<name>.baru-XXXXXX") and the old folder it steps aside with (".<name>.lama-<pid>").
+// Anything else, and links, stay. Answers the names removed.
+std::vector<std::string> remove_leftovers(const std::string& target, const Log& log);
 
 // Puts the old folder back (after a new program that did not start) and removes the new one.
 std::optional<std::string> roll_back(const Swap& swap);

@@ -1,7 +1,9 @@
 // kovra-installer: the installer of a Linux release package (the packer appends the program folder to it).
 //
-//   <package>.run --target DIR [--passive] [--wait-fd N] [--start] [--remove-self]
+//   <package>.run --target DIR [--version V] [--passive] [--wait-fd N] [--start] [--remove-self]
 //
+// --version names the version the caller means to install (the shell passes the version the signature
+// vouched for); a package that carries another one is refused and nothing changes.
 // Without --passive it asks once on the terminal before it changes anything. --wait-fd waits until the
 // given descriptor reaches its end (the shell that started it has ended). --start starts DIR/qiro-desktop
 // afterwards and puts the old folder back when the new program does not start.
@@ -29,7 +31,7 @@ void say(const std::string& text) {
 }
 
 int usage() {
-  say("pakai: <paket>.run --target FOLDER [--passive] [--wait-fd N] [--start] [--remove-self]");
+  say("pakai: <paket>.run --target FOLDER [--version V] [--passive] [--wait-fd N] [--start] [--remove-self]");
   return 2;
 }
 
@@ -50,10 +52,16 @@ bool wait_for_end(int fd, int timeout_ms) {
   return false;
 }
 
+// The package and the private folder the shell wrote it into.
+void remove_package(const std::string& self) {
+  ::unlink(self.c_str());
+  ::rmdir(std::filesystem::path(self).parent_path().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string target, self;
+  std::string target, self, wanted;
   bool passive = false, start = false, remove_self = false;
   int wait_fd = -1;
   for (int i = 1; i < argc; ++i) {
@@ -62,6 +70,7 @@ int main(int argc, char** argv) {
     else if (a == "--start") start = true;
     else if (a == "--remove-self") remove_self = true;
     else if (a == "--target" && i + 1 < argc) target = argv[++i];
+    else if (a == "--version" && i + 1 < argc) wanted = argv[++i];
     else if (a == "--wait-fd" && i + 1 < argc) wait_fd = std::atoi(argv[++i]);
     else return usage();
   }
@@ -82,6 +91,15 @@ int main(int argc, char** argv) {
   }
   target = std::filesystem::absolute(target).lexically_normal().string();
   if (!target.empty() && target.back() == '/') target.pop_back();
+
+  if (!wanted.empty() && *version != wanted) {
+    say("paket ini berisi versi " + *version + ", bukan " + wanted + "; tidak dipasang");
+    // Nothing changed: once the shell that started us has ended, the till comes back as it was.
+    if (wait_fd >= 0) wait_for_end(wait_fd, 120000);
+    if (start) pemasang::start_and_watch(target + "/qiro-desktop", 0, say);
+    if (remove_self) remove_package(self);
+    return 1;
+  }
 
   if (!passive) {
     std::cerr << "Memasang Kovra PoS " << *version << " ke " << target << ". Lanjutkan? [y/N] " << std::flush;
@@ -118,9 +136,6 @@ int main(int argc, char** argv) {
     pemasang::finish(swap);
     say("selesai");
   }
-  if (remove_self) {
-    ::unlink(self.c_str());
-    ::rmdir(std::filesystem::path(self).parent_path().c_str());
-  }
+  if (remove_self) remove_package(self);
   return err ? 1 : 0;
 }

@@ -8,7 +8,9 @@
 # next update must be signed with the same pair. With --app it packs that program folder as it is, and
 # refuses one that does not carry PUBLIC.pub. The key pair is minisign's; the secret key is only read, never
 # copied (minisign asks for its password, if it has one). Writes DIR/kovra-pos-X.Y.Z-linux-x86_64.run, its
-# .minisig and DIR/latest.json, the feed to publish at /unduh/desktop/latest.json.
+# .minisig and DIR/latest.json, the feed to publish at /unduh/desktop/latest.json. The signature's trusted
+# comment, which the signature covers, is "kovra-pos X.Y.Z <platform>": the feed itself is not signed, so the
+# shell installs only the version the signature names.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -28,6 +30,9 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$key" ] && [ -n "$pub" ] && [ -n "$version" ] || { sed -n '2,11p' "$0" >&2; exit 2; }
 [ -f "$key" ] && [ -f "$pub" ] || { echo "release: key files not found" >&2; exit 2; }
+# A semantic version, as the shell compares them (no leading zeros, optional pre-release and build parts).
+semver='^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)(-[0-9A-Za-z-]+(\.[0-9A-Za-z-]+)*)?(\+[0-9A-Za-z-]+(\.[0-9A-Za-z-]+)*)?$'
+[[ "$version" =~ $semver ]] || { echo "release: $version is not a semantic version" >&2; exit 2; }
 command -v minisign >/dev/null || { echo "release: minisign is not installed" >&2; exit 2; }
 pubkey_b64="$(base64 -w0 "$pub")"
 [ "${#pubkey_b64}" = 152 ] || { echo "release: $pub is not a minisign public key file" >&2; exit 2; }

@@ -64,6 +64,8 @@ BackupMessage backup_spawn_failed(const std::string& error) { return {"Backup ga
 
 void run_backup(const App& app, platform::SpawnOptions command) {
   command.args.push_back("--backup");
+  // What it writes of the store's data is the user's alone.
+  command.private_files = true;
   // Owned by the run's own event thread; the process reports everything there, in order.
   struct Run {
     std::string out, err;

@@ -100,6 +100,22 @@ GatewayServices system_gateway_services() {
   return s;
 }
 
+bool rotate_gateway_log(const std::filesystem::path& folder, bool written) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path log = folder / kGatewayLogFile, old = folder / kGatewayOldLogFile;
+  const std::uintmax_t size = fs::file_size(log, ec);
+  if (ec || size < kGatewayLogLimit) return false;
+  if (!written) {
+    fs::rename(log, old, ec);
+    return !ec;
+  }
+  fs::copy_file(log, old, fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  fs::resize_file(log, 0, ec);
+  return !ec;
+}
+
 std::variant<std::unique_ptr<platform::BackgroundChild>, std::string> Gateway::spawn_gateway(const Konfig& konfig) {
   std::optional<std::filesystem::path> exe = gateway_exe(services_.program_folder());
   if (!exe) return std::string("Installer ini tidak membawa gateway WhatsApp.");
@@ -108,11 +124,17 @@ std::variant<std::unique_ptr<platform::BackgroundChild>, std::string> Gateway::s
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
   if (ec) return *io_error_to_text(ec);
+  // Its database holds the store's WhatsApp session: the folder, the log and all it writes are private.
+  (void)platform::make_private_folder(*dir);
+  // A gateway that writes much and dies, restarted again and again, must not fill the disk that holds the
+  // store's database. The gateway this one replaces has ended by now.
+  rotate_gateway_log(*dir, /*written=*/false);
   platform::BackgroundSpawn spawn;
   spawn.program = *exe;
   spawn.environment = gateway_environment(services_.environment(), services_.environment_names_ignore_case, konfig,
                                           *dir, services_.env_var("QIRO_CLOUD_URL"));
   spawn.output = *dir / kGatewayLogFile;
+  spawn.private_files = true;
   auto started = services_.spawn(spawn);
   if (auto* error = std::get_if<platform::BackgroundSpawnError>(&started)) {
     if (error->output_failed) return error->text;
@@ -197,6 +219,8 @@ void Gateway::gateway_watchdog(std::uint64_t generation, Konfig konfig) {
         if (state_.damaged || !state_.running || state_.generation != generation) return;
         if (state_.child && state_.child->has_ended() == std::optional<bool>(false)) {
           backoff = kFirstBackoff;
+          // One that lives on and writes on is held to the same bound.
+          if (std::optional<std::filesystem::path> dir = services_.gateway_dir()) rotate_gateway_log(*dir, /*written=*/true);
           continue;
         }
         state_.child.reset();

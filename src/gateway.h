@@ -60,6 +60,13 @@ struct GatewayServices {
 };
 GatewayServices system_gateway_services();
 
+// Rotates gateway.log in `folder` once it holds at least kGatewayLogLimit bytes: its content becomes
+// gateway.log.1 (replacing the older one) and gateway.log starts empty. `written` says whether a gateway may
+// be writing to it: its output is opened for appending, so the file is copied and then cut to nothing in
+// place (what it writes meanwhile goes on at the new end); with no writer it is simply renamed. Failures are
+// ignored: the log is not worth stopping the gateway for. True when it rotated.
+bool rotate_gateway_log(const std::filesystem::path& folder, bool written);
+
 // The gateway's environment: this process's own with DATABASE_URL removed and the table's variables set,
 // in the table's order (a variable already present is replaced where it stands).
 std::vector<std::pair<std::string, std::string>> gateway_environment(

@@ -197,6 +197,7 @@ std::optional<std::string> write_konfig(const Konfig& konfig) {
   std::error_code ec;
   std::filesystem::create_directories(path->parent_path(), ec);
   if (ec) return io_error_to_text(ec);
+  (void)platform::make_private_folder(path->parent_path());
   std::string error;
   std::optional<std::string> text = format_konfig(
       konfig,

@@ -8,6 +8,7 @@
 // and are still read; so is the oldest form, an array of the four strings in field order.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +21,9 @@ namespace kovra {
 inline constexpr const char* kGatewayFolder = "cs-gateway";
 inline constexpr const char* kGatewayConfigFile = "config.json";
 inline constexpr const char* kGatewayLogFile = "gateway.log";
+// gateway.log is rotated once it reaches this size; one older file is kept beside it.
+inline constexpr const char* kGatewayOldLogFile = "gateway.log.1";
+inline constexpr std::uintmax_t kGatewayLogLimit = 10u << 20;
 inline constexpr const char* kGatewayDatabaseFiles[] = {"wa-gateway.db", "wa-gateway.db-wal", "wa-gateway.db-shm"};
 inline constexpr const char* kGatewayProgramStem = "wa-gateway";
 

@@ -143,9 +143,11 @@ CallbackDecision decide_callback(std::string_view request, std::string_view expe
     query.remove_prefix(amp + 1);
   }
 
+  // Only a request that carries this sign-in's own state speaks for the browser: Google's error redirect
+  // carries it too. Anything else (another local program, a stale tab) may not end the wait.
+  if (!state || *state != expected_state) return {Action::Mismatch, {}};
   if (error) return {Action::Cancelled, "Dibatalkan: " + *error};
-  if (!code || !state || code->empty()) return {Action::Cancelled, "Dibatalkan: Login dibatalkan."};
-  if (*state != expected_state) return {Action::Mismatch, {}};
+  if (!code || code->empty()) return {Action::Cancelled, "Dibatalkan: Login dibatalkan."};
   return {Action::Success, *code};
 }
 

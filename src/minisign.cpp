@@ -98,4 +98,10 @@ std::optional<std::string> minisign_verify(const MinisignKey& key, std::string_v
   return std::nullopt;
 }
 
+std::optional<std::string> minisign_trusted_comment(std::string_view signature_file) {
+  auto lines = split_lines(signature_file);
+  if (lines.size() != 4 || lines[2].substr(0, kTrusted.size()) != kTrusted) return std::nullopt;
+  return std::string(lines[2].substr(kTrusted.size()));
+}
+
 }  // namespace kovra

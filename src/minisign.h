@@ -30,4 +30,8 @@ std::variant<MinisignKey, std::string> parse_minisign_public_key_base64(std::str
 std::optional<std::string> minisign_verify(const MinisignKey& key, std::string_view signature_file,
                                            std::string_view data);
 
+// The trusted comment of a signature file (the text after "trusted comment: "), or none when the file has
+// no such line. It is signed only once `minisign_verify` held for that file.
+std::optional<std::string> minisign_trusted_comment(std::string_view signature_file);
+
 }  // namespace kovra

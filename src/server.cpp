@@ -107,9 +107,9 @@ void pump_server_output(const App& app, platform::ProcessEvent event) {
           platform::window_focus("splash");
           return;
         }
-        // Hidden without its page: a process that binds the port the server left must not receive the
-        // cashier pages' requests (with their session) when the window is shown again.
-        unload_main_window();
+        // Hidden with its page as it was (its close request is turned into hiding): the tray's "Buka
+        // aplikasi" or a second launch shows it again.
+        if (platform::window_exists("main")) (void)platform::window_close("main");
         // The configured splash window, opened on its failure screen.
         const config::WindowConfig* splash = app.context().config.window("splash");
         if (!splash) return;
@@ -147,6 +147,8 @@ std::optional<std::string> start_server(const App& app) {
   // Spawned on the UI thread, which lives as long as the process: a shell that dies leaves no server
   // holding the port for the next start.
   cmd.end_with_parent = true;
+  // The store's database and logs are the user's alone.
+  cmd.private_files = true;
   std::uint64_t generation;
   {
     std::lock_guard lock(g_generation_mutex);

@@ -38,6 +38,10 @@ platform::WindowOptions configured_window(const config::WindowConfig& w) {
 std::optional<std::string> app_setup(const App& app) {
   app.manage(std::make_shared<SidecarChild>());
   app.manage(std::make_shared<ServerPort>());
+  // The store's data is the user's alone: the folder is made 0700 before the server or a gateway writes in
+  // it, and what earlier versions left looser is tightened (folders 0700, files without group or other
+  // rights).
+  if (std::optional<std::filesystem::path> dir = data_dir()) (void)platform::make_private_folder(*dir);
 
   if (is_online_edition(app)) {
     if (auto err = build_tray(app)) return err;

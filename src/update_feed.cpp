@@ -91,6 +91,16 @@ int compare_versions(const Version& a, const Version& b) {
   return cmp(a.pre.size(), b.pre.size());
 }
 
+std::optional<Version> signed_package_version(std::string_view trusted_comment) {
+  auto words = split(trusted_comment, ' ');
+  if (words.size() != 3 || words[0] != "kovra-pos" || words[2].empty()) return std::nullopt;
+  return parse_version(words[1]);
+}
+
+std::string signed_package_comment(std::string_view version, std::string_view platform_key) {
+  return "kovra-pos " + std::string(version) + " " + std::string(platform_key);
+}
+
 bool is_https_url(std::string_view url) {
   constexpr std::string_view scheme = "https://";
   if (url.substr(0, scheme.size()) != scheme) return false;

@@ -41,6 +41,12 @@ struct Feed {
 // Reads the feed for one platform key ("linux-x86_64"); the error text when it is not a feed.
 std::variant<Feed, std::string> parse_feed(std::string_view json, std::string_view platform_key);
 
+// A release package's signature names what it signs in its trusted comment, which the signature covers:
+// "kovra-pos <version> <platform key>" (scripts/release.sh writes it). The version, when the comment has
+// that form and the version is a semantic one.
+std::optional<Version> signed_package_version(std::string_view trusted_comment);
+std::string signed_package_comment(std::string_view version, std::string_view platform_key);
+
 // Whether a URL is https with a host (what the shell fetches updates from).
 bool is_https_url(std::string_view url);
 

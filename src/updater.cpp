@@ -56,6 +56,16 @@ std::variant<std::string, UpdaterError> Updater::download(
     return UpdaterError{"ukuran paket tidak sesuai (diterima " + std::to_string(reply.body->size()) +
                         " bita, diumumkan " + std::to_string(size) + " bita)"};
   if (auto reason = minisign_verify(key_, update.package.signature, *reply.body)) return UpdaterError{*reason};
+  // The feed itself is not signed: a feed that names another version than the signed package carries
+  // could roll the till back to an older release. Only the signed version counts.
+  auto comment = minisign_trusted_comment(update.package.signature);
+  auto signed_version = comment ? signed_package_version(*comment) : std::nullopt;
+  if (!signed_version) return UpdaterError{"tanda tangan paket tidak menyebut versinya"};
+  if (signed_version->text != update.version)
+    return UpdaterError{"paket bertanda tangan untuk versi " + signed_version->text + ", bukan " + update.version};
+  auto current = parse_version(current_version_);
+  if (!current || compare_versions(*signed_version, *current) <= 0)
+    return UpdaterError{"versi paket " + signed_version->text + " tidak lebih baru dari versi berjalan " + current_version_};
   return std::move(*reply.body);
 }
 

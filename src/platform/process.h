@@ -48,6 +48,9 @@ struct SpawnOptions {
   // object that ends with its last handle on Windows). On Linux the signal follows the thread that
   // spawned the child, so set this only when spawning from a thread that lives as long as the process.
   bool end_with_parent = false;
+  // Everything the child creates is the user's alone (a file mode mask of 077 on Linux): for the programs
+  // that write the store's data.
+  bool private_files = false;
 };
 
 // Starts the program; the error text on failure (a missing file included).
@@ -80,6 +83,9 @@ struct BackgroundSpawn {
   // Standard output and standard error: this file, opened for appending and created when missing.
   // Standard input is the null device.
   std::filesystem::path output;
+  // The output file, when created, and everything the program creates are the user's alone (0600 and a
+  // file mode mask of 077 on Linux).
+  bool private_files = false;
 };
 
 struct BackgroundSpawnError {

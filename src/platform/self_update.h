@@ -12,7 +12,7 @@ std::string update_platform_key();
 
 struct InstallerStart {
   std::string package;         // the whole verified installer
-  std::string version;         // offered version, for the file name
+  std::string version;         // the signed version: the file name, and what the installer must find inside
   std::string install_mode;    // "passive": progress only, no questions
   std::string program_folder;  // what the installer replaces
 };

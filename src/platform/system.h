@@ -30,7 +30,7 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& p);
 
 // Replaces the file's whole content in one step: the bytes go to a temporary file in the same folder,
 // are flushed to the disk and renamed over the path, so a crash leaves the old content or the new, never a
-// part. The error, or an empty code.
+// part. The new file is the user's alone (0600 on Linux). The error, or an empty code.
 std::error_code write_file_replacing(const std::filesystem::path& p, std::string_view bytes);
 
 // Folders standing in for %APPDATA% and %LOCALAPPDATA%: the variable as written when set, else

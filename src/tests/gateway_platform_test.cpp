@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -215,6 +217,64 @@ TEST(BackgroundProcess, CurrentEnvironmentInItsOwnOrder) {
   auto it = std::find(vars.begin(), vars.end(), std::pair<std::string, std::string>("KOVRA_UJI_LINGKUNGAN", "a=b"));
   EXPECT_NE(it, vars.end());
   EXPECT_FALSE(platform::environment_names_ignore_case());
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+using namespace std::chrono_literals;
+
+mode_t mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+// The programs that write the store's data create only private files, whatever this process's own mask;
+// the mask this process keeps for everything else is the user's.
+TEST(PrivateChildren, WhatTheyCreateIsTheUsersAlone) {
+  testing::TempFolder root;
+  const mode_t own = ::umask(022);
+  for (bool private_files : {false, true}) {
+    SCOPED_TRACE(private_files);
+    auto dir = root.path() / (private_files ? "privat" : "biasa");
+    std::filesystem::create_directories(dir);
+    {
+      std::ofstream s(dir / "prog");
+      s << "#!/bin/sh\nmkdir \"$DIR/folder\"; echo isi > \"$DIR/berkas\"\n";
+    }
+    ::chmod((dir / "prog").c_str(), 0755);
+    platform::BackgroundSpawn spawn{dir / "prog", {{"DIR", dir.string()}}, dir / "out.log"};
+    spawn.private_files = private_files;
+    auto r = platform::spawn_background(spawn);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::BackgroundChild>>(r));
+    ASSERT_TRUE(std::get<0>(r)->wait_for_end(5s));
+    EXPECT_EQ(mode_of(dir / "out.log"), private_files ? 0600u : 0644u);
+    EXPECT_EQ(mode_of(dir / "berkas"), private_files ? 0600u : 0644u);
+    EXPECT_EQ(mode_of(dir / "folder"), private_files ? 0700u : 0755u);
+
+    platform::SpawnOptions options{"/bin/sh", {"-c", "echo isi > \"$0/berkas-2\"; mkdir \"$0/folder-2\"", dir.string()}};
+    options.private_files = private_files;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    auto child = platform::spawn(options, [&](platform::ProcessEvent e) {
+      std::lock_guard l(m);
+      if (e.kind == platform::ProcessEvent::Terminated) done = true;
+      cv.notify_all();
+    });
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<platform::Child>>(child));
+    {
+      std::unique_lock l(m);
+      ASSERT_TRUE(cv.wait_for(l, 10s, [&] { return done; }));
+    }
+    EXPECT_EQ(mode_of(dir / "berkas-2"), private_files ? 0600u : 0644u);
+    EXPECT_EQ(mode_of(dir / "folder-2"), private_files ? 0700u : 0755u);
+  }
+  // This process's own mask is untouched.
+  EXPECT_EQ(::umask(own), 022u);
 }
 
 }  // namespace

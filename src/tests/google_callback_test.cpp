@@ -34,7 +34,7 @@ constexpr const char* kState = "S7aQ-state_value.32";
 // One listener with `await_google_callback` running on it.
 class Listening {
  public:
-  explicit Listening(CallbackClock& clock = steady_callback_clock(), std::string state = kState) {
+  explicit Listening(CallbackClock& clock = steady_callback_clock(), std::string state = kState) : state_(state) {
     platform::Socket s;
     if (auto err = platform::listen_loopback(s, 128)) ADD_FAILURE() << *err;
     if (auto err = platform::local_port(s, port)) ADD_FAILURE() << *err;
@@ -45,7 +45,7 @@ class Listening {
   ~Listening() {
     if (!result_.valid()) return;
     // A test that left it waiting ends it through the browser's cancel.
-    if (!finished()) RawClient(port).exchange("GET /google/callback?error=x HTTP/1.1\r\n\r\n");
+    if (!finished()) RawClient(port).exchange("GET /google/callback?error=x&state=" + state_ + " HTTP/1.1\r\n\r\n");
     result_.wait();
   }
   bool finished() { return result_.wait_for(0ms) == std::future_status::ready; }
@@ -59,6 +59,7 @@ class Listening {
   std::uint16_t port = 0;
 
  private:
+  std::string state_;
   std::future<CallbackResult> result_;
 };
 
@@ -92,12 +93,13 @@ TEST(GoogleCallback, ResultPagesAndOutcomes) {
        "Dibatalkan: access_denied"},
       {"error beside a valid code", "/google/callback?code=c" + st + "&error=x%20y", "Login dibatalkan", 487,
        std::nullopt, "Dibatalkan: x y"},
-      {"empty error", "/google/callback?error=", "Login dibatalkan", 487, std::nullopt, "Dibatalkan: "},
+      {"empty error", "/google/callback?error=" + st, "Login dibatalkan", 487, std::nullopt, "Dibatalkan: "},
       {"empty code", "/google/callback?code=" + st, "Login dibatalkan", 487, std::nullopt,
        "Dibatalkan: Login dibatalkan."},
       {"state without code", "/google/callback?" + st.substr(1), "Login dibatalkan", 487, std::nullopt,
        "Dibatalkan: Login dibatalkan."},
-      {"nothing after ?", "/google/callback?", "Login dibatalkan", 487, std::nullopt, "Dibatalkan: Login dibatalkan."},
+      {"the state alone", "/google/callback?" + st.substr(1) + "&lain=1", "Login dibatalkan", 487, std::nullopt,
+       "Dibatalkan: Login dibatalkan."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,9 +213,10 @@ TEST(GoogleCallback, ValuesAreDecodedAndTheLastPairWins) {
       {"the last of two codes", "code=pertama&code=kedua" + st, "kedua", ""},
       {"the last of two states is compared", "state=salah&code=c" + st, "c", ""},
       {"an escaped key is another key", "c%6Fde=x" + st, std::nullopt, "Dibatalkan: Login dibatalkan."},
+      {"an escaped state key is another key", "error=x&st%61te=" + std::string(kState) + st, std::nullopt, "Dibatalkan: x"},
       {"empty pieces match nothing", "&&code=c&" + st + "&", "c", ""},
       {"a key without = has an empty value", "code" + st, std::nullopt, "Dibatalkan: Login dibatalkan."},
-      {"the error value is decoded", "error=akses+ditolak%21", std::nullopt, "Dibatalkan: akses ditolak!"},
+      {"the error value is decoded", "error=akses+ditolak%21" + st, std::nullopt, "Dibatalkan: akses ditolak!"},
       {"a second ? belongs to the query", "code=a?b" + st, "a?b", ""},
   };
   for (const Case& c : cases) {
@@ -247,9 +250,13 @@ TEST(GoogleCallback, DecodeQueryValue) {
 
 TEST(GoogleCallback, ARequestLongerThanTheLimitIsParsedFromItsStart) {
   Listening l;
+  // The state stands past the first 4,096 bytes: the request does not speak for this sign-in.
   std::string target = "/google/callback?code=c&pad=" + std::string(5000, 'x') + "&state=" + kState;
-  EXPECT_EQ(l.send(get(target)), cancelled_page());
-  EXPECT_EQ(l.result().failure, "Dibatalkan: Login dibatalkan.");
+  EXPECT_EQ(l.send(get(target)), mismatch_page());
+  EXPECT_FALSE(l.finishes_within(200ms));
+  std::string cut = std::string("/google/callback?state=") + kState + "&code=c&pad=" + std::string(5000, 'x');
+  EXPECT_EQ(l.send(get(cut)), success_page());
+  EXPECT_EQ(l.result().code, "c");
 }
 
 // The mended faults: the request line may arrive in pieces, and an idle connection holds up nothing.
@@ -291,11 +298,29 @@ TEST(GoogleCallback, AConnectionThatSendsNothingGetsNotFoundAfterFiveSeconds) {
   EXPECT_EQ(idle.read_all(), kNotFoundReply);
   // A request line cut short and then left idle is parsed as far as it came.
   RawClient cut(l.port);
-  cut.send("GET /google/callback?code=ab");
+  cut.send(std::string("GET /google/callback?state=") + kState + "&cod");
   std::this_thread::sleep_for(100ms);
   clock.advance(5000ms);
   EXPECT_EQ(cut.read_all(), cancelled_page());
   EXPECT_EQ(l.result().failure, "Dibatalkan: Login dibatalkan.");
+}
+
+// The mended fault: an error answer ends the sign-in only with the sign-in's own state. Any local program can
+// reach the port; without the state it gets the mismatch page and the wait goes on.
+TEST(GoogleCallback, AnErrorWithoutTheSignInsStateDoesNotCancel) {
+  Listening l;
+  for (const std::string query : {"error=x", "error=access_denied&state=lain", "error=x&state=", "", "code=c",
+                                  "code=c&error=x", "lain=1"}) {
+    SCOPED_TRACE(query);
+    EXPECT_EQ(l.send(get("/google/callback?" + query)), mismatch_page());
+    EXPECT_FALSE(l.finishes_within(50ms));
+  }
+  EXPECT_TRUE(port_accepts(l.port));
+  // The browser's real error redirect carries the state and still cancels.
+  EXPECT_EQ(l.send(get(std::string("/google/callback?error=access_denied&state=") + kState)), cancelled_page());
+  CallbackResult r = l.result();
+  EXPECT_EQ(r.code, std::nullopt);
+  EXPECT_EQ(r.failure, "Dibatalkan: access_denied");
 }
 
 TEST(GoogleCallback, GivesUpAfterFiveMinutes) {
@@ -331,6 +356,12 @@ TEST(GoogleCallback, DecideCallbackTable) {
       {"GET", Action::NotFound, ""},
       {"", Action::NotFound, ""},
       {"GET /google/callback?error=e&code=c&state=s", Action::Cancelled, "Dibatalkan: e"},
+      {"GET /google/callback?error=e", Action::Mismatch, ""},
+      {"GET /google/callback?error=e&state=t", Action::Mismatch, ""},
+      {"GET /google/callback?error=e&state=", Action::Mismatch, ""},
+      {"GET /google/callback?", Action::Mismatch, ""},
+      {"GET /google/callback?code=c", Action::Mismatch, ""},
+      {"GET /google/callback?code=&state=s", Action::Cancelled, "Dibatalkan: Login dibatalkan."},
   };
   for (const Case& c : cases) {
     CallbackDecision d = decide_callback(c.request, "s");

@@ -361,7 +361,7 @@ TEST(GoogleTask, ACancelInTheBrowserNeverReachesTheTokenEndpoint) {
   std::uint16_t port = 0;
   set_login_status("task-cancel", LoginStatus::waiting());
   start_google_login(inputs_for("task-cancel", port, "https://127.0.0.1:" + std::to_string(token.port) + "/token"));
-  RawClient(port).exchange("GET /google/callback?error=access_denied&state=x HTTP/1.1\r\n\r\n");
+  RawClient(port).exchange("GET /google/callback?error=access_denied&state=negara HTTP/1.1\r\n\r\n");
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(wait_final("task-cancel"), LoginStatus::failure("Dibatalkan: access_denied"));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);

@@ -220,6 +220,11 @@ struct Rig {
     }
   }
 
+  // A signature as the release script makes it: the trusted comment names the package's version.
+  std::string signed_as(const std::string& version, const std::string& package) const {
+    return signer.signature_file(package, true, signed_package_comment(version, "linux-x86_64"));
+  }
+
   // A feed offering `version` with this package, signed as `signature` says.
   void offer(const std::string& version, const std::string& package, std::optional<std::string> signature = std::nullopt,
              std::optional<std::uint64_t> size = std::nullopt, const char* notes = "Catatan") {
@@ -229,7 +234,7 @@ struct Rig {
                            {"platforms",
                             {{"linux-x86_64",
                               {{"url", "https://feed.test/kovra.run"},
-                               {"signature", signature.value_or(signer.signature_file(package))},
+                               {"signature", signature.value_or(signed_as(version, package))},
                                {"size", size.value_or(package.size())}}}}}};
     fake->feed = feed.dump();
   }
@@ -313,6 +318,17 @@ TEST(UpdateFlows, InstallStepsInTheirOrderWithEveryFailure) {
        {"GET https://feed.test/kovra.run"}},
       {"announced over the limit", [&](Rig& r) { r.offer("0.15.0", pkg, std::nullopt, kMaxPackageBytes + 1); },
        "Gagal mengunduh pembaruan: paket terlalu besar (268435457 bita, batas 268435456 bita)", {}},
+      // The feed is not signed: only the version the signature names may be installed, and only a newer one.
+      {"feed names a newer version than the signed one", [&](Rig& r) { r.offer("9.9.9", pkg, r.signed_as("0.0.1", pkg)); },
+       "Gagal mengunduh pembaruan: paket bertanda tangan untuk versi 0.0.1, bukan 9.9.9", {"GET https://feed.test/kovra.run"}},
+      {"signed version differs only in its build part", [&](Rig& r) { r.offer("0.15.0", pkg, r.signed_as("0.15.0+b", pkg)); },
+       "Gagal mengunduh pembaruan: paket bertanda tangan untuk versi 0.15.0+b, bukan 0.15.0", {"GET https://feed.test/kovra.run"}},
+      {"signature without a version", [&](Rig& r) { r.offer("0.15.0", pkg, r.signer.signature_file(pkg)); },
+       "Gagal mengunduh pembaruan: tanda tangan paket tidak menyebut versinya", {"GET https://feed.test/kovra.run"}},
+      {"comment of another form", [&](Rig& r) {
+         r.offer("0.15.0", pkg, r.signer.signature_file(pkg, true, "kovra-pos 0.15.0"));
+       },
+       "Gagal mengunduh pembaruan: tanda tangan paket tidak menyebut versinya", {"GET https://feed.test/kovra.run"}},
       {"installer cannot start", [&](Rig& r) {
          r.offer("0.15.0", pkg);
          r.fake->install_error = "tidak dapat menjalankan pemasang: Exec format error";
@@ -353,6 +369,32 @@ TEST(UpdateFlows, ServerStopsOnlyAfterAVerifiedDownload) {
     std::lock_guard lock(rig.app.state<SidecarChild>()->mutex);
     EXPECT_TRUE(rig.app.state<SidecarChild>()->child) << "the server is untouched";
   }
+}
+
+TEST(UpdateFlows, DownloadRefusesASignedVersionThatIsNotNewerThanTheRunningOne) {
+  Rig rig;
+  const std::string pkg(2000, 'o');
+  auto prepared = prepare_updater(rig.app);
+  ASSERT_TRUE(std::holds_alternative<Updater>(prepared));
+  const Updater& updater = std::get<Updater>(prepared);
+  for (const char* version : {"0.14.0", "0.13.2", "0.14.0-rc.1"}) {
+    rig.fake->package = pkg;
+    UpdateRecord update{version, "0.14.0", std::nullopt, std::nullopt,
+                        FeedPackage{"https://feed.test/kovra.run", rig.signed_as(version, pkg), pkg.size()}};
+    auto bytes = updater.download(update);
+    ASSERT_TRUE(std::holds_alternative<UpdaterError>(bytes)) << version;
+    EXPECT_EQ(std::get<UpdaterError>(bytes).text,
+              std::string("versi paket ") + version + " tidak lebih baru dari versi berjalan 0.14.0");
+  }
+}
+
+TEST(UpdateFlows, SignedPackageComment) {
+  EXPECT_EQ(signed_package_comment("0.15.0", "linux-x86_64"), "kovra-pos 0.15.0 linux-x86_64");
+  EXPECT_EQ(signed_package_version("kovra-pos 0.15.0-rc.1+7 linux-x86_64")->text, "0.15.0-rc.1+7");
+  for (const char* bad : {"", "kovra-pos 0.15.0", "kovra-pos 0.15 linux-x86_64", "kovra 0.15.0 linux-x86_64",
+                          "kovra-pos  0.15.0 linux-x86_64", "timestamp:1\tfile:kovra-pos-0.15.0-linux-x86_64.run",
+                          "kovra-pos 0.15.0 linux-x86_64 lagi"})
+    EXPECT_FALSE(signed_package_version(bad)) << bad;
 }
 
 TEST(UpdateFlows, DownloadReportsProgressAndHandsBackTheVerifiedBytes) {

@@ -1,7 +1,7 @@
 // Launches the real shell from a private copy of the program folder, with a private home, data folders and
 // runtime folder, and talks to it through its test control channel (KOVRA_TEST_CONTROL).
 import { test as base } from '@playwright/test';
-import { spawn, type ChildProcess } from 'node:child_process';
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { connect, createServer, type Socket } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -39,6 +39,9 @@ export interface ShellOptions {
   // Whether the program folder holds the stand-in WhatsApp gateway (default false). A copy, so that this
   // test's gateways are told apart from every other test's by their executable's path.
   withGateway?: boolean;
+  // The host names the shell resolves: the content of /etc/hosts as the shell (and its web views) see it,
+  // in a mount namespace of its own. Needs `unshare -m` (see canResolveOwnHosts).
+  hosts?: string;
 }
 
 export interface ShellHome {
@@ -46,6 +49,11 @@ export interface ShellHome {
   app: string;
   home: string;
   runtime: string;
+}
+
+// Whether a shell can be given hosts of its own (a private mount namespace: root, or a user namespace).
+export function canResolveOwnHosts(): boolean {
+  return spawnSync('unshare', ['-m', 'sh', '-c', 'mount --bind /etc/hosts /etc/hosts'], { stdio: 'ignore' }).status === 0;
 }
 
 export function makeHome(opts: ShellOptions = {}): ShellHome {
@@ -84,10 +92,19 @@ export class Shell {
   private nextId = 0;
   private buffer = '';
 
-  private constructor(dir: ShellHome, env: NodeJS.ProcessEnv) {
+  private constructor(dir: ShellHome, env: NodeJS.ProcessEnv, hosts?: string) {
     this.dir = dir;
     this.controlPath = env.KOVRA_TEST_CONTROL!;
-    this.proc = spawn(join(dir.app, 'qiro-desktop'), [], { env, cwd: dir.root, stdio: ['ignore', 'pipe', 'pipe'] });
+    const program = join(dir.app, 'qiro-desktop');
+    if (hosts === undefined) {
+      this.proc = spawn(program, [], { env, cwd: dir.root, stdio: ['ignore', 'pipe', 'pipe'] });
+    } else {
+      // unshare and sh exec in place: the process is the shell itself, with its own view of /etc/hosts.
+      const file = join(dir.root, 'hosts');
+      writeFileSync(file, hosts);
+      this.proc = spawn('unshare', ['-m', 'sh', '-c', 'mount --bind "$0" /etc/hosts && exec "$1"', file, program],
+        { env, cwd: dir.root, stdio: ['ignore', 'pipe', 'pipe'] });
+    }
     this.proc.stdout!.on('data', (d) => (this.stdout += d.toString()));
     this.proc.stderr!.on('data', (d) => (this.stderr += d.toString()));
     this.exited = new Promise((resolve) => {
@@ -119,7 +136,7 @@ export class Shell {
 
   static async launch(opts: ShellOptions = {}): Promise<Shell> {
     const dir = opts.reuse ?? makeHome(opts);
-    const shell = new Shell(dir, Shell.environment(dir, opts.env));
+    const shell = new Shell(dir, Shell.environment(dir, opts.env), opts.hosts);
     await shell.connect();
     return shell;
   }
@@ -127,7 +144,7 @@ export class Shell {
   // Starts the program without waiting for its control channel (for launches that end on their own).
   static start(opts: ShellOptions = {}): Shell {
     const dir = opts.reuse ?? makeHome(opts);
-    return new Shell(dir, Shell.environment(dir, opts.env));
+    return new Shell(dir, Shell.environment(dir, opts.env), opts.hosts);
   }
 
   get exit(): Exit | null {

@@ -21,8 +21,10 @@ export interface Published {
   bytes?: Buffer;
   app?: string;
   // How the package is signed: the test build's key (default), a stranger's key, or the right key over
-  // other bytes.
+  // other bytes. The signature's trusted comment names the version, as scripts/release.sh writes it.
   sign?: 'test' | 'stranger' | 'other-bytes';
+  // The version the feed offers, when not the one the package is signed for (a feed that lies).
+  feedVersion?: string;
   // The size the feed announces, when not the real one.
   size?: number;
 }
@@ -96,22 +98,23 @@ export async function startFeed(): Promise<FeedStandIn> {
       writeFileSync(pkg, p.bytes ?? Buffer.from('bukan pemasang'), { mode: 0o644 });
     }
     const sign = p.sign ?? 'test';
+    const comment = `kovra-pos ${p.version} linux-x86_64`;
     if (sign === 'stranger') {
       if (!strangerKey) {
         minisign(['-G', '-W', '-p', join(work, 'asing.pub'), '-s', join(work, 'asing.key')]);
         strangerKey = join(work, 'asing.key');
       }
-      minisign(['-S', '-s', strangerKey, '-m', pkg, '-x', sigFile]);
+      minisign(['-S', '-s', strangerKey, '-m', pkg, '-x', sigFile, '-t', comment]);
     } else if (sign === 'other-bytes') {
       const other = join(work, 'lain.bin');
       writeFileSync(other, Buffer.concat([readFileSync(pkg), Buffer.from('!')]));
-      minisign(['-S', '-s', TEST_KEY, '-m', other, '-x', sigFile]);
+      minisign(['-S', '-s', TEST_KEY, '-m', other, '-x', sigFile, '-t', comment]);
     } else if (!p.app) {
-      minisign(['-S', '-s', TEST_KEY, '-m', pkg, '-x', sigFile]);
+      minisign(['-S', '-s', TEST_KEY, '-m', pkg, '-x', sigFile, '-t', comment]);
     }
     const size = p.size ?? readFileSync(pkg).length;
     const feed = {
-      version: p.version,
+      version: p.feedVersion ?? p.version,
       notes: p.notes ?? null,
       pub_date: '2026-01-01T00:00:00Z',
       platforms: { 'linux-x86_64': { url: `${ready.url}/paket/${name}`, signature: readFileSync(sigFile, 'utf8'), size } },

@@ -89,10 +89,10 @@ test('server ending before readiness: the splash turns into its failure screen, 
   expect((await shell.window('splash')).visible).toBe(true);
 });
 
-test('server ending after readiness: main hidden with its page unloaded, a failure splash opens', async ({ launch }) => {
+test('server ending after readiness: main hidden with its page kept, a failure splash opens; a second launch and the tray show main again', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_EXIT_AFTER_READY: '4', QIRO_EXIT_AFTER_READY_MS: '4000' } });
   await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'main', 'main window');
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const loaded = await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
   await shell.evaluate('main', 'window.__penanda = 4242; return true');
 
   const failSplash = await shell.waitFor(
@@ -100,33 +100,28 @@ test('server ending after readiness: main hidden with its page unloaded, a failu
   expect(failSplash).toMatchObject({ url: 'kovra://localhost/splash.html?failed=1', title: 'Kovra PoS', width: 420,
     height: 260, resizable: false, decorations: false, centered: true });
   expect(shell.stderr).toContain('[qiro] sidecar berhenti: exit code: 4');
-
-  // The cashier pages are gone from the window before it is hidden: nothing of them runs or asks the port.
-  // (The blank page's commit is reported once the web view has let the busy cashier page go.)
-  const blank = await shell.waitFor((e) => e.kind === 'page-committed' && e.label === 'main' && e.url === 'about:blank', 'blank page');
-  const journal = await shell.journal();
-  const hidden = journal.find((e) => e.kind === 'visible' && e.label === 'main' && e.visible === false)!;
-  expect(blank).toBeDefined();
-  expect(hidden).toBeDefined();
-  expect(journal.find((e) => e.kind === 'window-load' && e.label === 'main' && e.url === 'about:blank')!.seq)
-    .toBeLessThan(hidden.seq);
-  const main = await shell.window('main');
-  expect(main).toMatchObject({ visible: false, url: 'about:blank' });
-  expect(await shell.evaluate('main', 'return [location.href, window.__penanda ?? null]')).toEqual(['about:blank', null]);
+  await shell.until(() => shell.window('main'), (w) => !!w && !w.visible, 'main hidden');
   const page = await shell.until(
     () => shell.evaluate('splash', 'return { failed: document.body.classList.contains("failed"), title: document.title }'),
     (p) => p.failed, 'failure screen');
   expect(page.title).toBe('Kovra PoS — berhenti');
+  // Hidden, not destroyed, and its page as it was: never reloaded or blanked.
+  const journal = await shell.journal();
+  expect(journal.filter((e) => e.kind === 'window-built' && e.label === 'main')).toHaveLength(1);
+  expect(journal.filter((e) => e.seq > loaded.seq && e.label === 'main' && ['window-load', 'page-committed'].includes(e.kind))).toEqual([]);
 
-  // A second launch or the tray brings back the failure screen, not an empty window.
-  await shell.control('window', { label: 'splash', op: 'hide' });
-  await shell.until(() => shell.window('splash'), (w) => !w.visible, 'splash hidden');
+  // A second launch shows the same window again, with the state of its page.
   const second = Shell.start({ reuse: shell.dir });
   expect((await second.waitExit(30_000)).code).toBe(0);
-  await shell.until(() => shell.window('splash'), (w) => w.visible, 'splash shown again');
+  await shell.until(() => shell.window('main'), (w) => w.visible, 'main shown again');
+  expect(await shell.evaluate('main', 'return [location.origin, window.__penanda]')).toEqual([new URL(loaded.url).origin, 4242]);
+
+  // Closed again it hides; the tray's "Buka aplikasi" brings it back the same way.
+  await shell.control('window', { label: 'main', op: 'close' });
+  await shell.until(() => shell.window('main'), (w) => !w.visible, 'main hidden again');
   await shell.control('tray', { item: 'buka' });
-  await new Promise((r) => setTimeout(r, 500));
-  expect(await shell.window('main')).toMatchObject({ visible: false, url: 'about:blank' });
+  await shell.until(() => shell.window('main'), (w) => w.visible, 'main shown by the tray');
+  expect(await shell.evaluate('main', 'return window.__penanda')).toBe(4242);
 });
 
 test('closing the main window hides it; a second launch shows it again', async ({ launch }) => {

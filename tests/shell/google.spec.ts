@@ -240,3 +240,31 @@ test('"Masuk dengan Google" on the sign-in screen signs in against the stand-in 
   expect(token).toHaveLength(1);
   expect(token[0].pkce).toBe('cocok');
 });
+
+// The listener of the running shell, reached by another local program: without the sign-in's own state no
+// request ends the sign-in, an error answer included; the browser's real error redirect still does.
+test('a request without the sign-in\'s state cannot cancel it; the real error redirect does', async ({ launch }) => {
+  const home = makeHome({ sku: { googleClientId: CLIENT_ID } });
+  const browser = testBrowser(home, null, { mode: 'diam' });
+  const s = await launch({ reuse: home, env: browser.env });
+  await mainPage(s);
+  const started = await invoke(s, 'google_mulai');
+  expect(started.ok).toMatch(/^[A-Za-z0-9_-]{16}$/);
+  await s.until(async () => browser.entries(), (e) => e.length === 1, 'the browser opened');
+  const authorize = new URL(browser.entries()[0].url);
+  const port = Number(new URL(authorize.searchParams.get('redirect_uri')!).port);
+  const state = authorize.searchParams.get('state')!;
+  const get = (query: string) => fetch(`http://127.0.0.1:${port}/google/callback?${query}`).then(async (r) => [r.status, await r.text()]);
+
+  for (const query of ['error=x', 'error=access_denied&state=lain', `error=access_denied&state=${state}x`, 'error=', 'code=curian', 'lain=1']) {
+    const [status, body] = await get(query);
+    expect([status, /<title>(.*)<\/title>/.exec(String(body))?.[1]], query).toEqual([200, 'Permintaan tidak dikenal']);
+    expect(await invoke(s, 'google_hasil', { tiket: started.ok }), query).toEqual({ ok: { status: 'menunggu' } });
+  }
+  expect(listeningPorts(s.proc.pid!)).toEqual([port]);
+
+  const [, body] = await get(`error=access_denied&state=${encodeURIComponent(state)}`);
+  expect(body).toContain('<title>Login dibatalkan</title>');
+  expect(await outcome(s, started.ok)).toBe('{"status":"gagal","pesan":"Dibatalkan: access_denied"}');
+  expect(listeningPorts(s.proc.pid!)).toEqual([]);
+});

@@ -1,7 +1,7 @@
 // Updates in the real shell: the tray's check and prompt, the install with its gates, failures that leave
 // the till running, a verified package installed over a temporary installation, and the nightly window.
 import { expect } from '@playwright/test';
-import { readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { isAlive, serverPids, test, type JournalEntry, type Shell } from '../lib/shell';
 import { controlOnce, installerFolders, pidsOf, releaseFolder, startFeed, type FeedStandIn } from '../lib/updates';
@@ -129,6 +129,29 @@ test('install refusals leave the till as it was: nothing newer any more, a bad s
   }
   expect(shell.stderr).not.toContain('sidecar berhenti');
   expect((await shell.window('main'))?.visible).toBe(true);
+});
+
+test('a feed that offers an older signed release under a newer version: refused, nothing installed', async ({ launch }) => {
+  const release = releaseFolder('rilis-lama-0.0.1');
+  try {
+    // A real package of 0.0.1 from the release script, its real signature, and a feed that calls it 9.9.9.
+    await feed.publish({ version: '0.0.1', app: release, feedVersion: '9.9.9' });
+    const shell = await launch({ env: feedEnv(feed) });
+    const server = await ready(shell);
+    const prompt = await promptAndAnswer(shell, 'ok');
+    expect(prompt.text).toContain('Versi 9.9.9 tersedia (sekarang 0.14.0).');
+    const box = await nextMessage(shell, prompt.seq);
+    expect([box.title, box.text]).toEqual(['Pembaruan gagal', 'Gagal mengunduh pembaruan: paket bertanda tangan untuk versi 0.0.1, bukan 9.9.9']);
+    // The package was fetched and refused: nothing written, the server untouched, the old program in place.
+    expect((await feed.requests()).some((r) => r.path.endsWith('kovra-pos-0.0.1-linux-x86_64.run'))).toBe(true);
+    expect(installerFolders(shell.dir.runtime)).toEqual([]);
+    expect(serverPids(shell.dir)).toEqual([server]);
+    expect(existsSync(join(shell.dir.app, 'RILIS'))).toBe(false);
+    expect((await shell.journal()).some((e) => e.kind === 'installer-started')).toBe(false);
+    expect(shell.stderr).not.toContain('sidecar berhenti');
+  } finally {
+    rmSync(release, { recursive: true, force: true });
+  }
 });
 
 test('an installer that cannot start: the server comes back through the boot road', async ({ launch }) => {

@@ -1,5 +1,6 @@
 // Windows: a GtkWindow holding one WebKitWebView each, kept by label, all sharing one web context with a
 // persistent website data manager and the asset protocol.
+#include "platform/posix/file_mask.h"
 #include "platform/window.h"
 
 #include <gtk/gtk.h>
@@ -71,16 +72,7 @@ WebKitWebContext* g_context = nullptr;
 // file mode mask and write the website data (local storage, IndexedDB, caches) with it. Around those
 // moments the mask keeps everything they create the user's alone; the rest of the shell, and the programs
 // it opens for the user, keep the user's own mask.
-class PrivateFiles {
- public:
-  PrivateFiles() : previous_(::umask(077)) {}
-  ~PrivateFiles() { ::umask(previous_); }
-  PrivateFiles(const PrivateFiles&) = delete;
-  PrivateFiles& operator=(const PrivateFiles&) = delete;
-
- private:
-  mode_t previous_;
-};
+using PrivateFiles = PrivateFileMask;
 
 Win* find(const std::string& label) {
   auto it = g_windows.find(label);

@@ -5,6 +5,7 @@
 // The ended child is left a zombie (its status read with WNOWAIT) until kill() or the last handle reaps it:
 // while the zombie exists its pid, and so its group id, cannot be handed out again, which makes the group
 // kill safe; after the reap no signal is sent at all.
+#include "platform/posix/file_mask.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -191,6 +192,7 @@ void close_pair(int p[2]) {
 [[noreturn]] void exec_child(const SpawnOptions& options, char* const* argv, pid_t parent, int in, int out, int err,
                              int report) {
   ::setpgid(0, 0);
+  if (options.private_files) ::umask(077);
   if (options.end_with_parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The parent may have died before the line above took effect.
@@ -337,8 +339,11 @@ class PosixBackgroundChild : public BackgroundChild {
 }  // namespace
 
 std::variant<std::unique_ptr<BackgroundChild>, BackgroundSpawnError> spawn_background(const BackgroundSpawn& spawn) {
-  int out = ::open(spawn.output.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  int out = ::open(spawn.output.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, spawn.private_files ? 0600 : 0666);
   if (out < 0) return BackgroundSpawnError{true, os_error_text(errno)};
+  // posix_spawn takes the mask of this process: held private only for the moment of the spawn.
+  std::optional<PrivateFileMask> mask;
+  if (spawn.private_files) mask.emplace();
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -372,6 +377,7 @@ std::variant<std::unique_ptr<BackgroundChild>, BackgroundSpawnError> spawn_backg
   int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
+  mask.reset();
   ::close(out);
   if (rc != 0) return BackgroundSpawnError{false, os_error_text(rc)};
   return std::unique_ptr<BackgroundChild>(new PosixBackgroundChild(pid, pidfd_open(pid)));

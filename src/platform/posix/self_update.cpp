@@ -77,7 +77,9 @@ std::optional<std::string> start_installer(const InstallerStart& start) {
 
   std::vector<std::string> args{path};
   if (start.install_mode == "passive") args.push_back("--passive");
-  for (const char* a : {"--target", start.program_folder.c_str(), "--wait-fd", "3", "--start", "--remove-self"})
+  // The installer refuses a package that does not carry the version the signature vouched for.
+  for (const char* a : {"--target", start.program_folder.c_str(), "--version", start.version.c_str(), "--wait-fd", "3",
+                        "--start", "--remove-self"})
     args.emplace_back(a);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -70,7 +70,7 @@ std::error_code write_file_replacing(const std::filesystem::path& p, std::string
   for (unsigned char b : r) suffix += digits[b >> 4], suffix += digits[b & 15];
   std::filesystem::path temp = p;
   temp += suffix + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return error(errno);
   int err = 0;
   for (std::size_t off = 0; off < bytes.size() && err == 0;) {
