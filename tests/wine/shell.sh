@@ -213,6 +213,49 @@ QIRO_SKU=lokal timeout 60 "$wine" "$prog/qiro-desktop.exe" >"$work/local.out" 2>
 [ "$rc" = 101 ] || fail "a missing qiro.exe: exit $rc"
 grep -q "gagal menjalankan qiro" "$work/local.err" || fail "a missing qiro.exe: $(cat "$work/local.err")"
 
+# --- a local edition with a server beside the shell (server_probe.exe as qiro.exe: the server's contract) ---
+cp "$app/server_probe.exe" "$prog/qiro.exe"
+cp "$app/process_probe.exe" "$prog/"
+export SERVER_PROBE_LOG="$(win "$work/server.log")"
+launch loc qiro-desktop.exe QIRO_SKU=lokal
+wait_control "$work/loc.ctl" 60 || fail "local edition: $(cat "$work/loc.err")"
+main="$(wait_journal loc '.kind == "window-built" and .label == "main"')"
+ready="$(journal loc | jq -r '[.[] | select(.kind == "event" and .event == "boot-log") | .payload] | map(select(startswith("[boot] Siap."))) | first')"
+port="${ready##*:}"
+[ "$(jq -r .url <<<"$main")" = "http://127.0.0.1:$port/store/login" ] || fail "main window for $ready: $main"
+# Its standard error reaches the shell's console (the splash may be gone by then: the two streams have no
+# order between them).
+for _ in $(seq 1 50); do grep -q '^\[qiro:stderr\] peringatan uji' "$work/loc.err" && break; sleep 0.1; done
+grep -q '^\[qiro:stderr\] peringatan uji' "$work/loc.err" || fail "the server's standard error line"
+[ -d "$profile/AppData/Roaming/QIRO/logs" ] || fail "the server made no data folder under the profile"
+# "Backup sekarang": the server's backup run, its report shown with the path under the profile.
+ctl loc '{"cmd":"tray","item":"backup"}' >/dev/null
+box="$(wait_journal loc '.kind == "message" and .title == "Backup"')"
+[ "$(jq -r .text <<<"$box")" = "Backup selesai:"$'\n'"C:\\users\\$USER\\AppData\\Roaming\\QIRO\\backup\\qiro-cadangan.sql" ] || fail "backup: $box"
+[ -f "$profile/AppData/Roaming/QIRO/backup/qiro-cadangan.sql" ] || fail "no backup file under the profile"
+ctl loc "{\"cmd\":\"answer\",\"dialog\":$(jq -r .dialog <<<"$box"),\"response\":\"ok\"}" >/dev/null
+# "Keluar": "shutdown" on the server's input, and the shell ends only after the server has.
+ctl loc '{"cmd":"tray","item":"keluar"}' >/dev/null || true
+wait_end loc 30 || fail "local Keluar: exit $?"
+[ "$(grep -v '^start' "$work/server.log" | tr -d '\r' | tail -n 3 | paste -sd,)" = "end,stdin shutdown,end" ] \
+  || fail "server log after Keluar: $(cat "$work/server.log")"
+# Killing the shell leaves no server behind.
+: >"$work/server.log"
+launch kill qiro-desktop.exe QIRO_SKU=lokal
+wait_control "$work/kill.ctl" 60 || fail "local edition, second start: $(cat "$work/kill.err")"
+wait_journal kill '.kind == "window-built" and .label == "main"' >/dev/null
+server_pid="$(awk '/^start/ { p = $2 } END { print p }' "$work/server.log" | tr -d '\r')"
+[ "$(timeout 60 "$wine" "$prog/process_probe.exe" alive "$server_pid" 2>/dev/null | tr -d '\r')" = alive ] || fail "no server running"
+kill -9 "$(pgrep -P "$pid_kill" | head -n1)"
+wait "$pid_kill" 2>/dev/null || true
+gone=""
+for _ in $(seq 1 50); do
+  [ "$(timeout 60 "$wine" "$prog/process_probe.exe" alive "$server_pid" 2>/dev/null | tr -d '\r')" = gone ] && { gone=1; break; }
+  sleep 0.2
+done
+[ -n "$gone" ] || fail "the server outlived the killed shell"
+unset SERVER_PROBE_LOG
+
 # --- message boxes and prompts on their own ---
 launch dlg dialogs_probe.exe
 wait_control "$work/dlg.ctl" 60 || fail "dialogs probe: $(cat "$work/dlg.err")"
