@@ -261,6 +261,8 @@ launch dlg dialogs_probe.exe
 wait_control "$work/dlg.ctl" 60 || fail "dialogs probe: $(cat "$work/dlg.err")"
 for _ in $(seq 1 100); do [ "$(ctl dlg '{"cmd":"dialogs"}' | jq length)" = 3 ] && break; sleep 0.1; done
 [ "$(ctl dlg '{"cmd":"dialogs"}' | jq -r 'map(.title) | join(";")')" = "Backup;Pembaruan 1;Pembaruan 2" ] || fail "dialogs: $(ctl dlg '{"cmd":"dialogs"}')"
+# Task dialogs, as the manifest's common controls 6 offer them.
+[ "$(ctl dlg '{"cmd":"dialogs"}' | jq -r 'map(.style) | join(";")')" = "task;task;task" ] || fail "box styles: $(ctl dlg '{"cmd":"dialogs"}')"
 msg="$(wait_journal dlg '.kind == "message"')"
 [ "$(jq -r .text <<<"$msg")" = "$(printf 'Baris satu.\n\nBaris tiga — éÂ.')" ] || fail "message text: $msg"
 [ "$(wait_journal dlg '.kind == "prompt" and .title == "Pembaruan 1"' | jq -c .buttons)" = '["Perbarui","Nanti"]' ] || fail "prompt buttons"

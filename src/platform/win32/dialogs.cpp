@@ -68,7 +68,9 @@ void add_controls() {
   add_control_command("dialogs", [](const nlohmann::json&, ControlReply reply) {
     nlohmann::json out = nlohmann::json::array();
     std::lock_guard lock(g_mutex);
-    for (auto& [id, box] : g_open) out.push_back({{"id", id}, {"title", box.title}});
+    // "style": which of the two kinds of box is on screen ("" until its thread has started it).
+    for (auto& [id, box] : g_open)
+      out.push_back({{"id", id}, {"title", box.title}, {"style", box.thread == 0 ? "" : box.task ? "task" : "plain"}});
     reply(true, out);
   });
   add_control_command("answer", [](const nlohmann::json& req, ControlReply reply) {
