@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows shell under wine64, from start-up to the window step, on the headless window backend, with a
-# user whose name has letters outside ASCII ("André Âmbar") and a program folder likewise ("Kasir Été"):
+# user whose name has letters outside ASCII ("André Âmbar") and a program folder likewise ("Kasir Été Ğ", a letter outside the Western ANSI code page):
 #   - the online edition: the splash, the tray icon held by wine's notification area with its six items and
 #     tooltip, the boot road to the main window on the compiled-in pages, the application's own folders made
 #     under the user's profile, and each tray item's command ("Buka aplikasi" after the window was closed
@@ -49,7 +49,7 @@ echo "wine prefix and display ready in $(elapsed) s"
 
 profile="$WINEPREFIX/drive_c/users/$USER"
 [ -d "$profile" ] || fail "wine made no profile for $USER: $(ls "$WINEPREFIX/drive_c/users")"
-prog="$work/Kasir Été"
+prog="$work/Kasir Été Ğ"
 mkdir -p "$prog"
 cp "$app/qiro-desktop.exe" "$app/dialogs_probe.exe" "$prog/"
 win() { printf 'Z:%s' "${1//\//\\}"; }
