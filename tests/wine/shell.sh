@@ -65,6 +65,8 @@ launch() {
   eval "pid_$tag=$!"
 }
 ctl() { control_result "$work/$1.ctl" "$2" || fail "$1: no answer to $2"; }
+# For retries: the answer, or a failure the caller may try again after.
+try_ctl() { control_result "$work/$1.ctl" "$2" 2>/dev/null; }
 journal() { ctl "$1" '{"cmd":"journal"}'; }
 # waits until the journal of <tag> has an entry for which the jq filter is true; prints it
 wait_journal() {
@@ -128,7 +130,7 @@ box="$(wait_journal one '.kind == "message" and .title == "Backup"')"
 [[ "$(jq -r .text <<<"$box")" == "Edisi ini menyimpan data di cloud, jadi tidak ada database di PC ini yang bisa disalin."$'\n\n'"Buka Pengaturan → Backup Data"* ]] \
   || fail "backup text: $box"
 dialog="$(jq -r .dialog <<<"$box")"
-for _ in $(seq 1 50); do ctl one "{\"cmd\":\"answer\",\"dialog\":$dialog,\"response\":\"ok\"}" >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1 50); do try_ctl one "{\"cmd\":\"answer\",\"dialog\":$dialog,\"response\":\"ok\"}" >/dev/null 2>&1 && break; sleep 0.1; done
 for _ in $(seq 1 50); do [ "$(ctl one '{"cmd":"dialogs"}')" = "[]" ] && break; sleep 0.1; done
 [ "$(ctl one '{"cmd":"dialogs"}')" = "[]" ] || fail "the backup box stayed open: $(ctl one '{"cmd":"dialogs"}')"
 
@@ -137,6 +139,13 @@ mkdir -p "$profile/AppData/Roaming/QIRO/logs"
 ctl one '{"cmd":"tray","item":"folder"}' >/dev/null
 opened="$(wait_journal one '.kind == "open_folder"' | jq -r .path)"
 [ "$opened" = "C:\\users\\$USER\\AppData\\Roaming\\QIRO" ] || fail "data folder: $opened"
+
+# "Periksa pembaruan": the check runs as a task of its own and reports in a box of the UI thread (a shell
+# under test sends nothing without a stand-in feed, so the report is that failure).
+ctl one '{"cmd":"tray","item":"periksa-pembaruan"}' >/dev/null
+box="$(wait_journal one '.kind == "message" and .title == "Pembaruan"')"
+[ -n "$(jq -r .text <<<"$box")" ] || fail "update check report: $box"
+for _ in $(seq 1 50); do try_ctl one "{\"cmd\":\"answer\",\"dialog\":$(jq -r .dialog <<<"$box"),\"response\":\"close\"}" >/dev/null 2>&1 && break; sleep 0.1; done
 
 ctl one '{"cmd":"tray","item":"devtools"}' >/dev/null
 [ "$(wait_journal one '.kind == "devtools"' | jq -r .opened)" = true ] || fail "developer tools"
@@ -233,7 +242,7 @@ ctl loc '{"cmd":"tray","item":"backup"}' >/dev/null
 box="$(wait_journal loc '.kind == "message" and .title == "Backup"')"
 [ "$(jq -r .text <<<"$box")" = "Backup selesai:"$'\n'"C:\\users\\$USER\\AppData\\Roaming\\QIRO\\backup\\qiro-cadangan.sql" ] || fail "backup: $box"
 [ -f "$profile/AppData/Roaming/QIRO/backup/qiro-cadangan.sql" ] || fail "no backup file under the profile"
-ctl loc "{\"cmd\":\"answer\",\"dialog\":$(jq -r .dialog <<<"$box"),\"response\":\"ok\"}" >/dev/null
+for _ in $(seq 1 50); do try_ctl loc "{\"cmd\":\"answer\",\"dialog\":$(jq -r .dialog <<<"$box"),\"response\":\"ok\"}" >/dev/null && break; sleep 0.1; done
 # "Keluar": "shutdown" on the server's input, and the shell ends only after the server has.
 ctl loc '{"cmd":"tray","item":"keluar"}' >/dev/null || true
 wait_end loc 30 || fail "local Keluar: exit $?"
@@ -267,7 +276,7 @@ msg="$(wait_journal dlg '.kind == "message"')"
 [ "$(jq -r .text <<<"$msg")" = "$(printf 'Baris satu.\n\nBaris tiga — éÂ.')" ] || fail "message text: $msg"
 [ "$(wait_journal dlg '.kind == "prompt" and .title == "Pembaruan 1"' | jq -c .buttons)" = '["Perbarui","Nanti"]' ] || fail "prompt buttons"
 answer() { # <dialog id> <ok|cancel|close>
-  for _ in $(seq 1 50); do ctl dlg "{\"cmd\":\"answer\",\"dialog\":$1,\"response\":\"$2\"}" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq 1 50); do try_ctl dlg "{\"cmd\":\"answer\",\"dialog\":$1,\"response\":\"$2\"}" >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "dialog $1 could not be answered $2"
 }
 answer 2 ok
