@@ -71,7 +71,7 @@ journal() { ctl "$1" '{"cmd":"journal"}'; }
 # waits until the journal of <tag> has an entry for which the jq filter is true; prints it
 wait_journal() {
   local tag="$1" filter="$2" got
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     got="$(journal "$tag" | jq -c "[.[] | select($filter)] | first // empty")"
     [ -n "$got" ] && { printf '%s\n' "$got"; return 0; }
     sleep 0.1
@@ -263,6 +263,25 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 [ -n "$gone" ] || fail "the server outlived the killed shell"
+# Two launches at once while the server starts: one server only, for the launch that stayed.
+: >"$work/server.log"
+launch la qiro-desktop.exe QIRO_SKU=lokal
+launch lb qiro-desktop.exe QIRO_SKU=lokal
+ended=""
+for _ in $(seq 1 300); do
+  kill -0 "$pid_la" 2>/dev/null || { ended=la; break; }
+  kill -0 "$pid_lb" 2>/dev/null || { ended=lb; break; }
+  sleep 0.1
+done
+[ -n "$ended" ] || fail "neither of two local launches at once ended"
+wait_end "$ended" 5 || fail "the forwarded local launch ended with $?"
+stayed=$([ "$ended" = la ] && echo lb || echo la)
+wait_control "$work/$stayed.ctl" 60 || fail "the staying local launch has no control channel"
+wait_journal "$stayed" '.kind == "window-built" and .label == "main"' >/dev/null
+sleep 1
+[ "$(grep -c '^start' "$work/server.log")" = 1 ] || fail "servers started by two launches: $(cat "$work/server.log")"
+ctl "$stayed" '{"cmd":"tray","item":"keluar"}' >/dev/null || true
+wait_end "$stayed" 30 || fail "Keluar after two local launches: $?"
 unset SERVER_PROBE_LOG
 
 # --- message boxes and prompts on their own ---
