@@ -150,6 +150,25 @@ for _ in $(seq 1 50); do try_ctl one "{\"cmd\":\"answer\",\"dialog\":$(jq -r .di
 ctl one '{"cmd":"tray","item":"devtools"}' >/dev/null
 [ "$(wait_journal one '.kind == "devtools"' | jq -r .opened)" = true ] || fail "developer tools"
 
+# A click on the icon, as the notification area reports it (version 4: NIN_SELECT for the left button,
+# WM_CONTEXTMENU for the right), opens the menu; keys in it choose an item or close it.
+cp "$app/tray_click_probe.exe" "$prog/"
+click() { timeout 60 "$wine" "$prog/tray_click_probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+count() { journal one | jq "[.[] | select($1)] | length"; }
+folders=$(count '.kind == "open_folder"')
+[ "$(click select down down return)" = sent ] || fail "the click probe found no tray window"
+for _ in $(seq 1 100); do [ "$(count '.kind == "open_folder"')" = $((folders + 1)) ] && break; sleep 0.1; done
+[ "$(count '.kind == "open_folder"')" = $((folders + 1)) ] || fail "a left click, Down, Down, Enter did not choose Buka folder data: $(journal one)"
+[ "$(count '.kind == "tray-menu-shown"')" = 1 ] || fail "menu shown: $(count '.kind == "tray-menu-shown"') times"
+before="$(journal one | jq length)"
+[ "$(click context escape)" = sent ] || fail "the click probe found no tray window"
+wait_journal one '.kind == "tray-menu-shown"' >/dev/null
+for _ in $(seq 1 20); do [ "$(count '.kind == "tray-menu-shown"')" = 2 ] && break; sleep 0.1; done
+[ "$(count '.kind == "tray-menu-shown"')" = 2 ] || fail "a right click did not open the menu"
+sleep 0.5
+# Escape chose nothing: nothing but the menu's own entry was journalled after it.
+[ "$(journal one | jq --argjson n "$before" '.[$n:] | map(.kind) | join(",")')" = '"tray-menu-shown"' ] || fail "after Escape: $(journal one | jq --argjson n "$before" '.[$n:]')"
+
 # --- a second launch while the first runs: it ends at once, the first shows its main window ---
 ctl one '{"cmd":"window","label":"main","op":"hide"}' >/dev/null
 t0=$(date +%s.%N)
