@@ -267,6 +267,14 @@ ctl loc '{"cmd":"tray","item":"keluar"}' >/dev/null || true
 wait_end loc 30 || fail "local Keluar: exit $?"
 [ "$(grep -v '^start' "$work/server.log" | tr -d '\r' | tail -n 3 | paste -sd,)" = "end,stdin shutdown,end" ] \
   || fail "server log after Keluar: $(cat "$work/server.log")"
+# The end of the user's session (log-off): the orderly exit, "shutdown" for the server, before the shell ends.
+: >"$work/server.log"
+launch sess qiro-desktop.exe QIRO_SKU=lokal
+wait_control "$work/sess.ctl" 60 || fail "local edition, session start: $(cat "$work/sess.err")"
+wait_journal sess '.kind == "window-built" and .label == "main"' >/dev/null
+timeout 60 "$wine" wineboot --end-session >/dev/null 2>&1 || true
+wait_end sess 30 || fail "the session's end: exit $?"
+grep -q '^stdin shutdown' "$work/server.log" || fail "the session's end sent no shutdown: $(cat "$work/server.log")"
 # Killing the shell leaves no server behind.
 : >"$work/server.log"
 launch kill qiro-desktop.exe QIRO_SKU=lokal

@@ -54,6 +54,34 @@ BOOL WINAPI on_console_event(DWORD type) {
   }
 }
 
+// The end of the user's session (log-off, shut-down) reaches top-level windows, not consoles: a hidden one
+// hears it and runs the orderly exit before it answers, since the process may be ended right after.
+LRESULT CALLBACK session_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_QUERYENDSESSION) return TRUE;
+  if (message == WM_ENDSESSION) {
+    if (wparam) {
+      std::function<void()> handler;
+      {
+        std::lock_guard lock(g_signal_mutex);
+        handler = g_on_signal;
+      }
+      if (handler) handler();
+    }
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void watch_session_end() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = session_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"KovraPosSession";
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return;
+  CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
 }  // namespace
 
 bool run_joined_thread(const std::string& name, std::size_t stack_size, std::function<void()> body) {
@@ -71,6 +99,8 @@ void on_termination_signal(std::function<void()> handler) {
     g_on_signal = std::move(handler);
   }
   SetConsoleCtrlHandler(on_console_event, TRUE);
+  if (on_ui_thread()) watch_session_end();
+  else post_to_ui(watch_session_end);
 }
 
 [[noreturn]] void end_process(int code) {
