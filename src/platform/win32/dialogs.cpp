@@ -78,10 +78,12 @@ void add_controls() {
     HWND hwnd = find_box_window(id);
     if (!hwnd) return reply(false, "no such dialog");
     const std::string how = req.value("response", std::string("ok"));
-    bool task;
+    bool task = false;
     {
       std::lock_guard lock(g_mutex);
-      task = g_open[id].task;
+      auto it = g_open.find(id);
+      if (it == g_open.end()) return reply(false, "no such dialog");
+      task = it->second.task;
     }
     // What the user's click does: a button press, or the window's close (Escape, the title bar's X).
     if (how == "close") PostMessageW(hwnd, WM_CLOSE, 0, 0);

@@ -10,6 +10,8 @@
 #include <sddl.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -107,7 +109,7 @@ void serve(std::wstring path, HANDLE pipe, SecondInstanceHandler handler) {
   }
 }
 
-bool forward(const std::wstring& path, const std::vector<std::string>& args) {
+bool knock(const std::wstring& path, const std::vector<std::string>& args) {
   std::vector<wchar_t> cwd_buf(GetCurrentDirectoryW(0, nullptr) + 1);
   DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(cwd_buf.size()), cwd_buf.data());
   std::string cwd = win32::to_utf8(std::wstring_view(cwd_buf.data(), n));
@@ -128,6 +130,14 @@ bool forward(const std::wstring& path, const std::vector<std::string>& args) {
     else std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// A first instance that hangs must not hold the second one: after 15 s it ends regardless.
+bool forward(const std::wstring& path, const std::vector<std::string>& args) {
+  auto done = std::make_shared<std::promise<bool>>();
+  std::future<bool> answer = done->get_future();
+  std::thread([path, args, done] { done->set_value(knock(path, args)); }).detach();
+  return answer.wait_for(std::chrono::seconds(15)) == std::future_status::ready && answer.get();
 }
 
 }  // namespace

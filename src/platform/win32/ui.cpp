@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <atomic>
 #include <deque>
@@ -46,6 +47,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
 
 bool ui_init(int*, char***) {
   g_ui_thread = GetCurrentThreadId();
+  // A single-threaded apartment, as the shell's handlers that ShellExecuteW may hand an address to expect.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = window_proc;
