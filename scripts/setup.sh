@@ -19,13 +19,15 @@ fi
 
 # npm ci only when the lock file changed since the last install.
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
-for dir in kasir tests; do
+for dir in kasir tests cmake/windows; do
   [ -f "$dir/package-lock.json" ] || continue
   want="$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)"
   have="$(cat "$dir/node_modules/.kovra-lock" 2>/dev/null || true)"
   if [ "$want" != "$have" ]; then
     echo "[setup] npm ci in $dir"
-    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    # cmake/windows holds only upstream C sources for the Windows build: none of its scripts may run.
+    scripts=(); [ "$dir" = cmake/windows ] && scripts=(--ignore-scripts)
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error "${scripts[@]}")
     echo "$want" > "$dir/node_modules/.kovra-lock"
   fi
 done

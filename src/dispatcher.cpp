@@ -164,7 +164,7 @@ CommandServices system_command_services() {
     std::optional<std::filesystem::path> dir = data_dir();
     if (!dir) return "Folder data tidak ditemukan.";
     // Not created here: the server makes it, and a missing one answers the system's own not-found text.
-    return platform::open_folder((*dir / "logs").string());
+    return platform::open_folder(*dir / "logs");
   };
   s.list_printers = [](CommandServices::Deadline deadline) {
     return printer_list_json(list_printers(platform::system_spooler(), deadline));

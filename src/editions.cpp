@@ -72,7 +72,7 @@ std::optional<std::filesystem::path> data_dir() {
   in.packaged = platform::is_packaged();
   in.local_app_data = platform::local_app_data();
   in.app_data = platform::roaming_app_data();
-  if (auto pd = platform::env_var("PROGRAMDATA")) in.program_data = std::filesystem::path(*pd);
+  in.program_data = platform::program_data();
   in.exists = [](const std::filesystem::path& p) { return platform::entry_exists(p); };
   return data_dir_from(in);
 }

@@ -74,7 +74,7 @@ std::vector<std::pair<std::string, std::string>> gateway_environment(
               env.end());
   };
   remove("DATABASE_URL");
-  set("SQLITE_PATH", (gateway_folder / kGatewayDatabaseFiles[0]).string());
+  set("SQLITE_PATH", platform::path_utf8(gateway_folder / kGatewayDatabaseFiles[0]));
   set("LISTEN_ADDR", "127.0.0.1:0");
   // Used exactly as set, an empty value included; a value that is not text counts as unset.
   set("WEBHOOK_URL", qiro_cloud_url && is_valid_utf8(*qiro_cloud_url) ? *qiro_cloud_url : config::cloud_origin());

@@ -143,7 +143,7 @@ bool stop_server(const App& app) {
 std::optional<std::string> start_server(const App& app) {
   auto folder = platform::program_folder();
   if (!folder) return std::string("sidecar qiro tidak ditemukan: program folder unknown");
-  platform::SpawnOptions cmd{(*folder / "qiro").string(), {}};
+  platform::SpawnOptions cmd{*folder / platform::executable_file_name("qiro"), {}};
   // Spawned on the UI thread, which lives as long as the process: a shell that dies leaves no server
   // holding the port for the next start.
   cmd.end_with_parent = true;

@@ -44,8 +44,8 @@ void on_tray_menu_event(const App& app, const std::string& id) {
     open_main_window(app);
   } else if (id == "folder") {
     if (std::optional<std::filesystem::path> dir = data_dir()) {
-      platform::journal("open_folder", {{"path", dir->string()}});
-      (void)platform::open_folder(dir->string());
+      platform::journal("open_folder", {{"path", platform::path_utf8(*dir)}});
+      (void)platform::open_folder(*dir);
     }
   } else if (id == "backup") {
     if (is_online_edition(app)) {
@@ -58,7 +58,7 @@ void on_tray_menu_event(const App& app, const std::string& id) {
       show_message(app, "Backup gagal", "Komponen aplikasi tidak ditemukan.");
       return;
     }
-    run_backup(app, platform::SpawnOptions{(*folder / "qiro").string(), {}});
+    run_backup(app, platform::SpawnOptions{*folder / platform::executable_file_name("qiro"), {}});
   } else if (id == "periksa-pembaruan") {
     if (auto check = app.state<TrayUpdateCheck>(); check && check->check_for_updates)
       std::thread([app, run = check->check_for_updates] { run(app); }).detach();

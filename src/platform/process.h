@@ -42,7 +42,7 @@ class Child {
 };
 
 struct SpawnOptions {
-  std::string program;  // a path
+  std::filesystem::path program;
   std::vector<std::string> args;
   // The child is killed when this process dies, however it dies (a parent-death signal on Linux, a job
   // object that ends with its last handle on Windows). On Linux the signal follows the thread that

@@ -37,6 +37,12 @@ std::error_code write_file_replacing(const std::filesystem::path& p, std::string
 // $XDG_DATA_HOME, else ~/.local/share. nullopt when none of them can be found.
 std::optional<std::filesystem::path> roaming_app_data();
 std::optional<std::filesystem::path> local_app_data();
+// %PROGRAMDATA% as written; nullopt when unset (no default on Linux).
+std::optional<std::filesystem::path> program_data();
+
+// A path as UTF-8 text (for messages, the journal and a child's environment): on Windows a path's narrow
+// form is in the ANSI code page, which cannot hold every letter of a user's name.
+std::string path_utf8(const std::filesystem::path& p);
 
 // Makes the folder the user's alone: created when missing (its parents as usual), itself and every folder
 // below it 0700, every file below it without group or other rights; links are not followed. Data written

@@ -10,7 +10,8 @@ namespace kovra::platform {
 // cannot be created.
 bool run_joined_thread(const std::string& name, std::size_t stack_size, std::function<void()> body);
 
-// Calls `handler` on the UI thread when the process is asked to terminate (SIGTERM, SIGINT, SIGHUP).
+// Calls `handler` on the UI thread when the process is asked to terminate (SIGTERM, SIGINT, SIGHUP; on
+// Windows the console's Ctrl+C, Ctrl+Break and close, and the end of the user's session).
 void on_termination_signal(std::function<void()> handler);
 
 // Ends the process at once with this code, after flushing standard output and error.

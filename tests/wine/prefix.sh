@@ -1,7 +1,10 @@
 # Sourced by the scripts that run a cross-compiled probe under wine64: a throw-away wine prefix of their own.
 #   wine_prefix_open <probe> <tag>   skips the test (exit 0, "SKIPPED: ...") without wine64 or the probe;
 #                                    sets work (a fresh folder) and removes it at exit, with the prefix's wineserver
-#   wine_prefix_boot                 points wine at $work/prefix with no display and boots it
+#   wine_prefix_boot [persistent]    points wine at $work/prefix and boots it, with no display unless the
+#                                    caller set wine_display (an X display of its own); "persistent"
+#                                    keeps one wineserver for every later launch (each start then skips the
+#                                    server's own start-up) until the prefix is removed
 # A caller that has more to undo at exit defines wine_at_exit before it opens the prefix.
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
@@ -24,6 +27,8 @@ wine_prefix_open() {
 wine_prefix_boot() {
   export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY
-  mkdir -p "$HOME"
+  if [ -n "${wine_display:-}" ]; then export DISPLAY="$wine_display"; fi
+  mkdir -p "$HOME" "$WINEPREFIX"
+  if [ "${1:-}" = persistent ]; then "$wineserver" -p || { echo "wineserver failed"; exit 1; }; fi
   timeout 180 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; echo "wineboot failed"; exit 1; }
 }

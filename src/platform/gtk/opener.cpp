@@ -14,7 +14,7 @@ std::optional<std::string> open_url(const std::string& url) {
   return text;
 }
 
-std::optional<std::string> open_folder(const std::string& path) {
+std::optional<std::string> open_folder(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_directory(path, ec)) {
     return std::make_error_code(std::errc::no_such_file_or_directory).message() + " (os error 2)";

@@ -234,7 +234,7 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
     }
   }
 
-  std::vector<std::string> argv_s{options.program};
+  std::vector<std::string> argv_s{options.program.string()};
   argv_s.insert(argv_s.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());

@@ -312,7 +312,7 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
   si.StartupInfo.hStdError = err_write.h;
   si.lpAttributeList = attributes;
 
-  std::wstring program = to_wide(options.program);
+  std::wstring program = options.program.wstring();
   std::wstring command_line;
   append_argument(command_line, program);
   for (const std::string& a : options.args) append_argument(command_line, to_wide(a));

@@ -80,6 +80,13 @@ std::optional<std::filesystem::path> roaming_app_data() { return folder_var(L"AP
 
 std::optional<std::filesystem::path> local_app_data() { return folder_var(L"LOCALAPPDATA"); }
 
+std::optional<std::filesystem::path> program_data() { return folder_var(L"PROGRAMDATA"); }
+
+std::string path_utf8(const std::filesystem::path& p) {
+  const std::wstring& w = p.native();
+  return text::utf16_to_utf8(w.data(), w.size(), text::LoneSurrogate::Replace);
+}
+
 std::error_code write_file_replacing(const std::filesystem::path& p, std::string_view bytes) {
   auto error = [](DWORD e) { return std::error_code(static_cast<int>(e), std::system_category()); };
   // Unique within this process by the counter and against other processes by the id; CREATE_NEW refuses
