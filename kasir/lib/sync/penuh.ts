@@ -5,7 +5,7 @@ import { keadaanOnline, periksaUlangOnline } from '../online/keadaan';
 import { getDeviceId, getDeviceLabel } from '../perangkat/identitas';
 import { getSeatNo, setSeatNo } from '../perangkat/kursi';
 import { tarikKatalog } from './katalog';
-import { kirimAntreanLayanan, kirimAntreanPos, kirimAntreanSales, kirimAntreanTulis, type HasilPass } from './kirim';
+import { adaTokoAktif, kirimAntreanLayanan, kirimAntreanPos, kirimAntreanSales, kirimAntreanTulis, PESAN_PILIH_TOKO, type HasilPass } from './kirim';
 import { useSyncStore } from './store';
 import { antreanDibaca, putaranSelesai } from './ulang';
 
@@ -33,6 +33,8 @@ const nomorKursi = (v: unknown): number | null => (typeof v === 'number' && Numb
 
 export async function syncDeviceClaim(pendingCount: number): Promise<boolean> {
   const { setKursi } = useSyncStore.getState();
+  // A seat is a seat in a store: without one the server can only refuse, and the refusal would read as "no seat".
+  if (!(await adaTokoAktif())) return false;
   try {
     const hb: any = await posApi.deviceHeartbeat(pendingCount);
     const n = nomorKursi(hb?.seatNo);
@@ -125,7 +127,10 @@ function tarikSatu(masihDiminta: () => boolean): Promise<void> {
 
 function mulaiTarik(masihDiminta: () => boolean): Promise<void> {
   const ini = lewatiGerbangKlaim()
-    .then(() => tarikKatalog(masihDiminta))
+    .then(async () => {
+      if (!(await adaTokoAktif())) throw new Error(PESAN_PILIH_TOKO);
+      return tarikKatalog(masihDiminta);
+    })
     .then(() => undefined);
   tarikan = ini;
   const lepas = () => {
@@ -139,6 +144,8 @@ async function putaran(henti: () => boolean): Promise<HasilPass> {
   await lewatiGerbangKlaim();
   // A store switch began while this run waited for another tab's or for the claim: it does not start now.
   if (dijeda) throw new Error(PESAN_JEDA);
+  // Nothing of a run (queues, seat, catalogue) means anything before a store is chosen; choosing one starts a run.
+  if (!(await adaTokoAktif())) throw new Error(PESAN_PILIH_TOKO);
   if (!(await isOnline())) throw new Error(PESAN_OFFLINE);
   const dibaca = Date.now();
   const pos = await kirimAntreanPos(henti);
@@ -218,4 +225,22 @@ export function performFullSync(): Promise<HasilPass> {
   kerja.catch(() => {});
   batas.catch(() => {});
   return ini;
+}
+
+type Pemicu = () => void;
+let pemicu: Pemicu | null = null;
+
+/** The signed-in frame's automatic run (with its toasts and its one-run-at-a-time rule); null when it goes. */
+export function aturPemicuSinkron(fn: Pemicu | null): void {
+  pemicu = fn;
+}
+
+/**
+ * A store was chosen (a first selection, a switch, a restore that found its store): the full synchronisation
+ * runs at once, so the till has its catalogue, its seat and its waiting sales without a tap. Through the
+ * frame's run when a frame is open, else on its own.
+ */
+export function sinkronkanSekarang(): void {
+  if (pemicu) pemicu();
+  else void performFullSync().catch(() => {});
 }
