@@ -7,7 +7,7 @@ import { getSeatNo, setSeatNo } from '../perangkat/kursi';
 import { tarikKatalog } from './katalog';
 import { adaTokoAktif, kirimAntreanLayanan, kirimAntreanPos, kirimAntreanSales, kirimAntreanTulis, PESAN_PILIH_TOKO, type HasilPass } from './kirim';
 import { useSyncStore } from './store';
-import { antreanDibaca, putaranSelesai } from './ulang';
+import { ambilPemulihan, antreanDibaca, jadwalkanUlang, putaranSelesai, tundaPemulihan } from './ulang';
 
 export const PESAN_JEDA = 'Sinkronisasi dijeda saat pindah toko.';
 export const PESAN_OFFLINE = 'Device is offline';
@@ -140,6 +140,20 @@ function mulaiTarik(masihDiminta: () => boolean): Promise<void> {
   return ini;
 }
 
+/**
+ * Once per page and frame: the wait of a row that failed in an earlier page (the one before a reload) is timed
+ * here too, so it goes out when its wait runs out instead of at the periodic run. Only once: a row refused for
+ * a right keeps its 5-second wait, and timing it again after every run would make that a request every 5 s.
+ */
+async function pulihkanJadwal(): Promise<void> {
+  if (!ambilPemulihan()) return;
+  try {
+    jadwalkanUlang(await db.getWaktuUlangBerikut());
+  } catch {
+    tundaPemulihan();
+  }
+}
+
 async function putaran(henti: () => boolean): Promise<HasilPass> {
   await lewatiGerbangKlaim();
   // A store switch began while this run waited for another tab's or for the claim: it does not start now.
@@ -157,6 +171,7 @@ async function putaran(henti: () => boolean): Promise<HasilPass> {
     /* the write pass does not fail the run */
   }
   if (!henti()) antreanDibaca(dibaca);
+  await pulihkanJadwal();
   if (henti()) throw new Error(PESAN_SINKRON_TERLALU_LAMA);
   const adaKursi = await syncDeviceClaim(await db.getPendingCount().catch(() => 0));
   if (adaKursi && (pos.txFailed > 0 || layanan.txFailed > 0)) {

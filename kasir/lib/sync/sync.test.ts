@@ -283,6 +283,39 @@ describe('a send that failed for a reason that passes', () => {
   });
 });
 
+describe('a wait kept from an earlier page (a reload during an outage)', () => {
+  beforeEach(() => aturPengulang(null));
+  afterEach(() => {
+    aturPengulang(null);
+    vi.restoreAllMocks();
+  });
+
+  it.each([
+    ['a failed row', 'FAILED'],
+    ['a send the reload cut short', 'SYNCING'],
+  ])('%s is timed by the new page\'s first run and goes out when its wait runs out', async (_, status) => {
+    vi.useFakeTimers();
+    await jual(1);
+    const tempo = new Date(Date.now() + 8_000).toISOString();
+    await db.antre((d) => d.sql(`UPDATE pending_transactions SET status = ?, next_attempt_at = ?, retry_count = 0 WHERE id = 'N1-1'`, [status, tempo]));
+    let runs = 0;
+    aturPengulang(() => {
+      runs++;
+      void performFullSync().catch(() => {});
+      return true;
+    });
+    api.posApi.submitTransaction.mockResolvedValue({ nota: 'S-1' });
+    await performFullSync();
+    expect(api.posApi.submitTransaction).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(7_500);
+    expect(api.posApi.submitTransaction).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(2_000);
+    await tungguSyncSelesai();
+    expect(runs).toBe(1);
+    expect((await db.getTransactionById('N1-1'))!.status).toBe('SYNCED');
+  });
+});
+
 describe('a time owed to a row that failed for a passing reason', () => {
   beforeEach(() => aturPengulang(null));
   afterEach(() => {

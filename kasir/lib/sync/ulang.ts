@@ -74,9 +74,25 @@ export function putaranSelesai(): void {
   if (timer === null) pasangBerikut();
 }
 
+let pulihkan = true;
+
+/**
+ * Whether the waits kept with the rows are still to be timed in this page (its first run since load or since a
+ * frame came or went); answers true once.
+ */
+export function ambilPemulihan(): boolean {
+  const v = pulihkan;
+  pulihkan = false;
+  return v;
+}
+export function tundaPemulihan(): void {
+  pulihkan = true;
+}
+
 /** The signed-in frame gives the run to start; null (the frame is gone) also drops a timer that is set. */
 export function aturPengulang(fn: Pengulang | null): void {
   pengulang = fn;
+  pulihkan = true;
   lepasOnline?.();
   lepasOnline = null;
   if (fn) {
