@@ -16,7 +16,7 @@ test.afterAll(async () => {
   await stopQiro(demo);
 });
 
-/** Queues `n` counter sales of one product as the payment screen writes them. */
+/** Queues `n` counter sales of one product as the payment screen writes them (Teh Manis: 200 in stock). */
 export async function antreJualan(page: Page, n: number, awalan: string): Promise<string[]> {
   return page.evaluate(
     async ({ n, awalan }) => {
@@ -29,9 +29,9 @@ export async function antreJualan(page: Page, n: number, awalan: string): Promis
         const payload = {
           nota,
           transactionId: id,
-          items: [{ kode: 'BRG003', nama: 'Roti Bakar Cokelat', harga: 15000, hargabeli: 9000, jumlah: 1, diskon_persen: 0, diskon_harga: 0, harga_asli: 15000 }],
+          items: [{ kode: 'BRG002', nama: 'Teh Manis', harga: 6000, hargabeli: 2500, jumlah: 1, diskon_persen: 0, diskon_harga: 0, harga_asli: 6000 }],
           paymentMethod: 'TUNAI',
-          paymentAmount: 15000,
+          paymentAmount: 6000,
           discountPercent: 0,
           taxPercent: 0,
           discountNominal: 0,
@@ -99,7 +99,7 @@ for (const [nama, lama] of [
     const selesai = Date.now();
 
     await expect
-      .poll(async () => (await antrean(page)).filter((r) => notas.includes(r.nota) && r.status !== 'SYNCED').map((r) => r.status), { timeout: 60_000 })
+      .poll(async () => (await antrean(page)).filter((r) => notas.includes(r.nota) && r.status !== 'SYNCED').map((r: any) => `${r.nota} ${r.status} ${r.retry_count} ${r.next_attempt_at} ${r.error}`), { timeout: 60_000 })
       .toEqual([]);
     expect((await antrean(page)).filter((r) => r.status === 'DEAD')).toEqual([]);
     const server = (await penjualan(demo)).filter((s) => notas.includes(s.clientNota));

@@ -75,7 +75,7 @@ const isi = (testId: string, nilai: string) => `${cari(`[data-testid="${testId}"
   input.dispatchEvent(new Event('input', { bubbles: true }));
   return true;`;
 const keranjang = `return window.__kovraAkar.useCartStore.getState().items.map((l) => [l.kode, l.qty])`;
-const antrean = `return (await window.__kovraAkar.db.getAllTransactions({})).map((r) => ({ nota: r.nota, status: r.status }))`;
+const antrean = `return (await window.__kovraAkar.db.getAllTransactions({})).map((r) => ({ nota: r.nota, status: r.status, rinci: [r.retry_count, r.next_attempt_at, r.error].join(' ') }))`;
 
 async function bukaSegar(launch: (o: any) => Promise<Shell>) {
   const shell = await launch({ env: { QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
@@ -161,8 +161,8 @@ test('outages of 6 s and 60 s with 50 sales waiting: afterwards every sale is on
          for (let i = 1; i <= 49; i++) {
            const nota = 'P${nama}' + String(i).padStart(5, '0'); const kini = Date.now(); const id = nota + '-' + kini;
            await db.insertPendingTransaction(id, nota, { nota, transactionId: id,
-             items: [{ kode: 'BRG003', nama: 'Roti Bakar Cokelat', harga: 15000, hargabeli: 9000, jumlah: 1, diskon_persen: 0, diskon_harga: 0, harga_asli: 15000 }],
-             paymentMethod: 'TUNAI', paymentAmount: 15000, discountPercent: 0, taxPercent: 0, discountNominal: 0, taxNominal: 0, note: '',
+             items: [{ kode: 'BRG002', nama: 'Teh Manis', harga: 6000, hargabeli: 2500, jumlah: 1, diskon_persen: 0, diskon_harga: 0, harga_asli: 6000 }],
+             paymentMethod: 'TUNAI', paymentAmount: 6000, discountPercent: 0, taxPercent: 0, discountNominal: 0, taxNominal: 0, note: '',
              pelangganKode: null, diskonSumber: null, createdAt: new Date(kini).toISOString(), sesiId: null }, new Date(kini).toISOString());
            out.push(nota);
          }
@@ -182,7 +182,7 @@ test('outages of 6 s and 60 s with 50 sales waiting: afterwards every sale is on
     }
     const selesai = Date.now();
     await expect
-      .poll(async () => ((await js(shell, antrean)) as { nota: string; status: string }[]).filter((r) => notas.includes(r.nota) && r.status !== 'SYNCED').map((r) => r.status), {
+      .poll(async () => ((await js(shell, antrean)) as { nota: string; status: string }[]).filter((r) => notas.includes(r.nota) && r.status !== 'SYNCED').map((r: any) => `${r.nota} ${r.status} ${r.rinci}`), {
         timeout: 60_000,
       })
       .toEqual([]);
