@@ -1,7 +1,7 @@
 // An outage in Chromium: every request to the server goes unanswered (the stand-in cuts the connection without
 // doing anything) while a sale is paid and 50 sales wait, the page is reloaded and the connection signals come
-// and go. Afterwards every sale is on the server once, none is given up, and no try came before its time.
-// (The ten-minute outage runs on an injected clock in kasir/lib/sync/sync.test.ts.)
+// and go. Afterwards every sale is on the server once, none is given up, and no try came before its time. The
+// ten-minute outage runs on the queues' clock, moved on by the page root's test hook.
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { addFault, clearFaults, requests, startQiro, stopQiro, type Qiro } from '../lib/qiro';
@@ -118,3 +118,53 @@ for (const [nama, lama] of [
     }
   });
 }
+
+test('an outage of 10 min on the queues\' clock with 50 sales waiting: afterwards every sale is on the server once, none DEAD', async ({ page }) => {
+  test.setTimeout(180_000);
+  await page.setViewportSize({ width: 1280, height: 860 });
+  await pasangSesi(page, await masukApi(demo, demo.demo!.email, demo.demo!.password));
+  await bukaHalaman(page, demo, '/kasir');
+  await tungguKatalog(page, 300);
+  await expect(page.locator('[data-testid^="produk-"]').first()).toBeVisible({ timeout: 30_000 });
+  const sejak = Math.max(0, ...(await requests(demo, {})).map((r) => r.seq));
+
+  await addFault(demo, { path: '/api/*', mode: 'cut' });
+  let notas: string[];
+  try {
+    const dibayar = await jualPindai(page, ean13('899000000003'), { tutup: true });
+    notas = [dibayar, ...(await antreJualan(page, 49, 'W'))];
+    // Ten minutes in steps of 10 s; after each the frame's run starts, as a reconnection, a reload or a focus would.
+    for (let i = 1; i <= 60; i++) {
+      await page.evaluate(() => {
+        const k = (window as any).__kovraAkar;
+        k.majukanJam(10_000);
+        k.sinkronkanSekarang();
+      });
+      await page.waitForTimeout(250);
+      if (i % 10 === 0) expect((await antrean(page)).filter((r) => r.status === 'DEAD')).toEqual([]);
+    }
+  } finally {
+    await clearFaults(demo);
+  }
+  await page.evaluate(() => {
+    const k = (window as any).__kovraAkar;
+    k.majukanJam(15_000);
+    k.sinkronkanSekarang();
+  });
+  await expect
+    .poll(async () => (await antrean(page)).filter((r) => notas.includes(r.nota) && r.status !== 'SYNCED').map((r) => r.status), { timeout: 60_000 })
+    .toEqual([]);
+  const rows = (await antrean(page)).filter((r) => notas.includes(r.nota)) as any[];
+  expect(rows.filter((r) => r.retry_count !== 0).map((r) => [r.nota, r.retry_count])).toEqual([]);
+  const server = (await penjualan(demo)).filter((s) => notas.includes(s.clientNota));
+  expect(server).toHaveLength(50);
+  expect(new Set(server.map((s) => s.clientNota)).size).toBe(50);
+  // Tried all through the outage (a wait of 10 s ± 25 % on the moved clock), never faster than the steps.
+  const coba = await percobaan(demo, sejak);
+  expect(coba.size).toBe(50);
+  for (const [, kali] of coba) {
+    expect(kali.length).toBeGreaterThanOrEqual(30);
+    expect(kali.length).toBeLessThanOrEqual(62);
+    expect(kali.filter((k) => k.status === 200)).toHaveLength(1);
+  }
+});

@@ -1,8 +1,8 @@
 // The first run of a till in the real shell (WebKitGTK) on the demo store: a fresh profile signs in, picks the
 // store, and the cashier screen lists the catalogue without any tap; a wedge scan (real X key events) adds at
-// once; nothing that needs a store was sent before it was chosen. Then outages of 6 s and 60 s with 50 sales
-// waiting (the stand-in cuts every API request without an answer): afterwards every sale is on the server once,
-// none is given up, and no try came before its time.
+// once; nothing that needs a store was sent before it was chosen. Then outages of 6 s, 60 s and 10 min (on the
+// queues' clock) with 50 sales waiting (the stand-in cuts every API request without an answer): afterwards every
+// sale is on the server once, none is given up, and no try came before its time.
 import { expect } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
 import { test as shellTest, type Shell } from '../lib/shell';
@@ -127,7 +127,7 @@ test('a fresh profile on the demo store: sign in, pick the store, the till lists
   await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.length === 1 && k[0][0] === 'BRG003' && k[0][1] === 1`, 'the scan in the cart', 10_000);
 });
 
-test('outages of 6 s and 60 s with 50 sales waiting: afterwards every sale is on the server once, none DEAD', async ({ launch }) => {
+test('outages of 6 s, 60 s and 10 min with 50 sales waiting: afterwards every sale is on the server once, none DEAD', async ({ launch }) => {
   test.setTimeout(420_000);
   const { shell, server, sandi } = await bukaSegar(launch);
   await masukDanPilih(shell, server, sandi);
@@ -135,9 +135,11 @@ test('outages of 6 s and 60 s with 50 sales waiting: afterwards every sale is on
   await tunggu(shell, `return document.querySelectorAll('[data-testid^="produk-"]').length > 0`, 'the product grid', 15_000);
   fokusJendela(shell);
 
-  for (const [nama, lama] of [
-    ['6s', 6_000],
-    ['60s', 60_000],
+  // The ten minutes run on the queues' clock, moved on in steps of 10 s by the page root's test hook.
+  for (const [nama, lama, jamUji] of [
+    ['6s', 6_000, false],
+    ['60s', 60_000, false],
+    ['10min', 600_000, true],
   ] as const) {
     const sejak = await seqTerakhir(server);
     await addFault(server, { path: '/api/*', mode: 'cut' });
@@ -172,7 +174,14 @@ test('outages of 6 s and 60 s with 50 sales waiting: afterwards every sale is on
       // A reload in the middle of it.
       await js(shell, `window.__lama = true; location.reload(); return true`).catch(() => null);
       await tunggu(shell, `return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().storeId)`, 'the reloaded till');
-      while (Date.now() - mulai < lama) {
+      if (jamUji) {
+        for (let i = 1; i <= lama / 10_000; i++) {
+          await js(shell, `window.__kovraAkar.majukanJam(10000); window.__kovraAkar.sinkronkanSekarang(); return true`);
+          await new Promise((r) => setTimeout(r, 250));
+          if (i % 10 === 0) expect(((await js(shell, antrean)) as { status: string }[]).filter((r) => r.status === 'DEAD')).toEqual([]);
+        }
+      }
+      while (!jamUji && Date.now() - mulai < lama) {
         const dead = ((await js(shell, antrean).catch(() => [])) as { status: string }[]).filter((r) => r.status === 'DEAD');
         expect(dead).toEqual([]);
         await new Promise((r) => setTimeout(r, Math.min(5_000, Math.max(0, lama - (Date.now() - mulai)))));
@@ -181,6 +190,7 @@ test('outages of 6 s and 60 s with 50 sales waiting: afterwards every sale is on
       await clearFaults(server);
     }
     const selesai = Date.now();
+    if (jamUji) await js(shell, `window.__kovraAkar.majukanJam(15000); window.__kovraAkar.sinkronkanSekarang(); return true`);
     await expect
       .poll(async () => ((await js(shell, antrean)) as { nota: string; status: string }[]).filter((r) => notas.includes(r.nota) && r.status !== 'SYNCED').map((r: any) => `${r.nota} ${r.status} ${r.rinci}`), {
         timeout: 60_000,
@@ -198,9 +208,15 @@ test('outages of 6 s and 60 s with 50 sales waiting: afterwards every sale is on
     }
     expect(coba.size).toBe(50);
     for (const [, kali] of coba) {
-      for (let i = 1; i < kali.length; i++) expect(kali[i]!.t - kali[i - 1]!.t).toBeGreaterThanOrEqual(7_000);
+      if (jamUji) {
+        // Tried all through the ten minutes of the moved clock, never more often than its steps.
+        expect(kali.length).toBeGreaterThanOrEqual(30);
+        expect(kali.length).toBeLessThanOrEqual(62);
+      } else for (let i = 1; i < kali.length; i++) expect(kali[i]!.t - kali[i - 1]!.t).toBeGreaterThanOrEqual(7_000);
       expect(kali.filter((k) => k.status === 200)).toHaveLength(1);
       expect(kali.at(-1)!.t).toBeLessThan(selesai + 20_000);
     }
+    const belumNol = ((await js(shell, `return (await window.__kovraAkar.db.getAllTransactions({})).filter((r) => r.retry_count !== 0).map((r) => r.nota)`)) as string[]).filter((n) => notas.includes(n));
+    expect(belumNol).toEqual([]);
   }
 });

@@ -1,5 +1,6 @@
 // The four offline queue tables: inserts, due rows, history lists, status changes, server tombstones, pruning.
 import { transactionTotalFromJson } from '../qty/totalTransaksi';
+import { jam } from '../jam';
 import type { Langkah, Nilai } from './pelaksana';
 import { antre, antreTulis, potong, semua, tanda, type PenjagaTulis } from './inti';
 import { GalatSql } from './saluran';
@@ -266,7 +267,7 @@ export function klaimAntrean<T extends BarisAntrean>(
   tabel: TabelAntrean,
   ids: readonly string[],
   cara: CaraKlaim,
-  now = Date.now(),
+  now = jam(),
 ): Promise<{ rows: T[]; klaim: string }> {
   const [kini_, tunda, sewa] = waktuSyarat(now);
   if (!ids.length) return Promise.resolve({ rows: [], klaim: sewa });

@@ -1,5 +1,6 @@
 // Every failed send is put in one of four classes; the class decides whether the row waits, retries or dies.
 import { adalahNetworkError } from '../api/errors';
+import { jam } from '../jam';
 import type { StatusAntrean } from '../db';
 
 /** TOKO: the server had no active store for the request (`NO_STORE`); the row waits for one, as for a seat. */
@@ -53,7 +54,7 @@ export function backoffDelayMs(attempt: number, acak: () => number = Math.random
   return Math.round(dasar * (0.75 + acak() * 0.5));
 }
 
-export function nextAttemptAt(attempt: number, now: number = Date.now(), acak?: () => number): string {
+export function nextAttemptAt(attempt: number, now: number = jam(), acak?: () => number): string {
   return new Date(now + backoffDelayMs(attempt, acak)).toISOString();
 }
 
@@ -75,7 +76,7 @@ export function resolveQueueOutcome(
   err: unknown,
   retryCount: number,
   maxSyncRetries: number,
-  now: number = Date.now(),
+  now: number = jam(),
   acak?: () => number,
 ): HasilAntrean {
   const k = classifyFailure(err);

@@ -1,5 +1,6 @@
 // The full synchronisation: queues, seat, pruning, catalogue. Single-flight, and paused during a store switch.
 import { adalahNetworkError, posApi, request } from '../api';
+import { jam } from '../jam';
 import * as db from '../db';
 import { keadaanOnline, periksaUlangOnline } from '../online/keadaan';
 import { getDeviceId, getDeviceLabel } from '../perangkat/identitas';
@@ -161,7 +162,7 @@ async function putaran(henti: () => boolean): Promise<HasilPass> {
   // Nothing of a run (queues, seat, catalogue) means anything before a store is chosen; choosing one starts a run.
   if (!(await adaTokoAktif())) throw new Error(PESAN_PILIH_TOKO);
   if (!(await isOnline())) throw new Error(PESAN_OFFLINE);
-  const dibaca = Date.now();
+  const dibaca = jam();
   const pos = await kirimAntreanPos(henti);
   const layanan = await kirimAntreanLayanan(henti);
   const sales = await kirimAntreanSales(henti);
