@@ -53,6 +53,10 @@ test('a fresh device: sign in, pick the store, and the till lists the catalogue 
   expect(dikirim.every((r) => r.toko !== null && r.status !== null && r.status < 400)).toBe(true);
   expect(dikirim.some((r) => r.path === '/api/mobile/pos/sync')).toBe(true);
 
+  // Home, where the choice lands, counts the catalogue and the time of its pull.
+  await expect(page.getByTestId('kartu-total-produk')).toContainText('311', { timeout: 10_000 });
+  await expect(page.getByTestId('teks-sinkron-terakhir')).not.toHaveText(/Belum pernah|—/);
+
   await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/(app)/kasir'));
   await expect(page.getByTestId('layar-kasir')).toBeVisible();
   await expect(page.locator('[data-testid^="produk-"]').first()).toBeVisible({ timeout: 10_000 });
