@@ -1,5 +1,7 @@
 import '../global.css';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { majukanJam } from '@/lib/jam';
+import { sinkronkanSekarang } from '@/lib/sync/penuh';
 import { AppState } from 'react-native';
 import { router as penjelajah, Slot, useRouter, useSegments, type Href } from 'expo-router';
 import { StatusBar } from 'expo-status-bar';
@@ -196,6 +198,9 @@ function UjiAkar(): ReactNode {
       queryClient,
       router: penjelajah,
       registri: SCREEN_REGISTRY,
+      // A long outage in seconds: the queues' clock moved on, and the frame's run started, as a trigger would.
+      majukanJam,
+      sinkronkanSekarang,
       segmen,
     };
   }, [aktif, segmen]);

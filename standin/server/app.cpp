@@ -184,6 +184,8 @@ void App::record_status(int64_t seq, int status) {
 
 std::optional<Fault> App::take_fault(const std::string& method, const std::string& path) {
   if (!settings_.test_control) return std::nullopt;
+  // The test-control surface itself stays reachable whatever fault is set, so a test can always end one.
+  if (path.rfind("/api/_test/", 0) == 0) return std::nullopt;
   std::lock_guard<std::mutex> lk(test_mu_);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (!it->method.empty() && it->method != method) continue;
@@ -305,6 +307,13 @@ void App::finish(Exchange& ex) {
   st.seq = record(req, body);
   auto fault = take_fault(req.method, req.path);
   if (fault && fault->mode == "delay") nap(fault->delay_ms);
+  if (fault && fault->mode == "cut") {
+    // An outage as the client sees it: the connection closes without an answer and nothing was done.
+    if (fault->delay_ms > 0) nap(fault->delay_ms);
+    res.status = 0;
+    res.drop = true;
+    return;
+  }
   if (fault && fault->mode == "status") {
     if (fault->delay_ms > 0) nap(fault->delay_ms);
     write_error(res, fault->status, fault->message.empty() ? "Gangguan uji." : fault->message, fault->code,

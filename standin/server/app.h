@@ -62,7 +62,7 @@ struct Fault {
   int64_t id = 0;
   std::string method;  // empty: any
   std::string path;    // exact, or a prefix when it ends with "*"
-  std::string mode;    // "delay" | "drop" | "status"
+  std::string mode;    // "delay" | "drop" | "cut" | "status"
   int delay_ms = 0;
   int status = 500;
   std::string code, message, error;

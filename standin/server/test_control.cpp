@@ -46,8 +46,8 @@ void App::install_test_routes() {
     f.path = c.str("path");
     f.mode = c.str("mode", "status");
     if (f.path.empty()) throw ApiError(400, "path wajib diisi.", "VALIDATION");
-    if (f.mode != "delay" && f.mode != "drop" && f.mode != "status")
-      throw ApiError(400, "mode harus delay, drop atau status.", "VALIDATION");
+    if (f.mode != "delay" && f.mode != "drop" && f.mode != "status" && f.mode != "cut")
+      throw ApiError(400, "mode harus delay, drop, cut atau status.", "VALIDATION");
     f.delay_ms = static_cast<int>(int_member(c.body, "delayMs", 0, 0, 600000));
     f.status = static_cast<int>(int_member(c.body, "status", 500, 100, 599));
     f.code = c.str("code");

@@ -105,3 +105,28 @@ export async function jualPas(page: Page, kode: string): Promise<string> {
   await page.getByTestId('sukses-selesai').click();
   return nota;
 }
+
+/**
+ * One product scanned into the cashier's search field (its barcode and Enter), then paid exactly with F4, Enter
+ * and F9; `diLayarBayar` runs on the payment screen before paying. Answers the sale's number; the success
+ * dialog is closed only with `tutup` (a sale's send may sign the page out behind it).
+ */
+export async function jualPindai(
+  page: Page,
+  barcode: string,
+  o: { diLayarBayar?: () => Promise<void>; tutup?: boolean } = {},
+): Promise<string> {
+  const sebelum = (await keranjang(page)).length;
+  await page.getByTestId('cari-kasir').fill(barcode);
+  await page.getByTestId('cari-kasir').press('Enter');
+  await expect.poll(async () => (await keranjang(page)).length).toBe(sebelum + 1);
+  await page.keyboard.press('F4');
+  await expect(page.getByLabel('Jumlah bayar')).toBeFocused();
+  await o.diLayarBayar?.();
+  await page.getByLabel('Jumlah bayar').press('Enter');
+  await page.keyboard.press('F9');
+  await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+  const nota = (await page.getByTestId('sukses-nota').textContent())!;
+  if (o.tutup) await page.getByTestId('sukses-selesai').click();
+  return nota;
+}

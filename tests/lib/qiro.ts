@@ -176,8 +176,9 @@ export interface QiroFault {
   path: string;
   method?: string;
   /** delay: wait, then answer normally; drop: do the work, then close the connection without an answer;
+   *  cut: close the connection without an answer and without doing the work (an outage);
    *  status: answer status/code/message without doing the work (429 gets Retry-After). */
-  mode: 'delay' | 'drop' | 'status';
+  mode: 'delay' | 'drop' | 'cut' | 'status';
   delayMs?: number;
   status?: number;
   code?: string;

@@ -109,7 +109,8 @@ test('200 queued sales reach the server exactly once through faults, a reload an
   const hasilA = await v(page, 'k.sync.performFullSync()');
   let st = await keadaan(page);
   expect(hasilA, JSON.stringify(ringkas(st))).toEqual({ txSuccess: 49, txFailed: 126 });
-  harapBatch(st, 1, ['FAILED', 1, 'Tidak ada koneksi ke server']);
+  // No answer: the row waits without using up a try.
+  harapBatch(st, 1, ['FAILED', 0, 'Tidak ada koneksi ke server']);
   harapBatch(st, 2, ['FAILED', 1, 'Server sibuk']);
   harapBatch(st, 3, ['FAILED', 1, 'Terlalu banyak permintaan']);
   harapBatch(st, 4, ['FAILED', 1, 'Habis waktu']);
@@ -129,7 +130,7 @@ test('200 queued sales reach the server exactly once through faults, a reload an
   await page.reload();
   await expect(page.getByTestId('uji-siap')).toBeAttached();
   st = await keadaan(page);
-  harapBatch(st, 1, ['SYNCED', 1, null]);
+  harapBatch(st, 1, ['SYNCED', 0, null]);
   // The batch on its way keeps its claim across the reload: no page sends it again while it may still land.
   harapBatch(st, 2, ['SYNCING', 1, 'Server sibuk']);
   await expect.poll(async () => (await requests(q, { path: B, since: sejak })).filter((r) => r.status === 200).length, { timeout: 15_000 }).toBe(2);
@@ -143,10 +144,10 @@ test('200 queued sales reach the server exactly once through faults, a reload an
   expect(await v(page, 'k.__lari')).toBe('Tidak ada koneksi ke server');
   q = await startQiro({ home: q.home, port: q.port });
   st = await keadaan(page);
-  harapBatch(st, 2, ['FAILED', 2, 'Tidak ada koneksi ke server']);
-  harapBatch(st, 3, ['FAILED', 2, 'Tidak ada koneksi ke server']);
-  harapBatch(st, 4, ['FAILED', 2, 'Tidak ada koneksi ke server']);
-  harapBatch(st, 7, ['FAILED', 1, 'Tidak ada koneksi ke server']);
+  harapBatch(st, 2, ['FAILED', 1, 'Tidak ada koneksi ke server']);
+  harapBatch(st, 3, ['FAILED', 1, 'Tidak ada koneksi ke server']);
+  harapBatch(st, 4, ['FAILED', 1, 'Tidak ada koneksi ke server']);
+  harapBatch(st, 7, ['FAILED', 0, 'Tidak ada koneksi ke server']);
 
   // Pass D: back to normal. The batch recorded during the reload is answered with its first result.
   await clearFaults(q);
@@ -164,8 +165,8 @@ test('200 queued sales reach the server exactly once through faults, a reload an
   const status = Object.values(st).map((r) => r[0]);
   expect(status.filter((s) => s === 'SYNCED')).toHaveLength(N - 1);
   expect(st[id(RUSAK)]).toEqual(['DEAD', 0, 'Jumlah barang B1 harus lebih dari 0.']);
-  for (const b of [2, 3, 4]) harapBatch(st, b, ['SYNCED', 2, null]);
-  harapBatch(st, 7, ['SYNCED', 1, null]);
+  for (const b of [2, 3, 4]) harapBatch(st, b, ['SYNCED', 1, null]);
+  harapBatch(st, 7, ['SYNCED', 0, null]);
 
   const res = await fetch(`${q.url}/api/_test/sales?kind=POS`);
   const { sales } = (await res.json()) as { sales: { idempotencyKey: string; nota: string }[] };

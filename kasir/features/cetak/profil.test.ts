@@ -7,6 +7,7 @@ vi.mock('@/lib/api', async (asli) => ({ ...(await asli<object>()), ...api }));
 import * as db from '@/lib/db';
 import { pakaiDbNode } from '@/lib/db/uji/sqliteNode';
 import { logoCacheKeyOf, syncCatalogFromServer } from '@/lib/sync';
+import { setCachedStoreId } from '@/lib/api/request';
 import {
   isUsableLogoBase64,
   jelaskanLogoStatus,
@@ -64,6 +65,8 @@ describe('stored profile through the catalogue pull', () => {
     pakaiDbNode();
     api.posApi.syncCatalog.mockReset();
     api.posApi.deviceHeartbeat.mockResolvedValue({ seatNo: 1 });
+    // A catalogue is a store's: the pull runs only with one chosen.
+    setCachedStoreId('toko-1');
     vi.stubGlobal('fetch', vi.fn(async () => new Response('', { status: 404 })));
   });
   afterEach(() => vi.unstubAllGlobals());

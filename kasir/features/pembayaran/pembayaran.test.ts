@@ -1,5 +1,15 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { deriveTransactionTotals, totalDariWire } from '@/lib/qty';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import {
+  deriveTransactionTotals,
+  periksaBatasUang,
+  pesanBarisTerlaluBesar,
+  PESAN_BAYAR_TERLALU_BESAR,
+  PESAN_TOTAL_TERLALU_BESAR,
+  totalDariWire,
+  UANG_MAKS,
+} from '@/lib/qty';
 import { uraikanKeranjang } from '@/features/keranjang/lipat';
 import { useCartStore } from '@/features/keranjang/useCartStore';
 import type { Resep } from '@/features/keranjang/jenis';
@@ -200,5 +210,48 @@ describe('checkout payload', () => {
   it('an unreadable transaction date falls back to now', () => {
     const kini = new Date(2026, 11, 15, 9);
     expect(waktuTransaksi('kemarin', kini)).toBe(kini.toISOString());
+  });
+});
+
+describe('money bounds of a sale (the server refuses beyond them for good)', () => {
+  const s = () => useCartStore.getState();
+  beforeEach(() => s().clearCart());
+  const T = 1_000_000_000_000;
+  const barang = (kode: string, harga: number, o: Record<string, unknown> = {}) =>
+    s().addItem({ kode, nama: `Barang ${kode}`, harga, hargabeli: 0, sisa: 1_000_000, skalaQty: 1, ...o } as any);
+
+  function periksa(): string | null {
+    const lipat = uraikanKeranjang(s().items);
+    if (!lipat.ok) throw new Error(lipat.pesan);
+    const t = s().totals();
+    if (s().paymentAmount === 0) s().setPaymentAmount(t.grandTotal);
+    return periksaBatasUang(susunCheckoutPayload({ keranjang: s(), total: s().totals(), baris: lipat.baris, nota: 'N', transactionId: 'N-1', sesiId: null }));
+  }
+
+  it.each<[string, () => void, string | null]>([
+    ['two lines of Rp 1 triliun each: the total', () => (barang('A', T), barang('B', T)), PESAN_TOTAL_TERLALU_BESAR],
+    ['one line of 2 × Rp 1 triliun: the line', () => (barang('A', T), s().updateQty({ kode: 'A' }, 2)), pesanBarisTerlaluBesar('Barang A')],
+    ['a price above the bound: the line', () => barang('A', T + 1), pesanBarisTerlaluBesar('Barang A')],
+    ['a weighed half of a price above the bound: still the line (the price itself is refused)', () => (barang('G', 2 * T, { skalaQty: 1000 }), s().updateQty({ kode: 'G' }, 500)), pesanBarisTerlaluBesar('Barang G')],
+    ['exactly Rp 1 triliun, paid exactly: kept', () => barang('A', T), null],
+    ['tax that takes the total past the bound', () => (barang('A', T), s().setPajak(11)), PESAN_TOTAL_TERLALU_BESAR],
+    ['a bill discount that brings the lines back under the bound: still refused (the server adds the lines first)', () => (barang('A', T), barang('B', 10), s().setGlobalDiskon(0, 10)), PESAN_TOTAL_TERLALU_BESAR],
+    ['2 × Rp 1 triliun at half price: the line (the server bounds a line before its discount)', () => (barang('A', T), s().updateQty({ kode: 'A' }, 2), s().setItemDiscount({ kode: 'A' }, 50, 0)), pesanBarisTerlaluBesar('Barang A')],
+    ['Rp 1 triliun at half price, two lines: kept', () => (barang('A', T), barang('B', T), s().setItemDiscount({ kode: 'A' }, 50, 0), s().setItemDiscount({ kode: 'B' }, 50, 0)), null],
+    ['an amount paid above the bound', () => (barang('A', 5000), s().setPaymentAmount(T + 1)), PESAN_BAYAR_TERLALU_BESAR],
+    ['an ordinary sale', () => (barang('A', 18_000), s().setPaymentAmount(50_000)), null],
+  ])('%s', (_n, isi, pesan) => {
+    isi();
+    expect(periksa()).toBe(pesan);
+  });
+
+  it('the messages name the bound in rupiah', () => {
+    expect(PESAN_TOTAL_TERLALU_BESAR).toBe('Total transaksi melebihi batas Rp 1.000.000.000.000. Bagi menjadi beberapa transaksi.');
+  });
+
+  it("is the stand-in server's own bound", () => {
+    const h = readFileSync(resolve(__dirname, '../../../standin/server/fields.h'), 'utf8');
+    const m = /kMaxMoney\s*=\s*([\d']+)/.exec(h);
+    expect(Number(m![1]!.replace(/'/g, ''))).toBe(UANG_MAKS);
   });
 });

@@ -2,6 +2,7 @@
 import { startTransition, useCallback, useRef, useState } from 'react';
 import { haptics, useToast } from '@/components/kit';
 import { bacaDasarNota, type DasarNota } from '@/lib/db';
+import { periksaBatasUang } from '@/lib/qty';
 import { getCashSessionId, getSeatNo } from '@/lib/perangkat';
 import { isOnline } from '@/lib/sync/penuh';
 import { syncPendingTransactions } from '@/lib/sync/kirim';
@@ -125,6 +126,16 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
       if (!lipat.ok) {
         haptics.error();
         toast.show(lipat.pesan, 'error');
+        return;
+      }
+      // A sale beyond the server's money bounds would be refused for good once queued: refused here instead,
+      // before it is numbered or written.
+      const lewatBatas = periksaBatasUang(
+        susunCheckoutPayload({ keranjang: s, total: t, baris: lipat.baris, nota: '', transactionId: '', sesiId: null }),
+      );
+      if (lewatBatas) {
+        haptics.error();
+        toast.show(lewatBatas, 'error');
         return;
       }
       try {

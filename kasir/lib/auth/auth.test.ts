@@ -19,6 +19,7 @@ const sinkron = vi.hoisted(() => {
       urutan.push('sync');
       return { txSuccess: 0, txFailed: 0 };
     },
+    sinkronkanSekarang: () => void urutan.push('sync'),
     tahanSinkronSampai: () => {},
   };
   return s;
@@ -271,11 +272,23 @@ describe('selectStore', () => {
     urutan.length = 0;
   }
 
-  it('a first selection: no pause, release, reset nor sync', async () => {
+  it('a first selection: no pause, release nor reset; the full synchronisation starts at once, under the chosen store', async () => {
     const m = await muat();
     await m.store.getState().signIn('a@x.id', 'x');
-    await m.store.getState().selectStore('toko-a', 'Toko A');
-    expect(urutan).toEqual(['switch:toko-a']);
+    let tokoSaatSinkron: string | null = null;
+    const asli = sinkron.sinkronkanSekarang;
+    sinkron.sinkronkanSekarang = () => {
+      tokoSaatSinkron = m.store.getState().storeId;
+      asli();
+    };
+    try {
+      await m.store.getState().selectStore('toko-a', 'Toko A');
+    } finally {
+      sinkron.sinkronkanSekarang = asli;
+    }
+    expect(urutan).toEqual(['switch:toko-a', 'sync']);
+    expect(tokoSaatSinkron).toBe('toko-a');
+    expect((await req.sesiPermintaan()).storeId).toBe('toko-a');
     expect(m.store.getState()).toMatchObject({ storeId: 'toko-a', storeName: 'Toko A', storeRole: 'OWNER', productsLevel: 4, isLoading: false });
     expect(api.adminApi.meta).toHaveBeenLastCalledWith({ segar: false });
     expect(await m.db.getSyncMeta('pemilik_data_toko')).toBe('toko-a');
@@ -286,7 +299,7 @@ describe('selectStore', () => {
     const m = await muat();
     await diTokoA(m);
     await m.store.getState().selectStore('toko-a', 'Toko A');
-    expect(urutan).toEqual(['switch:toko-a']);
+    expect(urutan).toEqual(['switch:toko-a', 'sync']);
   });
 
   it('a switch: pause, wait, release, server, then the claim, reset and a fresh refresh', async () => {

@@ -7,7 +7,7 @@ import {
   type OperasiKlaim,
 } from '../db';
 import { setCashSessionId } from '../perangkat/kursi';
-import { performFullSync, tahanSinkronSampai } from '../sync/penuh';
+import { sinkronkanSekarang, tahanSinkronSampai } from '../sync/penuh';
 
 // Wiping for another store also forgets the open cash-drawer session: it was the other store's. (The wipe
 // itself stays the database's own, which checks and wipes in one transaction.)
@@ -32,7 +32,8 @@ export function klaimUntukPilihan(storeId: string, tokoTersimpan: string | null,
 
 /**
  * At a restore: synchronisation waits for the claim (a pull begun before it settles could be wiped by it), and
- * data wiped for this store is fetched again at once. The hold is in place when this returns.
+ * once the store's data is its own the full synchronisation runs at once (a wiped catalogue is fetched again,
+ * waiting sales go out under this store). The hold is in place when this returns.
  */
 export async function klaimDataLokalSetelahRestore(
   storeId: string,
@@ -42,6 +43,6 @@ export async function klaimDataLokalSetelahRestore(
   const klaim = klaimDataLokal(storeId, tokoTersimpan, op);
   tahanSinkronSampai(klaim);
   const disapu = await klaim;
-  if (disapu) void performFullSync().catch(() => {});
+  sinkronkanSekarang();
   return disapu;
 }

@@ -38,7 +38,7 @@ beforeEach(async () => {
 describe('restoring a session where no store is recorded as the owner of the local data', () => {
   it.each([
     ['an earlier catalogue and nothing unsent: wiped, then pulled again', 7, false],
-    ['an unsent sale of this store: kept for the next run to send', 0, true],
+    ['an unsent sale of this store: kept, and sent under it by the run the restore starts at once', 0, true],
   ])('%s', async (_, lama, adaPenjualan) => {
     for (const [k, v] of Object.entries({ qiro_session_token: 'tok-a', qiro_user_id: 'u-a', qiro_store_id: 'toko-a' })) await kv.simpanAman(k, v);
     if (lama) await db.upsertProducts(produk(lama).map((p) => ({ ...p, kode: `L${p.kode}` })) as any);
@@ -70,7 +70,8 @@ describe('restoring a session where no store is recorded as the owner of the loc
       expect(await db.getProductCount()).toBe(5);
       expect(useAuthStore.getState().storeId).toBe('toko-a');
       const t = await db.getTransactionById('N1-1');
-      expect(t?.status ?? null).toBe(adaPenjualan ? 'PENDING' : null);
+      expect(t?.status ?? null).toBe(adaPenjualan ? 'SYNCED' : null);
+      expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(adaPenjualan ? 1 : 0);
     } finally {
       lepas();
     }

@@ -18,7 +18,7 @@ import { queryClient } from '../cache/klien';
 import { getSyncMeta, KUNCI_IZIN_TERSIMPAN, setSyncMeta } from '../db';
 import { ambilAman, hapusAman, simpanAman } from '../kv/penyimpan';
 import { getGoogleIdToken, signOutGoogle } from '../shell/jembatan';
-import { jedaSync, performFullSync, tungguSyncSelesai } from '../sync/penuh';
+import { jedaSync, sinkronkanSekarang, tungguSyncSelesai } from '../sync/penuh';
 import { klaimDataLokalSetelahRestore, periksaKlaim, klaimUntukPilihan } from './klaim';
 import { adalahRekaman, bacaIzinUntukToko, levelBarangDari, maturityDari, serialkanIzin, type IzinTersimpan, type MenuMaturity, type Rekaman } from './izin';
 import { jalankanLangkahTerdaftar, resetUntukTokoLain } from './reset';
@@ -305,11 +305,14 @@ export const useAuthStore = create<AuthState>((set, get) => {
             ? { menuLevels: null, menuSubmenus: null, menuActions: null, storeRole: null, menuMaturity: null, productsLevel: 0 }
             : {}),
         });
+        // A first choice (after a sign-in) synchronises at once, beside the rights: the till lists its
+        // catalogue, and a sale left waiting while no store was chosen goes out now, under this store.
+        if (!ganti) sinkronkanSekarang();
         await get().refreshPermissions({ segar: ganti });
         if (ganti) {
           jedaSync(false);
           dijeda = false;
-          void performFullSync().catch(() => {});
+          sinkronkanSekarang();
         }
       } catch (e) {
         if (dijeda) jedaSync(false);

@@ -1,5 +1,6 @@
 // The four offline queue tables: inserts, due rows, history lists, status changes, server tombstones, pruning.
 import { transactionTotalFromJson } from '../qty/totalTransaksi';
+import { jam } from '../jam';
 import type { Langkah, Nilai } from './pelaksana';
 import { antre, antreTulis, potong, semua, tanda, type PenjagaTulis } from './inti';
 import { GalatSql } from './saluran';
@@ -266,7 +267,7 @@ export function klaimAntrean<T extends BarisAntrean>(
   tabel: TabelAntrean,
   ids: readonly string[],
   cara: CaraKlaim,
-  now = Date.now(),
+  now = jam(),
 ): Promise<{ rows: T[]; klaim: string }> {
   const [kini_, tunda, sewa] = waktuSyarat(now);
   if (!ids.length) return Promise.resolve({ rows: [], klaim: sewa });
@@ -320,6 +321,21 @@ export const getPendingCount = () =>
                + (SELECT count(*) FROM pending_layanan WHERE status IN ('PENDING','FAILED')) AS n`);
 export const getPendingSalesTxCount = () => hitung(`SELECT count(*) AS n FROM pending_sales_tx WHERE status IN ('PENDING','FAILED')`);
 export const getPendingTulisCount = () => hitung(`SELECT count(*) AS n FROM pending_tulis WHERE status IN ('PENDING','FAILED')`);
+/**
+ * The earliest time a waiting row of any queue is due again (an ISO time), or null: a failed row's wait, or the
+ * end of the claim of a send a reload cut short. Waits are kept with the rows, their timers only in the page:
+ * a page that starts afresh (a reload during an outage) reads them from here.
+ */
+export function getWaktuUlangBerikut(): Promise<string | null> {
+  return antre(async (db) => {
+    const r = await semua<{ t: string | null }>(
+      db,
+      `SELECT min(t) AS t FROM (${QUEUE_TABLES.map((t) => `SELECT min(next_attempt_at) AS t FROM ${t} WHERE status IN ('FAILED', 'SYNCING') AND next_attempt_at IS NOT NULL`).join(' UNION ALL ')})`,
+    );
+    return r[0]?.t ?? null;
+  });
+}
+
 export const getUnsentQueueCount = () =>
   hitung(`SELECT ${QUEUE_TABLES.map((t) => `(SELECT count(*) FROM ${t} WHERE status <> 'SYNCED')`).join(' + ')} AS n`);
 

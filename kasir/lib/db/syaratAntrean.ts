@@ -1,4 +1,5 @@
 // When a queue row may be sent: its wait, and the claim of a send in progress.
+import { jam } from '../jam';
 
 /**
  * The longest wait a failed row can be given (5 minutes of back-off plus its 25 % spread). A row told to
@@ -23,13 +24,13 @@ const SYARAT_KLAIM_BERAKHIR = `status = 'SYNCING' AND (next_attempt_at IS NULL O
 export const SYARAT_DIKIRIM_PUTARAN = `((${SYARAT_JATUH_TEMPO}) OR (${SYARAT_KLAIM_BERAKHIR}))`;
 /** A retry by hand: anything not sent and not being sent, whatever its wait. */
 export const SYARAT_DIKIRIM_MANUAL = `(status IN ('PENDING', 'FAILED', 'DEAD') OR (${SYARAT_KLAIM_BERAKHIR}))`;
-export const waktuSyarat = (now = Date.now()): [string, string, string] => [
+export const waktuSyarat = (now = jam()): [string, string, string] => [
   new Date(now).toISOString(),
   new Date(now + TUNDA_TERPANJANG_MS).toISOString(),
   new Date(now + SEWA_KLAIM_MS).toISOString(),
 ];
 
 /** SQL that turns the SYNCING rows of cut-short sends back into PENDING rows (run on every open). */
-export function sqlLepasKlaimBerakhir(tabel: string, now = Date.now()): { sql: string; params: string[] } {
+export function sqlLepasKlaimBerakhir(tabel: string, now = jam()): { sql: string; params: string[] } {
   return { sql: `UPDATE ${tabel} SET status = 'PENDING', next_attempt_at = NULL WHERE ${SYARAT_KLAIM_BERAKHIR}`, params: waktuSyarat(now) };
 }

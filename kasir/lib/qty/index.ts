@@ -1,3 +1,4 @@
 export * from './inti';
 export * from './layar';
 export * from './totalTransaksi';
+export * from './batasUang';

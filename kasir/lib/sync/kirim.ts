@@ -3,6 +3,8 @@
 // (`klaimAntrean`: a pass, a retry by hand, another tab), and an outcome lands only as that claim allows
 // (`tulisHasilKlaim`): so no row is in flight twice at once, and a late failure never undoes a success.
 import { adminApi, layananApi, posApi, salesApi, stockMoveApi } from '../api';
+import { APP_CONFIG } from '../api/config';
+import { sesiPermintaan } from '../api/request';
 import * as db from '../db';
 import type { BarisAntrean, CaraKlaim, HasilKirim, TabelAntrean } from '../db';
 import { penolakan, resolveQueueOutcome, type JenisGagal } from './klasifikasi';
@@ -22,6 +24,23 @@ export const PESAN_SEDANG_DIKIRIM = 'Transaksi ini sedang dikirim. Coba lagi seb
 
 /** Tells a pass to stop before its next send (a run that was given up). */
 export type Henti = () => boolean;
+
+export const PESAN_PILIH_TOKO = 'Belum ada toko yang dipilih.';
+
+/**
+ * Whether the page's requests go out under a store. Every queue belongs to the store that owns the local data;
+ * sent with none, the server can only refuse it (`NO_STORE`), so nothing is sent until a store is chosen.
+ */
+export async function adaTokoAktif(): Promise<boolean> {
+  try {
+    return (await sesiPermintaan()).storeId !== '';
+  } catch {
+    return false;
+  }
+}
+
+/** A failure after which every further send of the pass would fail the same way. */
+const akhiriPass = (kind: JenisGagal) => kind === 'AUTH' || kind === 'TOKO';
 
 function teks(v: unknown): string | null {
   return typeof v === 'string' && v !== '' ? v : typeof v === 'number' ? String(v) : null;
@@ -44,7 +63,7 @@ function payloadAtauTolak(row: BarisAntrean): Record<string, unknown> {
 
 function hasilGagal(row: BarisAntrean, err: unknown): { hasil: HasilKirim; pesan: string; kind: JenisGagal; ulang: string | null } {
   const lama = Number(row.retry_count) || 0;
-  const o = resolveQueueOutcome(err, lama);
+  const o = resolveQueueOutcome(err, lama, APP_CONFIG.maxSyncRetries);
   return {
     hasil: { id: row.id, status: o.status, error: o.message, o: { nextAttemptAt: o.nextAttemptAt, bumpRetry: o.retryCount > lama } },
     pesan: o.message,
@@ -99,6 +118,7 @@ async function kirimManual(
   ambil: (id: string) => Promise<BarisAntrean | null>,
   pesanTidakAda: string,
 ): Promise<{ success: boolean; error?: string; nomor?: string | null }> {
+  if (!(await adaTokoAktif())) return { success: false, error: PESAN_PILIH_TOKO };
   const r = await kirimSatu(p, id, 'manual');
   if (r.dikirim) return r.success ? { success: true, nomor: r.nomor } : { success: false, error: r.error };
   const row = await ambil(id);
@@ -110,6 +130,7 @@ async function kirimManual(
 async function satuSatu(p: Pengirim, rows: readonly BarisAntrean[], henti?: Henti): Promise<HasilPass> {
   let txSuccess = 0;
   let txFailed = 0;
+  if (rows.length && !(await adaTokoAktif())) return { txSuccess, txFailed };
   for (const row of rows) {
     if (henti?.()) break;
     const r = await kirimSatu(p, row.id, 'putaran');
@@ -117,7 +138,7 @@ async function satuSatu(p: Pengirim, rows: readonly BarisAntrean[], henti?: Hent
     if (r.success) txSuccess++;
     else {
       txFailed++;
-      if (r.kind === 'AUTH') break;
+      if (akhiriPass(r.kind)) break;
     }
   }
   return { txSuccess, txFailed };
@@ -145,7 +166,7 @@ export function syncPendingTransactions(): Promise<HasilPass> {
 
 export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
   const due = await db.getPendingTransactions();
-  if (!due.length) return { txSuccess: 0, txFailed: 0 };
+  if (!due.length || !(await adaTokoAktif())) return { txSuccess: 0, txFailed: 0 };
   if (due.length === 1) {
     const r = await kirimSatu(pengirimPos, due[0]!.id, 'putaran');
     return !r.dikirim ? { txSuccess: 0, txFailed: 0 } : r.success ? { txSuccess: 1, txFailed: 0 } : { txSuccess: 0, txFailed: 1 };
@@ -174,13 +195,13 @@ export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
       else kirim.push({ row, payload: { ...p, transactionId: row.id } });
     }
     let results: Array<{ idempotencyKey?: string; ok?: boolean; nota?: string; error?: string }> | null = null;
-    let auth = false;
+    let akhiri = false;
     if (kirim.length) {
       try {
         const data = await posApi.submitTransactionBatch(kirim.map((k) => k.payload));
         results = Array.isArray((data as any)?.results) ? (data as any).results : [];
       } catch (e) {
-        for (const k of kirim) auth = gagal(k.row, e) === 'AUTH' || auth;
+        for (const k of kirim) akhiri = akhiriPass(gagal(k.row, e)) || akhiri;
       }
     }
     if (results) {
@@ -196,7 +217,7 @@ export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
     }
     await db.tulisHasilKlaim('pending_transactions', klaim, hasil);
     for (const u of ulang) jadwalkanUlang(u);
-    if (auth) break;
+    if (akhiri) break;
   }
   return { txSuccess, txFailed };
 }

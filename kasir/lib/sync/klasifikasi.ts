@@ -1,12 +1,16 @@
 // Every failed send is put in one of four classes; the class decides whether the row waits, retries or dies.
-import { APP_CONFIG } from '../api/config';
+import { adalahNetworkError } from '../api/errors';
+import { jam } from '../jam';
 import type { StatusAntrean } from '../db';
 
-export type JenisGagal = 'RETRYABLE' | 'AUTH' | 'SEAT' | 'DEAD';
+/** TOKO: the server had no active store for the request (`NO_STORE`); the row waits for one, as for a seat. */
+export type JenisGagal = 'RETRYABLE' | 'AUTH' | 'SEAT' | 'TOKO' | 'DEAD';
 
 export const KODE_KURSI = ['DEVICE_NOT_CLAIMED', 'CLAIM_LOST', 'DEVICE_SECRET_MISMATCH'] as const;
 export const PESAN_KURSI =
   'Kursi kasir perangkat ini belum diklaim — transaksi menunggu sampai kursi tersedia, lalu terkirim otomatis';
+export const KODE_TANPA_TOKO = 'NO_STORE';
+export const PESAN_TANPA_TOKO = 'Belum ada toko yang dipilih — transaksi menunggu sampai toko dipilih, lalu terkirim otomatis';
 
 export interface Klasifikasi {
   kind: JenisGagal;
@@ -14,16 +18,28 @@ export interface Klasifikasi {
   countsAsRetry: boolean;
 }
 
+/**
+ * Whether the send got no answer at all: no connection, the time-out, an aborted request. Such a failure says
+ * nothing about the row, only about the road to the server, so however long an outage lasts it never uses up
+ * the row's tries; a failure the server answered (5xx, 429) does.
+ */
+export function tanpaJawaban(err: unknown): boolean {
+  if (adalahNetworkError(err)) return true;
+  const nama = (err as { name?: unknown } | null)?.name;
+  return nama === 'AbortError' || nama === 'TimeoutError';
+}
+
 export function classifyFailure(err: unknown): Klasifikasi {
   const e = (typeof err === 'object' && err !== null ? err : {}) as { status?: unknown; code?: unknown; message?: unknown };
   const status = typeof e.status === 'number' && Number.isFinite(e.status) ? e.status : null;
   const code = typeof e.code === 'string' ? e.code : null;
   const message = err instanceof Error || typeof e.message === 'string' ? String(e.message) : 'Unknown error';
-  if (status === null) return { kind: 'RETRYABLE', message, countsAsRetry: true };
+  if (status === null) return { kind: 'RETRYABLE', message, countsAsRetry: !tanpaJawaban(err) };
   if (status === 401 || status === 403) return { kind: 'AUTH', message, countsAsRetry: false };
   if (status === 408 || status === 429) return { kind: 'RETRYABLE', message, countsAsRetry: true };
   if (status === 409 && code !== null && (KODE_KURSI as readonly string[]).includes(code))
     return { kind: 'SEAT', message: PESAN_KURSI, countsAsRetry: false };
+  if (status === 400 && code === KODE_TANPA_TOKO) return { kind: 'TOKO', message: PESAN_TANPA_TOKO, countsAsRetry: false };
   if (status >= 400 && status <= 499) return { kind: 'DEAD', message, countsAsRetry: false };
   return { kind: 'RETRYABLE', message, countsAsRetry: true };
 }
@@ -38,7 +54,7 @@ export function backoffDelayMs(attempt: number, acak: () => number = Math.random
   return Math.round(dasar * (0.75 + acak() * 0.5));
 }
 
-export function nextAttemptAt(attempt: number, now: number = Date.now(), acak?: () => number): string {
+export function nextAttemptAt(attempt: number, now: number = jam(), acak?: () => number): string {
   return new Date(now + backoffDelayMs(attempt, acak)).toISOString();
 }
 
@@ -51,18 +67,32 @@ export interface HasilAntrean {
   message: string;
 }
 
-export function resolveQueueOutcome(err: unknown, retryCount: number, now: number = Date.now(), acak?: () => number): HasilAntrean {
+/**
+ * The row's new state after a failed send. `maxSyncRetries` is the configuration's (`APP_CONFIG.maxSyncRetries`).
+ * A failure without an answer waits as long as a counted one would, without counting: the row is never given
+ * up because the connection was down.
+ */
+export function resolveQueueOutcome(
+  err: unknown,
+  retryCount: number,
+  maxSyncRetries: number,
+  now: number = jam(),
+  acak?: () => number,
+): HasilAntrean {
   const k = classifyFailure(err);
   const lama = Number.isSafeInteger(retryCount) && retryCount > 0 ? retryCount : 0;
   switch (k.kind) {
     case 'DEAD':
       return { kind: k.kind, status: 'DEAD', nextAttemptAt: null, retryCount: lama, message: k.message };
     case 'SEAT':
+    case 'TOKO':
       return { kind: k.kind, status: 'FAILED', nextAttemptAt: null, retryCount: lama, message: k.message };
     case 'AUTH':
       return { kind: k.kind, status: 'FAILED', nextAttemptAt: nextAttemptAt(0, now, acak), retryCount: lama, message: k.message };
     case 'RETRYABLE':
-      if (lama + 1 >= APP_CONFIG.maxSyncRetries)
+      if (!k.countsAsRetry)
+        return { kind: k.kind, status: 'FAILED', nextAttemptAt: nextAttemptAt(lama + 1, now, acak), retryCount: lama, message: k.message };
+      if (lama + 1 >= maxSyncRetries)
         return { kind: k.kind, status: 'DEAD', nextAttemptAt: null, retryCount: lama + 1, message: k.message };
       return { kind: k.kind, status: 'FAILED', nextAttemptAt: nextAttemptAt(lama + 1, now, acak), retryCount: lama + 1, message: k.message };
   }

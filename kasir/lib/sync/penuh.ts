@@ -1,13 +1,14 @@
 // The full synchronisation: queues, seat, pruning, catalogue. Single-flight, and paused during a store switch.
 import { adalahNetworkError, posApi, request } from '../api';
+import { jam } from '../jam';
 import * as db from '../db';
 import { keadaanOnline, periksaUlangOnline } from '../online/keadaan';
 import { getDeviceId, getDeviceLabel } from '../perangkat/identitas';
 import { getSeatNo, setSeatNo } from '../perangkat/kursi';
 import { tarikKatalog } from './katalog';
-import { kirimAntreanLayanan, kirimAntreanPos, kirimAntreanSales, kirimAntreanTulis, type HasilPass } from './kirim';
+import { adaTokoAktif, kirimAntreanLayanan, kirimAntreanPos, kirimAntreanSales, kirimAntreanTulis, PESAN_PILIH_TOKO, type HasilPass } from './kirim';
 import { useSyncStore } from './store';
-import { antreanDibaca, putaranSelesai } from './ulang';
+import { ambilPemulihan, antreanDibaca, jadwalkanUlang, putaranSelesai, tundaPemulihan } from './ulang';
 
 export const PESAN_JEDA = 'Sinkronisasi dijeda saat pindah toko.';
 export const PESAN_OFFLINE = 'Device is offline';
@@ -33,6 +34,8 @@ const nomorKursi = (v: unknown): number | null => (typeof v === 'number' && Numb
 
 export async function syncDeviceClaim(pendingCount: number): Promise<boolean> {
   const { setKursi } = useSyncStore.getState();
+  // A seat is a seat in a store: without one the server can only refuse, and the refusal would read as "no seat".
+  if (!(await adaTokoAktif())) return false;
   try {
     const hb: any = await posApi.deviceHeartbeat(pendingCount);
     const n = nomorKursi(hb?.seatNo);
@@ -125,7 +128,10 @@ function tarikSatu(masihDiminta: () => boolean): Promise<void> {
 
 function mulaiTarik(masihDiminta: () => boolean): Promise<void> {
   const ini = lewatiGerbangKlaim()
-    .then(() => tarikKatalog(masihDiminta))
+    .then(async () => {
+      if (!(await adaTokoAktif())) throw new Error(PESAN_PILIH_TOKO);
+      return tarikKatalog(masihDiminta);
+    })
     .then(() => undefined);
   tarikan = ini;
   const lepas = () => {
@@ -135,12 +141,28 @@ function mulaiTarik(masihDiminta: () => boolean): Promise<void> {
   return ini;
 }
 
+/**
+ * Once per page and frame: the wait of a row that failed in an earlier page (the one before a reload) is timed
+ * here too, so it goes out when its wait runs out instead of at the periodic run. Only once: a row refused for
+ * a right keeps its 5-second wait, and timing it again after every run would make that a request every 5 s.
+ */
+async function pulihkanJadwal(): Promise<void> {
+  if (!ambilPemulihan()) return;
+  try {
+    jadwalkanUlang(await db.getWaktuUlangBerikut());
+  } catch {
+    tundaPemulihan();
+  }
+}
+
 async function putaran(henti: () => boolean): Promise<HasilPass> {
   await lewatiGerbangKlaim();
   // A store switch began while this run waited for another tab's or for the claim: it does not start now.
   if (dijeda) throw new Error(PESAN_JEDA);
+  // Nothing of a run (queues, seat, catalogue) means anything before a store is chosen; choosing one starts a run.
+  if (!(await adaTokoAktif())) throw new Error(PESAN_PILIH_TOKO);
   if (!(await isOnline())) throw new Error(PESAN_OFFLINE);
-  const dibaca = Date.now();
+  const dibaca = jam();
   const pos = await kirimAntreanPos(henti);
   const layanan = await kirimAntreanLayanan(henti);
   const sales = await kirimAntreanSales(henti);
@@ -150,6 +172,7 @@ async function putaran(henti: () => boolean): Promise<HasilPass> {
     /* the write pass does not fail the run */
   }
   if (!henti()) antreanDibaca(dibaca);
+  await pulihkanJadwal();
   if (henti()) throw new Error(PESAN_SINKRON_TERLALU_LAMA);
   const adaKursi = await syncDeviceClaim(await db.getPendingCount().catch(() => 0));
   if (adaKursi && (pos.txFailed > 0 || layanan.txFailed > 0)) {
@@ -218,4 +241,22 @@ export function performFullSync(): Promise<HasilPass> {
   kerja.catch(() => {});
   batas.catch(() => {});
   return ini;
+}
+
+type Pemicu = () => void;
+let pemicu: Pemicu | null = null;
+
+/** The signed-in frame's automatic run (with its toasts and its one-run-at-a-time rule); null when it goes. */
+export function aturPemicuSinkron(fn: Pemicu | null): void {
+  pemicu = fn;
+}
+
+/**
+ * A store was chosen (a first selection, a switch, a restore that found its store): the full synchronisation
+ * runs at once, so the till has its catalogue, its seat and its waiting sales without a tap. Through the
+ * frame's run when a frame is open, else on its own.
+ */
+export function sinkronkanSekarang(): void {
+  if (pemicu) pemicu();
+  else void performFullSync().catch(() => {});
 }

@@ -35,6 +35,7 @@ import {
   bacaKebijakanPos,
   useSyncStore,
   PESAN_KURSI,
+  PESAN_TANPA_TOKO,
   ringkasTulis,
   syncPendingTulis,
   syncSingleTulis,
@@ -44,6 +45,8 @@ import {
   PESAN_SINKRON_TERLALU_LAMA,
   BATAS_SINKRON_MS,
   aturPengulang,
+  syncDeviceClaim,
+  PESAN_PILIH_TOKO,
 } from '.';
 import { setCachedAuthToken, setCachedStoreId } from '../api/request';
 
@@ -54,6 +57,7 @@ beforeEach(() => {
   api.posApi.deviceHeartbeat.mockResolvedValue(ok);
   api.posApi.syncCatalog.mockResolvedValue({ mode: 'delta', products: [] });
   jedaSync(false);
+  setCachedStoreId('toko-1');
 });
 afterEach(() => vi.useRealTimers());
 
@@ -69,6 +73,8 @@ describe('classifyFailure and outcomes', () => {
     [new ApiError('x', 409, 'CLAIM_LOST'), 'SEAT'],
     [new ApiError('x', 409, 'DEVICE_NOT_CLAIMED'), 'SEAT'],
     [new ApiError('x', 409, 'DEVICE_SECRET_MISMATCH'), 'SEAT'],
+    [new ApiError('x', 400, 'NO_STORE'), 'TOKO'],
+    [new ApiError('x', 400, 'OTHER'), 'DEAD'],
     [new ApiError('x', 409, 'OTHER'), 'DEAD'],
     [new ApiError('x', 409), 'DEAD'],
     [new ApiError('x', 422), 'DEAD'],
@@ -82,6 +88,8 @@ describe('classifyFailure and outcomes', () => {
     expect(classifyFailure(new ApiError('Stok kurang', 400)).message).toBe('Stok kurang');
     expect(classifyFailure(new ApiError('x', 409, 'CLAIM_LOST')).message).toBe(PESAN_KURSI);
     expect(classifyFailure(42).message).toBe('Unknown error');
+    expect(classifyFailure(new ApiError('Belum ada toko yang dipilih.', 400, 'NO_STORE')).message).toBe(PESAN_TANPA_TOKO);
+    expect([classifyFailure(new NetworkError()).countsAsRetry, classifyFailure(new ApiError('x', 503)).countsAsRetry]).toEqual([false, true]);
   });
 
   it.each([
@@ -99,13 +107,21 @@ describe('classifyFailure and outcomes', () => {
     [new ApiError('x', 503), 0, 'FAILED', 1, 10_000],
     [new ApiError('x', 503), 1, 'FAILED', 2, 20_000],
     [new ApiError('x', 503), 2, 'DEAD', 3, null],
-    [new NetworkError(), 0, 'FAILED', 1, 10_000],
+    // No answer at all never uses up a try, however many came before; it waits as a counted failure would.
+    [new NetworkError(), 0, 'FAILED', 0, 10_000],
+    [new NetworkError('Server tidak menjawab dalam 15 detik'), 2, 'FAILED', 2, 40_000],
+    [Object.assign(new Error('The operation was aborted.'), { name: 'AbortError' }), 2, 'FAILED', 2, 40_000],
+    [Object.assign(new Error('signal timed out'), { name: 'TimeoutError' }), 1, 'FAILED', 1, 20_000],
+    // A local failure without a status (a batch answer that left the row out) still counts.
+    [new Error('Server tidak melaporkan hasil untuk transaksi ini'), 2, 'DEAD', 3, null],
+    [new ApiError('x', 429), 2, 'DEAD', 3, null],
+    [new ApiError('Belum ada toko yang dipilih.', 400, 'NO_STORE'), 2, 'FAILED', 2, 0],
     [new ApiError('x', 401), 2, 'FAILED', 2, 5_000],
     [new ApiError('x', 409, 'CLAIM_LOST'), 2, 'FAILED', 2, 0],
     [new ApiError('x', 400), 0, 'DEAD', 0, null],
     [new ApiError('x', 400), 1, 'DEAD', 1, null],
   ] as const)('%s with %i retries → %s, retry_count %i', (e, n, status, retryCount, delay) => {
-    const o = resolveQueueOutcome(e, n, 0, () => 0.5);
+    const o = resolveQueueOutcome(e, n, 3, 0, () => 0.5);
     expect([o.status, o.retryCount]).toEqual([status, retryCount]);
     expect(o.nextAttemptAt).toBe(delay === null || delay === 0 ? null : new Date(delay).toISOString());
   });
@@ -251,7 +267,7 @@ describe('a send that failed for a reason that passes', () => {
       return true;
     });
     await jual(1);
-    api.posApi.submitTransaction.mockRejectedValueOnce(new ApiError('Unavailable', 503)).mockRejectedValueOnce(new NetworkError());
+    api.posApi.submitTransaction.mockRejectedValueOnce(new ApiError('Unavailable', 503)).mockRejectedValueOnce(new ApiError('Bad Gateway', 502));
     await syncPendingTransactions();
     await vi.advanceTimersByTimeAsync(12_000);
     await tungguSyncSelesai();
@@ -264,6 +280,39 @@ describe('a send that failed for a reason that passes', () => {
     await vi.advanceTimersByTimeAsync(60_000);
     expect(asks).toHaveLength(2);
     expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('a wait kept from an earlier page (a reload during an outage)', () => {
+  beforeEach(() => aturPengulang(null));
+  afterEach(() => {
+    aturPengulang(null);
+    vi.restoreAllMocks();
+  });
+
+  it.each([
+    ['a failed row', 'FAILED'],
+    ['a send the reload cut short', 'SYNCING'],
+  ])('%s is timed by the new page\'s first run and goes out when its wait runs out', async (_, status) => {
+    vi.useFakeTimers();
+    await jual(1);
+    const tempo = new Date(Date.now() + 8_000).toISOString();
+    await db.antre((d) => d.sql(`UPDATE pending_transactions SET status = ?, next_attempt_at = ?, retry_count = 0 WHERE id = 'N1-1'`, [status, tempo]));
+    let runs = 0;
+    aturPengulang(() => {
+      runs++;
+      void performFullSync().catch(() => {});
+      return true;
+    });
+    api.posApi.submitTransaction.mockResolvedValue({ nota: 'S-1' });
+    await performFullSync();
+    expect(api.posApi.submitTransaction).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(7_500);
+    expect(api.posApi.submitTransaction).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(2_000);
+    await tungguSyncSelesai();
+    expect(runs).toBe(1);
+    expect((await db.getTransactionById('N1-1'))!.status).toBe('SYNCED');
   });
 });
 
@@ -666,5 +715,129 @@ describe('a catalogue pull overtaken by a store switch or a sign-out', () => {
     await tunggu;
     expect(api.posApi.syncCatalog.mock.calls).toEqual([[null], ['a-9']]);
     expect(await db.getSyncMeta('catalog_cursor')).toBe('a-10');
+  });
+});
+
+describe('no store chosen', () => {
+  beforeEach(() => setCachedStoreId(null));
+
+  it('nothing that needs a store is sent: no queue, heartbeat, claim or catalogue; a retry by hand says why', async () => {
+    await jual(1);
+    await jual(2);
+    await expect(performFullSync()).rejects.toThrow(PESAN_PILIH_TOKO);
+    await expect(syncCatalogFromServer()).rejects.toThrow(PESAN_PILIH_TOKO);
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 0, txFailed: 0 });
+    expect(await syncSingleTransaction('N1-1')).toEqual({ success: false, error: PESAN_PILIH_TOKO });
+    expect(await syncDeviceClaim(2)).toBe(false);
+    for (const f of [api.posApi.submitTransaction, api.posApi.submitTransactionBatch, api.posApi.deviceHeartbeat, api.posApi.claimDevice, api.posApi.syncCatalog])
+      expect(f).not.toHaveBeenCalled();
+    expect((await db.getAllTransactions({})).map((r) => [r.status, r.retry_count])).toEqual([
+      ['PENDING', 0],
+      ['PENDING', 0],
+    ]);
+  });
+
+  it('a sale the server refused for want of a store waits, due at once, and goes out once when a store is chosen', async () => {
+    setCachedStoreId('toko-1');
+    await jual(1);
+    api.posApi.submitTransaction.mockRejectedValueOnce(new ApiError('Belum ada toko yang dipilih.', 400, 'NO_STORE'));
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 0, txFailed: 1 });
+    const r = (await db.getTransactionById('N1-1'))!;
+    expect([r.status, r.retry_count, r.next_attempt_at, r.error]).toEqual(['FAILED', 0, null, PESAN_TANPA_TOKO]);
+    // Signed out and in again: no store, nothing goes.
+    setCachedStoreId(null);
+    await expect(performFullSync()).rejects.toThrow(PESAN_PILIH_TOKO);
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(1);
+    // The store is chosen again.
+    setCachedStoreId('toko-1');
+    api.posApi.submitTransaction.mockResolvedValue({ nota: 'S-1' });
+    expect(await performFullSync()).toEqual({ txSuccess: 1, txFailed: 0 });
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(2);
+    expect((await db.getTransactionById('N1-1'))!.status).toBe('SYNCED');
+  });
+
+  it('a batch refused for want of a store: every row waits, and no further batch is sent', async () => {
+    setCachedStoreId('toko-1');
+    for (let i = 1; i <= 30; i++) await jual(i);
+    api.posApi.submitTransactionBatch.mockRejectedValue(new ApiError('Belum ada toko yang dipilih.', 400, 'NO_STORE'));
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 0, txFailed: 25 });
+    expect(api.posApi.submitTransactionBatch).toHaveBeenCalledTimes(1);
+    const rows = await db.getAllTransactions({});
+    expect(rows.filter((r) => r.status === 'DEAD')).toHaveLength(0);
+  });
+});
+
+describe('an outage with 50 queued sales', () => {
+  afterEach(() => {
+    aturPengulang(null);
+    vi.restoreAllMocks();
+  });
+
+  // Every request fails without an answer until the outage ends; the server then takes each sale once. Meanwhile
+  // the till keeps asking, as the pay screen, the online event, a reload or a focus would: every second.
+  it.each([
+    ['6 s', 6_000],
+    ['60 s', 60_000],
+    ['10 min', 600_000],
+  ])('of %s: afterwards every sale is on the server once, none DEAD, and no row was sent before its time', async (_, lama) => {
+    vi.useFakeTimers();
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    for (let i = 1; i <= 50; i++) await db.insertPendingTransaction(`T${i}-1`, `T${i}`, { total: i }, new Date(Date.now() + i).toISOString());
+    const t0 = Date.now();
+    const akhir = t0 + lama;
+    const server = new Map<string, number>();
+    const kirimPada = new Map<string, number[]>();
+    const catat = (id: string) => kirimPada.set(id, [...(kirimPada.get(id) ?? []), Date.now()]);
+    const terima = (id: string) => server.set(id, (server.get(id) ?? 0) + 1);
+    api.posApi.submitTransactionBatch.mockImplementation(async (rows: any[]) => {
+      for (const r of rows) catat(r.transactionId);
+      if (Date.now() < akhir) throw new NetworkError();
+      for (const r of rows) terima(r.transactionId);
+      return { results: rows.map((r) => ({ idempotencyKey: r.transactionId, ok: true, nota: `S${r.transactionId}` })) };
+    });
+    api.posApi.submitTransaction.mockImplementation(async (p: any) => {
+      catat(p.transactionId);
+      if (Date.now() < akhir) throw new NetworkError();
+      terima(p.transactionId);
+      return { nota: `S${p.transactionId}` };
+    });
+    aturPengulang(() => {
+      void performFullSync().catch(() => {});
+      return true;
+    });
+    await syncPendingTransactions();
+    for (let t = 0; t < lama + 30_000; t += 1_000) {
+      await vi.advanceTimersByTimeAsync(1_000);
+      void syncPendingTransactions().catch(() => {});
+      void performFullSync().catch(() => {});
+    }
+    await tungguSyncSelesai();
+    const rows = await db.getAllTransactions({});
+    expect(rows.filter((r) => r.status !== 'SYNCED').map((r) => [r.id, r.status])).toEqual([]);
+    expect(rows.every((r) => r.retry_count === 0)).toBe(true);
+    expect([...server.values()].every((n) => n === 1) && server.size === 50).toBe(true);
+    // Each try came no sooner than the wait of the one before it (10 s at this spread), and the last one soon
+    // after the connection was back.
+    for (const [, kali] of kirimPada) {
+      for (let i = 1; i < kali.length; i++) expect(kali[i]! - kali[i - 1]!).toBeGreaterThanOrEqual(10_000);
+      expect(kali[kali.length - 1]!).toBeLessThanOrEqual(akhir + 11_000);
+    }
+  }, 120_000);
+
+  it('server errors (5xx) still back off and count: the third makes the row DEAD', async () => {
+    vi.useFakeTimers();
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    await jual(1);
+    api.posApi.submitTransaction.mockRejectedValue(new ApiError('Unavailable', 503));
+    aturPengulang(() => {
+      void performFullSync().catch(() => {});
+      return true;
+    });
+    await syncPendingTransactions();
+    await vi.advanceTimersByTimeAsync(60_000);
+    await tungguSyncSelesai();
+    const r = (await db.getTransactionById('N1-1'))!;
+    expect([r.status, r.retry_count]).toEqual(['DEAD', 3]);
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(3);
   });
 });

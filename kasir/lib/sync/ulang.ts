@@ -9,6 +9,7 @@
 // that run ends (or, offline, once the connection is back), and a later row's time is kept while an earlier
 // one is served, so no row is left waiting for the periodic run.
 import { keadaanOnline, langganOnline } from '../online/keadaan';
+import { jam } from '../jam';
 
 /** Starts a run that sends the due rows; answers false when it could not start one now (one was running). */
 export type Pengulang = () => boolean;
@@ -29,7 +30,7 @@ function pasang(pada: number): void {
   if (timer !== null && saat !== null && saat <= pada) return;
   if (timer !== null) clearTimeout(timer);
   saat = pada;
-  timer = setTimeout(jalankan, Math.max(0, pada - Date.now()));
+  timer = setTimeout(jalankan, Math.max(0, pada - jam()));
   // A timer of the sync layer must not keep a non-browser process (the unit tests) alive.
   (timer as { unref?: () => void }).unref?.();
 }
@@ -39,19 +40,19 @@ function jalankan(): void {
   saat = null;
   if (!pengulang) return;
   // Nothing owed is due (a run of another trigger served it): the timer is set for the next owed time only.
-  const sekarang = Date.now();
+  const sekarang = jam();
   if (!terutang.some((t) => t <= sekarang)) {
     pasangBerikut();
     return;
   }
-  if (!pengulang()) pasang(Date.now() + JEDA_COBA_LAGI_MS);
+  if (!pengulang()) pasang(jam() + JEDA_COBA_LAGI_MS);
 }
 
 function pasangBerikut(): void {
   if (!terutang.length || !pengulang) return;
   const awal = Math.min(...terutang);
-  if (awal > Date.now()) pasang(awal);
-  else if (keadaanOnline().online) pasang(Date.now() + JEDA_COBA_LAGI_MS);
+  if (awal > jam()) pasang(awal);
+  else if (keadaanOnline().online) pasang(jam() + JEDA_COBA_LAGI_MS);
   // Offline: the return of the connection asks for it (see aturPengulang).
 }
 
@@ -74,14 +75,30 @@ export function putaranSelesai(): void {
   if (timer === null) pasangBerikut();
 }
 
+let pulihkan = true;
+
+/**
+ * Whether the waits kept with the rows are still to be timed in this page (its first run since load or since a
+ * frame came or went); answers true once.
+ */
+export function ambilPemulihan(): boolean {
+  const v = pulihkan;
+  pulihkan = false;
+  return v;
+}
+export function tundaPemulihan(): void {
+  pulihkan = true;
+}
+
 /** The signed-in frame gives the run to start; null (the frame is gone) also drops a timer that is set. */
 export function aturPengulang(fn: Pengulang | null): void {
   pengulang = fn;
+  pulihkan = true;
   lepasOnline?.();
   lepasOnline = null;
   if (fn) {
     lepasOnline = langganOnline(() => {
-      if (keadaanOnline().online && terutang.some((t) => t <= Date.now())) pasang(Date.now() + JEDA_COBA_LAGI_MS);
+      if (keadaanOnline().online && terutang.some((t) => t <= jam())) pasang(jam() + JEDA_COBA_LAGI_MS);
     });
     return;
   }

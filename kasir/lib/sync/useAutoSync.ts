@@ -4,7 +4,8 @@ import { AppState } from 'react-native';
 import { APP_CONFIG } from '../api/config';
 import { getPendingCount } from '../db';
 import { keadaanOnline, langganOnline } from '../online/keadaan';
-import { performFullSync } from './penuh';
+import { adaTokoAktif } from './kirim';
+import { aturPemicuSinkron, performFullSync } from './penuh';
 import { aturPengulang } from './ulang';
 
 export const JEDA_AWAL_MS = 2_500;
@@ -33,9 +34,12 @@ export function useAutoSync(): { isOnline: boolean } {
     aktif.current = true;
     lagi.current = false;
     try {
-      const r = await performFullSync();
-      if (r.txSuccess > 0) toast(`${r.txSuccess} transaksi berhasil disinkronkan`, 'success');
-      else if (r.txFailed > 0) toast(`${r.txFailed} transaksi gagal disinkronkan`, 'error');
+      // No store chosen yet (the store selection is open): nothing to send; choosing one starts a run.
+      if (await adaTokoAktif()) {
+        const r = await performFullSync();
+        if (r.txSuccess > 0) toast(`${r.txSuccess} transaksi berhasil disinkronkan`, 'success');
+        else if (r.txFailed > 0) toast(`${r.txFailed} transaksi gagal disinkronkan`, 'error');
+      }
     } catch {
       if ((await getPendingCount().catch(() => 0)) > 0) toast('Sinkronisasi otomatis gagal, akan dicoba lagi', 'error');
     } finally {
@@ -54,7 +58,11 @@ export function useAutoSync(): { isOnline: boolean } {
       void jalan.current();
       return true;
     });
-    return () => aturPengulang(null);
+    aturPemicuSinkron(() => void jalan.current());
+    return () => {
+      aturPengulang(null);
+      aturPemicuSinkron(null);
+    };
   }, []);
 
   // First sight online: once per mount, after a short pause; going offline meanwhile cancels it.

@@ -106,6 +106,22 @@ TEST(TestControl, DropAfterCommitLeavesTheWorkDoneButNoAnswer) {
   EXPECT_EQ(log[0]["status"], 200);
 }
 
+TEST(TestControl, CutIsAnOutageNoAnswerAndNoWorkWhileTestControlStaysReachable) {
+  Api api;
+  ASSERT_EQ(api.post("/api/_test/faults", {{"path", "/api/*"}, {"mode", "cut"}}).status, 201);
+  auto body = json{{"name", "A"}, {"email", "putus@contoh.id"}, {"password", "12345678"}};
+  EXPECT_EQ(api.post("/api/auth/sign-up/email", body).status, 0);  // no answer
+  EXPECT_EQ(api.get("/api/health").status, 0);
+  // The test-control surface answers through the outage.
+  auto log = api.get("/api/_test/requests?path=/api/auth/sign-up/email");
+  ASSERT_EQ(log.status, 200);
+  ASSERT_EQ(log.body["requests"].size(), 1u);
+  EXPECT_EQ(log.body["requests"][0]["status"], 0);
+  api.call("DELETE", "/api/_test/faults");
+  // Nothing was done: the e-mail is still free.
+  EXPECT_EQ(api.post("/api/auth/sign-up/email", body).status, 200);
+}
+
 TEST(TestControl, DelayBeyondTheClientsTimeOutAndPrefixMatch) {
   Api api;
   api.post("/api/_test/faults", {{"path", "/api/mobile/*"}, {"method", "GET"}, {"mode", "delay"}, {"delayMs", 2500}});
