@@ -260,6 +260,18 @@ describe('useCartStore', () => {
     s().setPaymentMethod('QRIS');
     expect(s().items[0]!.catatan).toHaveLength(120);
     expect(s().mejaLabel).toHaveLength(40);
+    // The sale note stays within what the server takes (2,000 bytes), and a cut never leaves half an emoji.
+    for (const [teks, panjang] of [
+      ['é'.repeat(3000), 500],
+      ['a'.repeat(499) + '😀' + 'b', 499],
+      ['a'.repeat(498) + '😀', 500],
+      ['catatan biasa', 13],
+    ] as const) {
+      s().setNote(teks);
+      expect(s().note).toHaveLength(panjang);
+      expect(new TextEncoder().encode(s().note).length).toBeLessThanOrEqual(2000);
+      expect(s().note).not.toMatch(/[\uD800-\uDBFF]$/);
+    }
     s().clearCart();
     expect(s()).toMatchObject({ items: [], paymentMethod: 'TUNAI', customerId: null, resep: null, jenisOrder: null, transactionDate: tanggalLokal() });
   });

@@ -9,6 +9,15 @@ import { samaBaris, type CartItem, type IdentitasBaris, type JenisOrder, type Re
 import { hitungKeranjang, type TotalKeranjang } from './hitung';
 import { kunciPilihan, type OpsiTerpilih } from './opsi';
 
+// The server refuses a sale note over 2,000 bytes for good, which would turn a paid sale into a dead one. 500
+// UTF-16 units never exceed that (at most 3 bytes each, 4 for a surrogate pair's two); the cut never splits a pair.
+export const BATAS_CATATAN_TRANSAKSI = 500;
+export function potongCatatan(teks: string): string {
+  if (teks.length <= BATAS_CATATAN_TRANSAKSI) return teks;
+  const akhir = teks.charCodeAt(BATAS_CATATAN_TRANSAKSI - 1);
+  return teks.slice(0, akhir >= 0xd800 && akhir <= 0xdbff ? BATAS_CATATAN_TRANSAKSI - 1 : BATAS_CATATAN_TRANSAKSI);
+}
+
 /** What a screen offers to the cart: a product, or one of its sales units, with the options chosen. */
 export interface TawaranBarang {
   kode: string;
@@ -180,7 +189,7 @@ export const useCartStore = create<CartStore>((set, get) => ({
   setPajak: (pajakPersen) => set({ pajakPersen }),
   setPaymentMethod: (paymentMethod) => set({ paymentMethod }),
   setPaymentAmount: (paymentAmount) => set({ paymentAmount }),
-  setNote: (note) => set({ note }),
+  setNote: (note) => set({ note: potongCatatan(note) }),
   setTransactionDate: (transactionDate) => set({ transactionDate }),
   setResep: (resep) => set({ resep }),
   setCustomer: (id, name) =>

@@ -19,7 +19,7 @@ import { toPrinterStore } from '@/features/cetak/profil';
 import { useReceiptStore } from '@/features/cetak/useReceiptStore';
 import { CartSection, CartShell, ringkasanDari } from '@/features/keranjang/CartShell';
 import { klaimDiskonLoyalitas } from '@/features/keranjang/hitung';
-import { useCartStore } from '@/features/keranjang/useCartStore';
+import { BATAS_CATATAN_TRANSAKSI, useCartStore } from '@/features/keranjang/useCartStore';
 import { useHakJual } from '@/features/kasir/hak';
 import { IkonBayar, IkonKeranjangDuo, IkonLaci } from '@/features/kasir/ikon';
 import { HINT_BAYAR } from './hint';
@@ -295,7 +295,7 @@ export function LayarPembayaran() {
           <Txt v="labelIsian" style={{ marginBottom: 6 }}>
             Catatan
           </Txt>
-          <InputIsian value={s.note} onChangeText={s.setNote} placeholder="Opsional — ikut tercetak di struk" accessibilityLabel="Catatan" />
+          <InputIsian value={s.note} onChangeText={s.setNote} maxLength={BATAS_CATATAN_TRANSAKSI} placeholder="Opsional — ikut tercetak di struk" accessibilityLabel="Catatan" />
         </View>
         {hak.bukaLaci ? (
           <Button
