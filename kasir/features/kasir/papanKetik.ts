@@ -62,14 +62,64 @@ function dalamIsian(t: EventTarget | null): boolean {
   return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable;
 }
 
-/** While `aktif`: the shortcuts, and scanner bursts typed outside any field. */
-export function useTombolKasir(aktif: boolean, jalankan: (a: AksiTombol) => void, pindai: (kode: string) => void) {
-  const ref = useRef({ jalankan, pindai });
-  ref.current = { jalankan, pindai };
+/** Gaps a burst may have while a sheet of choices is open, where no typed key means anything else. */
+export const JEDA_TAHAN_MS = 1_000;
+
+/**
+ * Collects what arrives while a sheet of choices is open: printable keys other than Space (which picks a
+ * choice) go into the burst; Enter after at least `minimal` of them ends it and answers the code, which is
+ * then not the sheet's Enter. A plain Enter (no burst) answers null and stays the sheet's.
+ */
+export function buatPenahanPindai(jeda = JEDA_TAHAN_MS, minimal = PANJANG_MIN_PINDAI) {
+  let buffer = '';
+  let terakhir = -Infinity;
+  return {
+    tombol(key: string, kini: number): 'kode' | 'tahan' | null {
+      if (key === 'Enter') return buffer.length >= minimal ? 'kode' : ((buffer = ''), null);
+      if (key.length !== 1 || key === ' ') return null;
+      if (kini - terakhir > jeda) buffer = '';
+      buffer += key;
+      terakhir = kini;
+      return 'tahan';
+    },
+    ambil(): string {
+      const k = buffer;
+      buffer = '';
+      return k;
+    },
+  };
+}
+
+/**
+ * While `aktif`: the shortcuts, and scanner bursts typed outside any field. While `adaSheet` the shortcuts
+ * rest, and a burst typed outside a field (the sheet's choices have the focus) is kept from the sheet and handed
+ * to `tahan`, to be run once the sheet is closed.
+ */
+export function useTombolKasir(
+  aktif: boolean,
+  jalankan: (a: AksiTombol) => void,
+  pindai: (kode: string) => void,
+  adaSheet = false,
+  tahan?: (kode: string) => void,
+) {
+  const ref = useRef({ jalankan, pindai, tahan, adaSheet });
+  ref.current = { jalankan, pindai, tahan, adaSheet };
   useEffect(() => {
     if (!aktif || typeof window === 'undefined') return;
     const kumpul = buatPengumpulPindai();
+    const penahan = buatPenahanPindai();
     const tekan = (e: KeyboardEvent) => {
+      if (ref.current.adaSheet) {
+        if (dalamIsian(e.target) || e.ctrlKey || e.metaKey || e.altKey) return;
+        const r = penahan.tombol(e.key, performance.now());
+        if (!r) return;
+        // Neither the burst's keys nor its Enter reach the sheet (its Enter would pick the highlighted choice).
+        e.preventDefault();
+        e.stopImmediatePropagation();
+        if (r === 'kode') ref.current.tahan?.(penahan.ambil());
+        return;
+      }
+      penahan.ambil();
       if (e.defaultPrevented) return;
       const a = aksiDariTombol(e);
       if (a) {
@@ -84,7 +134,8 @@ export function useTombolKasir(aktif: boolean, jalankan: (a: AksiTombol) => void
         ref.current.pindai(kode);
       }
     };
-    // In the capture phase: the text fields stop a key's propagation before it would bubble here.
+    // In the capture phase of the window, added while the screen has the focus, before any sheet opens: it runs
+    // ahead of the sheets' own listeners there, and the text fields stop a key's propagation before it bubbles.
     window.addEventListener('keydown', tekan, true);
     return () => window.removeEventListener('keydown', tekan, true);
   }, [aktif]);
