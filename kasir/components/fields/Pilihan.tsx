@@ -330,7 +330,12 @@ export function AmountInput({
         ref={inputRef}
         testID={testID}
         value={teks}
-        onChangeText={(t) => onChangeValue(parseAmountInput(t))}
+        onChangeText={(t) => {
+          // No amount here is negative: a minus sign is refused as it is typed (the field keeps its amount)
+          // rather than dropped into the positive number it would otherwise read as.
+          if (t.includes('-') || t.includes('\u2212')) return;
+          onChangeValue(parseAmountInput(t));
+        }}
         placeholder={placeholder}
         placeholderTextColor={w.textFaint}
         keyboardType="numeric"

@@ -703,9 +703,12 @@ export function LayarKasir() {
               </View>
               <CategoryFilterButton kategori={kategori} onPress={() => setPilihKategori(true)} />
             </View>
-            <Txt testID="hint-kasir" v="mungil" numberOfLines={2}>
-              {HINT_KASIR}
-            </Txt>
+            {/* A phone's narrow row would wrap the keys' line onto two; below 600 px it is left out. */}
+            {layout.isCompact ? null : (
+              <Txt testID="hint-kasir" v="mungil" numberOfLines={2}>
+                {HINT_KASIR}
+              </Txt>
+            )}
           </View>
           {grid}
         </View>
