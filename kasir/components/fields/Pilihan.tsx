@@ -351,6 +351,11 @@ export function AmountInput({
         }}
         onBlur={() => setFokus(false)}
         onKeyPress={(e) => {
+          // Refused at the key, so a selection the minus would have replaced stays for the digits after it.
+          if (e.nativeEvent.key === '-') {
+            (e as unknown as Event).preventDefault();
+            return;
+          }
           if (e.nativeEvent.key !== 'Enter') return;
           (e as unknown as Event).preventDefault();
           if (onSubmit) onSubmit();
