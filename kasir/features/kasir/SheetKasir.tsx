@@ -104,7 +104,7 @@ export function SatuanSheet({
   }, [sorot, terbuka]);
   return (
     <AppSheet visible={Boolean(produk)} onClose={onClose} title="Pilih Satuan" subtitle={produk?.nama} testID="sheet-satuan">
-      <View {...peranWeb("listbox")} aria-label="Satuan" style={{ gap: 6, paddingBottom: 8 }}>
+      <View {...peranWeb("listbox")} aria-label="Satuan" style={{ gap: 6, paddingTop: 4, paddingBottom: 8 }}>
         {baris.map((b, i) => {
           const aktif = bisa(b.stok);
           return (
