@@ -500,11 +500,27 @@ test('the selling screens in WebKitGTK at every width, light and dark', async ({
         await jeda(1_000);
         await potretShell(shell, nama('keranjang'));
       }
+      // A message of this screen under the dim of a sheet opened after it.
+      if (lebar >= 840) {
+        await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG003', t: 'r${tema}${lebar}' }); return true`);
+        await tunggu(shell, klikTampak('[data-testid="produk-BRG003"]'), 'the bread');
+        await tunggu(shell, `return !!document.querySelector('[data-testid="toast"]')`, 'the toast');
+      }
       await tunggu(shell, klikTampak('[data-testid="pilih-pelanggan"]'), 'customer picker');
       await tunggu(shell, adaTampak('[data-testid="sheet-pelanggan"]'), 'customer sheet');
       await jeda(700);
       await potretShell(shell, nama('sheet-pelanggan'));
       await tutup('Pilih Pelanggan');
+      if (lebar >= 600) {
+        // The rail's label of the button under the pointer (real pointer events on the window).
+        const r = await js(shell, `const b = document.querySelector('[data-testid="rail-pengaturan"]').getBoundingClientRect(); return [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)]`);
+        const id = xdo('search', '--onlyvisible', '--pid', String(shell.proc.pid)).split('\n').filter(Boolean).pop()!;
+        xdo('mousemove', '--window', id, String(r[0]), String(r[1]));
+        await tunggu(shell, `return document.querySelector('[data-testid="rail-pengaturan-label"]')?.textContent === 'Pengaturan'`, 'the rail label');
+        await jeda(300);
+        await potretShell(shell, nama('rail-label'));
+        xdo('mousemove', '--window', id, String(lebar - 40), '500');
+      }
 
       await ke('/(app)/payment', 'layar-pembayaran');
       await tunggu(shell, klikTampak('[role="radio"][aria-label^="Uang pas"]'), 'exact amount');
