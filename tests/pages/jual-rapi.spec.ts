@@ -145,3 +145,30 @@ for (const tema of TEMA_POTRET)
       }
     }
   });
+
+test('an emoji in a product name is drawn in colour with the pages’ own type', async ({ page, demo }) => {
+  await bukaKasir(page, demo, 1280);
+  await page.evaluate(() => {
+    const s = (window as any).__kovraAkar.useCartStore.getState();
+    s.clearCart();
+    s.addItem({ kode: 'EMO1', nama: 'Es Kopi ☕🍓', harga: 12000, hargabeli: 6000, sisa: 10, skalaQty: 1, satuan: 'gelas' });
+  });
+  const nama = page.getByTestId('panel-keranjang').getByText('Es Kopi ☕🍓');
+  await expect(nama).toBeVisible();
+  // The name's own font, drawn on a canvas: a colour emoji face gives saturated pixels, a monochrome or missing
+  // one gives grey or nothing.
+  const warna = await nama.evaluate((el) => {
+    const c = document.createElement('canvas');
+    c.width = 120;
+    c.height = 60;
+    const g = c.getContext('2d')!;
+    g.font = `40px ${getComputedStyle(el).fontFamily}`;
+    g.fillStyle = '#000';
+    g.fillText('🍓', 10, 45);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i + 3]! > 200 && Math.max(d[i]!, d[i + 1]!, d[i + 2]!) - Math.min(d[i]!, d[i + 1]!, d[i + 2]!) > 80) n++;
+    return n;
+  });
+  expect(warna).toBeGreaterThan(50);
+});
