@@ -169,3 +169,26 @@ test('"Pilih opsi menu" opens on its first choice; arrows, Space and Enter on th
   await expect.poll(async () => (await keranjang(page)).map((l) => l.kode)).toEqual(['BRG001', 'BRG003']);
   expect((await keranjang(page))[0]!.opsiKey).toBeTruthy();
 });
+
+test('a scan into the category list’s own search field is taken back out and run once the list is closed', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  await page.getByTestId('tombol-kategori').click();
+  await expect(page.getByTestId('sheet-kategori')).toBeVisible();
+  const kolom = page.getByPlaceholder('Cari kategori…');
+  await expect(kolom).toBeFocused();
+  await page.keyboard.type(roti.barcode);
+  await page.keyboard.press('Enter');
+  // The list stays open with its search empty, and no category was picked by the scanner's Enter.
+  await expect(kolom).toHaveValue('');
+  await expect(page.getByTestId('sheet-kategori')).toBeVisible();
+  expect(await keranjang(page)).toEqual([]);
+  // A person's typing there is still a search, and Escape closes; then the held scan goes in.
+  await page.keyboard.type('mak', { delay: 120 });
+  await expect(kolom).toHaveValue('mak');
+  await page.keyboard.press('Escape');
+  await expect(page.getByTestId('sheet-kategori')).toHaveCount(0);
+  await expect(page.getByTestId('tombol-kategori')).toContainText('Semua Kategori');
+  await expect.poll(async () => (await keranjang(page)).map((l) => [l.kode, l.qty])).toEqual([['BRG003', 1]]);
+});

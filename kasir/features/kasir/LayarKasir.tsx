@@ -24,7 +24,7 @@ import { BarcodeScanner } from './BarcodeScanner';
 import { useHakJual } from './hak';
 import { IkonKeranjang, IkonKeranjangDuo, IkonPindai, IkonTasDuo } from './ikon';
 import { barisProduk, pesanDihapus, pesanTidakDitemukan, samakanBaris, stokTerpakai, terpakaiKeranjang, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
-import { HINT_KASIR, useTombolKasir, type AksiTombol } from './papanKetik';
+import { HINT_KASIR, JEDA_TAHAN_MS, useTombolKasir, type AksiTombol } from './papanKetik';
 import { ProductCard } from './ProductCard';
 import { CategoryFilterButton, CategoryPicker, OpsiSheet, SatuanSheet } from './SheetKasir';
 import { useTambahBarang, type HasilTambah } from './useTambahBarang';
@@ -498,10 +498,11 @@ export function LayarKasir() {
   const adaSheetRef = useRef(adaSheet);
   adaSheetRef.current = adaSheet;
   const tahanPindai = useCallback(
-    (ekor: string) => {
-      // The field holds what of the burst came before the sheet took the focus (it empties as each entry leaves).
-      const kepala = teksCari.baca();
-      teksCari.atur('');
+    (ekor: string, dariIsian?: boolean) => {
+      // Right after an entry opened the sheet, the search field holds what of the burst came before the sheet took
+      // the focus (the field empties as each entry leaves it); text there from before is the cashier's own.
+      const kepala = !dariIsian && performance.now() - entriTerakhir.current < JEDA_TAHAN_MS ? teksCari.baca() : '';
+      if (kepala) teksCari.atur('');
       tertahan.current.push(kepala + ekor);
     },
     [teksCari],
@@ -523,6 +524,8 @@ export function LayarKasir() {
     })();
   }, [adaSheet, fokus]);
 
+  /** When the last entry left the search field. */
+  const entriTerakhir = useRef(-Infinity);
   const kirimEntri = useCallback(
     async (fokusLagi: boolean) => {
       const teks = teksCari.baca();
@@ -533,6 +536,7 @@ export function LayarKasir() {
       // The field empties as the entry leaves it: a wedge's next scan, arriving while this one is looked up,
       // starts on an empty field instead of being appended to this code.
       teksCari.atur('');
+      entriTerakhir.current = performance.now();
       const ok = await entriCepat(teks);
       // A refused entry comes back selected, so the next keys replace it; unless new keys came meanwhile.
       if (!ok && !teksCari.baca()) {

@@ -95,12 +95,23 @@ export function buatPenahanPindai(jeda = JEDA_TAHAN_MS, minimal = PANJANG_MIN_PI
  * rest, and a burst typed outside a field (the sheet's choices have the focus) is kept from the sheet and handed
  * to `tahan`, to be run once the sheet is closed.
  */
+/** Takes a burst that was typed at the end of a field back out, through the field's own input event. */
+function ambilDariIsian(el: HTMLInputElement, kode: string) {
+  const v = el.value ?? '';
+  if (!v.endsWith(kode)) return;
+  const setel = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value')?.set;
+  if (!setel) return;
+  setel.call(el, v.slice(0, v.length - kode.length));
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
 export function useTombolKasir(
   aktif: boolean,
   jalankan: (a: AksiTombol) => void,
   pindai: (kode: string) => void,
   adaSheet = false,
-  tahan?: (kode: string) => void,
+  /** `dariIsian`: the burst was taken out of a sheet's own text field (it is whole). */
+  tahan?: (kode: string, dariIsian?: boolean) => void,
 ) {
   const ref = useRef({ jalankan, pindai, tahan, adaSheet });
   ref.current = { jalankan, pindai, tahan, adaSheet };
@@ -108,9 +119,21 @@ export function useTombolKasir(
     if (!aktif || typeof window === 'undefined') return;
     const kumpul = buatPengumpulPindai();
     const penahan = buatPenahanPindai();
+    const kumpulIsian = buatPengumpulPindai();
     const tekan = (e: KeyboardEvent) => {
       if (ref.current.adaSheet) {
-        if (dalamIsian(e.target) || e.ctrlKey || e.metaKey || e.altKey) return;
+        if (e.ctrlKey || e.metaKey || e.altKey) return;
+        if (dalamIsian(e.target)) {
+          // A sheet's own search field (the categories): a scanner's burst has reached it key by key before it
+          // can be told from typing; its Enter is kept from the sheet and the burst taken back out of the field.
+          const kode = kumpulIsian(e.key, performance.now());
+          if (!kode) return;
+          e.preventDefault();
+          e.stopImmediatePropagation();
+          ambilDariIsian(e.target as HTMLInputElement, kode);
+          ref.current.tahan?.(kode, true);
+          return;
+        }
         const r = penahan.tombol(e.key, performance.now());
         if (!r) return;
         // Neither the burst's keys nor its Enter reach the sheet (its Enter would pick the highlighted choice).
