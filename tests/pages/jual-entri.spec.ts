@@ -142,6 +142,10 @@ test('"Pilih opsi menu" opens on its first choice; arrows, Space and Enter on th
   const { q, pemilik, katalog } = demo;
   const roti = produk(katalog, 'BRG003');
   await bukaKasir(page, q, pemilik);
+  // The option catalogue comes with the synchronisation, after the products: read at the screen's start.
+  await page.waitForFunction(async () => ((await (window as any).__kovraAkar.db.getSyncMeta('opsi_katalog')) ?? '').length > 2, null, { timeout: 30_000 });
+  await page.reload();
+  await expect(cari(page)).toBeFocused({ timeout: 30_000 });
 
   await cari(page).fill('BRG001');
   await cari(page).press('Enter');
@@ -178,8 +182,19 @@ test('a scan into the category list’s own search field is taken back out and r
   await expect(page.getByTestId('sheet-kategori')).toBeVisible();
   const kolom = page.getByPlaceholder('Cari kategori…');
   await expect(kolom).toBeFocused();
-  await page.keyboard.type(roti.barcode);
-  await page.keyboard.press('Enter');
+  // A scanner types into the field as a keyboard does, each key a moment after the last: dispatched in the page,
+  // so a busy machine does not stretch the gaps past a person's pace.
+  await page.evaluate((k) => {
+    const el = document.activeElement as HTMLInputElement;
+    const setel = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+    for (const key of [...k, 'Enter']) {
+      const ok = el.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+      if (ok && key !== 'Enter') {
+        setel.call(el, el.value + key);
+        el.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    }
+  }, roti.barcode);
   // The list stays open with its search empty, and no category was picked by the scanner's Enter.
   await expect(kolom).toHaveValue('');
   await expect(page.getByTestId('sheet-kategori')).toBeVisible();

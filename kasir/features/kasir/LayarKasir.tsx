@@ -457,7 +457,31 @@ export function LayarKasir() {
     [t.tambah, t.naikkan],
   );
 
-  /** Quick entry: the exact barcode or code, else the first of the search with stock, else the first. */
+  /**
+   * Quick entry: the exact barcode or code, else the first of the search with stock, else the first. Answers how
+   * the attempt ended ('kosong' for a text with no query).
+   */
+  const entriCepatHasil = async (masukan: string): Promise<HasilTambah | 'kosong'> => {
+    const { qty, query: q } = uraiEntriKasir(masukan);
+    if (!q) return 'kosong';
+    let p: BarisProduk | null = null;
+    try {
+      p = await findProductByScan(q);
+      if (!p) {
+        const hasil = await searchProducts(q, kategori, 20, 0);
+        p = hasil.find((x) => x.sisa > 0) ?? hasil[0] ?? null;
+      }
+    } catch {
+      p = null;
+    }
+    if (!p) {
+      toast.show(pesanTidakDitemukan(q), 'error');
+      return 'ditolak';
+    }
+    const hasil = await t.tambah(p);
+    if (hasil === 'dasar') t.naikkan(p, qty);
+    return hasil;
+  };
   const entriCepat = useCallback(
     async (masukan: string): Promise<boolean> => {
       const h = await entriCepatHasil(masukan);
@@ -466,35 +490,14 @@ export function LayarKasir() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [kategori, t, toast],
   );
-  const entriCepatHasil = async (masukan: string): Promise<HasilTambah | 'kosong'> => {
-    {
-      const { qty, query: q } = uraiEntriKasir(masukan);
-      if (!q) return 'kosong';
-      let p: BarisProduk | null = null;
-      try {
-        p = await findProductByScan(q);
-        if (!p) {
-          const hasil = await searchProducts(q, kategori, 20, 0);
-          p = hasil.find((x) => x.sisa > 0) ?? hasil[0] ?? null;
-        }
-      } catch {
-        p = null;
-      }
-      if (!p) {
-        toast.show(pesanTidakDitemukan(q), 'error');
-        return 'ditolak';
-      }
-      const hasil = await t.tambah(p);
-      if (hasil === 'dasar') t.naikkan(p, qty);
-      return hasil;
-    }
-  };
   const entriRef = useRef(entriCepatHasil);
   entriRef.current = entriCepatHasil;
 
   // Scans that arrived while a sheet was open, run in order once it is closed; one that opens a sheet again
   // leaves the rest waiting for that one.
   const tertahan = useRef<string[]>([]);
+  /** When the last entry left the search field. */
+  const entriTerakhir = useRef(-Infinity);
   const adaSheetRef = useRef(adaSheet);
   adaSheetRef.current = adaSheet;
   const tahanPindai = useCallback(
@@ -524,8 +527,6 @@ export function LayarKasir() {
     })();
   }, [adaSheet, fokus]);
 
-  /** When the last entry left the search field. */
-  const entriTerakhir = useRef(-Infinity);
   const kirimEntri = useCallback(
     async (fokusLagi: boolean) => {
       const teks = teksCari.baca();
