@@ -281,6 +281,21 @@ test('scans by keyboard wedge: a refused code is replaced by the next scan, a sc
   tombol('Down', 'space');
   await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG006' && l[1] === 1) && k.some((l) => l[0] === 'BRG003' && l[1] === 3)`, 'the unit, then the held scan');
   await tunggu(shell, gridPenuh, 'an empty field and the whole grid after the sheet');
+
+  // "Pilih opsi menu" likewise: its first choice has the focus, Space chooses it, Enter on the button adds; the
+  // scan that came meanwhile goes in after.
+  const kopi = katalog.find((p) => p.kode === 'BRG001');
+  await tunggu(shell, `return document.activeElement?.getAttribute('data-testid') === 'cari-kasir'`, 'search field focused again');
+  pindai(kopi.barcode);
+  await tunggu(shell, `const a = document.activeElement; return !!a?.closest('[data-testid="sheet-opsi"]') && a.getAttribute('role') === 'radio'`, 'the options sheet focused on its first choice');
+  pindai(ROTI);
+  await new Promise((r) => setTimeout(r, 500));
+  expect(await js(shell, ada('sheet-opsi'))).toBe(true);
+  tombol('space');
+  await tunggu(shell, `return document.activeElement?.getAttribute('aria-checked') === 'true'`, 'the first choice chosen');
+  await js(shell, `document.querySelector('[data-testid="opsi-tambah"]').focus(); return true`);
+  tombol('Return');
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG001') && k.some((l) => l[0] === 'BRG003' && l[1] === 4)`, 'the drink, then the held scan');
 });
 
 test('a QRIS sale prints its method and no drawer pulse', async ({ launch }) => {
