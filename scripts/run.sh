@@ -6,7 +6,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 BUILD_DIR="${BUILD_DIR:-$root/build}"
 bash scripts/setup.sh
-BUILD_DIR="$BUILD_DIR" bash scripts/build.sh
+# Only what runs here: the shell, the server, the gateway and the pages, not the test programs.
+BUILD_DIR="$BUILD_DIR" KOVRA_BUILD_TARGETS="qiro-desktop qiro wa-gateway" bash scripts/build.sh
 app="$BUILD_DIR/app"
 
 # A fresh password for the demo owner, on the same data folder the application uses.
@@ -19,7 +20,17 @@ export QIRO_SEED_DEMO=1
 unset QIRO_SKU
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  # The tray talks over the session bus; a bare X server has none, so the shell gets one of its own.
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+    exec dbus-run-session --dbus-daemon="$root/scripts/bus-sesi.sh" -- "$app/qiro-desktop"
+  fi
   exec "$app/qiro-desktop"
 fi
 echo "Tidak ada layar (DISPLAY kosong): menjalankan server saja. Buka alamat di bawah ini di peramban."
-exec "$app/qiro"
+# The server's ready line names its origin; the pages live under /kasir/ there.
+"$app/qiro" > >(while IFS= read -r baris; do
+  printf '%s\n' "$baris"
+  case "$baris" in
+    *"[boot] Siap. http://"*) printf 'Buka di peramban: %s/kasir/\n' "${baris##*Siap. }" ;;
+  esac
+done)

@@ -370,6 +370,12 @@ void App::install_base_routes() {
     c.send({{"ok", true}, {"service", "qiro"}, {"standIn", true}, {"time", iso_now()}});
   });
   on("GET", "/kasir(/.*)?", {.open = true}, [this](Ctx& c) { serve_pages(c.req, c.res); });
+  // The server's own address is what a person types first: it leads to the cashier pages.
+  on("GET", "/", {.open = true}, [](Ctx& c) {
+    c.res.status = 302;
+    c.res.set_header("Location", "/kasir/");
+    c.res.set_content("", "text/plain");
+  });
 }
 
 // Registered last, after every API route, so that anything unserved is still logged and answered in shape.

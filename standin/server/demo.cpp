@@ -157,7 +157,7 @@ json demo_catalogue() {
       {"opsi", opsi},
       {"loyalitas", {{"aktif", true}, {"ambangTransaksi", 3}, {"ambangNominal", "0"}, {"diskonPersen", 5}, {"berlakuBarang", true},
                      {"berlakuJasa", false}}},
-      {"maxKursi", 3},
+      {"maxKursi", 10},
   };
   return {{"settings", settings}, {"products", products}, {"customers", customers}};
 }

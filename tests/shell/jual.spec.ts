@@ -244,6 +244,60 @@ test('a cash sale scanned by keyboard wedge: one sale for F9 twice; the receipt 
   expect((await penjualan(server)).length).toBe(1);
 });
 
+test('scans by keyboard wedge: a refused code is replaced by the next scan, a scan that went in leaves an empty field and the whole grid, a scan during "Pilih Satuan" waits for it', async ({ launch }) => {
+  test.setTimeout(180_000);
+  const cups = startCups(['--default', 'Kasir', 'Kasir']);
+  cupses.push(cups);
+  const { shell, server, sesi } = await bukaDemo(launch, cups);
+  const r = await fetch(`${server.url}/api/mobile/pos/sync?qtyDesimal=1`, { headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId } });
+  const katalog: any[] = (await r.json()).products;
+  const mi = katalog.find((p) => p.kode === 'BRG006');
+  const polos = katalog.find((p) => p.kode > 'BRG010' && p.skalaQty === 1 && (!p.units || p.units.length === 0) && p.sisa >= 5 && p.barcode);
+  const kolom = `document.querySelector('[data-testid="cari-kasir"]')`;
+  const gridPenuh = `return document.querySelectorAll('[data-testid^="produk-"]').length > 4 && ${kolom}.value === ''`;
+
+  fokusJendela(shell);
+  await tunggu(shell, `return document.activeElement?.getAttribute('data-testid') === 'cari-kasir'`, 'search field focused');
+  pindai('BRG0028');
+  await tunggu(shell, `return document.body.innerText.includes('"BRG0028" tidak ditemukan di katalog')`, 'the refusal');
+  await tunggu(shell, `const el = ${kolom}; return el.value === 'BRG0028' && el.selectionStart === 0 && el.selectionEnd === 7 && document.activeElement === el`, 'the refused code selected');
+  pindai(ROTI);
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG003' && l[1] === 1)`, 'the scan that replaced it');
+  await tunggu(shell, gridPenuh, 'an empty field and the whole grid after the scan');
+
+  // Two scans back to back, then one outside the field.
+  pindai(ROTI);
+  pindai(polos.barcode);
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG003' && l[1] === 2) && k.some((l) => l[0] === ${JSON.stringify(polos.kode)} && l[1] === 1)`, 'both scans in the cart');
+  await tunggu(shell, gridPenuh, 'an empty field and the whole grid after two scans');
+
+  // "Pilih Satuan" opens on the base unit; a scan meanwhile is kept from it and run once a unit is picked.
+  pindai(mi.barcode);
+  await tunggu(shell, `return document.activeElement?.getAttribute('data-testid') === 'satuan-${mi.satuan}'`, 'the unit sheet focused on its first choice');
+  pindai(ROTI);
+  await new Promise((r) => setTimeout(r, 500));
+  expect(await js(shell, `${keranjang.replace('return ', 'const k = ')}; return k.filter((l) => l[0] === 'BRG006').length`)).toBe(0);
+  expect(await js(shell, ada('sheet-satuan'))).toBe(true);
+  tombol('Down', 'space');
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG006' && l[1] === 1) && k.some((l) => l[0] === 'BRG003' && l[1] === 3)`, 'the unit, then the held scan');
+  await tunggu(shell, gridPenuh, 'an empty field and the whole grid after the sheet');
+
+  // "Pilih opsi menu" likewise: its first choice has the focus, Space chooses it, Enter on the button adds; the
+  // scan that came meanwhile goes in after.
+  const kopi = katalog.find((p) => p.kode === 'BRG001');
+  await tunggu(shell, `return document.activeElement?.getAttribute('data-testid') === 'cari-kasir'`, 'search field focused again');
+  pindai(kopi.barcode);
+  await tunggu(shell, `const a = document.activeElement; return !!a?.closest('[data-testid="sheet-opsi"]') && a.getAttribute('role') === 'radio'`, 'the options sheet focused on its first choice');
+  pindai(ROTI);
+  await new Promise((r) => setTimeout(r, 500));
+  expect(await js(shell, ada('sheet-opsi'))).toBe(true);
+  tombol('space');
+  await tunggu(shell, `return document.activeElement?.getAttribute('aria-checked') === 'true'`, 'the first choice chosen');
+  await js(shell, `document.querySelector('[data-testid="opsi-tambah"]').focus(); return true`);
+  tombol('Return');
+  await tunggu(shell, `${keranjang.replace('return ', 'const k = ')}; return k.some((l) => l[0] === 'BRG001') && k.some((l) => l[0] === 'BRG003' && l[1] === 4)`, 'the drink, then the held scan');
+});
+
 test('a QRIS sale prints its method and no drawer pulse', async ({ launch }) => {
   test.setTimeout(180_000);
   const cups = startCups(['--default', 'Kasir', 'Kasir']);
@@ -461,11 +515,27 @@ test('the selling screens in WebKitGTK at every width, light and dark', async ({
         await jeda(1_000);
         await potretShell(shell, nama('keranjang'));
       }
+      // A message of this screen under the dim of a sheet opened after it.
+      if (lebar >= 840) {
+        await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG003', t: 'r${tema}${lebar}' }); return true`);
+        await tunggu(shell, klikTampak('[data-testid="produk-BRG003"]'), 'the bread');
+        await tunggu(shell, `return !!document.querySelector('[data-testid="toast"]')`, 'the toast');
+      }
       await tunggu(shell, klikTampak('[data-testid="pilih-pelanggan"]'), 'customer picker');
       await tunggu(shell, adaTampak('[data-testid="sheet-pelanggan"]'), 'customer sheet');
       await jeda(700);
       await potretShell(shell, nama('sheet-pelanggan'));
       await tutup('Pilih Pelanggan');
+      if (lebar >= 600) {
+        // The rail's label of the button under the pointer (real pointer events on the window).
+        const r = await js(shell, `const b = document.querySelector('[data-testid="rail-pengaturan"]').getBoundingClientRect(); return [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)]`);
+        const id = xdo('search', '--onlyvisible', '--pid', String(shell.proc.pid)).split('\n').filter(Boolean).pop()!;
+        xdo('mousemove', '--window', id, String(r[0]), String(r[1]));
+        await tunggu(shell, `return document.querySelector('[data-testid="rail-pengaturan-label"]')?.textContent === 'Pengaturan'`, 'the rail label');
+        await jeda(300);
+        await potretShell(shell, nama('rail-label'));
+        xdo('mousemove', '--window', id, String(lebar - 40), '500');
+      }
 
       await ke('/(app)/payment', 'layar-pembayaran');
       await tunggu(shell, klikTampak('[role="radio"][aria-label^="Uang pas"]'), 'exact amount');

@@ -330,7 +330,12 @@ export function AmountInput({
         ref={inputRef}
         testID={testID}
         value={teks}
-        onChangeText={(t) => onChangeValue(parseAmountInput(t))}
+        onChangeText={(t) => {
+          // No amount here is negative: a minus sign is refused as it is typed (the field keeps its amount)
+          // rather than dropped into the positive number it would otherwise read as.
+          if (t.includes('-') || t.includes('\u2212')) return;
+          onChangeValue(parseAmountInput(t));
+        }}
         placeholder={placeholder}
         placeholderTextColor={w.textFaint}
         keyboardType="numeric"
@@ -346,6 +351,11 @@ export function AmountInput({
         }}
         onBlur={() => setFokus(false)}
         onKeyPress={(e) => {
+          // Refused at the key, so a selection the minus would have replaced stays for the digits after it.
+          if (e.nativeEvent.key === '-') {
+            (e as unknown as Event).preventDefault();
+            return;
+          }
           if (e.nativeEvent.key !== 'Enter') return;
           (e as unknown as Event).preventDefault();
           if (onSubmit) onSubmit();

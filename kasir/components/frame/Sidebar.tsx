@@ -3,7 +3,7 @@
 import { memo, useEffect, useMemo, useState } from 'react';
 import { View } from 'react-native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
-import { PressScale } from '@/components/kit';
+import { PressScale, Txt } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { layarPerModul, type MenuAccess } from '@/lib/akses';
 import { LingkaranKovra } from './LingkaranKovra';
@@ -28,19 +28,55 @@ const TombolRail = memo(function TombolRail({
 }) {
   const w = useColors();
   const warna = aktif ? w.brand : w.textMuted;
+  // The rail shows icons only: the screen's label comes up beside the button under the pointer or the keyboard.
+  const [layang, setLayang] = useState(false);
+  const [fokus, setFokus] = useState(false);
   return (
-    <PressScale
-      testID={testID}
-      accessibilityLabel={label}
-      accessibilityHint={label}
-      aria-selected={aktif}
-      onPress={onPress}
-      style={{ width: 44, height: 44, borderRadius: 12, alignItems: 'center', justifyContent: 'center', backgroundColor: aktif ? w.brandSoft : 'transparent' }}
-    >
-      <Ikon size={23} color={warna} secondaryColor={warna} />
-    </PressScale>
+    <View style={{ position: 'relative', zIndex: layang || fokus ? 2 : 1 }}>
+      <PressScale
+        testID={testID}
+        accessibilityLabel={label}
+        accessibilityHint={label}
+        aria-selected={aktif}
+        onPress={onPress}
+        onHoverIn={() => setLayang(true)}
+        onHoverOut={() => setLayang(false)}
+        onFocus={(e) => setFokus(fokusPapanKetik(e.target))}
+        onBlur={() => setFokus(false)}
+        style={{ width: 44, height: 44, borderRadius: 12, alignItems: 'center', justifyContent: 'center', backgroundColor: aktif ? w.brandSoft : 'transparent' }}
+      >
+        <Ikon size={23} color={warna} secondaryColor={warna} />
+      </PressScale>
+      {layang || fokus ? <LabelRail label={label} testID={testID ? `${testID}-label` : undefined} /> : null}
+    </View>
   );
 });
+
+/** Focus that came from the keyboard (a click focuses the button too, and shows the label by hovering). */
+function fokusPapanKetik(el: unknown): boolean {
+  const e = el as { matches?: (s: string) => boolean } | null;
+  try {
+    return Boolean(e?.matches?.(':focus-visible'));
+  } catch {
+    return true;
+  }
+}
+
+function LabelRail({ label, testID }: { label: string; testID?: string }) {
+  return (
+    <View
+      testID={testID}
+      role="tooltip"
+      pointerEvents="none"
+      className="rounded-lg bg-typography-900"
+      style={{ position: 'absolute', left: 52, top: 8, paddingHorizontal: 10, paddingVertical: 5, boxShadow: '0px 4px 12px rgba(0, 0, 0, 0.18)' }}
+    >
+      <Txt v="tombolKecil" className="text-typography-0" numberOfLines={1} style={{ whiteSpace: 'nowrap' } as object}>
+        {label}
+      </Txt>
+    </View>
+  );
+}
 
 export function Sidebar({
   akses,
@@ -71,6 +107,8 @@ export function Sidebar({
       role="navigation"
       accessibilityLabel="Menu modul"
       style={{
+        // Above the screen beside it, which the labels of its buttons reach over.
+        zIndex: 10,
         width: LEBAR_SIDEBAR,
         paddingTop: inset.top + 8,
         paddingBottom: inset.bottom + 8,

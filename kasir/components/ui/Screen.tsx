@@ -13,7 +13,7 @@ import { useLayarFokus } from '@/lib/cache/kait';
 import { OfflineBanner } from './OfflineBanner';
 import { useElemenPeta } from '@/components/peta/kait';
 import { IkonKembali, type IkonKomponen } from '@/components/ikon';
-import { dilayangi, ambilArah, dekatUjungGulir, DURASI_SLIDE_MS, hitungGeser, JARAK_UJUNG_GULIR, tandaiMundur } from './aturan';
+import { dilayangi, ambilArah, dekatUjungGulir, DURASI_SLIDE_MS, hitungGeser, JARAK_UJUNG_GULIR, masukBergeser, tandaiMundur } from './aturan';
 import { sambungan } from './sambungan';
 import { TxtSusut } from './Txt';
 
@@ -27,7 +27,13 @@ export function SlideIn({ children, style }: { children: ReactNode; style?: Styl
   const geser = useSharedValue(0);
   useEffect(() => {
     if (!fokus) return;
-    geser.value = hitungGeser(width, ambilArah());
+    const arah = ambilArah();
+    if (!masukBergeser(width)) {
+      geser.value = 0;
+      jalan.value = 1;
+      return;
+    }
+    geser.value = hitungGeser(width, arah);
     jalan.value = 0;
     jalan.value = withTiming(1, { duration: DURASI_SLIDE_MS, easing: Easing.linear });
     // eslint-disable-next-line react-hooks/exhaustive-deps

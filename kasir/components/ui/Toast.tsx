@@ -2,6 +2,7 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { Animated, Text, View } from 'react-native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { IkonGalat, IkonInfo, IkonSukses } from '@/components/ikon';
+import { useLayarFokus } from '@/lib/cache/kait';
 
 export type VarianToast = 'success' | 'error' | 'info';
 export interface Toast {
@@ -21,15 +22,40 @@ export const WARNA_TOAST: Record<VarianToast, { latar: string; tepi: string }> =
 };
 const IKON_TOAST = { success: IkonSukses, error: IkonGalat, info: IkonInfo };
 
-interface KonteksToast {
-  show: (message: string, variant?: VarianToast) => void;
+export interface OpsiToast {
+  /** The message is about where the user is going (shown as the screen is left): it stays on the next screen. */
+  lintasLayar?: boolean;
 }
-const Konteks = createContext<KonteksToast | null>(null);
+interface KonteksToast {
+  show: (message: string, variant?: VarianToast, opsi?: OpsiToast) => void;
+}
+interface KonteksPenyedia {
+  show: (message: string, variant: VarianToast, pemilik: number) => void;
+  /** Takes the current message away when `pemilik` raised it. */
+  lepas: (pemilik: number) => void;
+}
+const Konteks = createContext<KonteksPenyedia | null>(null);
+let nomorPemilik = 0;
 
+/**
+ * A toast belongs to the screen that raised it: when that screen loses the focus (the cashier goes on to the
+ * cart, the payment, the next screen), its message goes with it instead of covering the next screen's header.
+ * Outside any screen (the frame) nothing takes the focus away, and the message runs its time.
+ */
 export function useToast(): KonteksToast {
   const k = useContext(Konteks);
   if (!k) throw new Error('useToast must be used within a ToastProvider');
-  return k;
+  const fokus = useLayarFokus();
+  const pemilik = useRef(0);
+  if (!pemilik.current) pemilik.current = ++nomorPemilik;
+  useEffect(() => {
+    if (!fokus) k.lepas(pemilik.current);
+  }, [fokus, k]);
+  useEffect(() => () => k.lepas(pemilik.current), [k]);
+  return useMemo(
+    () => ({ show: (message: string, variant: VarianToast = 'info', opsi: OpsiToast = {}) => k.show(message, variant, opsi.lintasLayar ? 0 : pemilik.current) }),
+    [k],
+  );
 }
 
 /** The page's one transient message: a new one replaces the current one and stays its own 2,800 ms. */
@@ -40,8 +66,22 @@ export function ToastProvider({ children }: { children: ReactNode }) {
   const opasitas = useRef(new Animated.Value(0)).current;
   const geser = useRef(new Animated.Value(-24)).current;
 
+  const pemilikKini = useRef(0);
+  const lepas = useCallback(
+    (pemilik: number) => {
+      if (!pemilik || pemilikKini.current !== pemilik) return;
+      pemilikKini.current = 0;
+      if (tunda.current) clearTimeout(tunda.current);
+      tunda.current = null;
+      opasitas.stopAnimation();
+      geser.stopAnimation();
+      setToast(null);
+    },
+    [opasitas, geser],
+  );
   const show = useCallback(
-    (message: string, variant: VarianToast = 'info') => {
+    (message: string, variant: VarianToast = 'info', pemilik = 0) => {
+      pemilikKini.current = pemilik;
       if (tunda.current) clearTimeout(tunda.current);
       opasitas.stopAnimation();
       geser.stopAnimation();
@@ -63,7 +103,7 @@ export function ToastProvider({ children }: { children: ReactNode }) {
     [opasitas, geser],
   );
   useEffect(() => () => void (tunda.current && clearTimeout(tunda.current)), []);
-  const nilai = useMemo(() => ({ show }), [show]);
+  const nilai = useMemo(() => ({ show, lepas }), [show, lepas]);
   return (
     <Konteks.Provider value={nilai}>
       {children}
@@ -79,7 +119,9 @@ function KotakToast({ toast, opasitas, geser }: { toast: Toast; opasitas: Animat
   return (
     <View
       pointerEvents="none"
-      style={{ position: 'fixed' as 'absolute', top: atas + 8, left: 16, right: 16, alignItems: 'center', zIndex: 10_000 }}
+      // Above the screens, below the modal sheets and dialogs (react-native-web's modals stand at 9999): a dialog's
+      // dim covers a message that was shown before it.
+      style={{ position: 'fixed' as 'absolute', top: atas + 8, left: 16, right: 16, alignItems: 'center', zIndex: 1_000 }}
     >
       <Animated.View
         testID="toast"

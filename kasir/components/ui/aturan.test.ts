@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ambilArah, barisUbin, dekatUjungGulir, hitungGeser, lepasBawaan, seretMenutup, tandaiMundur, teksTombolKop, teksUang } from './aturan';
+import { ambilArah, barisUbin, DURASI_SLIDE_MS, masukBergeser, dekatUjungGulir, hitungGeser, lepasBawaan, seretMenutup, tandaiMundur, teksTombolKop, teksUang } from './aturan';
 
 const KARTU = 'bg-background-0 rounded-2xl border border-outline-200 p-4';
 
@@ -44,6 +44,10 @@ describe('entrance and gestures', () => {
   it('offset', () => {
     expect(hitungGeser(390, 'maju')).toBeCloseTo(136.5);
     expect(hitungGeser(1280, 'mundur')).toBeCloseTo(-168);
+  });
+  it('slides on phones and tablets within the kit\'s transition, not on the desktop', () => {
+    expect(DURASI_SLIDE_MS).toBeLessThanOrEqual(220);
+    expect([390, 599, 768, 839, 840, 1280, 1440].map(masukBergeser)).toEqual([true, true, true, true, false, false, false]);
   });
   it.each([
     [60, 100, false],

@@ -1,6 +1,7 @@
 // The kit's small rules, kept apart from the components so they are tested on their own.
 
 import { formatCurrency } from '@/lib/format';
+import { EXPANDED_MIN_WIDTH } from '@/components/layout/tata';
 
 const WARNA_TEMA =
   'white|black|transparent|current|typography|primary|secondary|tertiary|error|success|warning|info|outline|background|indicator';
@@ -41,7 +42,16 @@ export function teksUang(nilai: number | string, tanda = false): string {
 
 // ---- screen entrance ----
 
-export const DURASI_SLIDE_MS = 1_040;
+/**
+ * As long as the kit's other entrances (a sheet's fade): a screen change never keeps the cashier waiting. From the
+ * desktop width on (`EXPANDED_MIN_WIDTH`) a screen appears at once, without sliding.
+ */
+export const DURASI_SLIDE_MS = 220;
+
+/** Whether a screen's entrance slides at this window width (not on the desktop). */
+export function masukBergeser(lebarJendela: number): boolean {
+  return lebarJendela < EXPANDED_MIN_WIDTH;
+}
 export type Arah = 'maju' | 'mundur';
 let mundur = false;
 

@@ -122,7 +122,8 @@ export function LayarPilihToko() {
       <Screen
         testID="layar-pilih-toko"
         headerNode={<KepalaMerek title={judulPilihToko(adaAktif)} line={barisSapa({ adaAktif, namaToko: storeName, namaUser: user?.name })} />}
-        contentStyle={{ padding: 16, paddingTop: 20, width: '100%', maxWidth: isWide ? 592 : undefined, alignSelf: 'center' }}
+        // The same width and side padding as the header's band, so the title and the list share their left edge.
+        contentStyle={{ paddingHorizontal: 20, paddingBottom: 16, paddingTop: 20, width: '100%', maxWidth: isWide ? 600 : undefined, alignSelf: 'center' }}
       >
         {q.isPending ? (
           <View style={{ paddingVertical: 48, alignItems: 'center' }}>

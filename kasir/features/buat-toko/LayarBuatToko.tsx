@@ -315,11 +315,11 @@ export function LayarBuatToko() {
     await hapusDraf();
     try {
       await selectStore(r.storeId, r.storeName || j.name.trim());
-      toast.show('Toko berhasil dibuat. Selamat berjualan!', 'success');
+      toast.show('Toko berhasil dibuat. Selamat berjualan!', 'success', { lintasLayar: true });
       router.replace('/(app)');
     } catch (e) {
       // The store exists: it waits in the store list for the owner to choose it.
-      toast.show(pesanGalat(e, 'Gagal memilih toko'), 'error');
+      toast.show(pesanGalat(e, 'Gagal memilih toko'), 'error', { lintasLayar: true });
       router.replace('/(app)/store-select');
     }
   };

@@ -24,10 +24,10 @@ import { BarcodeScanner } from './BarcodeScanner';
 import { useHakJual } from './hak';
 import { IkonKeranjang, IkonKeranjangDuo, IkonPindai, IkonTasDuo } from './ikon';
 import { barisProduk, pesanDihapus, pesanTidakDitemukan, samakanBaris, stokTerpakai, terpakaiKeranjang, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
-import { HINT_KASIR, useTombolKasir, type AksiTombol } from './papanKetik';
+import { HINT_KASIR, JEDA_TAHAN_MS, useTombolKasir, type AksiTombol } from './papanKetik';
 import { ProductCard } from './ProductCard';
 import { CategoryFilterButton, CategoryPicker, OpsiSheet, SatuanSheet } from './SheetKasir';
-import { useTambahBarang } from './useTambahBarang';
+import { useTambahBarang, type HasilTambah } from './useTambahBarang';
 import { Tekan } from './Tekan';
 
 export const TUNDA_CARI_MS = 300;
@@ -251,6 +251,18 @@ const KolomCari = memo(function KolomCari({
   );
 });
 
+/** Selects the field's text once the field shows it (the text store renders it on the next frame). */
+function pilihTeksCari(el: TextInput | null, panjang: number) {
+  const pilih = () => {
+    const input = el as unknown as HTMLInputElement | null;
+    if (!input || typeof input.setSelectionRange !== 'function') return;
+    input.focus();
+    input.setSelectionRange(0, panjang);
+  };
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(pilih);
+  else setTimeout(pilih, 0);
+}
+
 /** The screen map's count of cart lines, outside the screen's own renders. */
 function PetaKeranjang() {
   useKeadaanPeta('keranjang', useCartStore((s) => s.items.length));
@@ -445,37 +457,93 @@ export function LayarKasir() {
     [t.tambah, t.naikkan],
   );
 
-  /** Quick entry: the exact barcode or code, else the first of the search with stock, else the first. */
+  /**
+   * Quick entry: the exact barcode or code, else the first of the search with stock, else the first. Answers how
+   * the attempt ended ('kosong' for a text with no query).
+   */
+  const entriCepatHasil = async (masukan: string): Promise<HasilTambah | 'kosong'> => {
+    const { qty, query: q } = uraiEntriKasir(masukan);
+    if (!q) return 'kosong';
+    let p: BarisProduk | null = null;
+    try {
+      p = await findProductByScan(q);
+      if (!p) {
+        const hasil = await searchProducts(q, kategori, 20, 0);
+        p = hasil.find((x) => x.sisa > 0) ?? hasil[0] ?? null;
+      }
+    } catch {
+      p = null;
+    }
+    if (!p) {
+      toast.show(pesanTidakDitemukan(q), 'error');
+      return 'ditolak';
+    }
+    const hasil = await t.tambah(p);
+    if (hasil === 'dasar') t.naikkan(p, qty);
+    return hasil;
+  };
   const entriCepat = useCallback(
     async (masukan: string): Promise<boolean> => {
-      const { qty, query: q } = uraiEntriKasir(masukan);
-      if (!q) return false;
-      let p: BarisProduk | null = null;
-      try {
-        p = await findProductByScan(q);
-        if (!p) {
-          const hasil = await searchProducts(q, kategori, 20, 0);
-          p = hasil.find((x) => x.sisa > 0) ?? hasil[0] ?? null;
-        }
-      } catch {
-        p = null;
-      }
-      if (!p) {
-        toast.show(pesanTidakDitemukan(q), 'error');
-        return false;
-      }
-      const hasil = await t.tambah(p);
-      if (hasil === 'ditolak') return false;
-      if (hasil === 'dasar') t.naikkan(p, qty);
-      return true;
+      const h = await entriCepatHasil(masukan);
+      return h !== 'ditolak' && h !== 'kosong';
     },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [kategori, t, toast],
   );
+  const entriRef = useRef(entriCepatHasil);
+  entriRef.current = entriCepatHasil;
+
+  // Scans that arrived while a sheet was open, run in order once it is closed; one that opens a sheet again
+  // leaves the rest waiting for that one.
+  const tertahan = useRef<string[]>([]);
+  /** When the last entry left the search field. */
+  const entriTerakhir = useRef(-Infinity);
+  const adaSheetRef = useRef(adaSheet);
+  adaSheetRef.current = adaSheet;
+  const tahanPindai = useCallback(
+    (ekor: string, dariIsian?: boolean) => {
+      // Right after an entry opened the sheet, the search field holds what of the burst came before the sheet took
+      // the focus (the field empties as each entry leaves it); text there from before is the cashier's own.
+      const kepala = !dariIsian && performance.now() - entriTerakhir.current < JEDA_TAHAN_MS ? teksCari.baca() : '';
+      if (kepala) teksCari.atur('');
+      tertahan.current.push(kepala + ekor);
+    },
+    [teksCari],
+  );
+  const menjalankanTertahan = useRef(false);
+  useEffect(() => {
+    if (adaSheet || !fokus || menjalankanTertahan.current || !tertahan.current.length) return;
+    menjalankanTertahan.current = true;
+    void (async () => {
+      try {
+        while (tertahan.current.length && !adaSheetRef.current) {
+          const kode = tertahan.current.shift()!;
+          const h = await entriRef.current(kode);
+          if (h === 'pilih-satuan' || h === 'pilih-opsi') break;
+        }
+      } finally {
+        menjalankanTertahan.current = false;
+      }
+    })();
+  }, [adaSheet, fokus]);
 
   const kirimEntri = useCallback(
     async (fokusLagi: boolean) => {
-      const ok = await entriCepat(teksCari.baca());
-      if (ok) teksCari.atur('');
+      const teks = teksCari.baca();
+      if (!uraiEntriKasir(teks).query) {
+        if (fokusLagi) cariRef.current?.focus();
+        return;
+      }
+      // The field empties as the entry leaves it: a wedge's next scan, arriving while this one is looked up,
+      // starts on an empty field instead of being appended to this code.
+      teksCari.atur('');
+      entriTerakhir.current = performance.now();
+      const ok = await entriCepat(teks);
+      // A refused entry comes back selected, so the next keys replace it; unless new keys came meanwhile.
+      if (!ok && !teksCari.baca()) {
+        teksCari.atur(teks);
+        pilihTeksCari(cariRef.current, teks.length);
+      }
       if (fokusLagi) cariRef.current?.focus();
     },
     [entriCepat, teksCari],
@@ -510,15 +578,20 @@ export function LayarKasir() {
   }, [hak.checkout, router]);
 
   useTombolKasir(
-    fokus && !adaSheet,
+    fokus,
     (a: AksiTombol) => {
       if (a === 'cari') cariRef.current?.focus();
       else if (a === 'bayar') keBayar();
       else hapusTerakhir();
     },
     (kode) => {
-      void entriCepat(kode);
+      void entriCepat(kode).then((ok) => {
+        // A scan that went in leaves no filter behind, whatever the field held.
+        if (ok) teksCari.atur('');
+      });
     },
+    adaSheet,
+    tahanPindai,
   );
 
   // ---- camera scanning ----
@@ -635,9 +708,12 @@ export function LayarKasir() {
               </View>
               <CategoryFilterButton kategori={kategori} onPress={() => setPilihKategori(true)} />
             </View>
-            <Txt testID="hint-kasir" v="mungil" numberOfLines={2}>
-              {HINT_KASIR}
-            </Txt>
+            {/* A phone's narrow row would wrap the keys' line onto two; below 600 px it is left out. */}
+            {layout.isCompact ? null : (
+              <Txt testID="hint-kasir" v="mungil" numberOfLines={2}>
+                {HINT_KASIR}
+              </Txt>
+            )}
           </View>
           {grid}
         </View>

@@ -14,6 +14,50 @@ import { IkonKategori } from './ikon';
 import { useNavDaftar } from './useNavDaftar';
 import { Tekan } from './Tekan';
 
+/** The choices of an open sheet, in the page's order; `bisa` only those that can be chosen. */
+function pilihanSheet(testID: string, bisa = false): HTMLElement[] {
+  if (typeof document === 'undefined') return [];
+  const semua = Array.from(document.querySelectorAll<HTMLElement>(`[data-testid="${testID}"] [role="option"], [data-testid="${testID}"] [role="radio"], [data-testid="${testID}"] [role="checkbox"]`));
+  return bisa ? semua.filter((el) => el.getAttribute('aria-disabled') !== 'true') : semua;
+}
+
+/**
+ * The keys of a sheet of choices: it opens with the focus on its first choice that can be chosen (the modal
+ * itself would focus nothing, and the next key would go nowhere), and the arrows move the focus from choice to
+ * choice, wrapping. `fokusKe` answers the index to focus among all choices (the highlight of a list).
+ */
+function useFokusPilihan(testID: string, terbuka: boolean, o: { panah?: boolean } = {}) {
+  useEffect(() => {
+    if (!terbuka || typeof window === 'undefined') return;
+    let batal = false;
+    let coba = 0;
+    // The modal mounts its content over a frame or two (and WebKitGTK may skip frames): tried until it is there.
+    const fokusAwal = () => {
+      if (batal) return;
+      const el = pilihanSheet(testID, true)[0];
+      if (el) el.focus();
+      else if (++coba < 20) setTimeout(fokusAwal, 25);
+    };
+    requestAnimationFrame(fokusAwal);
+    const tekan = (e: KeyboardEvent) => {
+      if (!o.panah || !['ArrowDown', 'ArrowUp', 'ArrowLeft', 'ArrowRight'].includes(e.key)) return;
+      const daftar = pilihanSheet(testID);
+      const i = daftar.indexOf(document.activeElement as HTMLElement);
+      if (!daftar.length) return;
+      e.preventDefault();
+      const maju = e.key === 'ArrowDown' || e.key === 'ArrowRight';
+      const j = i < 0 ? 0 : (i + (maju ? 1 : -1) + daftar.length) % daftar.length;
+      daftar[j]!.focus();
+    };
+    window.addEventListener('keydown', tekan, true);
+    return () => {
+      batal = true;
+      window.removeEventListener('keydown', tekan, true);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [terbuka, testID]);
+}
+
 export interface SatuanJual {
   namaSatuan: string;
   qtyDasar: number;
@@ -47,10 +91,20 @@ export function SatuanSheet({
       ]
     : [];
   const bisa = (stok: number) => stokMinusBoleh || stok > 0;
-  const { sorot, setSorot } = useNavDaftar(baris.length, (i) => baris[i] && bisa(baris[i]!.stok) && onPilih(baris[i]!.u), onClose, Boolean(produk));
+  const terbuka = Boolean(produk);
+  // The highlight starts on the first unit that can be sold, where the focus lands too.
+  const awal = Math.max(0, baris.findIndex((b) => bisa(b.stok)));
+  const { sorot, setSorot } = useNavDaftar(baris.length, (i) => baris[i] && bisa(baris[i]!.stok) && onPilih(baris[i]!.u), onClose, terbuka, undefined, awal);
+  useFokusPilihan('sheet-satuan', terbuka);
+  // The focus follows the highlight the arrows move, so Space (the focused row) and Enter (the highlight) agree.
+  useEffect(() => {
+    if (!terbuka || typeof document === 'undefined') return;
+    const el = pilihanSheet('sheet-satuan')[sorot];
+    if (el && document.activeElement !== el && pilihanSheet('sheet-satuan').includes(document.activeElement as HTMLElement)) el.focus();
+  }, [sorot, terbuka]);
   return (
     <AppSheet visible={Boolean(produk)} onClose={onClose} title="Pilih Satuan" subtitle={produk?.nama} testID="sheet-satuan">
-      <View {...peranWeb("listbox")} aria-label="Satuan" style={{ gap: 6, paddingBottom: 8 }}>
+      <View {...peranWeb("listbox")} aria-label="Satuan" style={{ gap: 6, paddingTop: 4, paddingBottom: 8 }}>
         {baris.map((b, i) => {
           const aktif = bisa(b.stok);
           return (
@@ -64,6 +118,14 @@ export function SatuanSheet({
               accessibilityLabel={`${b.label}${b.hint ? ` ${b.hint}` : ''}, ${b.stok > 0 ? `stok ${b.stok}` : 'stok habis'}, ${formatPrice(b.harga)}`}
               onPress={() => onPilih(b.u)}
               onHoverIn={() => setSorot(i)}
+              onFocus={() => setSorot(i)}
+              {...({
+                onKeyDown: (e: { key?: string; preventDefault(): void }) => {
+                  if (e.key !== ' ' || !aktif) return;
+                  e.preventDefault();
+                  onPilih(b.u);
+                },
+              } as object)}
               className="flex-row items-center rounded-xl border border-outline-200"
               style={{ gap: 10, padding: 12, opacity: aktif ? 1 : 0.45, backgroundColor: sorot === i ? w.surfaceAlt : w.bg }}
             >
@@ -116,6 +178,7 @@ export function OpsiSheet({
       return [...sekarang, baru];
     });
   };
+  useFokusPilihan('sheet-opsi', Boolean(produk), { panah: true });
   const harga = (produk?.hargajual ?? 0) + tambahanPerUnit(pilihan);
   const tambah = () => {
     if (!produk) return;

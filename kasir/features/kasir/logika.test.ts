@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { barisProduk, buatPenyaringPindai, komitQty, samakanBaris, saringKetikQty, stokTerpakai, tolakPindai, tolakStok, uraiEntriKasir } from './logika';
+import { buatPenahanPindai } from './papanKetik';
 
 describe('quick entry', () => {
   it.each<[string, number, string]>([
@@ -121,5 +122,27 @@ describe('the quantity field', () => {
     expect(saringKetikQty('123456', 1)).toEqual({ teks: '12345', sah: true });
     expect(saringKetikQty('2,5', 1)).toEqual({ teks: '2,5', sah: false });
     expect(saringKetikQty('1.250,5kg', 1000)).toEqual({ teks: '1.250,5', sah: true });
+  });
+});
+
+describe('a scan while a sheet of choices is open', () => {
+  const jalan = (tombol: Array<[string, number]>) => {
+    const p = buatPenahanPindai(1_000, 3);
+    const keluar: Array<string | null> = [];
+    for (const [k, t] of tombol) {
+      const r = p.tombol(k, t);
+      keluar.push(r === 'kode' ? p.ambil() : r);
+    }
+    return keluar;
+  };
+  it.each([
+    ['a burst then Enter is a code, kept from the sheet', [['8', 0], ['9', 5], ['9', 10], ['Enter', 15]], ['tahan', 'tahan', 'tahan', '899']],
+    ['Enter alone stays the sheet’s', [['Enter', 0]], [null]],
+    ['Space and the arrows are the sheet’s', [[' ', 0], ['ArrowDown', 5], ['Enter', 10]], [null, null, null]],
+    ['two keys are no code: the Enter picks', [['1', 0], ['2', 5], ['Enter', 10]], ['tahan', 'tahan', null]],
+    ['a long pause starts the burst again', [['1', 0], ['2', 5], ['3', 2_000], ['4', 2_005], ['Enter', 2_010]], ['tahan', 'tahan', 'tahan', 'tahan', null]],
+    ['two bursts, two codes', [['a', 0], ['b', 1], ['c', 2], ['Enter', 3], ['d', 4], ['e', 5], ['f', 6], ['Enter', 7]], ['tahan', 'tahan', 'tahan', 'abc', 'tahan', 'tahan', 'tahan', 'def']],
+  ] as Array<[string, Array<[string, number]>, Array<string | null>]>)('%s', (_n, tombol, harap) => {
+    expect(jalan(tombol)).toEqual(harap);
   });
 });

@@ -62,14 +62,87 @@ function dalamIsian(t: EventTarget | null): boolean {
   return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable;
 }
 
-/** While `aktif`: the shortcuts, and scanner bursts typed outside any field. */
-export function useTombolKasir(aktif: boolean, jalankan: (a: AksiTombol) => void, pindai: (kode: string) => void) {
-  const ref = useRef({ jalankan, pindai });
-  ref.current = { jalankan, pindai };
+/** Gaps a burst may have while a sheet of choices is open, where no typed key means anything else. */
+export const JEDA_TAHAN_MS = 1_000;
+
+/**
+ * Collects what arrives while a sheet of choices is open: printable keys other than Space (which picks a
+ * choice) go into the burst; Enter after at least `minimal` of them ends it and answers the code, which is
+ * then not the sheet's Enter. A plain Enter (no burst) answers null and stays the sheet's.
+ */
+export function buatPenahanPindai(jeda = JEDA_TAHAN_MS, minimal = PANJANG_MIN_PINDAI) {
+  let buffer = '';
+  let terakhir = -Infinity;
+  return {
+    tombol(key: string, kini: number): 'kode' | 'tahan' | null {
+      if (key === 'Enter') return buffer.length >= minimal ? 'kode' : ((buffer = ''), null);
+      if (key.length !== 1 || key === ' ') return null;
+      if (kini - terakhir > jeda) buffer = '';
+      buffer += key;
+      terakhir = kini;
+      return 'tahan';
+    },
+    ambil(): string {
+      const k = buffer;
+      buffer = '';
+      return k;
+    },
+  };
+}
+
+/**
+ * While `aktif`: the shortcuts, and scanner bursts typed outside any field. While `adaSheet` the shortcuts
+ * rest, and a burst typed outside a field (the sheet's choices have the focus) is kept from the sheet and handed
+ * to `tahan`, to be run once the sheet is closed.
+ */
+/** Takes a burst that was typed at the end of a field back out, through the field's own input event. */
+function ambilDariIsian(el: HTMLInputElement, kode: string) {
+  const v = el.value ?? '';
+  if (!v.endsWith(kode)) return;
+  const setel = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value')?.set;
+  if (!setel) return;
+  setel.call(el, v.slice(0, v.length - kode.length));
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+export function useTombolKasir(
+  aktif: boolean,
+  jalankan: (a: AksiTombol) => void,
+  pindai: (kode: string) => void,
+  adaSheet = false,
+  /** `dariIsian`: the burst was taken out of a sheet's own text field (it is whole). */
+  tahan?: (kode: string, dariIsian?: boolean) => void,
+) {
+  const ref = useRef({ jalankan, pindai, tahan, adaSheet });
+  ref.current = { jalankan, pindai, tahan, adaSheet };
   useEffect(() => {
     if (!aktif || typeof window === 'undefined') return;
     const kumpul = buatPengumpulPindai();
+    const penahan = buatPenahanPindai();
+    const kumpulIsian = buatPengumpulPindai();
     const tekan = (e: KeyboardEvent) => {
+      if (ref.current.adaSheet) {
+        if (e.ctrlKey || e.metaKey || e.altKey) return;
+        if (dalamIsian(e.target)) {
+          // A sheet's own search field (the categories): a scanner's burst has reached it key by key before it
+          // can be told from typing; its Enter is kept from the sheet and the burst taken back out of the field.
+          const kode = kumpulIsian(e.key, performance.now());
+          if (!kode) return;
+          e.preventDefault();
+          e.stopImmediatePropagation();
+          ambilDariIsian(e.target as HTMLInputElement, kode);
+          ref.current.tahan?.(kode, true);
+          return;
+        }
+        const r = penahan.tombol(e.key, performance.now());
+        if (!r) return;
+        // Neither the burst's keys nor its Enter reach the sheet (its Enter would pick the highlighted choice).
+        e.preventDefault();
+        e.stopImmediatePropagation();
+        if (r === 'kode') ref.current.tahan?.(penahan.ambil());
+        return;
+      }
+      penahan.ambil();
       if (e.defaultPrevented) return;
       const a = aksiDariTombol(e);
       if (a) {
@@ -84,7 +157,8 @@ export function useTombolKasir(aktif: boolean, jalankan: (a: AksiTombol) => void
         ref.current.pindai(kode);
       }
     };
-    // In the capture phase: the text fields stop a key's propagation before it would bubble here.
+    // In the capture phase of the window, added while the screen has the focus, before any sheet opens: it runs
+    // ahead of the sheets' own listeners there, and the text fields stop a key's propagation before it bubbles.
     window.addEventListener('keydown', tekan, true);
     return () => window.removeEventListener('keydown', tekan, true);
   }, [aktif]);

@@ -15,7 +15,7 @@ import { komitQty, saringKetikQty } from '@/features/kasir/logika';
 import { CartSection } from './CartShell';
 import { CustomerPicker } from './CustomerPicker';
 import { HargaSheet } from './HargaSheet';
-import { cartUsesDiscount, pajakPresets } from './hitung';
+import { cartUsesDiscount, pajakPresets, tipeHargaKetikan } from './hitung';
 import type { CartItem } from './jenis';
 import { susunCatatanPilihan, tambahanPerUnit } from './opsi';
 import { useCartStore } from './useCartStore';
@@ -159,7 +159,7 @@ const BarisKeranjang = memo(function BarisKeranjang({
             <View style={{ width: 130 }}>
               <AmountInput
                 value={baris.harga}
-                onChangeValue={(n) => setItemPrice(baris, n, 'MANUAL')}
+                onChangeValue={(n) => setItemPrice(baris, n, tipeHargaKetikan(n, baris.hargaAsli))}
                 accessibilityLabel={`Harga ${baris.nama}`}
                 testID={`harga-${baris.kode}`}
               />

@@ -119,3 +119,11 @@ export function pajakPresets(storeTaxPercent: number | null | undefined): number
 export function klaimDiskonLoyalitas(applied: number | null | undefined, billPercent: number): 'LOYALITAS' | null {
   return typeof applied === 'number' && applied > 0 && applied === billPercent ? 'LOYALITAS' : null;
 }
+
+/**
+ * The price type of a price typed into a line: the catalogue's own price is the plain price ("UMUM"), not a
+ * manual one; any other amount is "MANUAL".
+ */
+export function tipeHargaKetikan(harga: number, hargaAsli: number): 'UMUM' | 'MANUAL' {
+  return harga === hargaAsli ? 'UMUM' : 'MANUAL';
+}

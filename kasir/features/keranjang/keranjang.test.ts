@@ -8,6 +8,7 @@ import {
   hitungKeranjang,
   klaimDiskonLoyalitas,
   pajakPresets,
+  tipeHargaKetikan,
   type KeadaanTotal,
 } from './hitung';
 import type { CartItem, Resep } from './jenis';
@@ -224,6 +225,14 @@ describe('useCartStore', () => {
     s().addItem(tawar({ kode: 'H', skalaQty: 1000, sisa: 300 }));
     expect(s().items.map((l) => [l.skala, l.qty])).toEqual([[1000, 1000], [1000, 300]]);
     expect(s().totalQty()).toBe(1.3);
+  });
+
+  it.each([
+    [18000, 'UMUM'],
+    [17999, 'MANUAL'],
+    [0, 'MANUAL'],
+  ] as const)('a typed price of %i against the catalogue price of 18,000 is %s', (harga, tipe) => {
+    expect(tipeHargaKetikan(harga, 18000)).toBe(tipe);
   });
 
   it('a price change keeps the general price, so "Umum" can be chosen again', () => {

@@ -145,7 +145,7 @@ export function LayarDetailTransaksi() {
     setMembuang(true);
     try {
       if (await buangTransaksiMati(rekaman.id)) {
-        toast.show(`Transaksi ${nomor} dibuang dari perangkat`, 'success');
+        toast.show(`Transaksi ${nomor} dibuang dari perangkat`, 'success', { lintasLayar: true });
         setKonfirmasi(false);
         if (router.canGoBack()) router.back();
         else router.replace('/(app)/history');

@@ -1,6 +1,6 @@
 // The data layer's one door to the server: request, its error classes, and every endpoint group.
 
-export { request, getCachedAuthToken, setCachedAuthToken, setCachedStoreId, aturPenanganTakSah } from './request';
+export { request, getCachedAuthToken, setCachedAuthToken, setCachedStoreId, aturPenanganTakSah, keluarAtasKehendak } from './request';
 export type { OpsiRequest, JawabanRequest } from './request';
 export { ApiError, NetworkError, adalahApiError, adalahNetworkError } from './errors';
 export { APP_CONFIG, apiUrl, storageKeys, KAPABILITAS_QTY_DESIMAL, VERSI_APP } from './config';

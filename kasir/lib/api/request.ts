@@ -92,6 +92,14 @@ export function setCachedStoreId(id: string | null): void {
   versiToko++;
 }
 
+/**
+ * A sign-out the user chose: the server ends the session while the page's own requests may still be on their way,
+ * and their 401 is the expected answer, not a session that ran out. The handler stays off until the next token.
+ */
+export function keluarAtasKehendak(): void {
+  sudahDitangani = true;
+}
+
 export function aturPenanganTakSah(fn: (() => unknown) | null): void {
   penangananTakSah = fn;
   sudahDitangani = false;

@@ -250,6 +250,32 @@ describe('sign-out', () => {
     expect(m.store.getState().isAuthenticated).toBe(false);
   });
 
+  it('a sign-out the user chose says nothing, also when requests still out are refused by the ended session', async () => {
+    const m = await muat();
+    await m.store.getState().signIn('a@x.id', 'x');
+    const asli = globalThis.fetch;
+    globalThis.fetch = (async () => new Response('{"message":"x"}', { status: 401 })) as typeof fetch;
+    try {
+      // The heartbeat of the frame answered after the server ended the session, before the page forgot its token.
+      api.authApi.signOut.mockImplementationOnce(async () => {
+        await expect(m.req.request('/api/mobile/pos/device/heartbeat')).rejects.toMatchObject({ status: 401 });
+      });
+      // Whatever runs on the refusal has its own requests to wait for.
+      api.posApi.releaseDevice.mockImplementationOnce(async () => {}).mockImplementationOnce(() => new Promise((r) => setTimeout(r, 100)));
+      await m.store.getState().signOut();
+      await new Promise((r) => setTimeout(r, 300));
+      expect(m.store.getState()).toMatchObject({ isAuthenticated: false, error: null });
+      // The next session's own refusal is still told.
+      globalThis.fetch = asli;
+      await m.store.getState().signIn('a@x.id', 'x');
+      globalThis.fetch = (async () => new Response('{"message":"x"}', { status: 401 })) as typeof fetch;
+      await expect(m.req.request('/api/apa-saja')).rejects.toMatchObject({ status: 401 });
+      await vi.waitFor(() => expect(m.store.getState().error).toBe('Sesi berakhir. Silakan masuk kembali.'));
+    } finally {
+      globalThis.fetch = asli;
+    }
+  });
+
   it('the first refused session signs out and says why', async () => {
     const m = await muat();
     await m.store.getState().signIn('a@x.id', 'x');

@@ -4,6 +4,7 @@ import {
   adminApi,
   aturPenanganTakSah,
   authApi,
+  keluarAtasKehendak,
   getCachedAuthToken,
   posApi,
   setCachedAuthToken,
@@ -209,6 +210,9 @@ export const useAuthStore = create<AuthState>((set, get) => {
     },
 
     signOut: async () => {
+      // The requests still out with this session are refused once the server has ended it: that 401 says
+      // nothing about a session running out.
+      keluarAtasKehendak();
       // 1. Neither is waited for: the user is leaving whatever they answer.
       void setSyncMeta(KUNCI_IZIN_TERSIMPAN, '').catch(() => {});
       void hapusCacheKueri().catch(() => {});

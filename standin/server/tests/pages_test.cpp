@@ -77,6 +77,24 @@ TEST(Pages, PathsWithoutAFileFallBackToIndex) {
   EXPECT_NE(login->body.find("login-page"), std::string::npos);
 }
 
+TEST(Pages, TheServersOwnAddressLeadsToThePages) {
+  PagesServer s;
+  httplib::Client cli("127.0.0.1", s.q.port);
+  auto res = cli.Get("/");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 302);
+  EXPECT_EQ(res->get_header_value("Location"), "/kasir/");
+  cli.set_follow_location(true);
+  auto page = cli.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("kasir-index"), std::string::npos);
+  // Only the root itself: any other unknown address stays a JSON 404.
+  auto other = cli.Get("/tidak-ada");
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 404);
+}
+
 TEST(Pages, TraversalOutOfTheFolderIsRefused) {
   PagesServer s;
   httplib::Client cli("127.0.0.1", s.q.port);

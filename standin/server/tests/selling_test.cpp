@@ -319,4 +319,16 @@ TEST(Demo, AStoreToSellFromAtOnce) {
   EXPECT_EQ(img->status, 200);
   EXPECT_EQ(img->get_header_value("Content-Type"), "image/png");
   EXPECT_EQ(img->body.substr(1, 3), "PNG");
+
+  // Ten tills may sell at once (a few browsers trying the demo never run out); the eleventh waits for a seat.
+  for (int i = 1; i <= 11; ++i) {
+    std::string dev = "demo-till-" + std::to_string(i);
+    auto claim = api.post("/api/mobile/pos/device/claim", {{"deviceId", dev}, {"label", dev}, {"platform", "web"}}, token,
+                          {{"x-store-id", store}, {"x-device-id", dev}, {"x-device-secret", "rahasia-" + dev}});
+    ASSERT_EQ(claim.status, 200) << dev;
+    if (i <= 10)
+      EXPECT_EQ(claim.body["seatNo"], i) << dev;
+    else
+      EXPECT_TRUE(claim.body["seatNo"].is_null()) << claim.body.dump();
+  }
 }

@@ -1,0 +1,209 @@
+// Scans and quick entries at the counter in Chromium, on the demo store: a refused entry stays selected so the
+// next scan replaces it, an entry that went in leaves an empty field and an unfiltered grid (also when the next
+// scan arrives while the first is still looked up), and the sheets of choices ("Pilih Satuan", "Pilih opsi
+// menu") open on their first choice, go by keys, and keep a scan that arrives meanwhile for after they close.
+import { test as dasar, expect } from './fixtures';
+import type { Page } from '@playwright/test';
+import { startQiro, stopQiro, type Qiro } from '../lib/qiro';
+import { bukaHalaman, keranjang, masukApi, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
+
+const test = dasar.extend<{}, { demo: { q: Qiro; pemilik: Sesi; katalog: any[] } }>({
+  demo: [
+    async ({}, use) => {
+      const q = await startQiro({ seedDemo: true });
+      const pemilik = await masukApi(q, q.demo!.email, q.demo!.password);
+      const r = await fetch(`${q.url}/api/mobile/pos/sync?qtyDesimal=1`, { headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId } });
+      await use({ q, pemilik, katalog: (await r.json()).products });
+      await stopQiro(q);
+    },
+    { scope: 'worker' },
+  ],
+});
+
+const produk = (katalog: any[], kode: string) => katalog.find((p) => p.kode === kode)!;
+const toast = (page: Page) => page.getByTestId('toast-pesan');
+const cari = (page: Page) => page.getByTestId('cari-kasir');
+const qty = async (page: Page, kode: string) => (await keranjang(page)).filter((l) => l.kode === kode).reduce((a, l) => a + l.qty, 0);
+const fokusDi = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute('data-testid') ?? document.activeElement?.tagName ?? null);
+
+async function bukaKasir(page: Page, q: Qiro, s: Sesi) {
+  await page.setViewportSize({ width: 1280, height: 860 });
+  await pasangSesi(page, s);
+  await bukaHalaman(page, q, '/kasir');
+  await tungguKatalog(page, 300);
+  await expect(page.locator('[data-testid^="produk-"]').first()).toBeVisible({ timeout: 30_000 });
+  await expect(cari(page)).toBeFocused();
+}
+
+/** A scanner's burst at whatever has the focus: its keys dispatched back to back, as a scanner's arrive. */
+async function semburPindai(page: Page, kode: string) {
+  await page.evaluate((k) => {
+    for (const key of [...k, 'Enter']) (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+  }, kode);
+}
+
+/** The grid shows the whole catalogue again (no search filters it). */
+async function gridPenuh(page: Page) {
+  await expect.poll(() => page.locator('[data-testid^="produk-"]').count(), { timeout: 10_000 }).toBeGreaterThan(4);
+}
+
+test('a refused entry stays selected and the next scan replaces it; an entry that went in leaves an empty field and the whole grid', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  const polos = katalog.find((p) => p.kode > 'BRG010' && p.skalaQty === 1 && (!p.units || p.units.length === 0) && p.sisa >= 5 && p.barcode)!;
+  await bukaKasir(page, q, pemilik);
+
+  await page.keyboard.type('BRG0028', { delay: 4 });
+  await page.keyboard.press('Enter');
+  await expect(toast(page)).toHaveText('"BRG0028" tidak ditemukan di katalog');
+  await expect(cari(page)).toHaveValue('BRG0028');
+  await expect
+    .poll(() => cari(page).evaluate((el: HTMLInputElement) => [el.selectionStart, el.selectionEnd, document.activeElement === el]))
+    .toEqual([0, 7, true]);
+
+  // The scanner's next code replaces the refused text instead of being appended to it.
+  await page.keyboard.type(roti.barcode, { delay: 4 });
+  await page.keyboard.press('Enter');
+  await expect(toast(page)).toHaveText(`"${roti.nama}" masuk keranjang`);
+  await expect(cari(page)).toHaveValue('');
+  expect(await qty(page, 'BRG003')).toBe(1);
+  await gridPenuh(page);
+
+  // Two scans back to back, the second typed while the first is still being looked up: both go in, once each.
+  await page.keyboard.type(roti.barcode);
+  await page.keyboard.press('Enter');
+  await page.keyboard.type(polos.barcode);
+  await page.keyboard.press('Enter');
+  await expect.poll(() => qty(page, 'BRG003')).toBe(2);
+  await expect.poll(() => qty(page, polos.kode)).toBe(1);
+  await expect(cari(page)).toHaveValue('');
+  await gridPenuh(page);
+
+  // A scan outside the field clears what the field held once it went in.
+  await cari(page).fill(roti.nama);
+  await expect.poll(() => page.locator('[data-testid^="produk-"]').count()).toBeLessThan(5);
+  await page.getByText('Kasir', { exact: true }).first().click();
+  await semburPindai(page, roti.barcode);
+  await expect.poll(() => qty(page, 'BRG003')).toBe(3);
+  await expect(cari(page)).toHaveValue('');
+  await gridPenuh(page);
+});
+
+test('"Pilih Satuan" opens on its first choice, goes by keys, and a scan while it is open is run after it closes', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  const mi = produk(katalog, 'BRG006');
+  await bukaKasir(page, q, pemilik);
+
+  await page.keyboard.type(mi.barcode, { delay: 4 });
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('sheet-satuan')).toBeVisible();
+  await expect.poll(() => fokusDi(page)).toBe(`satuan-${mi.satuan}`);
+  await page.keyboard.press('ArrowDown');
+  await expect.poll(() => fokusDi(page)).toBe('satuan-dus');
+  await page.keyboard.press('ArrowDown');
+  await expect.poll(() => fokusDi(page)).toBe(`satuan-${mi.satuan}`);
+  await page.keyboard.press('Escape');
+  await expect(page.getByTestId('sheet-satuan')).toHaveCount(0);
+  expect(await keranjang(page)).toEqual([]);
+
+  // Open again: a scan arrives; the sheet keeps its choice, nothing is added yet.
+  await cari(page).fill(mi.barcode);
+  await cari(page).press('Enter');
+  await expect(page.getByTestId('sheet-satuan')).toBeVisible();
+  await expect.poll(() => fokusDi(page)).toBe(`satuan-${mi.satuan}`);
+  await semburPindai(page, roti.barcode);
+  await page.waitForTimeout(300);
+  await expect(page.getByTestId('sheet-satuan')).toBeVisible();
+  expect(await keranjang(page)).toEqual([]);
+  // Space picks the focused unit; then the held scan goes in as its own entry.
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press(' ');
+  await expect(page.getByTestId('sheet-satuan')).toHaveCount(0);
+  await expect.poll(async () => (await keranjang(page)).map((l) => [l.kode, l.unitName, l.qty])).toEqual([
+    ['BRG006', 'dus', 1],
+    ['BRG003', null, 1],
+  ]);
+  await expect(cari(page)).toHaveValue('');
+
+  // Enter picks the highlighted unit (the base unit, where the sheet opens).
+  await cari(page).fill(mi.barcode);
+  await cari(page).press('Enter');
+  await expect.poll(() => fokusDi(page)).toBe(`satuan-${mi.satuan}`);
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('sheet-satuan')).toHaveCount(0);
+  await expect.poll(async () => (await keranjang(page)).filter((l) => l.kode === 'BRG006').map((l) => [l.unitName, l.qty])).toEqual([
+    ['dus', 1],
+    [null, 1],
+  ]);
+});
+
+test('"Pilih opsi menu" opens on its first choice; arrows, Space and Enter on the button; a scan while it is open waits for it', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  // The option catalogue comes with the synchronisation, after the products: read at the screen's start.
+  await page.waitForFunction(async () => ((await (window as any).__kovraAkar.db.getSyncMeta('opsi_katalog')) ?? '').length > 2, null, { timeout: 30_000 });
+  await page.reload();
+  await expect(cari(page)).toBeFocused({ timeout: 30_000 });
+
+  await cari(page).fill('BRG001');
+  await cari(page).press('Enter');
+  await expect(page.getByTestId('sheet-opsi')).toBeVisible();
+  const pertama = await page.getByTestId('sheet-opsi').locator('[role="radio"], [role="checkbox"]').first().getAttribute('data-testid');
+  await expect.poll(() => fokusDi(page)).toBe(pertama);
+  // A scan while the choices are open: kept, not typed into the sheet.
+  await semburPindai(page, roti.barcode);
+  await page.waitForTimeout(300);
+  expect(await keranjang(page)).toEqual([]);
+  await expect(page.getByTestId('sheet-opsi')).toBeVisible();
+
+  // Arrows move over the choices; Space chooses the one with the focus.
+  await page.keyboard.press('ArrowRight');
+  const kedua = await fokusDi(page);
+  expect(kedua).not.toBe(pertama);
+  await page.keyboard.press('ArrowLeft');
+  await expect.poll(() => fokusDi(page)).toBe(pertama);
+  await page.keyboard.press(' ');
+  await expect(page.getByTestId(pertama!)).toHaveAttribute('aria-checked', 'true');
+  // Enter on the button adds.
+  await page.getByTestId('opsi-tambah').focus();
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('sheet-opsi')).toHaveCount(0);
+  await expect.poll(async () => (await keranjang(page)).map((l) => l.kode)).toEqual(['BRG001', 'BRG003']);
+  expect((await keranjang(page))[0]!.opsiKey).toBeTruthy();
+});
+
+test('a scan into the category list’s own search field is taken back out and run once the list is closed', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  await page.getByTestId('tombol-kategori').click();
+  await expect(page.getByTestId('sheet-kategori')).toBeVisible();
+  const kolom = page.getByPlaceholder('Cari kategori…');
+  await expect(kolom).toBeFocused();
+  // A scanner types into the field as a keyboard does, each key a moment after the last: dispatched in the page,
+  // so a busy machine does not stretch the gaps past a person's pace.
+  await page.evaluate((k) => {
+    const el = document.activeElement as HTMLInputElement;
+    const setel = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+    for (const key of [...k, 'Enter']) {
+      const ok = el.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+      if (ok && key !== 'Enter') {
+        setel.call(el, el.value + key);
+        el.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    }
+  }, roti.barcode);
+  // The list stays open with its search empty, and no category was picked by the scanner's Enter.
+  await expect(kolom).toHaveValue('');
+  await expect(page.getByTestId('sheet-kategori')).toBeVisible();
+  expect(await keranjang(page)).toEqual([]);
+  // A person's typing there is still a search, and Escape closes; then the held scan goes in.
+  await page.keyboard.type('mak', { delay: 120 });
+  await expect(kolom).toHaveValue('mak');
+  await page.keyboard.press('Escape');
+  await expect(page.getByTestId('sheet-kategori')).toHaveCount(0);
+  await expect(page.getByTestId('tombol-kategori')).toContainText('Semua Kategori');
+  await expect.poll(async () => (await keranjang(page)).map((l) => [l.kode, l.qty])).toEqual([['BRG003', 1]]);
+});
