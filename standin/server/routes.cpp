@@ -9,6 +9,7 @@
 #include "profile.h"
 #include "seed.h"
 #include "selling.h"
+#include "settings_backup.h"
 #include "stores.h"
 #include "writes.h"
 
@@ -24,6 +25,7 @@ void install_routes(App& app) {
   install_write_routes(app);
   install_selling_routes(app);
   install_menu_read_routes(app);
+  install_backup_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
 }
