@@ -80,7 +80,6 @@ void install_menu_read_routes(App& app) {
       {"/api/mobile/shopping", {.module = "TOOLS", .submenu = "tools.reminders", .what = "melihat daftar belanja"}, {{"items", json::array()}}},
       {"/api/mobile/analysis", {.module = "TOOLS", .submenu = "tools.store_analysis", .what = "melihat analisis toko"}, json::object(), true},
       {"/api/mobile/analysis/abc", {.module = "TOOLS", .submenu = "tools.abc", .what = "melihat analisis ABC"}, {{"items", json::array()}}, true},
-      {"/api/mobile/settings/roles", {.module = "USER_MANAGEMENT", .what = "melihat jabatan user"}, {{"roles", json::array()}}},
   };
   for (const Read& r : reads) {
     app.on("GET", r.path, [&app, &r](Ctx& c) {

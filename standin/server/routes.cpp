@@ -10,6 +10,8 @@
 #include "seed.h"
 #include "selling.h"
 #include "settings_backup.h"
+#include "settings_general.h"
+#include "settings_roles.h"
 #include "stores.h"
 #include "writes.h"
 
@@ -26,6 +28,8 @@ void install_routes(App& app) {
   install_selling_routes(app);
   install_menu_read_routes(app);
   install_backup_routes(app);
+  install_general_settings_routes(app);
+  install_role_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
 }

@@ -186,6 +186,16 @@ CREATE TABLE IF NOT EXISTS images (
   created_at TEXT NOT NULL
 );
 
+-- A store's roles: a membership's `jabatan` names one, and a member's menu levels derive from its levels
+-- (JSON, module code to 0-5). The membership's `role` stays the tier (OWNER, ADMIN, KASIR, SALES).
+CREATE TABLE IF NOT EXISTS roles (
+  store_id TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode     TEXT NOT NULL,
+  nama     TEXT NOT NULL,
+  levels   TEXT NOT NULL DEFAULT '{}',
+  PRIMARY KEY (store_id, kode)
+);
+
 CREATE TABLE IF NOT EXISTS account_deletion_requests (
   id         INTEGER PRIMARY KEY,
   user_id    TEXT NOT NULL,
