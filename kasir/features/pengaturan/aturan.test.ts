@@ -94,3 +94,12 @@ describe('general settings form', () => {
     expect(k.form.alamat).toBe('Jl. Melati 5');
   });
 });
+
+import { potonganTengah } from './logo';
+describe('potonganTengah', () => {
+  it.each([
+    [2000, 1000, { sx: 500, sy: 0, sisi: 1000, keluar: 1000 }],
+    [1200, 3000, { sx: 0, sy: 900, sisi: 1200, keluar: 1024 }],
+    [640, 480, { sx: 80, sy: 0, sisi: 480, keluar: 480 }],
+  ])('%d × %d', (w, h, harap) => expect(potonganTengah(w, h)).toEqual(harap));
+});
