@@ -70,7 +70,6 @@ void install_menu_read_routes(App& app) {
       {"/api/mobile/suppliers", {.module = "PURCHASES", .submenu = "purchases.suppliers", .what = "melihat data supplier"}, empty_page("items")},
       {"/api/mobile/stock/adjustment", {.module = "INVENTORY", .submenu = "stock.adjustment", .what = "melihat penyesuaian stok"}, empty_page("items")},
       {"/api/mobile/stock/expiring", {.module = "INVENTORY", .submenu = "stock.expiring", .what = "melihat barang kadaluarsa"}, {{"items", json::array()}}},
-      {"/api/mobile/users", {.module = "USER_MANAGEMENT", .submenu = "users.list", .what = "melihat daftar user"}, empty_page("users")},
       {"/api/mobile/admin/reports", {.module = "REPORTS", .submenu = "reports.profit_loss", .action = "reports.profit_loss:view", .what = "melihat laba rugi"}, json::object()},
       {"/api/mobile/invoices/list", {.module = "SALES", .submenu = "sales.list", .what = "melihat data invoice"}, empty_page("items")},
       {"/api/mobile/invoices", {.module = "SALES", .submenu = "sales.create", .what = "membuat invoice"}, {{"customers", json::array()}}},

@@ -12,6 +12,7 @@
 #include "settings_backup.h"
 #include "settings_general.h"
 #include "settings_roles.h"
+#include "settings_users.h"
 #include "stores.h"
 #include "writes.h"
 
@@ -30,6 +31,7 @@ void install_routes(App& app) {
   install_backup_routes(app);
   install_general_settings_routes(app);
   install_role_routes(app);
+  install_user_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
 }
