@@ -1,5 +1,6 @@
 #include "routes.h"
 
+#include "assets.h"
 #include "auth.h"
 #include "catalog.h"
 #include "images.h"
@@ -32,6 +33,7 @@ void install_routes(App& app) {
   install_general_settings_routes(app);
   install_role_routes(app);
   install_user_routes(app);
+  install_asset_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
 }

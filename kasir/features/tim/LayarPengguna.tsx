@@ -78,8 +78,8 @@ export function LayarPengguna() {
           columns={[
             { header: 'Nama', accessorKey: 'nama' },
             { header: 'Username', accessorKey: 'username', role: 'subtitle' },
-            { header: 'Telepon', cell: (p) => p.nohp ?? '' },
-            { header: 'Aktif', cell: (p) => (p.tglaktif ? `Aktif sejak ${tanggalSingkat(p.tglaktif)}` : '') },
+            { header: 'Telepon', cell: (p) => p.nohp || null, hideHeader: true },
+            { header: 'Aktif', cell: (p) => (p.tglaktif ? `Aktif sejak ${tanggalSingkat(p.tglaktif)}` : null), hideHeader: true },
             { header: 'Jabatan', cell: (p) => <Lencana teks={p.jabatan || '—'} aktif={p.jabatan === 'OWNER'} />, role: 'trailing' },
           ]}
           renderSubRow={
