@@ -2,7 +2,7 @@
 import { useRouter, type Href } from 'expo-router';
 import { View } from 'react-native';
 import { TagIcon } from '@solar-icons/react-native/linear/tag';
-import { DataList, EmptyState, HeaderAction, IkonTambah, LayarPeta, ListScreen, StatsCard, StatsRow, Uang, useListScreen, type BidangFilter } from '@/components/kit';
+import { DataList, EmptyState, HeaderAction, IkonTambah, LayarPeta, ListScreen, StatsCard, StatsRow, useListScreen, type BidangFilter } from '@/components/kit';
 import { canDoAdminAction, useAksesPenuh, useBolehLayar } from '@/lib/akses';
 import { asetApi } from '@/lib/api';
 import { formatCurrency, tanggalSingkat } from '@/lib/format';
@@ -71,7 +71,6 @@ export function LayarAset() {
             { header: 'Nama', accessorKey: 'nama' },
             { header: 'Kode', cell: (a) => barisAset(a), role: 'subtitle' },
             { header: 'Perolehan', cell: (a) => `Perolehan ${formatCurrency(rupiahDesimal(a.nilaiPerolehan))} · ${tanggalSingkat(a.tanggalPerolehan)}`, hideHeader: true },
-            { header: 'Nilai buku', cell: (a) => <Uang nilai={rupiahDesimal(a.nilaiBuku)} /> },
             { header: 'Status', cell: (a) => <LencanaStatus status={a.status} />, role: 'trailing' },
           ]}
           emptyState={

@@ -105,12 +105,14 @@ export function LayarDetailAset() {
                 ))}
               </Section>
             ) : null}
-            <Section label={`Penyusutan (${a.penyusutan?.length ?? 0} periode)`}>
-              {susut.tampil.map((p) => (
-                <KeyValueRow key={p.id} label={p.periode} value={rp(p.jumlah)} />
-              ))}
-              <TombolTampilkanLagi sisa={susut.sisa} onPress={susut.tampilkanLagi} satuan="periode" />
-            </Section>
+            {a.penyusutan?.length ? (
+              <Section label={`Penyusutan (${a.penyusutan.length} periode)`}>
+                {susut.tampil.map((p) => (
+                  <KeyValueRow key={p.id} label={p.periode} value={rp(p.jumlah)} />
+                ))}
+                <TombolTampilkanLagi sisa={susut.sisa} onPress={susut.tampilkanLagi} satuan="periode" />
+              </Section>
+            ) : null}
             {a.perawatan?.length ? (
               <Section label="Perawatan">
                 {a.perawatan.map((r) => (
