@@ -33,15 +33,38 @@ function JudulKartu({ judul, teks }: { judul: string; teks?: string }) {
   );
 }
 
-function KameraLogo({ visible, onClose, onFoto }: { visible: boolean; onClose: () => void; onFoto: (uri: string) => void }) {
+// The camera module takes a picture only once its video reports enough data for smooth playing, which
+// WebKit's camera may never report although it shows frames; the frame on screen is then drawn directly.
+async function ambilFoto(k: CameraView | null, wadah: View | null): Promise<{ uri: string } | undefined> {
+  for (let i = 0; ; i++) {
+    try {
+      return await k?.takePictureAsync({ quality: 0.8 });
+    } catch (e) {
+      if ((e as { code?: string })?.code !== 'ERR_CAMERA_NOT_READY') throw e;
+      const video = (wadah as unknown as HTMLElement | null)?.querySelector?.('video');
+      if (video && video.readyState >= 2 && video.videoWidth > 0) {
+        const kanvas = document.createElement('canvas');
+        kanvas.width = video.videoWidth;
+        kanvas.height = video.videoHeight;
+        kanvas.getContext('2d')?.drawImage(video, 0, 0);
+        return { uri: kanvas.toDataURL('image/jpeg', 0.8) };
+      }
+      if (i >= 15) throw e;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+}
+
+function KameraLogo({ visible, onClose, onFoto, onGagal }: { visible: boolean; onClose: () => void; onFoto: (uri: string) => void; onGagal: (e: unknown) => void }) {
   const kamera = useRef<CameraView>(null);
+  const wadah = useRef<View>(null);
   const [siap, setSiap] = useState(false);
   useEffect(() => {
     if (!visible) setSiap(false);
   }, [visible]);
   return (
     <AppSheet visible={visible} onClose={onClose} title="Foto logo" subtitle="Arahkan kamera ke logo toko" testID="lembar-kamera-logo">
-      <View style={{ aspectRatio: 1, borderRadius: 16, overflow: 'hidden', backgroundColor: '#000000', marginBottom: 12 }}>
+      <View ref={wadah} style={{ aspectRatio: 1, borderRadius: 16, overflow: 'hidden', backgroundColor: '#000000', marginBottom: 12 }}>
         {visible ? <CameraView ref={kamera} style={{ flex: 1 }} facing="back" onCameraReady={() => setSiap(true)} /> : null}
       </View>
       <Button
@@ -49,8 +72,12 @@ function KameraLogo({ visible, onClose, onFoto }: { visible: boolean; onClose: (
         disabled={!siap}
         testID="ambil-foto-logo"
         onPress={async () => {
-          const f = await kamera.current?.takePictureAsync({ quality: 0.8 });
-          if (f?.uri) onFoto(f.uri);
+          try {
+            const f = await ambilFoto(kamera.current, wadah.current);
+            if (f?.uri) onFoto(f.uri);
+          } catch (e) {
+            onGagal(e);
+          }
         }}
       />
     </AppSheet>
@@ -264,6 +291,7 @@ export function LayarPengaturanUmum() {
           setKamera(false);
           void unggah(uri);
         }}
+        onGagal={(e) => toast.show(pesanGalat(e, 'Gagal mengunggah logo'), 'error')}
       />
       <DeleteConfirmation
         visible={tanyaJenis}
