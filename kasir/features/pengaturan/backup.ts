@@ -89,7 +89,10 @@ export async function jalankanBackupPenuh(o: JalanBackup): Promise<AkhirBackup> 
   entri.push({ nama: 'ringkasan.csv', isi: ringkasanBackup(hasil, { toko: o.toko, waktu }) });
   let arsip: Uint8Array;
   try {
+    const mulai = performance.now();
     arsip = buatZip(entri, waktu);
+    // The benchmark reads how long the archive took.
+    performance.measure?.('kovra-buatZip', { start: mulai, end: performance.now() });
   } catch (e) {
     return { ok: false, pesan: pesanDari(e) };
   }
