@@ -65,6 +65,7 @@ async function chromium() {
     await sampel;
     const berkas = await d.path();
     const { statSync } = await import('node:fs');
+    const arsipBytes = statSync(berkas).size;
     const zipMs = await page.evaluate(() => performance.getEntriesByName('kovra-buatZip').at(-1)?.duration ?? null);
     await ctx.close();
 
@@ -99,7 +100,7 @@ async function chromium() {
     return {
       produk: PRODUK,
       seed_ms: seedMs,
-      arsip_bytes: statSync(berkas).size,
+      arsip_bytes: arsipBytes,
       buatZip_ms: zipMs === null ? null : +zipMs.toFixed(1),
       heap_sebelum_mb: +(sebelum / 1048576).toFixed(1),
       heap_puncak_mb: +(puncak / 1048576).toFixed(1),

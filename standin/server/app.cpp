@@ -302,7 +302,7 @@ void App::finish(Exchange& ex) {
       }
     }
   }
-  st.seq = record(req, route.options.log_body ? body : json(nullptr));
+  st.seq = record(req, body);
   auto fault = take_fault(req.method, req.path);
   if (fault && fault->mode == "delay") nap(fault->delay_ms);
   if (fault && fault->mode == "status") {

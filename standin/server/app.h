@@ -83,8 +83,6 @@ struct RouteOptions {
   // The largest body, counted on the wire and again after gzip inflation (413 beyond). GET and HEAD
   // take none.
   size_t max_body = kApiBodyLimit;
-  // False keeps the body out of the test-control request log (a route whose body carries a secret).
-  bool log_body = true;
 };
 
 class App : public HttpHandler {

@@ -125,7 +125,7 @@ void install_backup_routes(App& app) {
     c.send({{"tables", tables}});
   });
 
-  app.on("POST", "/api/mobile/settings/backup", RouteOptions{.log_body = false}, [&app, &db](Ctx& c) {
+  app.on("POST", "/api/mobile/settings/backup", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     require_owner(a);
     Session& s = app.auth(c);

@@ -68,10 +68,12 @@ TEST(SettingsBackup, OwnerListsAndExportsTablesWithTheirPassword) {
   auto u = t.ekspor("users", "pemilik-123");
   EXPECT_NE(u.body["csv"].get<std::string>().find("o@cadang.id"), std::string::npos);
 
-  // The request log keeps no body of an export.
+  // Neither the test-control request log nor the server's own output holds the password.
   auto log = t.api.get("/api/_test/requests?path=/api/mobile/settings/backup&method=POST");
   ASSERT_FALSE(log.body["requests"].empty());
-  for (auto& r : log.body["requests"]) EXPECT_TRUE(r["body"].is_null()) << r.dump();
+  for (auto& r : log.body["requests"]) EXPECT_EQ(r["body"]["password"], "[disaring]") << r.dump();
+  for (const auto& lines : {t.api.q.proc->out_lines(), t.api.q.proc->err_lines()})
+    for (const auto& l : lines) EXPECT_EQ(l.find("pemilik-123"), std::string::npos) << l;
   EXPECT_EQ(t.ekspor("tidak_ada", "pemilik-123").status, 404);
 }
 
