@@ -4,7 +4,7 @@
 // into one ZIP by `buatZip` (its time, the JS heap before and after, the whole run from the button to the
 // downloaded file), and a register of 3,000 assets (the first page shown, each next page). Usage:
 //   BUILD_DIR=/work/main/build node bench/pages/backup-bench.mjs [chromium]
-import { denganChromium, jalankan, tidur, tungguSampai } from './bersama.mjs';
+import { bukaShell, denganChromium, jalankan, tidur, tungguSampai } from './bersama.mjs';
 
 const PRODUK = Number(process.env.BENCH_PRODUK ?? 200_000);
 const ASET = Number(process.env.BENCH_ASET ?? 3_000);
@@ -112,4 +112,33 @@ async function chromium() {
   });
 }
 
-await jalankan({ chromium }, 'targets: buatZip ≤ 1 s, run ≤ 15 s; assets first page ≤ 300 ms, next page ≤ 200 ms (next-page times include the scrolling)');
+// WebKitGTK: the shell cannot save a page's download yet, so the run ends at the save (reported as not
+// done); the archive is still built, and its time is read from the page.
+async function webkitgtk() {
+  const sh = await bukaShell({ awalan: 'bench-backup-shell-', env: { QIRO_TEST_CONTROL: '1' } });
+  try {
+    const seed = await api(sh.url, '/api/_test/seed', {
+      users: [{ email: 'bench@uji.id', password: 'sandi-bench-1', name: 'Bench' }],
+      stores: [{ name: 'Toko Bench', owner: 'bench@uji.id', generateProducts: PRODUK }],
+    });
+    const isi = { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: seed.users[0].token, qiro_user_id: seed.users[0].id, qiro_user_name: 'Bench', qiro_store_id: seed.stores[0].id, qiro_store_name: 'Toko Bench' };
+    await sh.ev(`for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v); window.__lama = true; location.reload(); return true`).catch(() => null);
+    await tungguSampai(async () => (await sh.ev('return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)').catch(() => false)) === true, 600, 'signed in');
+    await sh.ev(`window.__kovraAkar.router.navigate('/(app)/settings-backup'); return true`);
+    await tungguSampai(async () => (await sh.ev(`return !!document.querySelector('[data-testid="backup-semua"]')`).catch(() => false)) === true, 600, 'backup screen');
+    await sh.ev(`const el = document.querySelector('[data-testid="backup-password"]');
+      Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, 'sandi-bench-1');
+      el.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+    await tidur(200);
+    const mulai = Date.now();
+    await sh.ev(`document.querySelector('[data-testid="backup-semua"]').click(); return true`);
+    await tungguSampai(async () => (await sh.ev(`return performance.getEntriesByName('kovra-buatZip').length > 0`).catch(() => false)) === true, 3000, 'archive built', 100);
+    const runMs = Date.now() - mulai;
+    const zipMs = await sh.ev(`return performance.getEntriesByName('kovra-buatZip').at(-1).duration`);
+    return { produk: PRODUK, buatZip_ms: +zipMs.toFixed(1), run_sampai_arsip_ms: runMs, catatan: 'the save itself is not done in the shell yet' };
+  } finally {
+    await sh.tutup();
+  }
+}
+
+await jalankan({ chromium, webkitgtk }, 'targets: buatZip ≤ 1 s, run ≤ 15 s; assets first page ≤ 300 ms, next page ≤ 200 ms (next-page times include the scrolling)');
