@@ -178,6 +178,10 @@ test('general settings: save, typing survives a refetch, VAT cap, logo from a fi
   expect(JSON.stringify(unggah.body)).toContain('image/jpeg');
   // The centre square, at most 1,024 px, as a JPEG.
   expect(await ukuranLogo(qiro, toko)).toEqual({ jenis: 'image/jpeg', lebar: 1024, tinggi: 1024 });
+  // In the background the catalogue is pulled and the receipt's logo refreshed.
+  await expect
+    .poll(() => page.evaluate(async () => ((await (window as any).__kovraAkar.db.getSyncMeta('receipt_logo_base64')) ?? '').length), { timeout: 20_000 })
+    .toBeGreaterThan(100);
   await page.getByTestId('logo-hapus').click();
   await expect(page.getByText('Logo toko dihapus', { exact: true })).toBeVisible();
 

@@ -15,6 +15,7 @@ import { apiUrl } from '@/lib/api/config';
 import { settingsApi } from '@/lib/api';
 import { pesanGalat } from '@/lib/auth';
 import { useQueryLayar } from '@/lib/cache/kait';
+import { refreshReceiptLogo, syncCatalogFromServer } from '@/lib/sync';
 import { adaPerubahan, isianUmum, ketikPpn, setelahJawaban, type FormUmum, type JawabanUmum, type KeadaanFormUmum } from './aturan';
 import { potongLogo } from './logo';
 
@@ -116,6 +117,10 @@ export function LayarPengaturanUmum() {
   const segarkanSetelahLogo = () => {
     void qc.invalidateQueries({ queryKey: KUNCI });
     void qc.invalidateQueries({ queryKey: ['store-info'] });
+    // The receipt prints the logo the catalogue pull brings; a failure here is the next pull's to mend.
+    void syncCatalogFromServer()
+      .then(() => refreshReceiptLogo())
+      .catch(() => {});
   };
 
   const unggah = async (uri: string) => {
