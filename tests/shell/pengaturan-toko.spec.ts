@@ -62,7 +62,7 @@ async function permintaan(server: { url: string }, path: string, method: string)
 
 test('settings hub, backup, general settings with the synthetic camera, roles, users and assets in WebKitGTK', async ({ launch }) => {
   test.setTimeout(600_000);
-  const { shell, server, password } = await bukaDemo(launch);
+  const { shell, server, password, sesi } = await bukaDemo(launch);
   await ukurShell(shell, 1280);
 
   await keRute(shell, '/(app)/settings', 'layar-pengaturan');
@@ -102,13 +102,23 @@ test('settings hub, backup, general settings with the synthetic camera, roles, u
   await tunggu(shell, ada('logo-toko'), 'the logo shown');
   await potretSemua(shell, 'pengaturan-umum', 'umum-nama');
 
+  // An asset to show in its detail.
+  const r = await fetch(`${server.url}/api/mobile/aset`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId, 'content-type': 'application/json' },
+    body: JSON.stringify({ intent: 'create', nama: 'Etalase kaca 2 m', tanggalPerolehan: '2024-01-10', nilaiPerolehan: '1500000', umurManfaatBulan: 36, lokasi: 'Depan' }),
+  });
+  const { id } = (await r.json()) as { id: string };
+
   for (const [rute, siap, nama] of [
     ['/(app)/roles', 'layar-jabatan', 'tim-jabatan'],
+    ['/(app)/role-form?kode=KASIR', 'level-POS', 'tim-level-jabatan'],
     ['/(app)/users', 'layar-pengguna', 'tim-pengguna'],
     ['/(app)/user-form', 'pengguna-nama', 'tim-form-pengguna'],
     ['/(app)/assets', 'layar-aset', 'aset-daftar'],
     ['/(app)/asset-categories', 'layar-kategori-aset', 'aset-kategori'],
     ['/(app)/asset-form', 'aset-nama', 'aset-form'],
+    [`/(app)/asset-detail?id=${id}`, 'aset-nilai-buku', 'aset-detail'],
   ] as const) {
     await keRute(shell, rute, siap);
     await potretSemua(shell, nama, siap);
