@@ -139,6 +139,16 @@ static StoreAccess access_for(App& app, const Session& s, const std::string& sto
   StoreAccess a;
   a.store_id = store_id;
   a.role = m["role"].get<std::string>();
+  // A member's levels come from the role their jabatan names (else the role of their tier) once the store
+  // keeps roles; the owner passes every gate whatever the OWNER role's levels say.
+  if (a.role != "OWNER") {
+    json r = app.db().one("SELECT levels FROM roles WHERE store_id = ? AND kode IN (?, ?) ORDER BY kode = ? DESC LIMIT 1",
+                          {store_id, m["jabatan"], m["role"], m["jabatan"]});
+    if (!r.is_null()) {
+      json lv = json::parse(r["levels"].get<std::string>(), nullptr, false);
+      if (lv.is_object()) m["role_levels"] = lv;
+    }
+  }
   a.membership = m;
   a.store = app.db().one("SELECT * FROM stores WHERE id = ?", {store_id});
   return a;

@@ -62,7 +62,6 @@ void install_menu_read_routes(App& app) {
       {"/api/mobile/opsi-menu", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:edit", .what = "melihat preset barang"}, {{"grup", json::array()}, {"tempel", json::object()}}},
       {"/api/mobile/variasi", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:create", .what = "melihat variasi barang"}, {{"items", json::array()}}},
       {"/api/mobile/expense-types", {.module = "EXPENSES", .submenu = "expenses.data", .what = "melihat tipe biaya"}, {{"items", json::array()}}},
-      {"/api/mobile/aset", {.module = "EXPENSES", .submenu = "expenses.aset", .what = "melihat aset usaha"}, empty_page("items")},
       {"/api/mobile/loyalitas", {.module = "CUSTOMERS", .submenu = "customers.list", .what = "melihat biaya loyalitas"}, {{"items", json::array()}}},
       {"/api/mobile/purchases", {.module = "PURCHASES", .submenu = "purchases.list", .what = "melihat data pembelian"}, empty_page("items")},
       {"/api/mobile/purchases/__baru__", {.module = "PURCHASES", .submenu = "purchases.create", .what = "membuat pembelian"}, {{"suppliers", json::array()}}},
@@ -70,7 +69,6 @@ void install_menu_read_routes(App& app) {
       {"/api/mobile/suppliers", {.module = "PURCHASES", .submenu = "purchases.suppliers", .what = "melihat data supplier"}, empty_page("items")},
       {"/api/mobile/stock/adjustment", {.module = "INVENTORY", .submenu = "stock.adjustment", .what = "melihat penyesuaian stok"}, empty_page("items")},
       {"/api/mobile/stock/expiring", {.module = "INVENTORY", .submenu = "stock.expiring", .what = "melihat barang kadaluarsa"}, {{"items", json::array()}}},
-      {"/api/mobile/users", {.module = "USER_MANAGEMENT", .submenu = "users.list", .what = "melihat daftar user"}, empty_page("users")},
       {"/api/mobile/admin/reports", {.module = "REPORTS", .submenu = "reports.profit_loss", .action = "reports.profit_loss:view", .what = "melihat laba rugi"}, json::object()},
       {"/api/mobile/invoices/list", {.module = "SALES", .submenu = "sales.list", .what = "melihat data invoice"}, empty_page("items")},
       {"/api/mobile/invoices", {.module = "SALES", .submenu = "sales.create", .what = "membuat invoice"}, {{"customers", json::array()}}},
@@ -80,8 +78,6 @@ void install_menu_read_routes(App& app) {
       {"/api/mobile/shopping", {.module = "TOOLS", .submenu = "tools.reminders", .what = "melihat daftar belanja"}, {{"items", json::array()}}},
       {"/api/mobile/analysis", {.module = "TOOLS", .submenu = "tools.store_analysis", .what = "melihat analisis toko"}, json::object(), true},
       {"/api/mobile/analysis/abc", {.module = "TOOLS", .submenu = "tools.abc", .what = "melihat analisis ABC"}, {{"items", json::array()}}, true},
-      {"/api/mobile/settings/roles", {.module = "USER_MANAGEMENT", .what = "melihat jabatan user"}, {{"roles", json::array()}}},
-      {"/api/mobile/settings/backup", {.what = "membuat backup data"}, {{"tables", json::array()}}, true},
   };
   for (const Read& r : reads) {
     app.on("GET", r.path, [&app, &r](Ctx& c) {

@@ -129,6 +129,10 @@ static const json& known_types() {
   return types;
 }
 
+static json opening_hours(const json& v);
+const json& onboarding_store_types() { return known_types(); }
+json onboarding_opening_hours(const json& v) { return opening_hours(v); }
+
 static bool known_type(const std::string& t) {
   for (const auto& x : known_types())
     if (x["value"] == t) return true;

@@ -12,4 +12,9 @@ void install_onboarding_routes(App& app);
 // The starting catalogue a store of this type gets; `pecahan` adds goods sold by weight.
 json starter_products(const std::string& store_type, bool pecahan);
 
+// The store types a store may have ({value, label, description, …}), and weekly opening hours read as the
+// onboarding reads them (null, or sen…min each null or ["HH:MM", "HH:MM"]); throws 400 otherwise.
+const json& onboarding_store_types();
+json onboarding_opening_hours(const json& v);
+
 }  // namespace qiro

@@ -55,6 +55,7 @@ json role_rights(const std::string& role) {
 
 json membership_rights(const json& membership) {
   json rights = role_rights(membership["role"].get<std::string>());
+  if (membership.contains("role_levels") && membership["role_levels"].is_object()) rights["levels"] = membership["role_levels"];
   if (membership["rights"].is_string()) {
     json own = json::parse(membership["rights"].get<std::string>(), nullptr, false);
     if (own.is_object())

@@ -1,5 +1,6 @@
 #include "routes.h"
 
+#include "assets.h"
 #include "auth.h"
 #include "catalog.h"
 #include "images.h"
@@ -9,6 +10,10 @@
 #include "profile.h"
 #include "seed.h"
 #include "selling.h"
+#include "settings_backup.h"
+#include "settings_general.h"
+#include "settings_roles.h"
+#include "settings_users.h"
 #include "stores.h"
 #include "writes.h"
 
@@ -24,6 +29,11 @@ void install_routes(App& app) {
   install_write_routes(app);
   install_selling_routes(app);
   install_menu_read_routes(app);
+  install_backup_routes(app);
+  install_general_settings_routes(app);
+  install_role_routes(app);
+  install_user_routes(app);
+  install_asset_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
 }

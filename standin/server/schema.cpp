@@ -186,6 +186,63 @@ CREATE TABLE IF NOT EXISTS images (
   created_at TEXT NOT NULL
 );
 
+-- A store's roles: a membership's `jabatan` names one, and a member's menu levels derive from its levels
+-- (JSON, module code to 0-5). The membership's `role` stays the tier (OWNER, ADMIN, KASIR, SALES).
+CREATE TABLE IF NOT EXISTS roles (
+  store_id TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode     TEXT NOT NULL,
+  nama     TEXT NOT NULL,
+  levels   TEXT NOT NULL DEFAULT '{}',
+  PRIMARY KEY (store_id, kode)
+);
+
+-- Business assets: money in whole rupiah; a category's useful life is the default of its assets (0 = none).
+CREATE TABLE IF NOT EXISTS asset_categories (
+  id                 INTEGER PRIMARY KEY,
+  store_id           TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode               TEXT NOT NULL,
+  nama               TEXT NOT NULL,
+  umur_manfaat_bulan INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (store_id, kode)
+);
+CREATE TABLE IF NOT EXISTS assets (
+  id                 INTEGER PRIMARY KEY,
+  store_id           TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode               TEXT NOT NULL,
+  nama               TEXT NOT NULL,
+  kategori_kode      TEXT,
+  status             TEXT NOT NULL DEFAULT 'AKTIF',
+  tanggal_perolehan  TEXT NOT NULL,
+  nilai_perolehan    INTEGER NOT NULL,
+  nilai_residu       INTEGER NOT NULL DEFAULT 0,
+  umur_manfaat_bulan INTEGER,
+  lokasi             TEXT NOT NULL DEFAULT '',
+  penanggung_jawab   TEXT NOT NULL DEFAULT '',
+  no_seri            TEXT NOT NULL DEFAULT '',
+  garansi_berakhir   TEXT,
+  keterangan         TEXT NOT NULL DEFAULT '',
+  nilai_pelepasan    INTEGER,
+  created_at         TEXT NOT NULL,
+  UNIQUE (store_id, kode)
+);
+CREATE TABLE IF NOT EXISTS asset_moves (
+  id       INTEGER PRIMARY KEY,
+  asset_id INTEGER NOT NULL REFERENCES assets(id) ON DELETE CASCADE,
+  tanggal  TEXT NOT NULL,
+  jenis    TEXT NOT NULL,
+  dari     TEXT,
+  ke       TEXT,
+  alasan   TEXT
+);
+CREATE TABLE IF NOT EXISTS asset_maintenance (
+  id          INTEGER PRIMARY KEY,
+  asset_id    INTEGER NOT NULL REFERENCES assets(id) ON DELETE CASCADE,
+  jenis       TEXT NOT NULL,
+  jatuh_tempo TEXT,
+  biaya       INTEGER NOT NULL DEFAULT 0,
+  selesai     INTEGER NOT NULL DEFAULT 0
+);
+
 CREATE TABLE IF NOT EXISTS account_deletion_requests (
   id         INTEGER PRIMARY KEY,
   user_id    TEXT NOT NULL,

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -444,6 +445,11 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   // The pages record speech from the microphone and take photos with the camera.
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_webaudio(settings, TRUE);
+  // Tests of the camera screens get WebKit's synthetic camera and microphone, under test control only.
+  if (test_hooks_enabled()) {
+    const char* mock = std::getenv("KOVRA_TEST_MOCK_CAPTURE");
+    if (mock && std::string(mock) == "1") webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  }
 
   w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(w->window, o.title.c_str());

@@ -1,0 +1,3 @@
+import { LayarKategoriAset } from '@/features/aset/LayarKategoriAset';
+
+export default LayarKategoriAset;

@@ -1,0 +1,3 @@
+import { LayarDetailAset } from '@/features/aset/LayarDetailAset';
+
+export default LayarDetailAset;

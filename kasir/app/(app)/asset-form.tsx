@@ -1,0 +1,3 @@
+import { LayarFormAset } from '@/features/aset/LayarFormAset';
+
+export default LayarFormAset;

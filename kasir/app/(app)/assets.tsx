@@ -1,0 +1,3 @@
+import { LayarAset } from '@/features/aset/LayarAset';
+
+export default LayarAset;

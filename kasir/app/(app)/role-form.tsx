@@ -1,0 +1,3 @@
+import { LayarLevelJabatan } from '@/features/tim/LayarLevelJabatan';
+
+export default LayarLevelJabatan;

@@ -1,0 +1,3 @@
+import { LayarJabatan } from '@/features/tim/LayarJabatan';
+
+export default LayarJabatan;

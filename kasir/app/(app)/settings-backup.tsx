@@ -1,0 +1,3 @@
+import { LayarBackup } from '@/features/pengaturan/LayarBackup';
+
+export default LayarBackup;

@@ -1,0 +1,3 @@
+import { LayarPengaturanUmum } from '@/features/pengaturan/LayarPengaturanUmum';
+
+export default LayarPengaturanUmum;

@@ -1,0 +1,3 @@
+import { LayarPengaturan } from '@/features/pengaturan/LayarPengaturan';
+
+export default LayarPengaturan;

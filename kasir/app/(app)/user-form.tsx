@@ -1,0 +1,3 @@
+import { LayarFormPengguna } from '@/features/tim/LayarFormPengguna';
+
+export default LayarFormPengguna;

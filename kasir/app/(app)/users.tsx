@@ -1,0 +1,3 @@
+import { LayarPengguna } from '@/features/tim/LayarPengguna';
+
+export default LayarPengguna;
