@@ -11,7 +11,7 @@ using namespace kovra::config;
 namespace {
 
 const char* const kMainCommands[] = {
-    "cs_gateway_keadaan", "cs_gateway_lepas", "cs_gateway_pasang", "google_hasil",
+    "cs_gateway_keadaan", "cs_gateway_lepas", "cs_gateway_pasang", "display_mode",     "google_hasil",
     "google_mulai",       "google_tersedia",  "list_printers",     "print_raw",
     "plugin:opener|open_url", "plugin:window|close", "plugin:window|minimize",
     "plugin:window|start_dragging", "plugin:window|toggle_maximize",

@@ -1227,10 +1227,17 @@ static json resto_menu() {
                       p("TMB-TELUR", "Telur ceplok", "Tambahan", 4000)});
 }
 
-void seed_demo_resto(Db& db, const std::string& owner_id) {
+bool seed_demo_resto(Db& db, const std::string& password) {
   create_tables(db);
-  if (!db.one("SELECT 1 AS x FROM stores WHERE slug = 'demo-resto'").is_null()) return;
+  if (!db.one("SELECT 1 AS x FROM stores WHERE slug = 'demo-resto'").is_null()) return false;
+  bool made = false;
   db.tx([&] {
+    json owner = db.one("SELECT id FROM users WHERE email = ?", {kDemoRestoEmail});
+    if (owner.is_null()) {
+      owner = create_user(db, "Pemilik Resto Demo", kDemoRestoEmail, password);
+      made = true;
+    }
+    std::string owner_id = owner["id"];
     json store = create_store(db, owner_id, "Demo Resto", "demo-resto", "FNB", resto_settings());
     std::string sid = store["id"];
     for (const auto& p : resto_menu()) upsert_product(db, sid, p);
@@ -1254,6 +1261,7 @@ void seed_demo_resto(Db& db, const std::string& owner_id) {
       db.run("INSERT OR IGNORE INTO memberships(store_id, user_id, role, jabatan) VALUES (?,?, 'KASIR', 'Pelayan')",
              {s, w["id"]});
   });
+  return made;
 }
 
 }  // namespace qiro

@@ -12,7 +12,9 @@ void install_meja_routes(App& app);
 void seed_meja(Db& db, const std::string& store_id, const json& layout);
 
 // The restaurant demo ("Demo Resto", table mode on, two areas, twelve tables, stations Dapur and Bar, a menu
-// with options) and a second restaurant without stations; both owned by `owner_id`, a KASIR waiter added.
-void seed_demo_resto(Db& db, const std::string& owner_id);
+// with options) and a second restaurant without stations, both owned by resto@kovra.local (made with
+// `password` when missing), a KASIR waiter added. Answers whether the owner was made now.
+bool seed_demo_resto(Db& db, const std::string& password);
+inline constexpr const char* kDemoRestoEmail = "resto@kovra.local";
 
 }  // namespace qiro

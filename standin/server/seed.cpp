@@ -26,11 +26,17 @@ static std::string random_password(size_t n) {
   return out;
 }
 
+// The restaurant demo has an owner of its own, so the shop demo's owner still has exactly one store.
+static void seed_demo_resto_printed(Db& db) {
+  std::string password = random_password(14);
+  if (seed_demo_resto(db, password))
+    err_line(std::string("[demo] Demo Resto siap. Akun pemilik — email: ") + kDemoRestoEmail + "  kata sandi: " + password);
+}
+
 void seed_demo(Db& db) {
   json store = db.one("SELECT * FROM stores WHERE slug = ?", {kDemoSlug});
   if (!store.is_null()) {
-    json owner = db.one("SELECT id FROM users WHERE email = ?", {kDemoEmail});
-    if (!owner.is_null()) seed_demo_resto(db, owner["id"]);
+    seed_demo_resto_printed(db);
     err_line(std::string("[demo] Toko Demo sudah ada (akun pemilik ") + kDemoEmail +
              "); kata sandinya hanya ditampilkan saat pertama kali dibuat.");
     return;
@@ -59,7 +65,7 @@ void seed_demo(Db& db) {
   } else {
     err_line(std::string("[demo] Toko Demo siap untuk akun yang sudah ada: ") + kDemoEmail);
   }
-  seed_demo_resto(db, owner["id"]);
+  seed_demo_resto_printed(db);
   log_write("demo: store seeded");
 }
 

@@ -167,7 +167,9 @@ test('open, add with options, send, pre-bill and charge; each first answer lost 
   await potretSemua(page, 'tambah-baris', bukaKopi);
   await page.getByTestId('tambah-ke-bill').click();
   await expect(toast(page)).toContainText('Kopi Susu ×1 masuk bill');
+  // After the screenshots' reloads the add-line screen has no history: its button still leads to the bill.
   await page.getByTestId('selesai-pilih').click();
+  await expect(page.getByTestId('layar-bill')).toBeVisible();
   let b = await bill(r, id);
   expect(b.items.map((i: any) => [i.nama, i.status, !!i.indukItemId])).toEqual([
     ['Nasi Goreng', 'DRAFT', false],
@@ -332,7 +334,7 @@ test('split one of three, charge that part, then the rest', async ({ page, resto
   await page.getByText('Selesai', { exact: true }).click();
   await expect(toast(page)).toHaveText('Bagian ini lunas — sisa bill masih terbuka.');
   await expect(page.getByTestId('layar-bill')).toBeVisible();
-  await expect(page.getByText('Dibayar')).toBeVisible();
+  await expect(page.getByText('Dibayar', { exact: true })).toBeVisible();
   await page.getByTestId('tagih').click();
   await expect(page.getByText('Tagih A1')).toBeVisible();
   await page.getByRole('button', { name: 'Uang pas' }).click();

@@ -126,6 +126,10 @@ export function LayarPilihItem() {
     const h = setTimeout(() => setCari(teks.trim()), 250);
     return () => clearTimeout(h);
   }, [teks]);
+  // The option catalogue is read once per page load; a bill opened straight after a reload has not read it yet.
+  useEffect(() => {
+    void useOpsiStore.getState().muat();
+  }, []);
   useEffect(() => {
     getCategories().then(setKategoriList).catch(() => setKategoriList([]));
   }, []);
@@ -172,7 +176,7 @@ export function LayarPilihItem() {
             </View>
           ))}
         </View>
-        <Button label={masuk ? `Selesai · ${masuk} item masuk bill` : 'Kembali ke bill'} variant={masuk ? 'primary' : 'secondary'} onPress={() => router.back()} testID="selesai-pilih" />
+        <Button label={masuk ? `Selesai · ${masuk} item masuk bill` : 'Kembali ke bill'} variant={masuk ? 'primary' : 'secondary'} onPress={() => (router.canGoBack() ? router.back() : router.replace({ pathname: '/(app)/meja-bill', params: { id: String(id) } }))} testID="selesai-pilih" />
       </View>
       <OpsiSheet
         produk={opsiUntuk?.produk ?? null}
