@@ -69,6 +69,9 @@ test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is ma
 
   await js(shell, `window.__kovraAkar.router.navigate('/(app)/meja-hub'); return true`);
   await tunggu(shell, klik('saklar-hub'), 'hub switch');
+  // While the hub is on the shell holds the session's idle inhibition (no session manager under Xvfb: the
+  // hold is journalled, the inhibit itself cannot be seen).
+  await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === true, 'display kept awake');
   const [tiket] = await cups.waitJobs('Dapur', 1, 30_000);
   expect(tiket, 'the Dapur ticket').toBeTruthy();
   const teks = tiket!.data.toString('latin1');
@@ -111,4 +114,7 @@ test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is ma
   // Several passes later, still two jobs.
   await new Promise((r) => setTimeout(r, 7_000));
   expect(cups.jobs('Dapur').length).toBe(2);
+  // Switched off: released.
+  await tunggu(shell, klik('saklar-hub'), 'hub switched off');
+  await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === false, 'display released');
 });

@@ -18,33 +18,8 @@ import { METODE_BAWAAN, quickAmounts } from '@/features/pembayaran/logika';
 import { galatNonaktif, useBillMeja, useIzinMeja, useModeMeja, useMuatUlangMeja } from './kait';
 import { MejaNonaktif } from './LayarPapan';
 import { namaPelayan, RincianFigur } from './LayarBill';
-import { billTerbuka, galatPerluMuatUlang, namaBill, persenKoma, rupiah, type PreBill } from './logika';
-
-export interface HasilTagih {
-  nota: string;
-  subtotal: number;
-  biaya: number;
-  pajak: number;
-  pajakPersen: number | null;
-  pembulatan: number;
-  total: number;
-  dibayar: number;
-  kembalian: number;
-  lunas: boolean;
-  baris: { nama: string; satuan: string | null; qty: number; harga: number; catatan: string | null }[];
-}
-
-export const PESAN_TAGIH_MUAT_ULANG = 'Bill sudah berubah di perangkat lain — rincian dimuat ulang. Periksa total lalu tagih lagi.';
-
-/** The charge id after a failed attempt: kept when the server may have recorded it, else a new one. */
-export function idSetelahGagal(id: string, e: unknown, baru: () => string): string {
-  return adalahApiError(e) && e.status < 500 ? baru() : id;
-}
-
-export function labelPajakTagih(h: Pick<HasilTagih, 'pajakPersen'> | null, f: Pick<PreBill, 'pajakPersen'> | null): string {
-  const p = h?.pajakPersen ?? f?.pajakPersen;
-  return p ? `PBJT ${persenKoma(p)}%` : 'PBJT';
-}
+import { billTerbuka, galatPerluMuatUlang, namaBill, rupiah, type PreBill } from './logika';
+import { idSetelahGagal, labelPajakTagih, PESAN_TAGIH_MUAT_ULANG, type HasilTagih } from './tagih';
 
 export function LayarTagih() {
   const { id = '', itemIds = '' } = useLocalSearchParams<{ id: string; itemIds?: string }>();

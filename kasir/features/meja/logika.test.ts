@@ -101,3 +101,19 @@ describe('itemIdsBagian', () => {
     expect(itemIdsBagian(items, new Set(['a1']))).toEqual([]);
   });
 });
+
+describe('the charge id after a failure', () => {
+  it.each([
+    ['no answer', new Error('Tidak ada koneksi ke server'), 'kept'],
+    ['a server error', new ApiError('Kesalahan server.', 500, 'INTERNAL'), 'kept'],
+    ['a version conflict', new ApiError('x', 409, 'KONFLIK_VERSI'), 'baru'],
+    ['a refusal', new ApiError('x', 400, 'VALIDATION'), 'baru'],
+  ])('%s: %s', async (_n, e, hasil) => {
+    const { idSetelahGagal } = await import('./tagih');
+    expect(idSetelahGagal('kept', e, () => 'baru')).toBe(hasil);
+  });
+  it('the printed tax label', async () => {
+    const { labelPajakTagih } = await import('./tagih');
+    expect([labelPajakTagih({ pajakPersen: 11.5 }, { pajakPersen: 10 }), labelPajakTagih({ pajakPersen: null }, { pajakPersen: 10 }), labelPajakTagih(null, null)]).toEqual(['PBJT 11,5%', 'PBJT 10%', 'PBJT']);
+  });
+});
