@@ -99,6 +99,8 @@ export function LayarBill() {
   // The send request kept for a retry: the same id with the same lines until an answer says it is settled.
   const kirimRef = useRef<{ id: string; itemIds: string[] } | null>(null);
   const [mengirim, setMengirim] = useState(false);
+  // Shown while a send without an answer waits to be repeated: its drafts may already be in the kitchen.
+  const [kirimTertunda, setKirimTertunda] = useState(false);
 
   const bill = q.data;
   const s = useMemo(() => (bill ? susunBill(bill) : null), [bill]);
@@ -124,6 +126,7 @@ export function LayarBill() {
     try {
       const jawab = await mejaApi.kirim(p.id, body);
       kirimRef.current = null;
+      setKirimTertunda(false);
       const ids: string[] = Array.isArray(jawab?.itemIds) ? jawab.itemIds : [];
       const n = bill.items.filter((i) => ids.includes(i.id) && !i.indukItemId).length || ids.length;
       if (jawab?.antreCetak) {
@@ -141,6 +144,7 @@ export function LayarBill() {
     } catch (e) {
       // Refused outright (below 500): nothing was recorded, so the next press is a new request.
       if (adalahApiError(e) && e.status < 500) kirimRef.current = null;
+      setKirimTertunda(!!kirimRef.current);
       if (adalahApiError(e) && ['KONFLIK_VERSI', 'STATUS', 'TIDAK_DITEMUKAN'].includes(e.code ?? '')) toast.show('Bill sudah berubah di perangkat lain — dimuat ulang.', 'info');
       else toast.show((e instanceof Error && e.message) || 'Gagal memproses', 'error');
     } finally {
@@ -281,7 +285,7 @@ export function LayarBill() {
               ) : null}
               {izin.kirim ? (
                 <View style={{ flex: 1 }}>
-                  <Button label={`Kirim ke dapur${drafts.length ? ` (${drafts.length})` : ''}`} loading={mengirim} loadingLabel="Mengirim..." disabled={!bisaUbah || drafts.length === 0} onPress={kirim} testID="kirim-dapur" />
+                  <Button label={`Kirim ke dapur${drafts.length ? ` (${drafts.length})` : ''}`} loading={mengirim} loadingLabel="Mengirim..." disabled={!bisaUbah || (drafts.length === 0 && !kirimTertunda)} onPress={kirim} testID="kirim-dapur" />
                 </View>
               ) : null}
             </View>

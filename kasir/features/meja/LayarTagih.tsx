@@ -49,6 +49,9 @@ export function LayarTagih() {
   const [hasil, setHasil] = useState<HasilTagih | null>(null);
   const [mencetak, setMencetak] = useState(false);
   const kunci = useRef(idKlien());
+  // A charge that got no answer may have been recorded (and closed the bill): the next press sends that same
+  // request again, whatever the reloaded bill now says, and the server answers the recorded charge.
+  const [tertunda, setTertunda] = useState<Record<string, unknown> | null>(null);
 
   if (!modeOk || galatNonaktif(q.error)) return <MejaNonaktif judul="Tagih bill" />;
   const f = figur.data;
@@ -69,25 +72,31 @@ export function LayarTagih() {
   const total = f ? rupiah(f.total) : 0;
   const tunai = metode === 'TUNAI';
   const dibayar = tunai ? bayar : total;
-  const bisa = !!p && billTerbuka(p) && segar && (f?.itemIds.length ?? 0) > 0 && !catatan && dibayar >= total && !sibuk;
+  const bisa = tertunda
+    ? online && !sibuk
+    : !!p && billTerbuka(p) && segar && (f?.itemIds.length ?? 0) > 0 && !catatan && dibayar >= total && !sibuk;
 
   const tagih = async () => {
-    if (!bisa || !f || !p) return;
+    if (!bisa || !p) return;
+    if (!tertunda && !f) return;
     setSibuk(true);
+    const body = tertunda ?? {
+      versi: f!.versi ?? p.versi,
+      id: kunci.current,
+      itemIds: f!.itemIds,
+      paymentMethod: metode,
+      paymentAmount: dibayar,
+      sesiId: await getCashSessionId(),
+      createdAt: new Date().toISOString(),
+    };
     try {
-      const h = (await mejaApi.tagih(p.id, {
-        versi: f.versi ?? p.versi,
-        id: kunci.current,
-        itemIds: f.itemIds,
-        paymentMethod: metode,
-        paymentAmount: dibayar,
-        sesiId: await getCashSessionId(),
-        createdAt: new Date().toISOString(),
-      })) as HasilTagih;
+      const h = (await mejaApi.tagih(p.id, body)) as HasilTagih;
       kunci.current = idKlien();
+      setTertunda(null);
       setHasil(h);
     } catch (e) {
       kunci.current = idSetelahGagal(kunci.current, e, idKlien);
+      setTertunda(kunci.current === body.id ? body : null);
       if (galatPerluMuatUlang(e)) {
         toast.show(PESAN_TAGIH_MUAT_ULANG, 'info');
       } else if (adalahApiError(e)) {
@@ -148,7 +157,7 @@ export function LayarTagih() {
     <Screen testID="layar-tagih" header={{ title: judul, showBack: true }}>
       <View style={{ padding: 16, gap: 16 }}>
         {!bill ? <ListSkeleton /> : null}
-        {p && !billTerbuka(p) && !hasil ? (
+        {p && !billTerbuka(p) && !hasil && !tertunda ? (
           <Card>
             <Txt v="judulKartu">{p.status === 'BATAL' ? 'Bill dibatalkan' : 'Bill sudah ditagih'}</Txt>
           </Card>
