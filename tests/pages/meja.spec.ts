@@ -100,7 +100,8 @@ async function potretSemua(page: Page, nama: string, siapkan: () => Promise<void
     await siapkan();
     for (const lebar of LEBAR_POTRET) {
       await page.setViewportSize({ width: lebar, height: 900 });
-      await page.waitForTimeout(150);
+      // The screen slides in after every reload and resize settles.
+      await page.waitForTimeout(700);
       await potretChromium(page, `meja-${nama}-${lebar}-${tema}`);
     }
   }
