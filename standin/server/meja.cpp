@@ -210,15 +210,6 @@ static json order_json(Db& db, const json& o, const json& items) {
           {"pemegang", json_or_null(o["holder"])}};
 }
 
-static json summary_json(const json& o, const json& items) {
-  int64_t drafts = 0;
-  for (const auto& it : items)
-    if (it["status"] == "DRAFT") ++drafts;
-  return {{"id", o["id"]},       {"kode", o["kode"]},       {"label", json_or_null(o["label"])},
-          {"status", o["status"]}, {"jumlahDraft", drafts}, {"pax", json_or_null(o["pax"])},
-          {"dibukaPada", o["dibuka_pada"]}, {"subtotal", subtotal_of(items)}};
-}
-
 static json item_json(const json& it) {
   return {{"id", it["id"]},
           {"kode", it["kode"]},
@@ -572,10 +563,16 @@ void install_meja_routes(App& app) {
         for (const auto& r : db.query("SELECT id, nama FROM meja_area WHERE store_id = ? ORDER BY urut, nama", {m.a.store_id}))
           areas.push_back({{"id", r["id"]}, {"nama", r["nama"]}});
         std::map<std::string, json> by_table;
-        for (const auto& o : db.query("SELECT * FROM meja_pesanan WHERE store_id = ? AND status IN ('BUKA', 'DITAGIH') "
-                                      "ORDER BY dibuka_pada, id",
-                                      {m.a.store_id})) {
-          json s = summary_json(o, items_of(db, o["id"]));
+        // One query for every open order's summary: the board is polled by every device.
+        for (const auto& o : db.query(
+                 "SELECT p.*, (SELECT count(*) FROM meja_item i WHERE i.pesanan_id = p.id AND i.status = 'DRAFT') AS n_draft, "
+                 "(SELECT coalesce(sum(i.qty * i.harga), 0) FROM meja_item i WHERE i.pesanan_id = p.id AND i.status <> 'BATAL') "
+                 "AS n_subtotal FROM meja_pesanan p WHERE p.store_id = ? AND p.status IN ('BUKA', 'DITAGIH') "
+                 "ORDER BY p.dibuka_pada, p.id",
+                 {m.a.store_id})) {
+          json s = {{"id", o["id"]},          {"kode", o["kode"]},           {"label", json_or_null(o["label"])},
+                    {"status", o["status"]},  {"jumlahDraft", o["n_draft"]}, {"pax", json_or_null(o["pax"])},
+                    {"dibukaPada", o["dibuka_pada"]}, {"subtotal", o["n_subtotal"]}};
           if (o["meja_id"].is_string()) by_table[o["meja_id"].get<std::string>()] = s;
           else loose.push_back(s);
         }
