@@ -118,3 +118,51 @@ test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is ma
   await tunggu(shell, klik('saklar-hub'), 'hub switched off');
   await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === false, 'display released');
 });
+
+const tekanTeks = (teks: string) =>
+  `const b = [...document.querySelectorAll('[role="button"]')].find((x) => x.textContent === ${JSON.stringify(teks)} && x.getAttribute('aria-disabled') !== 'true'); if (!b) return false; b.click(); return true`;
+
+test("without stations the waiter's own ticket prints folded like the hub's; a cash charge's receipt carries the drawer pulse", async ({ launch }) => {
+  test.setTimeout(240_000);
+  const cups = startCups(['--default', 'Kasir', 'Kasir']);
+  cupses.push(cups);
+  const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
+  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
+  const server = { url: new URL(w.url).origin };
+  const m = await shell.until(async () => /resto@kovra\.local +kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
+  const awal = await masukApi(server, 'resto@kovra.local', m![1]!);
+  const toko = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
+  const warung = toko.find((t) => t.name === 'Demo Warung Meja');
+  const sesi: Sesi = { ...awal, storeId: warung.id, storeName: warung.name };
+  expect((await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun).toEqual([]);
+  const isi = { ...isiSesi(sesi), paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' };
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
+  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
+    window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+
+  const meja = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan.meja.find((t: any) => t.kode === '1');
+  const id = (await api(server, sesi, 'POST', `${M}/buka`, { id: 'buka-w', jenis: 'DINE_IN', mejaId: meja.id, label: null, pax: 2 })).body.pesanan.id;
+  await api(server, sesi, 'POST', `${M}/${id}/item`, { id: 'l-w', kode: 'MNM-KOPI', qty: 2, catatan: 'café latte, gula ×2' });
+  await js(shell, `window.__kovraAkar.router.navigate({ pathname: '/(app)/meja-bill', params: { id: ${JSON.stringify(id)} } }); return true`);
+  await tunggu(shell, klik('kirim-dapur'), 'send to the kitchen');
+  const [tiket] = await cups.waitJobs('Kasir', 1, 30_000);
+  const teks = tiket!.data.toString('latin1');
+  expect(teks).toContain('TIKET DAPUR\n');
+  expect(teks).toContain('2 x Kopi Susu\n');
+  expect(teks).toContain('    * cafe latte, gula x2\n');
+  expect(teks).not.toContain('caf?');
+
+  await tunggu(shell, `const b = document.querySelector('[data-testid="tagih"]'); if (!b || b.getAttribute('aria-disabled') === 'true') return false; b.click(); return true`, 'charge');
+  await tunggu(shell, tekanTeks('Uang pas'), 'exact cash');
+  await tunggu(shell, klik('tagih-terbitkan'), 'charge pressed');
+  await tunggu(shell, tekanTeks('Cetak Nota'), 'print the receipt');
+  const jobs = await cups.waitJobs('Kasir', 2, 30_000);
+  const struk = jobs[1]!.data;
+  expect(struk.toString('latin1')).toMatch(/M\d{9}/);
+  expect(struk.toString('latin1')).toContain('Service');
+  expect(struk.includes(Buffer.from([0x1b, 0x70, 0x00, 0x19, 0xfa])), 'the drawer pulse').toBe(true);
+  const hist = (await api(server, sesi, 'GET', '/api/mobile/pos/history')).body.items;
+  expect(hist.length).toBe(1);
+});
