@@ -381,3 +381,46 @@ test('rights taken away one by one: the screen hides the action and the server r
   await expect(toast(page)).toHaveText('Anda tidak berwenang membuka meja.');
   await page.context().close();
 });
+
+test('the print hub: stations to choose, paused without a printer, the choice kept across a reload', async ({ page }) => {
+  test.setTimeout(120_000);
+  const q = await startQiro();
+  try {
+    await seedQiro(q, {
+      users: [{ email: 'hub@resto.id', password: 'pemilik-123', name: 'Pemilik Hub' }],
+      stores: [
+        {
+          name: 'Resto Hub',
+          owner: 'hub@resto.id',
+          storeType: 'FNB',
+          settings: { layananMejaMode: 'MEJA' },
+          meja: { area: [{ nama: 'Dalam' }], meja: [{ kode: 'A1', area: 'Dalam' }], stasiun: [{ nama: 'Dapur', bawaan: true }, { nama: 'Bar' }] },
+          products: [{ kode: 'NASI', nama: 'Nasi Goreng', kategori: 'Makanan', hargajual: 25000, sisa: 10 }],
+        },
+      ],
+    });
+    const s = await masukApi(q, 'hub@resto.id', 'pemilik-123');
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, s);
+    await bukaHalaman(page, q, '/meja');
+    await page.getByTestId('buka-hub').click();
+    await expect(page.getByTestId('layar-hub')).toBeVisible();
+    await expect(page.getByText('Dapur · Bawaan')).toBeVisible();
+    await expect(page.getByTestId('status-hub')).toHaveText('Mati');
+    await page.getByTestId('saklar-hub').click();
+    await expect(page.getByTestId('status-hub')).toHaveText('Dijeda');
+    await expect(page.getByText('Belum ada printer tersimpan di perangkat ini.')).toBeVisible();
+    // From all stations, tapping Bar leaves Dapur alone; the choice survives a reload.
+    await page.getByTestId('stasiun-Bar').click();
+    await expect(page.getByTestId('stasiun-Dapur')).toHaveAttribute('aria-checked', 'true');
+    await page.reload();
+    await expect(page.getByTestId('layar-hub')).toBeVisible();
+    await expect(page.getByTestId('stasiun-Dapur')).toHaveAttribute('aria-checked', 'true');
+    await expect(page.getByTestId('stasiun-Bar')).toHaveAttribute('aria-checked', 'false');
+    await potretSemua(page, 'hub', async () => {
+      await expect(page.getByTestId('layar-hub')).toBeVisible();
+    });
+  } finally {
+    await stopQiro(q);
+  }
+});
