@@ -7,7 +7,7 @@ import { mejaApi } from '@/lib/api';
 import { adalahApiError } from '@/lib/api/errors';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { useReceiptStore } from '@/features/cetak/useReceiptStore';
-import { galatPerluMuatUlang, INTERVAL_MEJA_MS, KUNCI_PAPAN, kunciBill, SEGAR_MEJA_MS, type Bill, type Papan } from './logika';
+import { galatPerluMuatUlang, INTERVAL_MEJA_MS, KUNCI_PAPAN, kunciBill, papanBaru, SEGAR_MEJA_MS, type Bill, type Papan } from './logika';
 
 export const PESAN_MUAT_ULANG = 'Bill sudah berubah di perangkat lain — dimuat ulang.';
 
@@ -50,9 +50,7 @@ export function usePapanMeja(enabled = true) {
     retry: false,
     queryFn: async () => {
       const held = qc.getQueryData<Papan>(KUNCI_PAPAN);
-      const p = (await mejaApi.papan(held ? held.versi : null)) as Papan;
-      // An unchanged board keeps the held object, so nothing that reads it re-renders.
-      return held && !p.berubah ? held : p;
+      return papanBaru(held, (await mejaApi.papan(held ? held.versi : null)) as Papan);
     },
   });
 }

@@ -5,6 +5,7 @@ import {
   galatPerluMuatUlang,
   itemIdsBagian,
   lamaDuduk,
+  papanBaru,
   langkahPilihQty,
   persenKoma,
   ringkasBagiRata,
@@ -115,5 +116,17 @@ describe('the charge id after a failure', () => {
   it('the printed tax label', async () => {
     const { labelPajakTagih } = await import('./tagih');
     expect([labelPajakTagih({ pajakPersen: 11.5 }, { pajakPersen: 10 }), labelPajakTagih({ pajakPersen: null }, { pajakPersen: 10 }), labelPajakTagih(null, null)]).toEqual(['PBJT 11,5%', 'PBJT 10%', 'PBJT']);
+  });
+});
+
+describe('papanBaru', () => {
+  const held = { berubah: true, versi: 3, area: [], meja: [{ id: 'm', kode: 'A1', areaId: null, pesanan: null }], tanpaMeja: [] };
+  it('an unchanged answer keeps the very object held', () => {
+    expect(papanBaru(held, { berubah: false, versi: 3, area: [], meja: [], tanpaMeja: [] })).toBe(held);
+  });
+  it('a changed answer replaces it; the first answer is taken as it is', () => {
+    const baru = { ...held, versi: 4, meja: [] };
+    expect(papanBaru(held, baru)).toBe(baru);
+    expect(papanBaru(undefined, baru)).toBe(baru);
   });
 });

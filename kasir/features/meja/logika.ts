@@ -37,6 +37,11 @@ export interface Papan {
   tanpaMeja: RingkasPesanan[];
 }
 
+/** The board to hold after a poll: an unchanged answer keeps the held object, so nothing that reads it re-renders. */
+export function papanBaru(held: Papan | undefined, jawab: Papan): Papan {
+  return held && !jawab.berubah ? held : jawab;
+}
+
 export interface PesananBill {
   id: string;
   kode: string;
