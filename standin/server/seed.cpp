@@ -30,7 +30,8 @@ static std::string random_password(size_t n) {
 static void seed_demo_resto_printed(Db& db) {
   std::string password = random_password(14);
   if (seed_demo_resto(db, password))
-    err_line(std::string("[demo] Demo Resto siap. Akun pemilik — email: ") + kDemoRestoEmail + "  kata sandi: " + password);
+    // Worded apart from the shop demo's line ("email: … kata sandi: …"), which readers take as the demo owner.
+    err_line(std::string("[demo] Demo Resto siap. Pemilik resto ") + kDemoRestoEmail + " — kata sandi: " + password);
 }
 
 void seed_demo(Db& db) {

@@ -35,7 +35,7 @@ test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is ma
   const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
   const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
   const server = { url: new URL(w.url).origin };
-  const m = await shell.until(async () => /resto@kovra\.local +kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
+  const m = await shell.until(async () => /resto@kovra\.local — kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
   const awal = await masukApi(server, 'resto@kovra.local', m![1]!);
   const toko = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
   const resto = toko.find((t) => t.name === 'Demo Resto');
@@ -129,7 +129,7 @@ test("without stations the waiter's own ticket prints folded like the hub's; a c
   const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
   const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
   const server = { url: new URL(w.url).origin };
-  const m = await shell.until(async () => /resto@kovra\.local +kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
+  const m = await shell.until(async () => /resto@kovra\.local — kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
   const awal = await masukApi(server, 'resto@kovra.local', m![1]!);
   const toko = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
   const warung = toko.find((t) => t.name === 'Demo Warung Meja');
