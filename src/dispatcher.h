@@ -35,6 +35,7 @@ class App;
 inline constexpr const char* kCommandNames[] = {
     "quit_app",          "open_logs",        "print_raw",         "list_printers",   "google_tersedia",
     "google_mulai",      "google_hasil",     "cs_gateway_pasang", "cs_gateway_lepas", "cs_gateway_keadaan",
+    "display_mode",
 };
 
 // An answer keeps the keys of its objects in the order the body wrote them (ordered_json): some answers

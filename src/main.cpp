@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app.h"
+#include "display_mode.h"
 #include "gateway.h"
 #include "google_login.h"
 #include "kovra_config/app_config.hpp"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   // 4.9 The updater (its services and nightly thread only with an updater section); the tray's check always.
   register_updates(app, updater_flag);
   register_google_commands(system_google_services());
+  register_display_commands();
 
   app.set_run_event_handler([](const App& a, RunEvent e) { on_run_event(a, e); });
   platform::set_last_window_closed_handler([app]() { app.request_exit(0); });

@@ -55,7 +55,7 @@ bool origin_matches(const Grant& grant, std::string_view page_url, std::optional
 std::vector<Grant> build_grants() {
   std::vector<Grant> grants;
   const std::string_view main_commands[] = {
-      "cs_gateway_keadaan", "cs_gateway_lepas",    "cs_gateway_pasang", "google_hasil",
+      "cs_gateway_keadaan", "cs_gateway_lepas",    "cs_gateway_pasang", "display_mode",       "google_hasil",
       "google_mulai",       "google_tersedia",     "list_printers",     "print_raw",
       kOpenerOpenUrl,       kWindowClose,          kWindowMinimize,     kWindowStartDragging,
       kWindowToggleMaximize,

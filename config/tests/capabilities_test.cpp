@@ -11,7 +11,7 @@ using namespace kovra::config;
 namespace {
 
 const char* const kMainCommands[] = {
-    "cs_gateway_keadaan", "cs_gateway_lepas", "cs_gateway_pasang", "google_hasil",
+    "cs_gateway_keadaan", "cs_gateway_lepas", "cs_gateway_pasang", "display_mode",     "google_hasil",
     "google_mulai",       "google_tersedia",  "list_printers",     "print_raw",
     "plugin:opener|open_url", "plugin:window|close", "plugin:window|minimize",
     "plugin:window|start_dragging", "plugin:window|toggle_maximize",
@@ -121,12 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"splash", "data:text/html,<script>1</script>", "quit_app", false},
         Case{"splash", "", "quit_app", false}));
 
-TEST(GrantTable, HoldsNineteenIdentifiersWithOneEntryPerOrigin) {
+TEST(GrantTable, HoldsTwentyIdentifiersWithOneEntryPerOrigin) {
   const auto grants = capabilities().grants();
   std::set<std::string> identifiers;
   for (const Grant& g : grants) identifiers.insert(std::string(g.command));
-  EXPECT_EQ(identifiers.size(), 19u);
-  EXPECT_EQ(grants.size(), 13u * 3 + 6u);
+  EXPECT_EQ(identifiers.size(), 20u);
+  EXPECT_EQ(grants.size(), 14u * 3 + 6u);
 
   for (const char* command : kMainCommands) {
     std::set<std::string> origins;

@@ -89,7 +89,7 @@ TEST(Dispatcher, MatchesNamesExactlyAndOnlyWithABody) {
   EXPECT_EQ(rec.exits, 0);
 }
 
-TEST(Dispatcher, RegistersOnlyTheTenNames) {
+TEST(Dispatcher, RegistersOnlyTheElevenNames) {
   EXPECT_FALSE(register_command("quit", [](const App&, const CommandCall&) { return Answer::null(); }));
   EXPECT_FALSE(register_command("google_mulai", nullptr));
   EXPECT_EQ(invoke("quit").answer, Answer::error("Command quit not found"));

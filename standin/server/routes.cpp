@@ -5,6 +5,7 @@
 #include "catalog.h"
 #include "images.h"
 #include "kiosk.h"
+#include "meja.h"
 #include "menu_reads.h"
 #include "onboarding.h"
 #include "profile.h"
@@ -28,6 +29,7 @@ void install_routes(App& app) {
   install_catalog_routes(app);
   install_write_routes(app);
   install_selling_routes(app);
+  install_meja_routes(app);
   install_menu_read_routes(app);
   install_backup_routes(app);
   install_general_settings_routes(app);

@@ -6,6 +6,7 @@
 #include "catalog.h"
 #include "demo.h"
 #include "log.h"
+#include "meja.h"
 #include "rights.h"
 #include "stores.h"
 #include "util.h"
@@ -25,9 +26,18 @@ static std::string random_password(size_t n) {
   return out;
 }
 
+// The restaurant demo has an owner of its own, so the shop demo's owner still has exactly one store.
+static void seed_demo_resto_printed(Db& db) {
+  std::string password = random_password(14);
+  if (seed_demo_resto(db, password))
+    // Worded apart from the shop demo's line ("email: … kata sandi: …"), which readers take as the demo owner.
+    err_line(std::string("[demo] Demo Resto siap. Pemilik resto ") + kDemoRestoEmail + " — kata sandi: " + password);
+}
+
 void seed_demo(Db& db) {
   json store = db.one("SELECT * FROM stores WHERE slug = ?", {kDemoSlug});
   if (!store.is_null()) {
+    seed_demo_resto_printed(db);
     err_line(std::string("[demo] Toko Demo sudah ada (akun pemilik ") + kDemoEmail +
              "); kata sandinya hanya ditampilkan saat pertama kali dibuat.");
     return;
@@ -56,6 +66,7 @@ void seed_demo(Db& db) {
   } else {
     err_line(std::string("[demo] Toko Demo siap untuk akun yang sudah ada: ") + kDemoEmail);
   }
+  seed_demo_resto_printed(db);
   log_write("demo: store seeded");
 }
 
@@ -113,6 +124,7 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
     }
     for (const auto& p : s.value("products", json::array())) upsert_product(db, sid, p);
     for (const auto& cu : s.value("customers", json::array())) upsert_customer(db, sid, cu);
+    if (s.contains("meja")) seed_meja(db, sid, s["meja"]);
     // Generated catalogues for load tests: BRG000001… with varied names, categories and barcodes.
     int64_t generated = s.value("generateProducts", 0);
     static const char* words[] = {"Beras", "Gula", "Kopi", "Teh", "Susu", "Roti", "Mie", "Minyak", "Sabun", "Sampo"};

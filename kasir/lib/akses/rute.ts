@@ -15,6 +15,7 @@ export const INDUK_RUTE: Readonly<Record<string, string>> = {
   'invoice-surat': 'invoices',
   'layanan-cart': 'layanan',
   'meja-bill': 'meja',
+  'meja-hub': 'meja',
   'meja-pilih-item': 'meja',
   'meja-split': 'meja',
   'meja-tagih': 'meja',

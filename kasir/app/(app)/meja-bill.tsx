@@ -1,0 +1,3 @@
+import { LayarBill } from '@/features/meja/LayarBill';
+
+export default LayarBill;

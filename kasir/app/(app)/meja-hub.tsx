@@ -1,0 +1,3 @@
+import { LayarHub } from '@/features/meja/LayarHub';
+
+export default LayarHub;

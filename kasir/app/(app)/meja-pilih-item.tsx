@@ -1,0 +1,3 @@
+import { LayarPilihItem } from '@/features/meja/LayarPilihItem';
+
+export default LayarPilihItem;

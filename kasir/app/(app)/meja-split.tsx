@@ -1,0 +1,3 @@
+import { LayarPisah } from '@/features/meja/LayarPisah';
+
+export default LayarPisah;

@@ -1,0 +1,3 @@
+import { LayarTagih } from '@/features/meja/LayarTagih';
+
+export default LayarTagih;

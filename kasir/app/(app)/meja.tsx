@@ -1,0 +1,3 @@
+import { LayarPapan } from '@/features/meja/LayarPapan';
+
+export default LayarPapan;

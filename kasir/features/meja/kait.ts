@@ -1,0 +1,111 @@
+// Board and bill queries, the action runner and the waiter's rights.
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { haptics, useToast } from '@/components/kit';
+import { canDoAdminAction, useAksesPenuh } from '@/lib/akses';
+import { mejaApi } from '@/lib/api';
+import { adalahApiError } from '@/lib/api/errors';
+import { useQueryLayar } from '@/lib/cache/kait';
+import { useReceiptStore } from '@/features/cetak/useReceiptStore';
+import { galatPerluMuatUlang, INTERVAL_MEJA_MS, KUNCI_PAPAN, kunciBill, papanBaru, SEGAR_MEJA_MS, type Bill, type Papan } from './logika';
+
+export const PESAN_MUAT_ULANG = 'Bill sudah berubah di perangkat lain — dimuat ulang.';
+
+export function useIzinMeja() {
+  const akses = useAksesPenuh();
+  return useMemo(() => {
+    const b = (k: string) => canDoAdminAction(akses, k);
+    const tagih = b('pos.meja:charge') && b('pos.new:checkout');
+    return {
+      buka: b('pos.meja:open'),
+      kirim: b('pos.meja:send'),
+      tambah: b('pos.meja:add_item'),
+      void: b('pos.meja:void_sent'),
+      pindah: b('pos.meja:move'),
+      gabung: b('pos.meja:merge'),
+      pisah: b('pos.meja:split'),
+      ambilAlih: b('pos.meja:take_over'),
+      batal: b('pos.meja:cancel'),
+      tagih,
+      preBill: b('pos.meja:print_bill'),
+    };
+  }, [akses]);
+}
+
+/** Table mode is on, as far as this device knows (an unknown mode is not yet refused). */
+export function useModeMeja(): boolean {
+  const m = useReceiptStore().layananMejaMode;
+  return m == null || m === 'MEJA';
+}
+
+export const galatNonaktif = (e: unknown) => adalahApiError(e) && e.code === 'LAYANAN_MEJA_NONAKTIF';
+
+export function usePapanMeja(enabled = true) {
+  const qc = useQueryClient();
+  return useQueryLayar<Papan>({
+    queryKey: KUNCI_PAPAN,
+    enabled,
+    staleTime: SEGAR_MEJA_MS,
+    refetchInterval: INTERVAL_MEJA_MS,
+    retry: false,
+    queryFn: async () => {
+      const held = qc.getQueryData<Papan>(KUNCI_PAPAN);
+      return papanBaru(held, (await mejaApi.papan(held ? held.versi : null)) as Papan);
+    },
+  });
+}
+
+export function useBillMeja(id: string, enabled = true) {
+  return useQueryLayar<Bill>({
+    queryKey: kunciBill(id),
+    enabled: enabled && !!id,
+    staleTime: SEGAR_MEJA_MS,
+    refetchInterval: INTERVAL_MEJA_MS,
+    retry: false,
+    queryFn: async () => (await mejaApi.bill(id)) as Bill,
+  });
+}
+
+export function useMuatUlangMeja(id?: string) {
+  const qc = useQueryClient();
+  return useCallback(async () => {
+    await Promise.all([
+      qc.invalidateQueries({ queryKey: KUNCI_PAPAN }),
+      id ? qc.invalidateQueries({ queryKey: kunciBill(id) }) : Promise.resolve(),
+      id ? qc.invalidateQueries({ queryKey: ['meja-pre-bill-lihat', id] }) : Promise.resolve(),
+    ]);
+  }, [qc, id]);
+}
+
+/** Runs one server action at a time; reload codes reload instead of failing. */
+export function useAksiMeja(id?: string) {
+  const toast = useToast();
+  const muatUlang = useMuatUlangMeja(id);
+  const [sibuk, setSibuk] = useState(false);
+  const jalan = useRef(false);
+  const jalankan = useCallback(
+    async (aksi: () => Promise<unknown>, sukses?: string | ((hasil: any) => string)): Promise<boolean> => {
+      if (jalan.current) return false;
+      jalan.current = true;
+      setSibuk(true);
+      try {
+        const hasil = await aksi();
+        haptics.success();
+        const teks = typeof sukses === 'function' ? sukses(hasil) : sukses;
+        if (teks) toast.show(teks, 'success');
+        return true;
+      } catch (e) {
+        haptics.error();
+        if (galatPerluMuatUlang(e)) toast.show(PESAN_MUAT_ULANG, 'info');
+        else toast.show((e instanceof Error && e.message) || 'Gagal memproses', 'error');
+        return false;
+      } finally {
+        jalan.current = false;
+        setSibuk(false);
+        void muatUlang();
+      }
+    },
+    [toast, muatUlang],
+  );
+  return { jalankan, sibuk };
+}

@@ -1,0 +1,19 @@
+#include "display_mode.h"
+
+#include "dispatcher.h"
+#include "platform/display.h"
+
+namespace kovra {
+
+void register_display_commands() {
+  register_command("display_mode", [](const App&, const CommandCall& call) {
+    if (!call.args.is_object() || !call.args.contains("keepAwake"))
+      return CommandResult::error("command display_mode missing required key keepAwake");
+    const auto& v = call.args["keepAwake"];
+    if (!v.is_boolean()) return CommandResult::error("invalid args `keepAwake` for command `display_mode`: expected a boolean");
+    platform::set_keep_awake(v.get<bool>());
+    return CommandResult::null();
+  });
+}
+
+}  // namespace kovra

@@ -1,0 +1,426 @@
+// Table service in Chromium against the stand-in: opening a bill, adding lines with options, sending rounds,
+// a stale version on a second device, void, move, merge, take over, cancel, the pre-bill, splitting one of
+// three and charging in parts; "Buka bill", "Kirim ke dapur" and "Tagih" pressed again after a lost answer
+// make one bill, one round and one charge; the waiter's rights taken away one by one.
+import { test as dasar, expect } from './fixtures';
+import type { Browser, Page } from '@playwright/test';
+import { addFault, clearFaults, seedQiro, setRights, startQiro, stopQiro, type Qiro } from '../lib/qiro';
+import { bukaHalaman, masukApi, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
+import { LEBAR_POTRET, potretChromium, TEMA_POTRET } from '../lib/shots';
+import { gantiTema } from '../lib/tema';
+
+const M = '/api/mobile/pos/meja';
+
+interface Resto {
+  q: Qiro;
+  pemilik: Sesi;
+  pelayan: Sesi;
+}
+
+let seri = 0;
+async function restoBaru(): Promise<Resto> {
+  const q = await startQiro();
+  const n = ++seri;
+  await seedQiro(q, {
+    users: [
+      { email: `o${n}@resto.id`, password: 'pemilik-123', name: 'Pemilik Resto' },
+      { email: `k${n}@resto.id`, password: 'pelayan-123', name: 'Ani' },
+    ],
+    stores: [
+      {
+        name: 'Resto Uji',
+        owner: `o${n}@resto.id`,
+        storeType: 'FNB',
+        settings: {
+          layananMejaMode: 'MEJA',
+          resto: { serviceChargePersen: 5, pajakPersen: 10, pembulatanKelipatan: 100 },
+          opsi: {
+            grup: [{ id: 'g', nama: 'Tambahan', tipe: 'BANYAK', wajib: false, maks: 2, items: [{ id: 'shot', nama: 'Extra shot', kodeBarang: 'SHOT', harga: 5000 }] }],
+            tempel: { KOPI: ['g'] },
+          },
+        },
+        members: [{ email: `k${n}@resto.id`, role: 'KASIR' }],
+        meja: {
+          area: [{ nama: 'Dalam' }, { nama: 'Teras' }],
+          meja: [
+            { kode: 'A1', area: 'Dalam' },
+            { kode: 'A2', area: 'Dalam' },
+            { kode: 'A3', area: 'Dalam' },
+            { kode: 'T1', area: 'Teras' },
+          ],
+        },
+        products: [
+          { kode: 'NASI', nama: 'Nasi Goreng', kategori: 'Makanan', satuan: 'porsi', hargajual: 25000, sisa: 100 },
+          { kode: 'KOPI', nama: 'Kopi Susu', kategori: 'Minuman', satuan: 'gelas', hargajual: 18000, sisa: 100 },
+          { kode: 'SHOT', nama: 'Extra shot', kategori: 'Tambahan', hargajual: 5000, sisa: 100 },
+        ],
+      },
+    ],
+  });
+  return { q, pemilik: await masukApi(q, `o${n}@resto.id`, 'pemilik-123'), pelayan: await masukApi(q, `k${n}@resto.id`, 'pelayan-123') };
+}
+
+const test = dasar.extend<{}, { resto: Resto }>({
+  resto: [
+    async ({}, use) => {
+      const r = await restoBaru();
+      await use(r);
+      await stopQiro(r.q);
+    },
+    { scope: 'worker' },
+  ],
+});
+
+async function api(q: Qiro, s: Sesi, method: string, path: string, body?: unknown) {
+  const r = await fetch(`${q.url}${path}`, {
+    method,
+    headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId, 'x-device-id': 'uji-api', 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  return { status: r.status, body: await r.json() };
+}
+
+async function perangkat(browser: Browser, r: Resto, s: Sesi, path = '/meja'): Promise<Page> {
+  const ctx = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const page = await ctx.newPage();
+  await pasangSesi(page, s);
+  await bukaHalaman(page, r.q, path);
+  return page;
+}
+
+const toast = (page: Page) => page.getByTestId('toast-pesan');
+const jatuhkan = (q: Qiro, path: string) => addFault(q, { method: 'POST', path, mode: 'drop', times: 1 });
+
+/** Screenshots at every width in both themes; a theme switch reloads, so `siapkan` restores what a reload loses. */
+async function potretSemua(page: Page, nama: string, siapkan: () => Promise<void> = async () => {}) {
+  const awal = page.viewportSize()!;
+  for (const tema of TEMA_POTRET) {
+    await gantiTema(page, tema);
+    await expect(page.getByTestId('splash-boot')).toHaveCount(0, { timeout: 30_000 });
+    await siapkan();
+    for (const lebar of LEBAR_POTRET) {
+      await page.setViewportSize({ width: lebar, height: 900 });
+      // The screen slides in after every reload and resize settles.
+      await page.waitForTimeout(700);
+      await potretChromium(page, `meja-${nama}-${lebar}-${tema}`);
+    }
+  }
+  await gantiTema(page, 'light');
+  await page.setViewportSize(awal);
+  await expect(page.getByTestId('splash-boot')).toHaveCount(0, { timeout: 30_000 });
+  await siapkan();
+}
+
+async function papan(r: Resto) {
+  return (await api(r.q, r.pemilik, 'GET', `${M}/papan`)).body.papan;
+}
+async function bill(r: Resto, id: string) {
+  return (await api(r.q, r.pemilik, 'GET', `${M}/${id}`)).body.bill;
+}
+
+async function tambahLewatLayar(page: Page, kode: string, opsi?: string) {
+  await page.getByTestId('tambah-item').click();
+  await expect(page.getByTestId('layar-pilih-item')).toBeVisible();
+  await page.getByTestId(`produk-${kode}`).click();
+  if (opsi) {
+    await page.getByTestId(`opsi-${opsi}`).click();
+    await page.getByTestId('opsi-tambah').click();
+  }
+  await page.getByTestId('tambah-ke-bill').click();
+  await expect(page.getByTestId('sheet-baris')).toHaveCount(0);
+  await page.getByTestId('selesai-pilih').click();
+  await expect(page.getByTestId('layar-bill')).toBeVisible();
+}
+
+test('open, add with options, send, pre-bill and charge; each first answer lost and the press repeated makes one of each', async ({ page, resto: r }) => {
+  test.setTimeout(180_000);
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await pasangSesi(page, r.pemilik);
+  await bukaHalaman(page, r.q, '/meja');
+  await tungguKatalog(page, 3);
+  await expect(page.getByTestId('meja-A1')).toBeVisible();
+  await expect(page.getByText('0 dari 4 meja terisi')).toBeVisible();
+  await potretSemua(page, 'papan', async () => {
+    await expect(page.getByTestId('meja-A1')).toBeVisible();
+  });
+
+  // "Buka bill": the first answer is lost; the same press again opens one bill.
+  await page.getByTestId('meja-A1').click();
+  await expect(page.getByText('Buka A1')).toBeVisible();
+  await jatuhkan(r.q, `${M}/buka`);
+  await page.getByTestId('buka-bill').click();
+  await expect(toast(page)).toBeVisible();
+  await page.getByTestId('buka-bill').click();
+  await expect(page.getByTestId('layar-bill')).toBeVisible();
+  const p = await papan(r);
+  expect(p.meja.filter((m: any) => m.pesanan).length).toBe(1);
+  const id: string = p.meja.find((m: any) => m.kode === 'A1').pesanan.id;
+
+  await tambahLewatLayar(page, 'NASI');
+  await page.getByTestId('tambah-item').click();
+  const bukaKopi = async () => {
+    await page.getByTestId('produk-KOPI').click();
+    await page.getByTestId('opsi-shot').click();
+    await page.getByTestId('opsi-tambah').click();
+    await expect(page.getByTestId('sheet-baris')).toBeVisible();
+  };
+  await bukaKopi();
+  await potretSemua(page, 'tambah-baris', bukaKopi);
+  await page.getByTestId('tambah-ke-bill').click();
+  await expect(toast(page)).toContainText('Kopi Susu ×1 masuk bill');
+  // After the screenshots' reloads the add-line screen has no history: its button still leads to the bill.
+  await page.getByTestId('selesai-pilih').click();
+  await expect(page.getByTestId('layar-bill')).toBeVisible();
+  let b = await bill(r, id);
+  expect(b.items.map((i: any) => [i.nama, i.status, !!i.indukItemId])).toEqual([
+    ['Nasi Goreng', 'DRAFT', false],
+    ['Kopi Susu', 'DRAFT', false],
+    ['Extra shot', 'DRAFT', true],
+  ]);
+  await expect(page.getByTestId('kirim-dapur')).toContainText('Kirim ke dapur (2)');
+
+  // "Kirim ke dapur": the answer is lost, a draft is added meanwhile on another device; the press again sends
+  // the first round once, and the later draft goes with the next press.
+  await jatuhkan(r.q, `${M}/${id}/kirim`);
+  await page.getByTestId('kirim-dapur').click();
+  await expect(toast(page)).toBeVisible();
+  await api(r.q, r.pelayan, 'POST', `${M}/${id}/item`, { id: 'lain-1', kode: 'NASI', qty: 1 });
+  await page.getByTestId('kirim-dapur').click();
+  await expect(toast(page)).toContainText('2 item dikirim ke dapur');
+  b = await bill(r, id);
+  expect(b.ronde.length).toBe(1);
+  await expect(page.getByTestId('kirim-dapur')).toContainText('(1)');
+  await page.getByTestId('kirim-dapur').click();
+  await expect(page.getByTestId('ronde-2')).toBeVisible();
+  b = await bill(r, id);
+  expect(b.ronde.map((x: any) => x.nomor)).toEqual([1, 2]);
+  await potretSemua(page, 'bill', async () => {
+    await expect(page.getByTestId('ronde-2')).toBeVisible();
+  });
+
+  // Pre-bill: the server's figures; marking succeeds even without a printer.
+  await page.getByTestId('pre-bill').click();
+  await expect(page.getByTestId('sheet-prebill')).toBeVisible();
+  await expect(page.getByTestId('sheet-prebill').getByText('Service 5%')).toBeVisible();
+  await expect(page.getByTestId('sheet-prebill').getByText('PBJT 10%')).toBeVisible();
+  await page.getByTestId('cetak-pre-bill').click();
+  await expect(page.getByText(/Bill ditandai ditagih — pre-bill tidak tercetak/)).toBeVisible();
+  expect((await bill(r, id)).pesanan.status).toBe('DITAGIH');
+  await page.keyboard.press('Escape');
+
+  // "Tagih": the answer is lost after the charge was recorded; the press again shows the one charge.
+  await page.getByTestId('tagih').click();
+  await expect(page.getByTestId('layar-tagih')).toBeVisible();
+  const pre = (await api(r.q, r.pemilik, 'GET', `${M}/${id}/pre-bill`)).body.tagihan;
+  await expect(page.getByTestId('layar-tagih').getByText(`Rincian - ${pre.baris.length} baris`)).toBeVisible();
+  const qris = async () => {
+    await page.getByTestId('metode-QRIS').click();
+    await expect(page.getByText('Dibayar pas · QRIS')).toBeVisible();
+  };
+  await qris();
+  await potretSemua(page, 'tagih', qris);
+  await jatuhkan(r.q, `${M}/${id}/tagih`);
+  await page.getByTestId('tagih-terbitkan').click();
+  await expect(page.getByText(/ketuk Tagih lagi, tagihan tidak akan dobel/)).toBeVisible();
+  await expect(page.getByTestId('tagih-terbitkan')).toBeEnabled({ timeout: 10_000 });
+  await page.getByTestId('tagih-terbitkan').click();
+  const nota = page.getByText(/^M\d{9}$/);
+  await expect(nota).toBeVisible();
+  const hist = (await api(r.q, r.pemilik, 'GET', '/api/mobile/pos/history')).body.items;
+  expect(hist.length).toBe(1);
+  expect(hist[0].total).toBe(pre.total);
+  await page.getByText('Selesai', { exact: true }).click();
+  await expect(page.getByTestId('layar-meja')).toBeVisible();
+  await expect(page.getByText('0 dari 4 meja terisi')).toBeVisible();
+  await clearFaults(r.q);
+});
+
+test('two devices: a stale version reloads with the toast; void, move, merge, take over and cancel', async ({ browser, resto: r }) => {
+  test.setTimeout(180_000);
+  const a = await perangkat(browser, r, r.pemilik);
+  const buka = async (kode: string) => {
+    const t = (await papan(r)).meja.find((m: any) => m.kode === kode);
+    const o = await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: `b-${kode}-${Date.now()}`, jenis: 'DINE_IN', mejaId: t.id, label: null, pax: 2 });
+    return o.body.pesanan.id as string;
+  };
+  const id = await buka('A2');
+  await api(r.q, r.pemilik, 'POST', `${M}/${id}/item`, { id: `x-${Date.now()}`, kode: 'NASI', qty: 2 });
+  await a.getByTestId('meja-A2').click();
+  await expect(a.getByTestId('layar-bill')).toBeVisible();
+  await expect(a.getByText('Nasi Goreng', { exact: true })).toBeVisible();
+  // Device B changes the bill; device A, still on the old version, presses +1.
+  const b = await perangkat(browser, r, r.pelayan, '/meja');
+  await b.getByTestId('meja-A2').click();
+  await expect(b.getByTestId('layar-bill')).toBeVisible();
+  await b.getByRole('button', { name: 'Tambah Nasi Goreng' }).click();
+  await expect(b.getByText('3', { exact: true })).toBeVisible();
+  await a.getByRole('button', { name: 'Tambah Nasi Goreng' }).click();
+  await expect(toast(a)).toHaveText('Bill sudah berubah di perangkat lain — dimuat ulang.');
+  await expect(a.getByText('3', { exact: true })).toBeVisible();
+  expect((await bill(r, id)).items[0].qty).toBe(3);
+
+  await a.getByTestId('kirim-dapur').click();
+  await expect(a.getByTestId('ronde-1')).toBeVisible();
+  // Void (the owner holds the right; the waiter's screen shows no void button).
+  await expect(b.getByRole('button', { name: 'Batalkan Nasi Goreng' })).toHaveCount(0);
+  await a.getByRole('button', { name: 'Batalkan Nasi Goreng' }).click();
+  await a.getByRole('button', { name: 'Stok habis' }).click();
+  await a.getByTestId('konfirmasi-alasan').click();
+  await expect(toast(a)).toHaveText('Item dibatalkan');
+  await expect(a.getByText('Dibatalkan · 1')).toBeVisible();
+  await expect(a.getByText('3 × Nasi Goreng — Stok habis')).toBeVisible();
+
+  // Move to a free table.
+  await a.getByRole('button', { name: 'Pindah meja' }).click();
+  await a.getByTestId('pindah-A3').click();
+  await expect(toast(a)).toHaveText('Pindah ke A3');
+  expect((await bill(r, id)).pesanan.mejaKode).toBe('A3');
+
+  // Take over, then merge into another bill.
+  await a.getByRole('button', { name: 'Ambil alih bill' }).click();
+  await a.getByRole('button', { name: 'Ambil alih', exact: true }).click();
+  await expect(toast(a)).toHaveText('Bill diambil alih');
+  const lain = await buka('T1');
+  await api(r.q, r.pemilik, 'POST', `${M}/${lain}/item`, { id: `y-${Date.now()}`, kode: 'KOPI', qty: 1 });
+  await a.reload();
+  await expect(a.getByTestId('layar-bill')).toBeVisible();
+  await a.getByRole('button', { name: 'Gabung ke meja lain' }).click();
+  await a.getByTestId('gabung-T1').click();
+  await a.getByRole('button', { name: 'Gabung', exact: true }).click();
+  await expect(toast(a)).toHaveText('Bill digabung ke T1');
+  expect((await bill(r, id)).pesanan.status).toBe('DIGABUNG');
+  expect((await bill(r, lain)).items.length).toBe(2);
+
+  // Cancel the merged bill (it has rounds: the owner's cancel right).
+  await a.getByRole('button', { name: 'Batalkan bill' }).click();
+  await a.getByRole('button', { name: 'Tamu pergi' }).click();
+  await a.getByTestId('konfirmasi-alasan').click();
+  await expect(toast(a)).toHaveText('Bill dibatalkan');
+  expect((await bill(r, lain)).pesanan.status).toBe('BATAL');
+  await a.context().close();
+  await b.context().close();
+});
+
+test('split one of three, charge that part, then the rest', async ({ page, resto: r }) => {
+  test.setTimeout(120_000);
+  const t = (await papan(r)).meja.find((m: any) => m.kode === 'A1');
+  const id = (await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: `b-split-${Date.now()}`, jenis: 'DINE_IN', mejaId: t.id, pax: 3 })).body.pesanan.id;
+  await api(r.q, r.pemilik, 'POST', `${M}/${id}/item`, { id: `s-${Date.now()}`, kode: 'NASI', qty: 3 });
+  const drafts = (await bill(r, id)).items.map((i: any) => i.id);
+  await api(r.q, r.pemilik, 'POST', `${M}/${id}/kirim`, { id: `k-s-${Date.now()}`, itemIds: drafts });
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await pasangSesi(page, r.pemilik);
+  await bukaHalaman(page, r.q, `/meja-split?id=${id}`);
+  await expect(page.getByTestId('layar-pisah')).toBeVisible();
+  await page.getByTestId(`pilih-${drafts[0]}`).click();
+  await expect(page.getByTestId('sheet-ambil')).toBeVisible();
+  await page.getByTestId('sheet-ambil').getByRole('button', { name: 'Kurangi', exact: true }).click();
+  await page.getByTestId('sheet-ambil').getByRole('button', { name: 'Kurangi', exact: true }).click();
+  await expect(page.getByText('Baris dipecah: 2 tetap di bill, 1 masuk bagian ini.')).toBeVisible();
+  await page.getByTestId('pilih-qty').click();
+  await expect(page.getByText('Rincian bagian ini · 1 item')).toBeVisible();
+  let b = await bill(r, id);
+  expect(b.items.map((i: any) => i.qty)).toEqual([2, 1]);
+  await expect(page.getByText('2 orang ×')).toBeVisible();
+  const satu = b.items[1].id;
+  await potretSemua(page, 'pisah', async () => {
+    await page.getByTestId(`pilih-${satu}`).click();
+    await expect(page.getByText('Rincian bagian ini · 1 item')).toBeVisible();
+  });
+  await expect(page.getByTestId('tagih-bagian')).toBeEnabled();
+  await page.getByTestId('tagih-bagian').click();
+  await expect(page.getByText('Tagih sebagian A1')).toBeVisible();
+  await page.getByRole('button', { name: 'Uang pas' }).click();
+  await page.getByTestId('tagih-terbitkan').click();
+  await page.getByText('Selesai', { exact: true }).click();
+  await expect(toast(page)).toHaveText('Bagian ini lunas — sisa bill masih terbuka.');
+  await expect(page.getByTestId('layar-bill')).toBeVisible();
+  await expect(page.getByText('Dibayar', { exact: true })).toBeVisible();
+  await page.getByTestId('tagih').click();
+  await expect(page.getByText('Tagih A1')).toBeVisible();
+  await page.getByRole('button', { name: 'Uang pas' }).click();
+  await page.getByTestId('tagih-terbitkan').click();
+  await page.getByText('Selesai', { exact: true }).click();
+  await expect(page.getByTestId('layar-meja')).toBeVisible();
+  b = await bill(r, id);
+  expect(b.pesanan.status).toBe('LUNAS');
+});
+
+test('rights taken away one by one: the screen hides the action and the server refuses it', async ({ browser, resto: r }) => {
+  test.setTimeout(180_000);
+  const t = (await papan(r)).meja.find((m: any) => m.kode === 'A2');
+  const id = (await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: `b-hak-${Date.now()}`, jenis: 'DINE_IN', mejaId: t.id, pax: 2 })).body.pesanan.id;
+  await api(r.q, r.pemilik, 'POST', `${M}/${id}/item`, { id: `h-${Date.now()}`, kode: 'NASI', qty: 1 });
+  const kasus: { hak: string; tombol: string; coba: () => Promise<{ status: number; body: any }> }[] = [
+    { hak: 'pos.meja:add_item', tombol: 'tambah-item', coba: () => api(r.q, r.pelayan, 'POST', `${M}/${id}/item`, { id: `h2-${Date.now()}`, kode: 'NASI', qty: 1 }) },
+    { hak: 'pos.meja:send', tombol: 'kirim-dapur', coba: () => api(r.q, r.pelayan, 'POST', `${M}/${id}/kirim`, { id: `k-h-${Date.now()}`, itemIds: [] }) },
+    { hak: 'pos.meja:print_bill', tombol: 'pre-bill', coba: async () => api(r.q, r.pelayan, 'POST', `${M}/${id}/pre-bill`, { versi: (await bill(r, id)).pesanan.versi }) },
+    {
+      hak: 'pos.meja:charge',
+      tombol: 'tagih',
+      coba: async () =>
+        api(r.q, r.pelayan, 'POST', `${M}/${id}/tagih`, { versi: (await bill(r, id)).pesanan.versi, id: `t-h-${Date.now()}`, itemIds: ['x'], paymentMethod: 'TUNAI', paymentAmount: 1 }),
+    },
+  ];
+  for (const k of kasus) {
+    await setRights(r.q, { storeId: r.pelayan.storeId, userId: r.pelayan.userId, actions: { [k.hak]: false } });
+    const page = await perangkat(browser, r, r.pelayan, `/meja-bill?id=${id}`);
+    await expect(page.getByTestId('layar-bill')).toBeVisible();
+    await expect(page.getByText('Nasi Goreng', { exact: true })).toBeVisible();
+    await expect(page.getByTestId(k.tombol), k.hak).toHaveCount(0);
+    const jawab = await k.coba();
+    expect(jawab.status, k.hak).toBe(403);
+    expect(jawab.body.code, k.hak).toBe('IZIN');
+    await page.context().close();
+    await setRights(r.q, { storeId: r.pelayan.storeId, userId: r.pelayan.userId, actions: { [k.hak]: true } });
+  }
+  // Without the right to open, tapping a free table explains instead of opening.
+  await setRights(r.q, { storeId: r.pelayan.storeId, userId: r.pelayan.userId, actions: { 'pos.meja:open': false } });
+  const page = await perangkat(browser, r, r.pelayan);
+  await page.getByTestId('meja-T1').click();
+  await expect(toast(page)).toHaveText('Anda tidak berwenang membuka meja.');
+  await page.context().close();
+});
+
+test('the print hub: stations to choose, paused without a printer, the choice kept across a reload', async ({ page }) => {
+  test.setTimeout(120_000);
+  const q = await startQiro();
+  try {
+    await seedQiro(q, {
+      users: [{ email: 'hub@resto.id', password: 'pemilik-123', name: 'Pemilik Hub' }],
+      stores: [
+        {
+          name: 'Resto Hub',
+          owner: 'hub@resto.id',
+          storeType: 'FNB',
+          settings: { layananMejaMode: 'MEJA' },
+          meja: { area: [{ nama: 'Dalam' }], meja: [{ kode: 'A1', area: 'Dalam' }], stasiun: [{ nama: 'Dapur', bawaan: true }, { nama: 'Bar' }] },
+          products: [{ kode: 'NASI', nama: 'Nasi Goreng', kategori: 'Makanan', hargajual: 25000, sisa: 10 }],
+        },
+      ],
+    });
+    const s = await masukApi(q, 'hub@resto.id', 'pemilik-123');
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, s);
+    await bukaHalaman(page, q, '/meja');
+    await page.getByTestId('buka-hub').click();
+    await expect(page.getByTestId('layar-hub')).toBeVisible();
+    await expect(page.getByText('Dapur · Bawaan')).toBeVisible();
+    await expect(page.getByTestId('status-hub')).toHaveText('Mati');
+    await page.getByTestId('saklar-hub').click();
+    await expect(page.getByTestId('status-hub')).toHaveText('Dijeda');
+    await expect(page.getByText('Belum ada printer tersimpan di perangkat ini.')).toBeVisible();
+    // From all stations, tapping Bar leaves Dapur alone; the choice survives a reload.
+    await page.getByTestId('stasiun-Bar').click();
+    await expect(page.getByTestId('stasiun-Dapur')).toHaveAttribute('aria-checked', 'true');
+    await page.reload();
+    await expect(page.getByTestId('layar-hub')).toBeVisible();
+    await expect(page.getByTestId('stasiun-Dapur')).toHaveAttribute('aria-checked', 'true');
+    await expect(page.getByTestId('stasiun-Bar')).toHaveAttribute('aria-checked', 'false');
+    await potretSemua(page, 'hub', async () => {
+      await expect(page.getByTestId('layar-hub')).toBeVisible();
+    });
+  } finally {
+    await stopQiro(q);
+  }
+});

@@ -1,0 +1,168 @@
+// The kitchen print hub in the real shell (WebKitGTK) against a private CUPS: the hub chosen for "Dapur"
+// prints that station's ticket at its capture queue and leaves the "Bar" ticket to another hub; a ticket
+// printed whose mark failed is marked when the hub screen opens again and is never printed a second time.
+import { expect } from '@playwright/test';
+import { test, type Shell } from '../lib/shell';
+import { startCups, type PrivateCups } from '../cups/cups';
+import { isiSesi, masukApi, type Sesi } from '../lib/jual';
+import { addFault, clearFaults } from '../lib/qiro';
+
+let cupses: PrivateCups[] = [];
+test.afterEach(() => {
+  for (const c of cupses) c.stop();
+  cupses = [];
+});
+
+const M = '/api/mobile/pos/meja';
+const js = (shell: Shell, kode: string) => shell.evaluate('main', kode);
+const tunggu = (shell: Shell, kode: string, apa: string, ms = 60_000) =>
+  shell.until(() => js(shell, kode).catch(() => null), (v) => Boolean(v), apa, ms);
+const klik = (id: string) => `const el = document.querySelector('[data-testid="${id}"]'); if (!el) return false; el.click(); return true`;
+
+async function api(server: { url: string }, s: Sesi, method: string, path: string, body?: unknown, device = 'uji-api') {
+  const r = await fetch(`${server.url}${path}`, {
+    method,
+    headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId, 'x-device-id': device, 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  return { status: r.status, body: await r.json() };
+}
+
+test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is marked on reopening, never reprinted', async ({ launch }) => {
+  test.setTimeout(240_000);
+  const cups = startCups(['--default', 'Dapur', 'Dapur']);
+  cupses.push(cups);
+  const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
+  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
+  const server = { url: new URL(w.url).origin };
+  const m = await shell.until(async () => /resto@kovra\.local — kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
+  const awal = await masukApi(server, 'resto@kovra.local', m![1]!);
+  const toko = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
+  const resto = toko.find((t) => t.name === 'Demo Resto');
+  const sesi: Sesi = { ...awal, storeId: resto.id, storeName: resto.name };
+  const stasiun = (await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun as any[];
+  const dapur = stasiun.find((s) => s.nama === 'Dapur');
+  const bar = stasiun.find((s) => s.nama === 'Bar');
+
+  const isi = {
+    ...isiSesi(sesi),
+    paired_printer_mac: 'Dapur',
+    paired_printer_name: 'Dapur',
+    paired_printer_width: '58mm',
+    meja_hub_stasiun: JSON.stringify([dapur.id]),
+  };
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
+  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
+    window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+
+  // A waiter's round with food and a drink: one ticket for each station.
+  const papan = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan;
+  const meja = papan.meja.find((t: any) => t.kode === 'A1');
+  const id = (await api(server, sesi, 'POST', `${M}/buka`, { id: 'buka-1', jenis: 'DINE_IN', mejaId: meja.id, label: null, pax: 2 })).body.pesanan.id;
+  await api(server, sesi, 'POST', `${M}/${id}/item`, { id: 'l-1', kode: 'MKN-NASGOR', qty: 1, catatan: 'Tidak pedas' });
+  await api(server, sesi, 'POST', `${M}/${id}/item`, { id: 'l-2', kode: 'MNM-TEH', qty: 2 });
+  const drafts = (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.items.map((i: any) => i.id);
+  const kirim = await api(server, sesi, 'POST', `${M}/${id}/kirim`, { id: 'k-1', itemIds: drafts });
+  expect(kirim.body.antreCetak).toBe(true);
+
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/meja-hub'); return true`);
+  await tunggu(shell, klik('saklar-hub'), 'hub switch');
+  // While the hub is on the shell holds the session's idle inhibition (no session manager under Xvfb: the
+  // hold is journalled, the inhibit itself cannot be seen).
+  await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === true, 'display kept awake');
+  const [tiket] = await cups.waitJobs('Dapur', 1, 30_000);
+  expect(tiket, 'the Dapur ticket').toBeTruthy();
+  const teks = tiket!.data.toString('latin1');
+  expect(teks).toContain('DAPUR\n');
+  expect(teks).toContain('MAKAN DI TEMPAT - A1');
+  expect(teks).toContain('1 x NASI GORENG SPESIAL\n');
+  expect(teks).toContain('    * Tidak pedas\n');
+  expect(teks).not.toContain('ES TEH');
+  expect(tiket!.data.subarray(0, 2)).toEqual(Buffer.from([0x1b, 0x40]));
+  await tunggu(shell, `return document.querySelector('[data-testid="jumlah-hub"]')?.textContent === 'Tercetak sesi ini: 1'`, 'counted');
+  // The Bar ticket waits for a hub of its own.
+  const barHub = await api(server, sesi, 'POST', `${M}/cetak/klaim`, { stasiunIds: [bar.id], batas: 10 }, 'hub-bar');
+  expect(barHub.body.tiket.map((t: any) => [t.stasiunNama, t.items.map((i: any) => i.nama)])).toEqual([['Bar', ['Es Teh Manis']]]);
+  await api(server, sesi, 'POST', `${M}/cetak/tandai`, { ids: [barHub.body.tiket[0].id] }, 'hub-bar');
+  expect((await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.ronde[0].dicetakPada).toBeTruthy();
+
+  // The next round prints, but its mark fails; the hub screen closes and opens again.
+  await addFault(server, { method: 'POST', path: `${M}/cetak/tandai`, mode: 'status', status: 500, times: 50 });
+  await api(server, sesi, 'POST', `${M}/${id}/item`, { id: 'l-3', kode: 'MKN-SATE', qty: 1 });
+  const d2 = (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.items.filter((i: any) => i.status === 'DRAFT').map((i: any) => i.id);
+  await api(server, sesi, 'POST', `${M}/${id}/kirim`, { id: 'k-2', itemIds: d2 });
+  expect((await cups.waitJobs('Dapur', 2, 30_000)).length).toBe(2);
+  await tunggu(shell, `return !!document.querySelector('[data-testid="galat-hub"]')`, 'the failed mark shown');
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/meja'); return true`);
+  await tunggu(shell, `return !!document.querySelector('[data-testid="layar-meja"]')`, 'board');
+  await clearFaults(server);
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/meja-hub'); return true`);
+  // The screen may come back as it was left (on) or fresh (off).
+  await tunggu(
+    shell,
+    `const s = document.querySelector('[data-testid="status-hub"]'); if (!s) return false; if (s.textContent === 'Mati') document.querySelector('[data-testid="saklar-hub"]').click(); return true`,
+    'hub on again',
+  );
+  await shell.until(
+    async () => (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.ronde[1]?.dicetakPada ?? null,
+    (v) => Boolean(v),
+    'the second round marked printed',
+    30_000,
+  );
+  // Several passes later, still two jobs.
+  await new Promise((r) => setTimeout(r, 7_000));
+  expect(cups.jobs('Dapur').length).toBe(2);
+  // Switched off: released.
+  await tunggu(shell, klik('saklar-hub'), 'hub switched off');
+  await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === false, 'display released');
+});
+
+const tekanTeks = (teks: string) =>
+  `const b = [...document.querySelectorAll('[role="button"]')].find((x) => x.textContent === ${JSON.stringify(teks)} && x.getAttribute('aria-disabled') !== 'true'); if (!b) return false; b.click(); return true`;
+
+test("without stations the waiter's own ticket prints folded like the hub's; a cash charge's receipt carries the drawer pulse", async ({ launch }) => {
+  test.setTimeout(240_000);
+  const cups = startCups(['--default', 'Kasir', 'Kasir']);
+  cupses.push(cups);
+  const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
+  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
+  const server = { url: new URL(w.url).origin };
+  const m = await shell.until(async () => /resto@kovra\.local — kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
+  const awal = await masukApi(server, 'resto@kovra.local', m![1]!);
+  const toko = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
+  const warung = toko.find((t) => t.name === 'Demo Warung Meja');
+  const sesi: Sesi = { ...awal, storeId: warung.id, storeName: warung.name };
+  expect((await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun).toEqual([]);
+  const isi = { ...isiSesi(sesi), paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' };
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
+  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
+    window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+
+  const meja = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan.meja.find((t: any) => t.kode === '1');
+  const id = (await api(server, sesi, 'POST', `${M}/buka`, { id: 'buka-w', jenis: 'DINE_IN', mejaId: meja.id, label: null, pax: 2 })).body.pesanan.id;
+  await api(server, sesi, 'POST', `${M}/${id}/item`, { id: 'l-w', kode: 'MNM-KOPI', qty: 2, catatan: 'café latte, gula ×2' });
+  await js(shell, `window.__kovraAkar.router.navigate({ pathname: '/(app)/meja-bill', params: { id: ${JSON.stringify(id)} } }); return true`);
+  await tunggu(shell, klik('kirim-dapur'), 'send to the kitchen');
+  const [tiket] = await cups.waitJobs('Kasir', 1, 30_000);
+  const teks = tiket!.data.toString('latin1');
+  expect(teks).toContain('TIKET DAPUR\n');
+  expect(teks).toContain('2 x Kopi Susu\n');
+  expect(teks).toContain('    * cafe latte, gula x2\n');
+  expect(teks).not.toContain('caf?');
+
+  await tunggu(shell, `const b = document.querySelector('[data-testid="tagih"]'); if (!b || b.getAttribute('aria-disabled') === 'true') return false; b.click(); return true`, 'charge');
+  await tunggu(shell, tekanTeks('Uang pas'), 'exact cash');
+  await tunggu(shell, klik('tagih-terbitkan'), 'charge pressed');
+  await tunggu(shell, tekanTeks('Cetak Nota'), 'print the receipt');
+  const jobs = await cups.waitJobs('Kasir', 2, 30_000);
+  const struk = jobs[1]!.data;
+  expect(struk.toString('latin1')).toMatch(/M\d{9}/);
+  expect(struk.toString('latin1')).toContain('Service');
+  expect(struk.includes(Buffer.from([0x1b, 0x70, 0x00, 0x19, 0xfa])), 'the drawer pulse').toBe(true);
+  const hist = (await api(server, sesi, 'GET', '/api/mobile/pos/history')).body.items;
+  expect(hist.length).toBe(1);
+});
