@@ -11,6 +11,7 @@ import { BarBawah } from '@/components/frame/BarBawah';
 import { Sidebar } from '@/components/frame/Sidebar';
 import { PagarLayar } from '@/components/frame/PagarLayar';
 import { PenjagaAkses } from '@/components/frame/PenjagaAkses';
+import { PintasanGlobal } from '@/components/pintasan/PintasanGlobal';
 import { LAYAR_PRA_TOKO, susunTabBawah, type NamaTab } from '@/components/frame/tab';
 import { useLencanaTab } from '@/components/frame/lencana';
 import { canUseAbsensi, canUseCashier, canUseMeja, canUseService, useAksesPenuh } from '@/lib/akses';
@@ -86,6 +87,7 @@ export default function AppLayout() {
           </PagarLayar>
         )}
       />
+      <PintasanGlobal />
     </View>
   );
 }

@@ -1,6 +1,7 @@
 // The cashier's keys: function keys and their command-key twins, and a barcode scanner that types as a
 // keyboard (a burst of keys ending in Enter) wherever the focus happens to be.
-import { useEffect, useRef } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
+import { usePintasan, type PetaPintasan } from '@/components/pintasan';
 
 export const MAC = typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
@@ -62,21 +63,27 @@ function dalamIsian(t: EventTarget | null): boolean {
   return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable;
 }
 
-/** While `aktif`: the shortcuts, and scanner bursts typed outside any field. */
+/** While `aktif`: the shortcuts (muted under an overlay layer), and scanner bursts typed outside any field. */
 export function useTombolKasir(aktif: boolean, jalankan: (a: AksiTombol) => void, pindai: (kode: string) => void) {
   const ref = useRef({ jalankan, pindai });
   ref.current = { jalankan, pindai };
+  const peta = useMemo<PetaPintasan>(() => {
+    const p: Record<string, () => void> = {};
+    const ikat = (a: AksiTombol, ...kombinasi: string[]) => {
+      for (const k of kombinasi) p[k] = () => ref.current.jalankan(a);
+    };
+    ikat('cari', 'f3', 'mod+f');
+    ikat('bayar', 'f4', 'mod+b');
+    ikat('hapus-terakhir', 'f8', 'mod+d');
+    return p;
+  }, []);
+  usePintasan(peta, aktif);
   useEffect(() => {
     if (!aktif || typeof window === 'undefined') return;
     const kumpul = buatPengumpulPindai();
     const tekan = (e: KeyboardEvent) => {
       if (e.defaultPrevented) return;
-      const a = aksiDariTombol(e);
-      if (a) {
-        e.preventDefault();
-        ref.current.jalankan(a);
-        return;
-      }
+      if (aksiDariTombol(e)) return;
       if (dalamIsian(e.target) || e.ctrlKey || e.metaKey || e.altKey) return;
       const kode = kumpul(e.key, performance.now());
       if (kode) {
