@@ -10,6 +10,7 @@
 #include "seed.h"
 #include "selling.h"
 #include "stores.h"
+#include "tools.h"
 #include "writes.h"
 
 namespace qiro {
@@ -24,6 +25,7 @@ void install_routes(App& app) {
   install_write_routes(app);
   install_selling_routes(app);
   install_menu_read_routes(app);
+  install_tools_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
 }
