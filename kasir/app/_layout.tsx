@@ -15,7 +15,7 @@ import { SCREEN_REGISTRY, useModeStore } from '@/lib/akses';
 import { useOnlineStatus } from '@/lib/online/useOnlineStatus';
 import { useAppFonts, useThemeStore, applyDefaultBodyFont, DUOTONE_OPASITAS, GARIS_IKON } from '@/components/theme';
 import { PenyediaTema } from '@/components/theme/PenyediaTema';
-import { ToastProvider } from '@/components/kit';
+import { daftarPemicuSuara, petaLayar, ToastProvider, usePaletStore } from '@/components/kit';
 import { ErrorBoundary } from '@/components/frame/ErrorBoundary';
 import { SplashScreen } from '@/components/frame/SplashScreen';
 import { aturRute, bootSiap, diagnosisBoot, RUTE_UJI_DATA, type GerbangBoot } from '@/components/frame/boot';
@@ -189,6 +189,9 @@ function UjiAkar(): ReactNode {
       queryClient,
       router: penjelajah,
       registri: SCREEN_REGISTRY,
+      daftarPemicuSuara,
+      petaLayar,
+      usePaletStore,
       segmen,
     };
   }, [aktif, segmen]);
