@@ -127,7 +127,7 @@ test('Ctrl+K: 12 rows with "Beranda" first, again changes nothing, Escape closes
   await expect(page.getByTestId('dialog-sukses')).toBeVisible();
 });
 
-test('"in" finds the product in the local catalogue and Enter adds it to the cart; a menu opens by Enter', async ({ page, qiro }) => {
+test('"in" finds the product in the local catalogue; Enter opens the cashier on it and Enter there adds it; a menu opens by Enter', async ({ page, qiro }) => {
   const s = await toko(qiro);
   await buka(page, qiro, s, '/');
   await expect(tampak(page, 'layar-beranda')).toBeVisible();
@@ -144,7 +144,11 @@ test('"in" finds the product in the local catalogue and Enter adds it to the car
   for (let n = 0; n < i; n++) await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
   await expect(palet(page)).toHaveCount(0);
+  // The cashier takes the code as its search text (with the focus); Enter there adds the product.
   await expect(tampak(page, 'layar-kasir')).toBeVisible();
+  await expect(page.getByTestId('cari-kasir')).toHaveValue('INS01');
+  await expect(page.getByTestId('cari-kasir')).toBeFocused();
+  await page.keyboard.press('Enter');
   await expect.poll(async () => (await keranjang(page)).map((l) => [l.kode, l.qty])).toEqual([['INS01', 1]]);
 
   // A command: "kas" ranks Kasir first; Enter opens it.

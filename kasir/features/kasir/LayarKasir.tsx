@@ -433,11 +433,8 @@ export function LayarKasir() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [versi]);
 
-  // A code sent with a time stamp (the command palette's product rows) is entered as a scan would be.
   useEffect(() => {
-    if (typeof params.cari !== 'string') return;
-    teksCari.atur(params.cari);
-    if (typeof params.t === 'string' && params.t) void kirimRef.current(true);
+    if (typeof params.cari === 'string') teksCari.atur(params.cari);
   }, [params.cari, params.t]);
 
   const ketukProduk = useCallback(
