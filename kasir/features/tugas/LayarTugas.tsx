@@ -64,7 +64,7 @@ const KartuTugas = memo(function KartuTugas({
   const lencana = lencanaTugas(t);
   const mati = !bolehUbah || sibuk;
   return (
-    <View testID={`tugas-${t.id}`} className="rounded-2xl border border-outline-200 bg-background-0 p-3.5" style={{ gap: 10 }}>
+    <View testID={`tugas-${t.id}`} className="rounded-2xl border border-outline-200 bg-background-0 p-3.5">
       <View style={{ flexDirection: 'row', gap: 12 }}>
         <Pressable
           testID={`centang-${t.id}`}
@@ -99,14 +99,15 @@ const KartuTugas = memo(function KartuTugas({
             {t.targetJid ? <IkonObrolan size={14} color={w.textMuted} /> : null}
           </View>
         </View>
+        {bolehUbah ? (
+          <RowActions
+            row={t}
+            busy={menghapus}
+            compact
+            actions={[{ key: 'hapus', label: 'Hapus', icon: IkonHapus, tone: 'danger', onPress: onHapus, confirm: { title: 'Hapus tugas?', message: t.title, confirmLabel: 'Hapus' } }]}
+          />
+        ) : null}
       </View>
-      {bolehUbah ? (
-        <RowActions
-          row={t}
-          busy={menghapus}
-          actions={[{ key: 'hapus', label: 'Hapus', icon: IkonHapus, tone: 'danger', onPress: onHapus, confirm: { title: 'Hapus tugas?', message: t.title, confirmLabel: 'Hapus' } }]}
-        />
-      ) : null}
     </View>
   );
 });
