@@ -4,7 +4,8 @@ import { useCallback, useEffect, useMemo } from 'react';
 import { View } from 'react-native';
 import { Tabs, useGlobalSearchParams, usePathname, useRouter, type Href } from 'expo-router';
 import type { BottomTabBarProps } from 'expo-router/build/react-navigation/bottom-tabs';
-import { LayarPeta, useToast } from '@/components/kit';
+import { LayarPeta, pasangSambungan, useToast } from '@/components/kit';
+import { InfoTombol } from '@/features/bantuan/InfoTombol';
 import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { BarBawah } from '@/components/frame/BarBawah';
@@ -19,6 +20,9 @@ import { useAuthStore } from '@/lib/auth';
 import { aturToastSync, useAutoSync } from '@/lib/sync/useAutoSync';
 
 const BERANDA = '/(app)/';
+
+// The header's page help belongs to the frame's screens.
+pasangSambungan({ InfoTombol });
 
 function BilahFrame({ state }: BottomTabBarProps) {
   const router = useRouter();
