@@ -1,8 +1,9 @@
 // The header's page-help button and its sheet: what the screen is for, what one can do, tips, terms and the
 // other screens of its module.
-import { useEffect, useMemo, useState } from 'react';
+import { useContext, useEffect, useMemo, useState } from 'react';
 import { Pressable, View } from 'react-native';
 import { useGlobalSearchParams, usePathname, useRouter, type Href } from 'expo-router';
+import { NavigationRouteContext } from 'expo-router/build/react-navigation/native';
 import { AppSheet, Button, Chip, Txt } from '@/components/kit';
 import { IkonInfoGaris } from '@/components/ikon';
 import { useColors } from '@/components/theme';
@@ -29,10 +30,14 @@ function judulSheet(kunci: string, judulInduk?: string): string {
 }
 
 export function InfoTombol({ color = '#fff', className = 'items-center justify-center', size = 18 }: { color?: string; className?: string; size?: number }) {
-  const path = usePathname();
-  const query = useGlobalSearchParams();
+  // The screen's own route: a screen kept mounted out of sight must not follow the address of the one shown.
+  const rute = useContext(NavigationRouteContext) as { name: string; params?: Record<string, string> } | undefined;
+  const alamat = usePathname();
+  const kueriAlamat = useGlobalSearchParams();
+  const path = rute ? `/(app)/${rute.name}` : alamat;
+  const query = (rute ? (rute.params ?? {}) : kueriAlamat) as Record<string, string>;
   const nama = namaLayar(path);
-  const kunci = kunciInfo(path, query as Record<string, string>);
+  const kunci = kunciInfo(path, query);
   const { dilihat, siap, muat, tandai } = useInfoHalamanStore();
   const [buka, setBuka] = useState(false);
   const adaToko = useAuthStore((s) => Boolean(s.storeId));
