@@ -358,9 +358,14 @@ void install_tools_routes(App& app) {
   });
 
   // The phone application's update manifest: open to everybody, as the phone asks before anyone signs in.
+  // None published is 204 (the pages read it as "no manifest", as they read a 404), so that every home screen
+  // does not leave a failed resource in the browser's console.
   app.on("GET", "/unduh/mobile/latest.json", {.open = true}, [&db](Ctx& c) {
     json r = db.one("SELECT manifest FROM pembaruan_manifes WHERE id = 1");
-    if (r.is_null()) throw ApiError(404, "Manifes pembaruan belum ada.", "NOT_FOUND");
+    if (r.is_null()) {
+      c.res.status = 204;
+      return;
+    }
     c.send(json::parse(r["manifest"].get<std::string>()));
   });
 

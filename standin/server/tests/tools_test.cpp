@@ -129,9 +129,9 @@ TEST(SetupGuide, StepsFromTheStoresRowsAndHabitsAfterwards) {
   EXPECT_EQ(t.api.get("/api/mobile/setup-guide", t.owner, t.h).body["tokoBaru"], false);
 }
 
-TEST(UpdateManifest, OpenAndAbsentUntilSet) {
+TEST(UpdateManifest, OpenAndEmptyUntilSet) {
   Toko t;
-  EXPECT_EQ(t.api.get("/unduh/mobile/latest.json").status, 404);
+  EXPECT_EQ(t.api.get("/unduh/mobile/latest.json").status, 204);
   json m = {{"version", "9.9.9"}, {"versionCode", 999}, {"url", "https://cloud.kovrapos.id/unduh/kovra.apk"}};
   ASSERT_EQ(t.api.post("/api/_test/pembaruan", {{"manifest", m}}).status, 200);
   auto a = t.api.get("/unduh/mobile/latest.json");
