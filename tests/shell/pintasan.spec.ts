@@ -91,7 +91,9 @@ test('shortcut help, the palette and the payment key muted under it, by real key
   await tunggu(shell, `return ${dialog('Palet perintah')}.length === 0`, 'palette closed');
 
   // A line in the cart, to payment, the exact amount; F9 under the palette pays nothing.
-  await js(shell, `document.querySelector('[data-testid^="produk-"]').click(); return true`);
+  await js(shell, `window.__kovraAkar.router.setParams({ cari: 'BRG003', t: '1' }); return true`);
+  await tunggu(shell, `return !!document.querySelector('[data-testid="produk-BRG003"]')`, 'a product found');
+  await js(shell, `document.querySelector('[data-testid="produk-BRG003"]').click(); return true`);
   await tunggu(shell, `return window.__kovraAkar.useCartStore.getState().items.length === 1`, 'a line in the cart');
   fokusJendela(shell);
   tombol('F4');
