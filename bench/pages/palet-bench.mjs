@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Command palette benchmark on a 50,000-product catalogue, measured inside the page as a cashier meets it:
-//   buka    Ctrl+K -> the palette's search field focused, at the next frame (200 openings)
-//   barang  last keystroke of a product word -> the palette's product rows shown, at the next frame; the
+//   buka    Ctrl+K -> the palette's search field focused (200 openings)
+//   barang  last keystroke of a product word -> the palette's product rows in the document; the
 //           150 ms wait after typing included (200 words)
 // Median and p95 per measure, in Chromium (Debian's /usr/bin/chromium through playwright-core, keys through
 // the browser's input) and in the shell's WebKitGTK (real X key events through xdotool). Needs a display:
@@ -42,18 +42,20 @@ async function seed(url) {
   };
 }
 
-// In the page: a waiter for a condition on the document and the time of the last key of each kind.
+// In the page: a waiter for a condition on the document (the moment it holds: the field has the focus, the rows
+// are in the document) and the time of the last key of each kind. Not the next animation frame: with the
+// palette's modal up, headless Chromium runs animation frames about once a second, which would measure that.
 const PASANG = `
 if (!window.__bangku) {
   const b = (window.__bangku = { k: 0, ketik: 0 });
   b.tunggu = (pred) => new Promise((res) => {
-    const cek = () => { if (!pred()) return false; requestAnimationFrame(() => res(performance.now())); return true; };
+    const cek = () => { if (!pred()) return false; res(performance.now()); return true; };
     if (cek()) return;
     const mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
     mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-    // Focus is no mutation: checked every frame as well.
-    const tiap = () => { if (!cek()) requestAnimationFrame(tiap); else mo.disconnect(); };
-    requestAnimationFrame(tiap);
+    // Focus is no mutation: checked on every focus change as well.
+    const fokus = () => { if (cek()) { mo.disconnect(); document.removeEventListener('focusin', fokus, true); } };
+    document.addEventListener('focusin', fokus, true);
   });
   window.addEventListener('keydown', (e) => {
     if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'k') b.k = performance.now();
@@ -87,6 +89,7 @@ async function ukur(d) {
     await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${paletTerbuka} && ${cariFokus}); return true`);
     await d.tombol('ctrl+k');
     const ms = await baca(`return (await window.__bangku.janji) - window.__bangku.k`);
+    if (process.env.BENCH_LOG) console.error('buka', n, ms.toFixed(1));
     if (n >= 5) buka.push(ms);
     await tutup();
   }

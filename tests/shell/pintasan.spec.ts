@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { test as shellTest, type Shell } from '../lib/shell';
 import { layarSendiri, type Layar } from '../lib/layar';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
+import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 
 let layarKini: Layar | null = null;
 const test = shellTest.extend<{ layar: Layar }>({
@@ -60,7 +61,7 @@ async function bukaDemo(launch: (o: any) => Promise<Shell>) {
   await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
   await js(shell, `window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
   await tunggu(shell, `return document.querySelectorAll('[data-testid^="produk-"]').length > 0`, 'product grid');
-  return { shell, server };
+  return { shell, server, sesi };
 }
 
 test('shortcut help, the palette and the payment key muted under it, by real keys in WebKitGTK', async ({ launch }) => {
@@ -109,4 +110,65 @@ test('shortcut help, the palette and the payment key muted under it, by real key
   await tunggu(shell, `return ${dialog('Palet perintah')}.length === 0`, 'palette closed over payment');
   tombol('F9');
   await tunggu(shell, `return (await window.__kovraAkar.db.getAllTransactions({})).length === 1`, 'F9 pays once the palette is closed');
+});
+
+test('palette, shortcut help, a help sheet, notifications, tasks and the home header in WebKitGTK at every width, light and dark', async ({ launch }) => {
+  test.setTimeout(480_000);
+  const { shell, server, sesi } = await bukaDemo(launch);
+  const uji = (path: string, body: unknown) =>
+    fetch(`${server.url}/api/_test/${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+  const jam = (h: number) => new Date(Date.now() - h * 3_600_000).toISOString();
+  await uji('notifications', {
+    storeId: sesi.storeId,
+    items: [
+      { category: 'STOK', severity: 'DANGER', title: 'Stok Roti Bakar tinggal 3', body: 'Di bawah stok minimum 5.', createdAt: jam(0.3) },
+      { category: 'TRANSAKSI', severity: 'SUCCESS', title: '12 transaksi tersinkron', createdAt: jam(4) },
+      { category: 'LAPORAN', severity: 'INFO', title: 'Laporan harian siap', createdAt: jam(27) },
+    ],
+  });
+  const h = { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId, 'content-type': 'application/json' };
+  for (const t of [{ title: 'Bayar tagihan listrik', dueDate: '2026-01-05' }, { title: 'Cek stok gula', description: 'Rak belakang', dueDate: '2099-12-31' }])
+    await fetch(`${server.url}/api/mobile/tasks`, { method: 'POST', headers: h, body: JSON.stringify({ intent: 'buat', ...t }) });
+  const jeda = (ms: number) => new Promise((r) => setTimeout(r, ms));
+  const tampak = (sel: string) => `[...document.querySelectorAll('${sel}')].find((e) => e.getClientRects().length > 0 && !e.closest('[aria-hidden="true"]'))`;
+  const ke = async (rute: string, id: string) => {
+    await js(shell, `window.__kovraAkar.router.navigate('${rute}'); return true`);
+    await tunggu(shell, `return !!${tampak(`[data-testid="${id}"]`)}`, id);
+  };
+  const lapisan = (l: string | null) => js(shell, `window.__kovraAkar.usePaletStore.getState().setLapisan(${JSON.stringify(l)}); return true`);
+  for (const tema of TEMA_POTRET) {
+    await js(shell, `window.__lama = true; localStorage.setItem('qiro_theme_mode', '${tema}'); location.reload(); return true`).catch(() => null);
+    await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in again');
+    for (const lebar of LEBAR_POTRET) {
+      const nama = (x: string) => `pintasan-${x}-${lebar}-${tema}`;
+      await ukurShell(shell, lebar);
+      await ke('/(app)/', 'layar-beranda');
+      await jeda(1_300);
+      await potretShell(shell, nama('beranda-kepala'));
+      await lapisan('palet');
+      await tunggu(shell, `return ${dialog('Palet perintah')}.length === 1`, 'palette');
+      await jeda(700);
+      await potretShell(shell, nama('palet-kosong'));
+      await lapisan('bantuan');
+      await tunggu(shell, `return ${dialog('Pintasan keyboard')}.length === 1`, 'shortcut help');
+      await jeda(700);
+      await potretShell(shell, nama('bantuan'));
+      await lapisan(null);
+      await tunggu(shell, `return !document.querySelector('[aria-modal]')`, 'overlays closed');
+      await js(shell, `${tampak('[data-testid="tombol-info"]')}.click(); return true`);
+      await tunggu(shell, `return ${dialog('Beranda')}.length === 1`, 'help sheet');
+      await jeda(700);
+      await potretShell(shell, nama('info-beranda'));
+      await js(shell, `${tampak('[data-testid="info-mengerti"]')}.click(); return true`);
+      await tunggu(shell, `return !document.querySelector('[aria-modal]')`, 'help sheet closed');
+      await ke('/(app)/notifications', 'layar-notifikasi');
+      await tunggu(shell, `return !!${tampak('[data-testid^="notifikasi-"][role="button"]')}`, 'notifications');
+      await jeda(1_000);
+      await potretShell(shell, nama('notifikasi'));
+      await ke('/(app)/tasks', 'layar-tugas');
+      await tunggu(shell, `return !!${tampak('[data-testid^="tugas-"]')}`, 'tasks');
+      await jeda(1_000);
+      await potretShell(shell, nama('tugas'));
+    }
+  }
 });

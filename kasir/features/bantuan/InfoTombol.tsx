@@ -29,7 +29,7 @@ function judulSheet(kunci: string, judulInduk?: string): string {
   return kunci;
 }
 
-export function InfoTombol({ color = '#fff', className = 'items-center justify-center', size = 18 }: { color?: string; className?: string; size?: number }) {
+export function InfoTombol({ color = '#fff', className, size = 18 }: { color?: string; className?: string; size?: number }) {
   // The screen's own route: a screen kept mounted out of sight must not follow the address of the one shown.
   const rute = useContext(NavigationRouteContext) as { name: string; params?: Record<string, string> } | undefined;
   const alamat = usePathname();
@@ -58,7 +58,7 @@ export function InfoTombol({ color = '#fff', className = 'items-center justify-c
           tandai(kunci);
         }}
         className={className}
-        style={({ pressed }) => ({ width: 36, height: 36, borderRadius: 18, backgroundColor: `rgba(255, 255, 255, ${pressed ? 0.3 : 0.18})` })}
+        style={({ pressed }) => ({ width: 36, height: 36, borderRadius: 18, alignItems: 'center', justifyContent: 'center', backgroundColor: `rgba(255, 255, 255, ${pressed ? 0.3 : 0.18})` })}
       >
         <IkonInfoGaris size={size} color={color} />
         {titik ? <View testID="titik-info" className="bg-warning-500" style={{ position: 'absolute', top: 1, right: 1, width: 10, height: 10, borderRadius: 5 }} /> : null}
