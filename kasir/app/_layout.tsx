@@ -17,7 +17,7 @@ import { SCREEN_REGISTRY, useModeStore } from '@/lib/akses';
 import { useOnlineStatus } from '@/lib/online/useOnlineStatus';
 import { useAppFonts, useThemeStore, applyDefaultBodyFont, DUOTONE_OPASITAS, GARIS_IKON } from '@/components/theme';
 import { PenyediaTema } from '@/components/theme/PenyediaTema';
-import { ToastProvider } from '@/components/kit';
+import { daftarPemicuSuara, petaLayar, ToastProvider, usePaletStore } from '@/components/kit';
 import { ErrorBoundary } from '@/components/frame/ErrorBoundary';
 import { SplashScreen } from '@/components/frame/SplashScreen';
 import { aturRute, bootSiap, diagnosisBoot, RUTE_UJI_DATA, type GerbangBoot } from '@/components/frame/boot';
@@ -201,6 +201,9 @@ function UjiAkar(): ReactNode {
       // A long outage in seconds: the queues' clock moved on, and the frame's run started, as a trigger would.
       majukanJam,
       sinkronkanSekarang,
+      daftarPemicuSuara,
+      petaLayar,
+      usePaletStore,
       segmen,
     };
   }, [aktif, segmen]);

@@ -16,6 +16,7 @@
 #include "settings_roles.h"
 #include "settings_users.h"
 #include "stores.h"
+#include "tools.h"
 #include "writes.h"
 
 namespace qiro {
@@ -36,6 +37,7 @@ void install_routes(App& app) {
   install_role_routes(app);
   install_user_routes(app);
   install_asset_routes(app);
+  install_tools_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
 }

@@ -294,3 +294,18 @@ export async function setRights(
 export async function seedQiro(q: Pick<Qiro, 'url'>, fixture: unknown) {
   return control(q, 'POST', 'seed', fixture);
 }
+
+/** Adds notifications to a store's feed: [{category, severity?, title, body?, createdAt?}]; answers their ids. */
+export async function tambahNotifikasi(q: Pick<Qiro, 'url'>, storeId: string, items: unknown[]): Promise<string[]> {
+  return (await control(q, 'POST', 'notifications', { storeId, items })).ids;
+}
+
+/** The setup guide's test rows: steps marked done, habits, product minimums, days since the setup finished. */
+export async function aturPanduan(q: Pick<Qiro, 'url'>, isi: { storeId: string; langkahSelesai?: string[]; ritme?: unknown[]; stokmin?: Record<string, number>; selesaiSejakHari?: number }) {
+  await control(q, 'POST', 'panduan', isi);
+}
+
+/** Sets the phone application's update manifest, or removes it with null. */
+export async function aturManifes(q: Pick<Qiro, 'url'>, manifest: unknown) {
+  await control(q, 'POST', 'pembaruan', { manifest });
+}

@@ -4,13 +4,15 @@ import { useCallback, useEffect, useMemo } from 'react';
 import { View } from 'react-native';
 import { Tabs, useGlobalSearchParams, usePathname, useRouter, type Href } from 'expo-router';
 import type { BottomTabBarProps } from 'expo-router/build/react-navigation/bottom-tabs';
-import { LayarPeta, useToast } from '@/components/kit';
+import { LayarPeta, pasangSambungan, useToast } from '@/components/kit';
+import { InfoTombol } from '@/features/bantuan/InfoTombol';
 import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { BarBawah } from '@/components/frame/BarBawah';
 import { Sidebar } from '@/components/frame/Sidebar';
 import { PagarLayar } from '@/components/frame/PagarLayar';
 import { PenjagaAkses } from '@/components/frame/PenjagaAkses';
+import { PintasanGlobal } from '@/components/pintasan/PintasanGlobal';
 import { LAYAR_PRA_TOKO, susunTabBawah, type NamaTab } from '@/components/frame/tab';
 import { useLencanaTab } from '@/components/frame/lencana';
 import { canUseAbsensi, canUseCashier, canUseMeja, canUseService, useAksesPenuh } from '@/lib/akses';
@@ -18,6 +20,9 @@ import { useAuthStore } from '@/lib/auth';
 import { aturToastSync, useAutoSync } from '@/lib/sync/useAutoSync';
 
 const BERANDA = '/(app)/';
+
+// The header's page help belongs to the frame's screens.
+pasangSambungan({ InfoTombol });
 
 function BilahFrame({ state }: BottomTabBarProps) {
   const router = useRouter();
@@ -86,6 +91,7 @@ export default function AppLayout() {
           </PagarLayar>
         )}
       />
+      <PintasanGlobal />
     </View>
   );
 }

@@ -29,3 +29,10 @@ export { CloseIcon as IkonTutup } from '@solar-icons/react-native/linear/close';
 
 /** An icon component as the kit draws it: a size, a colour and, for duotone icons, a second tone. */
 export type IkonKomponen = ComponentType<{ size?: number; color?: string; secondaryColor?: string; secondaryOpacity?: number; strokeWidth?: number }>;
+export { BellIcon as IkonLonceng } from '@solar-icons/react-native/linear/bell';
+export { BillListIcon as IkonTagihan } from '@solar-icons/react-native/linear/bill-list';
+export { ChartIcon as IkonGrafik } from '@solar-icons/react-native/linear/chart';
+export { CheckReadIcon as IkonDibaca } from '@solar-icons/react-native/linear/check-read';
+export { ChecklistIcon as IkonDaftarCek } from '@solar-icons/react-native/linear/checklist';
+export { CompassIcon as IkonKompas } from '@solar-icons/react-native/linear/compass';
+export { ChatRoundIcon as IkonObrolan } from '@solar-icons/react-native/linear/chat-round';

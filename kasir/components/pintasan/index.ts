@@ -1,2 +1,7 @@
 export * from './saring';
 export * from './fokus';
+export * from './kunci';
+export * from './kait';
+export * from './daftar';
+export * from './perintah';
+export * from './suara';

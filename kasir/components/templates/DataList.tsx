@@ -5,6 +5,7 @@ import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { useElemenPeta } from '@/components/peta/kait';
 import { PAPAN_KETIK_FISIK } from '@/components/pintasan/fokus';
+import { usePintasan, type PetaPintasan } from '@/components/pintasan/kait';
 import { IkonPanahBawah, IkonPanahKanan } from '@/components/ikon';
 import { Button } from '@/components/ui/Button';
 import { ListSkeleton } from '@/components/ui/Umpan';
@@ -201,33 +202,29 @@ export function DataList<T>({
   const tekanRef = useRef({ data, tekan, keyExtractor });
   tekanRef.current = { data, tekan, keyExtractor };
   const aktifKeyboard = PAPAN_KETIK_FISIK && rapat && data.length > 0 && bisaTekan;
-  useEffect(() => {
-    if (!aktifKeyboard || typeof window === 'undefined') return;
-    const dengar = (e: KeyboardEvent) => {
-      if (e.defaultPrevented || e.altKey || e.ctrlKey || e.metaKey) return;
-      const t = e.target as HTMLElement | null;
-      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.isContentEditable)) return;
-      if (document.querySelector('[aria-modal="true"]')) return;
-      const n = tekanRef.current.data.length;
-      const s = sorotRef.current;
-      let baru: number;
-      if (e.key === 'ArrowDown') baru = s === null ? 0 : Math.min(n - 1, s + 1);
-      else if (e.key === 'ArrowUp') baru = s === null ? 0 : Math.max(0, s - 1);
-      else if (e.key === 'Home') baru = 0;
-      else if (e.key === 'End') baru = n - 1;
-      else if (e.key === 'Enter' && s !== null) {
-        const r = tekanRef.current.data[s];
-        if (r !== undefined) tekanRef.current.tekan(r, tekanRef.current.keyExtractor(r, s));
-        e.preventDefault();
-        return;
-      } else return;
-      e.preventDefault();
+  const petaTombol = useMemo<PetaPintasan>(() => {
+    // A sheet of the kit over the list takes the keys (its own modal, not an overlay layer).
+    const diBawahSheet = () => typeof document !== 'undefined' && document.querySelector('[aria-modal="true"]') !== null;
+    const pindah = (hitung: (s: number | null, n: number) => number) => () => {
+      if (diBawahSheet()) return false;
+      const baru = hitung(sorotRef.current, tekanRef.current.data.length);
       sorotRef.current = baru;
       setSorot(baru);
     };
-    window.addEventListener('keydown', dengar);
-    return () => window.removeEventListener('keydown', dengar);
-  }, [aktifKeyboard]);
+    return {
+      arrowdown: pindah((s, n) => (s === null ? 0 : Math.min(n - 1, s + 1))),
+      arrowup: pindah((s) => (s === null ? 0 : Math.max(0, s - 1))),
+      home: pindah(() => 0),
+      end: pindah((_s, n) => n - 1),
+      enter: () => {
+        const s = sorotRef.current;
+        if (s === null || diBawahSheet()) return false;
+        const r = tekanRef.current.data[s];
+        if (r !== undefined) tekanRef.current.tekan(r, tekanRef.current.keyExtractor(r, s));
+      },
+    };
+  }, []);
+  usePintasan(petaTombol, aktifKeyboard, { bukanSaatMengetik: true });
   useEffect(() => {
     if (sorot !== null) daftar.current?.scrollToIndex({ index: sorot, viewPosition: 0.5, animated: true });
   }, [sorot]);

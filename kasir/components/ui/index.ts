@@ -8,3 +8,4 @@ export * from './Sheet';
 export * from './Umpan';
 export * from './Screen';
 export { PenyediaKit } from './PenyediaKit';
+export { StatusBadge, type NadaStatus } from './StatusBadge';

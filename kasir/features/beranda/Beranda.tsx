@@ -8,6 +8,9 @@ import { Card, IkonLatar, PressScale, PressableCard, Screen, SectionLabel, Txt, 
 import type { IkonKomponen } from '@/components/ikon';
 import { useColors } from '@/components/theme';
 import { ModeSwitchChip } from '@/components/frame/ModeSwitchChip';
+import { NotificationBell } from '@/features/notifikasi/NotificationBell';
+import { PanduanSetupCard, PanduanToggle, usePanduanTampil } from '@/features/panduan/Panduan';
+import { KartuPembaruan } from '@/features/pembaruan/KartuPembaruan';
 import { ikonLayar } from '@/components/frame/ikonLayar';
 import { layarPerKelompok, layarPerModul, useAksesPenuh, type EntriLayar } from '@/lib/akses';
 import { useAuthStore } from '@/lib/auth';
@@ -95,6 +98,7 @@ export function Beranda() {
   const { angka, muat } = useAngkaBeranda();
   const sinkron = useSinkronBeranda(muat);
   const refresh = useRefresh(false, muat);
+  const [panduanTampil, setPanduanTampil] = usePanduanTampil();
 
   const pribadi = useMemo(() => layarPerKelompok(akses).find((g) => g.group === 'personal')?.layar ?? [], [akses]);
   const modul = useMemo(() => layarPerModul(akses, { untukBeranda: true }), [akses]);
@@ -114,7 +118,13 @@ export function Beranda() {
         salamIcon: <HandStarsIcon size={20} color="#FDE68A" secondaryColor="#FDE68A" />,
         subtitle: namaToko || 'Kovra PoS',
         subtitleIcon: k(ShopIcon),
-        right: <ModeSwitchChip />,
+        right: (
+          <>
+            <NotificationBell />
+            <PanduanToggle tampil={panduanTampil} onToggle={() => setPanduanTampil(!panduanTampil)} />
+            <ModeSwitchChip />
+          </>
+        ),
         children: (
           <View style={{ flexDirection: 'row', gap: 10 }}>
             <UbinKepala testID="ubin-penjualan" label="Penjualan Hari Ini" lebar={3}>
@@ -130,6 +140,8 @@ export function Beranda() {
       }}
       contentStyle={{ padding: 16, gap: 20 }}
     >
+      <KartuPembaruan />
+      {panduanTampil ? <PanduanSetupCard onTutup={() => setPanduanTampil(false)} /> : null}
       <View style={{ gap: 8 }}>
         <SectionLabel>Home</SectionLabel>
         <KotakUbin>

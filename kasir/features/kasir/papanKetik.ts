@@ -1,6 +1,7 @@
 // The cashier's keys: function keys and their command-key twins, and a barcode scanner that types as a
 // keyboard (a burst of keys ending in Enter) wherever the focus happens to be.
-import { useEffect, useRef } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
+import { usePintasan, type PetaPintasan } from '@/components/pintasan';
 
 export const MAC = typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
 
@@ -90,11 +91,6 @@ export function buatPenahanPindai(jeda = JEDA_TAHAN_MS, minimal = PANJANG_MIN_PI
   };
 }
 
-/**
- * While `aktif`: the shortcuts, and scanner bursts typed outside any field. While `adaSheet` the shortcuts
- * rest, and a burst typed outside a field (the sheet's choices have the focus) is kept from the sheet and handed
- * to `tahan`, to be run once the sheet is closed.
- */
 /** Takes a burst that was typed at the end of a field back out, through the field's own input event. */
 function ambilDariIsian(el: HTMLInputElement, kode: string) {
   const v = el.value ?? '';
@@ -105,6 +101,11 @@ function ambilDariIsian(el: HTMLInputElement, kode: string) {
   el.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
+/**
+ * While `aktif`: the shortcuts (muted under an overlay layer), and scanner bursts typed outside any field. While
+ * `adaSheet` the shortcuts rest, and a burst typed outside a field (the sheet's choices have the focus) is kept
+ * from the sheet and handed to `tahan`, to be run once the sheet is closed.
+ */
 export function useTombolKasir(
   aktif: boolean,
   jalankan: (a: AksiTombol) => void,
@@ -115,6 +116,17 @@ export function useTombolKasir(
 ) {
   const ref = useRef({ jalankan, pindai, tahan, adaSheet });
   ref.current = { jalankan, pindai, tahan, adaSheet };
+  const peta = useMemo<PetaPintasan>(() => {
+    const p: Record<string, () => void> = {};
+    const ikat = (a: AksiTombol, ...kombinasi: string[]) => {
+      for (const k of kombinasi) p[k] = () => ref.current.jalankan(a);
+    };
+    ikat('cari', 'f3', 'mod+f');
+    ikat('bayar', 'f4', 'mod+b');
+    ikat('hapus-terakhir', 'f8', 'mod+d');
+    return p;
+  }, []);
+  usePintasan(peta, aktif && !adaSheet);
   useEffect(() => {
     if (!aktif || typeof window === 'undefined') return;
     const kumpul = buatPengumpulPindai();
@@ -144,12 +156,7 @@ export function useTombolKasir(
       }
       penahan.ambil();
       if (e.defaultPrevented) return;
-      const a = aksiDariTombol(e);
-      if (a) {
-        e.preventDefault();
-        ref.current.jalankan(a);
-        return;
-      }
+      if (aksiDariTombol(e)) return;
       if (dalamIsian(e.target) || e.ctrlKey || e.metaKey || e.altKey) return;
       const kode = kumpul(e.key, performance.now());
       if (kode) {

@@ -1,5 +1,6 @@
 // Keyboard navigation of a result list: arrows move a wrapping highlight, Enter picks it, Escape closes.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { usePintasanGlobal, type PetaPintasan } from '@/components/pintasan';
 
 export function geserSorotan(i: number, arah: 1 | -1, jumlah: number): number {
   const n = Math.max(1, jumlah);
@@ -16,25 +17,20 @@ export function useNavDaftar(jumlah: number, pilih: (i: number) => void, tutup: 
   ref.current = { jumlah, pilih, tutup, sorot };
   // The highlight starts over when the list opens and whenever its search changes.
   useEffect(() => setSorot(awal), [terbuka, kunciUlang, awal]);
-  useEffect(() => {
-    if (!terbuka || typeof window === 'undefined') return;
-    const tekan = (e: KeyboardEvent) => {
-      const r = ref.current;
-      if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
-        e.preventDefault();
-        setSorot((s) => geserSorotan(s, e.key === 'ArrowDown' ? 1 : -1, r.jumlah));
-      } else if (e.key === 'Enter') {
-        if (r.sorot < r.jumlah) {
-          e.preventDefault();
-          r.pilih(r.sorot);
-        }
-      } else if (e.key === 'Escape') {
-        e.preventDefault();
-        r.tutup();
-      }
+  // The open list is an overlay layer: the screen's own keys (F8, F4, …) stay silent under it.
+  const peta = useMemo<PetaPintasan>(() => {
+    const geser = (arah: 1 | -1) => () => setSorot((s) => geserSorotan(s, arah, ref.current.jumlah));
+    return {
+      arrowdown: geser(1),
+      arrowup: geser(-1),
+      enter: () => {
+        const r = ref.current;
+        if (r.sorot >= r.jumlah) return false;
+        r.pilih(r.sorot);
+      },
+      esc: () => ref.current.tutup(),
     };
-    window.addEventListener('keydown', tekan, true);
-    return () => window.removeEventListener('keydown', tekan, true);
-  }, [terbuka]);
+  }, []);
+  usePintasanGlobal(peta, terbuka, { lapisan: true });
   return { sorot, setSorot };
 }

@@ -1,7 +1,7 @@
 // The dialog that closes every sale: number, total, change, and printing the receipt and kitchen ticket.
-import { memo, useEffect, useLayoutEffect, useRef, useSyncExternalStore, type RefObject } from 'react';
+import { memo, useLayoutEffect, useMemo, useRef, useSyncExternalStore, type RefObject } from 'react';
 import { Modal, View } from 'react-native';
-import { Button, Txt, Uang } from '@/components/kit';
+import { Button, Txt, Uang, usePintasanGlobal, type PetaPintasan } from '@/components/kit';
 import { LapisanPeta } from '@/components/peta/kait';
 import { IkonSukses } from '@/components/ikon';
 import { useColors } from '@/components/theme';
@@ -37,20 +37,18 @@ const GAYA_PENAMPUNG_FOKUS = { width: 0, height: 0, outlineStyle: 'none' } as ob
 export function CheckoutSuccessDialog({ visible, pending = false, onClose, ...isi }: CheckoutSuccessDialogProps) {
   const tutup = useRef(onClose);
   tutup.current = onClose;
-  // Enter or Escape closes it (the keys that paid must not print twice by accident).
-  useEffect(() => {
-    if (!visible || pending || typeof window === 'undefined') return;
+  // Enter or Escape closes it (the keys that paid must not print twice by accident). The dialog is an overlay
+  // layer while shown, so the screen behind it hears none of its keys.
+  const peta = useMemo<PetaPintasan>(() => {
     const tekan = (e: KeyboardEvent) => {
-      if (e.key !== 'Enter' && e.key !== 'Escape') return;
       const t = e.target as HTMLElement | null;
-      if (e.key === 'Enter' && t && t.getAttribute?.('role') === 'button' && t.textContent !== 'Selesai') return;
-      e.preventDefault();
+      if (e.key === 'Enter' && t && t.getAttribute?.('role') === 'button' && t.textContent !== 'Selesai') return false;
       e.stopPropagation();
       tutup.current();
     };
-    window.addEventListener('keydown', tekan, true);
-    return () => window.removeEventListener('keydown', tekan, true);
-  }, [visible, pending]);
+    return { enter: tekan, esc: tekan };
+  }, []);
+  usePintasanGlobal(peta, visible && !pending, { lapisan: true });
   // The keys start on "Selesai", so that Enter closes the dialog: the modal would otherwise hand them to its
   // first button, "Cetak Nota", where Enter prints.
   const kotak = useRef<View>(null);

@@ -5,7 +5,7 @@ import { Image, Pressable, TextInput, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { format } from 'date-fns';
 import { id as localeId } from 'date-fns/locale';
-import { AmountInput, Button, Chip, DatePickerModal, InputIsian, Txt, Uang, useToast } from '@/components/kit';
+import { AmountInput, Button, Chip, DatePickerModal, InputIsian, Txt, Uang, usePintasan, useToast, type PetaPintasan } from '@/components/kit';
 import { IkonKalender } from '@/components/ikon';
 import { useColors } from '@/components/theme';
 import { useAuthStore } from '@/lib/auth';
@@ -106,23 +106,17 @@ export function LayarPembayaran() {
   const tawaran = s.customerId && (loyal.data as { memenuhi?: boolean } | undefined)?.memenuhi ? (loyal.data as { diskonPersen: number; alasan?: string }) : null;
   const diterapkan = klaimDiskonLoyalitas(s.diskonLoyalitas, s.globalDiskonPersen) === 'LOYALITAS';
 
-  // F9 and the command key with S pay while this screen has the focus and no dialog is open.
+  // F9 and the command key with S pay while this screen has the focus and no dialog or overlay is open.
   const bayarRef = useRef(bayar);
   bayarRef.current = bayar;
-  useEffect(() => {
-    if (!fokus || typeof window === 'undefined') return;
-    const tekan = (e: KeyboardEvent) => {
-      if (sukses.baca()) return;
-      const mod = /Mac/.test(navigator.platform ?? '') ? e.metaKey : e.ctrlKey;
-      if (e.key === 'F9' || (mod && e.key.toLowerCase() === 's')) {
-        e.preventDefault();
-        void bayarRef.current();
-      }
+  const petaBayar = useMemo<PetaPintasan>(() => {
+    const aksi = () => {
+      if (sukses.baca()) return false;
+      void bayarRef.current();
     };
-    // In the capture phase: the amount field stops a key's propagation before it would bubble here.
-    window.addEventListener('keydown', tekan, true);
-    return () => window.removeEventListener('keydown', tekan, true);
-  }, [fokus, sukses]);
+    return { f9: aksi, 'mod+s': aksi };
+  }, [sukses]);
+  usePintasan(petaBayar, fokus);
 
   const kurang = s.paymentAmount < t.grandTotal;
   const cepat = useMemo(() => quickAmounts(t.grandTotal), [t.grandTotal]);

@@ -1,0 +1,3 @@
+import { LayarNotifikasi } from '@/features/notifikasi/LayarNotifikasi';
+
+export default LayarNotifikasi;

@@ -1,0 +1,3 @@
+import { LayarTugas } from '@/features/tugas/LayarTugas';
+
+export default LayarTugas;
