@@ -4,6 +4,7 @@
 #include "catalog.h"
 #include "images.h"
 #include "kiosk.h"
+#include "layanan.h"
 #include "menu_reads.h"
 #include "onboarding.h"
 #include "profile.h"
@@ -23,6 +24,7 @@ void install_routes(App& app) {
   install_catalog_routes(app);
   install_write_routes(app);
   install_selling_routes(app);
+  install_layanan_routes(app);
   install_menu_read_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
