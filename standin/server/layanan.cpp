@@ -307,6 +307,36 @@ static json destinations(Db& db, const StoreAccess& a) {
   return {{"nomor", nomor}, {"terbaru", terbaru}};
 }
 
+void seed_layanan_preset(Db& db, const std::string& store_id, const json& p) {
+  ensure_tables(db);
+  auto num = [&](const char* k) { return p.contains(k) && p[k].is_number_integer() ? p[k].get<int64_t>() : int64_t{0}; };
+  std::string jenis = p.value("jenis", std::string("JASA"));
+  db.run("INSERT INTO layanan_preset(id, store_id, jenis, nama, nominal_pokok, modal, hargajual, fee, fee_mode,"
+         " perlu_jadwal, provider, skala_qty, harga_contoh, aktif, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+         {p.value("id", uuid4()), store_id, jenis, p.value("nama", std::string()), num("nominalPokok"), num("modal"),
+          num("hargajual"), num("fee"), margin_kind(jenis) ? json(nullptr) : json(p.value("feeMode", std::string("SEPARATE"))),
+          p.value("perluJadwal", false) ? 1 : 0, p.value("provider", std::string()).empty() ? json(nullptr) : p["provider"],
+          p.contains("skalaQty") ? num("skalaQty") : 1, p.value("hargaContoh", false) ? 1 : 0, p.value("aktif", true) ? 1 : 0,
+          iso_now()});
+}
+
+void seed_layanan_demo(Db& db, const std::string& store_id) {
+  static const char* const kDemo = R"JSON([
+    {"jenis": "JASA", "nama": "Servis AC", "modal": 20000, "hargajual": 150000, "perluJadwal": true},
+    {"jenis": "JASA", "nama": "Cuci Sofa", "hargajual": 250000, "perluJadwal": true},
+    {"jenis": "JASA", "nama": "Fotokopi A4", "modal": 200, "hargajual": 500, "skalaQty": 100},
+    {"jenis": "JASA", "nama": "Laminating KTP", "modal": 1000, "hargajual": 5000},
+    {"jenis": "PULSA", "nama": "Pulsa Indosat 10.000", "nominalPokok": 10000, "modal": 10300, "hargajual": 11500, "provider": "INDOSAT"},
+    {"jenis": "TOKEN", "nama": "Token PLN 20.000", "nominalPokok": 20000, "modal": 20300, "hargajual": 22000},
+    {"jenis": "TRANSFER", "nama": "Transfer Antar Bank", "fee": 6500, "feeMode": "SEPARATE"},
+    {"jenis": "TARIK", "nama": "Tarik Tunai", "fee": 5000, "feeMode": "DEDUCTED"}
+  ])JSON";
+  for (const auto& p : json::parse(kDemo)) seed_layanan_preset(db, store_id, p);
+  StoreAccess a;
+  a.store_id = store_id;
+  add_pulsa_package(db, a);
+}
+
 void install_layanan_routes(App& app) {
   Db& db = app.db();
   ensure_tables(db);

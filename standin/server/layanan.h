@@ -18,4 +18,10 @@ int64_t service_sale_total(Db& db, const StoreAccess& a, const json& body);
 // member who may override prices, becomes the table's price for that operator and nominal.
 void service_sale_recorded(Db& db, const StoreAccess& a, const json& body);
 
+// A preset of a fixture or of the demo store, in the answer's own shape.
+void seed_layanan_preset(Db& db, const std::string& store_id, const json& preset);
+// The demo store's presets: every kind, a scheduled service, a service sold by fractions, the standard credit
+// package and one operator's own credit price.
+void seed_layanan_demo(Db& db, const std::string& store_id);
+
 }  // namespace qiro

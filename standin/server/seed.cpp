@@ -6,6 +6,7 @@
 #include "catalog.h"
 #include "demo.h"
 #include "log.h"
+#include "layanan.h"
 #include "rights.h"
 #include "stores.h"
 #include "util.h"
@@ -44,6 +45,7 @@ void seed_demo(Db& db) {
     std::string sid = store["id"];
     for (const auto& p : demo["products"]) upsert_product(db, sid, p);
     for (const auto& cu : demo["customers"]) upsert_customer(db, sid, cu);
+    seed_layanan_demo(db, sid);
     json settings = demo["settings"];
     settings["qris"] = {{"url", demo_qris_image(db, sid)}, {"label", "QRIS Toko Demo"}};
     db.run("UPDATE stores SET settings = ? WHERE id = ?", {settings.dump(), sid});
@@ -113,6 +115,7 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
     }
     for (const auto& p : s.value("products", json::array())) upsert_product(db, sid, p);
     for (const auto& cu : s.value("customers", json::array())) upsert_customer(db, sid, cu);
+    for (const auto& lp : s.value("layananPreset", json::array())) seed_layanan_preset(db, sid, lp);
     // Generated catalogues for load tests: BRG000001… with varied names, categories and barcodes.
     int64_t generated = s.value("generateProducts", 0);
     static const char* words[] = {"Beras", "Gula", "Kopi", "Teh", "Susu", "Roti", "Mie", "Minyak", "Sabun", "Sampo"};
