@@ -326,6 +326,7 @@ void seed_layanan_demo(Db& db, const std::string& store_id) {
     {"jenis": "JASA", "nama": "Cuci Sofa", "hargajual": 250000, "perluJadwal": true},
     {"jenis": "JASA", "nama": "Fotokopi A4", "modal": 200, "hargajual": 500, "skalaQty": 100},
     {"jenis": "JASA", "nama": "Laminating KTP", "modal": 1000, "hargajual": 5000},
+    {"jenis": "PULSA", "nama": "Pulsa 10.000", "nominalPokok": 10000, "modal": 10500, "hargajual": 12000},
     {"jenis": "PULSA", "nama": "Pulsa Indosat 10.000", "nominalPokok": 10000, "modal": 10300, "hargajual": 11500, "provider": "INDOSAT"},
     {"jenis": "TOKEN", "nama": "Token PLN 20.000", "nominalPokok": 20000, "modal": 20300, "hargajual": 22000},
     {"jenis": "TRANSFER", "nama": "Transfer Antar Bank", "fee": 6500, "feeMode": "SEPARATE"},

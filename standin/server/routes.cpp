@@ -5,6 +5,7 @@
 #include "images.h"
 #include "kiosk.h"
 #include "layanan.h"
+#include "layanan_order.h"
 #include "menu_reads.h"
 #include "onboarding.h"
 #include "profile.h"
@@ -25,6 +26,7 @@ void install_routes(App& app) {
   install_write_routes(app);
   install_selling_routes(app);
   install_layanan_routes(app);
+  install_layanan_order_routes(app);
   install_menu_read_routes(app);
   install_image_routes(app);
   install_seed_routes(app);

@@ -7,6 +7,7 @@
 #include "catalog.h"
 #include "fields.h"
 #include "layanan.h"
+#include "layanan_order.h"
 #include "log.h"
 #include "menu_reads.h"
 #include "rights.h"
@@ -587,8 +588,9 @@ void install_write_routes(App& app) {
       db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
              " created_at, recorded_at) VALUES (?, 'LAYANAN', ?,?,NULL,?,?,?,?,?,?,?)",
              {a.store_id, no, nota, key, d.id, s.user_id, total, c.body.dump(), iso_now(), iso_now()});
+      json warnings = service_sale_orders(db, a.store_id, c.body, db.last_id(), total);
       service_sale_recorded(db, a, c.body);
-      return json{{"ok", true}, {"transaksi", json::array({{{"no", no}, {"nota", nota}}})}, {"orderWarnings", json::array()}};
+      return json{{"ok", true}, {"transaksi", json::array({{{"no", no}, {"nota", nota}}})}, {"orderWarnings", warnings}};
     }));
   });
 

@@ -1,0 +1,231 @@
+// Services in Chromium on the demo store: a cart of a general service, phone credit (the operator following
+// the prefix until a chip is tapped, duplicate warnings), a transfer and a withdrawal, recorded once however
+// often it is tapped, reaching the stand-in once, also when recorded offline; preset management with and
+// without its right, refused by the stand-in too.
+import { test as dasar, expect } from './fixtures';
+import type { Page } from '@playwright/test';
+import { seedQiro, startQiro, stopQiro, type Qiro } from '../lib/qiro';
+import { bukaHalaman, masukApi, pasangSesi, type Sesi } from '../lib/jual';
+import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
+import { temaAwal } from '../lib/tema';
+
+const test = dasar.extend<{}, { demo: { q: Qiro; pemilik: Sesi } }>({
+  demo: [
+    async ({}, use) => {
+      const q = await startQiro({ seedDemo: true });
+      const pemilik = await masukApi(q, q.demo!.email, q.demo!.password);
+      await use({ q, pemilik });
+      await stopQiro(q);
+    },
+    { scope: 'worker' },
+  ],
+});
+
+const toast = (page: Page) => page.getByTestId('toast-pesan');
+const rp = (n: string) => `Rp ${n}`.replace(' ', '\u00a0');
+
+async function layananTercatat(q: Qiro, storeId: string): Promise<any[]> {
+  const r = await fetch(`${q.url}/api/_test/sales?kind=LAYANAN`);
+  return ((await r.json()).sales as any[]).filter((s) => s.storeId === storeId);
+}
+
+const semuaLayanan = (page: Page): Promise<any[]> => page.evaluate(() => (window as any).__kovraAkar.db.getAllService({}));
+const keranjangLayanan = (page: Page): Promise<any[]> => page.evaluate(() => (window as any).__kovraAkar.useServiceCartStore.getState().items);
+
+async function bukaLayanan(page: Page, q: Qiro, s: Sesi, lebar = 1280) {
+  await page.setViewportSize({ width: lebar, height: 900 });
+  await pasangSesi(page, s);
+  await bukaHalaman(page, q, '/layanan');
+  await expect(page.getByTestId('layar-layanan')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Fotokopi A4', exact: true })).toBeVisible({ timeout: 30_000 });
+}
+
+async function isiCampuran(page: Page) {
+  await page.getByRole('button', { name: 'Fotokopi A4', exact: true }).click();
+  await expect(toast(page)).toHaveText('"Fotokopi A4" masuk keranjang layanan');
+
+  // Credit: the operator follows the prefix while typing, until a chip is tapped by hand.
+  await page.getByRole('button', { name: 'Pulsa 10.000', exact: true }).click();
+  const sheet = page.getByTestId('isi-pulsa');
+  await expect(sheet).toBeVisible();
+  await sheet.getByTestId('nomor-pulsa').fill('+62 857 1234 5678');
+  await expect(sheet.getByTestId('nomor-pulsa')).toHaveValue('085712345678');
+  await expect(sheet.getByTestId('provider-INDOSAT')).toHaveAttribute('aria-checked', 'true');
+  await expect(sheet.getByTestId('harga-pulsa')).toHaveValue('11.500');
+  await expect(sheet.getByTestId('margin-pulsa')).toHaveText('Margin 1.200 · harga dari tabel provider');
+  await sheet.getByTestId('nomor-pulsa').fill('081234567890');
+  await expect(sheet.getByTestId('provider-TELKOMSEL')).toHaveAttribute('aria-checked', 'true');
+  await expect(sheet.getByTestId('harga-pulsa')).toHaveValue('12.000');
+  await sheet.getByTestId('provider-XL').click();
+  await sheet.getByTestId('nomor-pulsa').fill('085712345678');
+  await expect(sheet.getByTestId('provider-XL')).toHaveAttribute('aria-checked', 'true');
+  await sheet.getByTestId('provider-INDOSAT').click();
+  await sheet.getByTestId('tambah-pulsa-lagi').click();
+  await expect(toast(page)).toHaveText('Pulsa Indosat 10.000 → 085712345678 masuk keranjang');
+  // The same number and nominal again: warned before it is added twice.
+  await sheet.getByTestId('nomor-pulsa').fill('085712345678');
+  await expect(sheet.getByTestId('peringatan-ganda')).toHaveText('085712345678 · 10.000 sudah ada di keranjang.');
+  await sheet.getByRole('button', { name: 'Tutup Isi Pulsa' }).click();
+
+  await page.getByRole('button', { name: 'Transfer Antar Bank', exact: true }).click();
+  await page.getByLabel('Nominal Pokok Transfer Antar Bank').fill('200000');
+  await page.getByRole('button', { name: 'Tarik Tunai', exact: true }).click();
+  await page.getByLabel('Nominal Pokok Tarik Tunai').fill('500000');
+  await expect.poll(async () => (await keranjangLayanan(page)).map((l) => [l.jenis, l.nominalPokok, l.fee, l.hargajual])).toEqual([
+    ['JASA', 0, 0, 500],
+    ['PULSA', 10000, 0, 11500],
+    ['TRANSFER', 200000, 6500, 0],
+    ['TARIK', 500000, 5000, 0],
+  ]);
+  await expect(page.getByTestId('cart-total')).toHaveText(rp('218.500'));
+}
+
+test('a service cart of a general service, credit, a transfer and a withdrawal: recorded once and sent once', async ({ page, demo }) => {
+  test.setTimeout(120_000);
+  const { q, pemilik } = demo;
+  await bukaLayanan(page, q, pemilik);
+  const sebelum = (await layananTercatat(q, pemilik.storeId)).length;
+  await isiCampuran(page);
+
+  // Tapped twice in a row: one queued row.
+  const catat = page.getByTestId('catat-layanan');
+  await catat.dblclick();
+  await expect(page.getByTestId('layar-detail-layanan')).toBeVisible({ timeout: 20_000 });
+  const rows = await semuaLayanan(page);
+  expect(rows).toHaveLength(1);
+  await expect.poll(async () => (await semuaLayanan(page))[0]?.server_nota, { timeout: 20_000 }).toMatch(/^LY\d{6}$/);
+  await expect.poll(async () => (await layananTercatat(q, pemilik.storeId)).length - sebelum, { timeout: 20_000 }).toBe(1);
+  const [jual] = (await layananTercatat(q, pemilik.storeId)).slice(-1);
+  expect(jual.total).toBe(218500);
+  expect(jual.nota).toMatch(/^LY\d{6}$/);
+  expect((await semuaLayanan(page))[0].server_nota).toBe(jual.nota);
+  expect(jual.payload.items.map((i: any) => [i.jenis, i.tujuan, i.provider])).toEqual([
+    ['JASA', null, null],
+    ['PULSA', '085712345678', 'INDOSAT'],
+    ['TRANSFER', null, null],
+    ['TARIK', null, null],
+  ]);
+  expect(await keranjangLayanan(page)).toEqual([]);
+});
+
+test('a service sale recorded offline is sent once when the device is back online', async ({ page, demo }) => {
+  test.setTimeout(90_000);
+  const { q, pemilik } = demo;
+  await bukaLayanan(page, q, pemilik);
+  const sebelum = (await layananTercatat(q, pemilik.storeId)).length;
+  await page.getByRole('button', { name: 'Laminating KTP', exact: true }).click();
+  await page.context().setOffline(true);
+  await page.getByTestId('catat-layanan').click();
+  await expect(toast(page)).toHaveText('Transaksi layanan tercatat (offline — akan disinkronkan nanti)');
+  await page.waitForTimeout(1_000);
+  expect((await layananTercatat(q, pemilik.storeId)).length).toBe(sebelum);
+  await page.context().setOffline(false);
+  await expect.poll(async () => (await layananTercatat(q, pemilik.storeId)).length - sebelum, { timeout: 45_000 }).toBe(1);
+  await page.waitForTimeout(1_500);
+  expect((await layananTercatat(q, pemilik.storeId)).length - sebelum).toBe(1);
+});
+
+test('recording refuses a deducted withdrawal whose fee exceeds its principal', async ({ page, demo }) => {
+  const { q, pemilik } = demo;
+  await bukaLayanan(page, q, pemilik);
+  await page.getByRole('button', { name: 'Tarik Tunai', exact: true }).click();
+  await page.getByLabel('Nominal Pokok Tarik Tunai').fill('3000');
+  await page.getByTestId('catat-layanan').click();
+  await expect(toast(page)).toHaveText('"Tarik Tunai": fee melebihi nominal pokok');
+  expect(await keranjangLayanan(page)).toHaveLength(1);
+});
+
+test('presets: managed with the right, read-only and refused by the stand-in without it', async ({ page }) => {
+  test.setTimeout(90_000);
+  const q = await startQiro({});
+  try {
+    await seedQiro(q, {
+      users: [
+        { email: 'o@preset.id', password: 'pemilik-123', name: 'Pemilik' },
+        { email: 'k@preset.id', password: 'kasir-1234', name: 'Kasir' },
+      ],
+      stores: [
+        {
+          name: 'Toko Preset',
+          owner: 'o@preset.id',
+          members: [{ email: 'k@preset.id', role: 'KASIR', rights: { levels: { POS: 1 } } }],
+          layananPreset: [{ jenis: 'JASA', nama: 'Cuci Motor', hargajual: 20000 }],
+        },
+      ],
+    });
+    const kasir = await masukApi(q, 'k@preset.id', 'kasir-1234');
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, kasir);
+    await bukaHalaman(page, q, '/layanan');
+    await expect(page.getByRole('button', { name: 'Cuci Motor', exact: true })).toBeVisible({ timeout: 30_000 });
+    await expect(page.getByTestId('buka-preset')).toHaveCount(0);
+    // Typed into the address bar, the guard holds the route to the same right.
+    await page.goto(`${q.url}/kasir/layanan-preset`);
+    await expect(page.getByTestId('layar-preset-layanan')).toHaveCount(0, { timeout: 15_000 });
+    // A page that skipped the check meets the stand-in's refusal.
+    const r = await fetch(`${q.url}/api/mobile/layanan/produk`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${kasir.token}`, 'x-store-id': kasir.storeId, 'content-type': 'application/json' },
+      body: JSON.stringify({ op: 'create', jenis: 'JASA', nama: 'Gelap', hargajual: 1000 }),
+    });
+    expect(r.status).toBe(403);
+    expect((await r.json()).message).toBe('Anda tidak punya izin mengelola preset layanan.');
+
+    const pemilik = await masukApi(q, 'o@preset.id', 'pemilik-123');
+    const page2 = await page.context().browser()!.newPage();
+    await page2.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page2, pemilik);
+    await bukaHalaman(page2, q, '/layanan-preset');
+    await expect(page2.getByTestId('layar-preset-layanan')).toBeVisible();
+    await page2.getByTestId('tambah-preset').click();
+    await page2.getByTestId('preset-jenis-TRANSFER').click();
+    await page2.getByTestId('preset-nama').fill('Transfer BRI');
+    await page2.getByTestId('preset-fee').fill('5000');
+    await page2.getByRole('button', { name: 'Simpan' }).click();
+    await expect(page2.getByTestId('toast-pesan')).toHaveText('Preset ditambahkan.');
+    await expect(page2.getByText('Transfer BRI', { exact: true })).toBeVisible();
+    // The kind is fixed once saved.
+    await page2.getByRole('button', { name: 'Ubah' }).last().click();
+    await page2.getByTestId('preset-jenis-JASA').click();
+    await expect(page2.getByTestId('preset-galat')).toHaveText('Jenis preset tidak bisa diubah.');
+    await page2.close();
+  } finally {
+    await stopQiro(q);
+  }
+});
+
+for (const tema of TEMA_POTRET)
+  test(`service screens at every width, ${tema}`, async ({ page, demo }) => {
+    test.setTimeout(180_000);
+    const { q, pemilik } = demo;
+    await temaAwal(page, tema);
+    await bukaLayanan(page, q, pemilik);
+    await page.getByRole('button', { name: 'Fotokopi A4', exact: true }).click();
+    await page.getByRole('button', { name: 'Tarik Tunai', exact: true }).click();
+    for (const lebar of LEBAR_POTRET) {
+      const nama = (x: string) => `layanan-${x}-${lebar}-${tema}`;
+      await page.setViewportSize({ width: lebar, height: 900 });
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('katalog'));
+      await page.getByRole('button', { name: 'Pulsa 10.000', exact: true }).click();
+      await page.getByTestId('nomor-pulsa').fill('081234567890');
+      await potretChromium(page, nama('isi-pulsa'));
+      await page.getByRole('button', { name: 'Tutup Isi Pulsa' }).click();
+      if (lebar < 900) {
+        await page.getByTestId('bar-keranjang-layanan').click();
+        await expect(page.getByTestId('layar-keranjang-layanan')).toBeVisible();
+        await potretChromium(page, nama('keranjang'));
+        await page.goBack();
+        await expect(page.getByTestId('layar-layanan')).toBeVisible();
+      }
+    }
+    await page.goto(`${q.url}/kasir/layanan-preset`);
+    await expect(page.getByTestId('layar-preset-layanan')).toBeVisible({ timeout: 30_000 });
+    for (const lebar of LEBAR_POTRET) {
+      await page.setViewportSize({ width: lebar, height: 900 });
+      await page.waitForTimeout(300);
+      await potretChromium(page, `layanan-preset-${lebar}-${tema}`);
+    }
+    await page.getByTestId('tambah-preset').click();
+    await potretChromium(page, `layanan-preset-form-1440-${tema}`);
+  });
