@@ -32,9 +32,11 @@ async function layananTercatat(q: Qiro, storeId: string): Promise<any[]> {
 const semuaLayanan = (page: Page): Promise<any[]> => page.evaluate(() => (window as any).__kovraAkar.db.getAllService({}));
 const keranjangLayanan = (page: Page): Promise<any[]> => page.evaluate(() => (window as any).__kovraAkar.useServiceCartStore.getState().items);
 
-async function bukaLayanan(page: Page, q: Qiro, s: Sesi, lebar = 1280) {
-  await page.setViewportSize({ width: lebar, height: 900 });
+async function bukaLayanan(page: Page, q: Qiro, s: Sesi, tema?: 'light' | 'dark') {
+  await page.setViewportSize({ width: 1280, height: 900 });
   await pasangSesi(page, s);
+  // After the session: its script empties the local storage on the first document.
+  if (tema) await temaAwal(page, tema);
   await bukaHalaman(page, q, '/layanan');
   await expect(page.getByTestId('layar-layanan')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Fotokopi A4', exact: true })).toBeVisible({ timeout: 30_000 });
@@ -198,22 +200,24 @@ for (const tema of TEMA_POTRET)
   test(`service screens at every width, ${tema}`, async ({ page, demo }) => {
     test.setTimeout(180_000);
     const { q, pemilik } = demo;
-    await temaAwal(page, tema);
-    await bukaLayanan(page, q, pemilik);
+    await bukaLayanan(page, q, pemilik, tema);
     await page.getByRole('button', { name: 'Fotokopi A4', exact: true }).click();
     await page.getByRole('button', { name: 'Tarik Tunai', exact: true }).click();
     for (const lebar of LEBAR_POTRET) {
       const nama = (x: string) => `layanan-${x}-${lebar}-${tema}`;
       await page.setViewportSize({ width: lebar, height: 900 });
-      await page.waitForTimeout(300);
+      // The screen slides in again when the layout changes; the shot waits for it to settle.
+      await page.waitForTimeout(1_500);
       await potretChromium(page, nama('katalog'));
       await page.getByRole('button', { name: 'Pulsa 10.000', exact: true }).click();
       await page.getByTestId('nomor-pulsa').fill('081234567890');
+      await page.waitForTimeout(800);
       await potretChromium(page, nama('isi-pulsa'));
       await page.getByRole('button', { name: 'Tutup Isi Pulsa' }).click();
       if (lebar < 900) {
         await page.getByTestId('bar-keranjang-layanan').click();
         await expect(page.getByTestId('layar-keranjang-layanan')).toBeVisible();
+        await page.waitForTimeout(1_200);
         await potretChromium(page, nama('keranjang'));
         await page.goBack();
         await expect(page.getByTestId('layar-layanan')).toBeVisible();
@@ -223,9 +227,10 @@ for (const tema of TEMA_POTRET)
     await expect(page.getByTestId('layar-preset-layanan')).toBeVisible({ timeout: 30_000 });
     for (const lebar of LEBAR_POTRET) {
       await page.setViewportSize({ width: lebar, height: 900 });
-      await page.waitForTimeout(300);
+      await page.waitForTimeout(1_500);
       await potretChromium(page, `layanan-preset-${lebar}-${tema}`);
     }
     await page.getByTestId('tambah-preset').click();
+    await page.waitForTimeout(800);
     await potretChromium(page, `layanan-preset-form-1440-${tema}`);
   });
