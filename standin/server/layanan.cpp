@@ -333,6 +333,12 @@ void seed_layanan_demo(Db& db, const std::string& store_id) {
     {"jenis": "TARIK", "nama": "Tarik Tunai", "fee": 5000, "feeMode": "DEDUCTED"}
   ])JSON";
   for (const auto& p : json::parse(kDemo)) seed_layanan_preset(db, store_id, p);
+  // Two staff members to assign orders to; they sign in only after the owner gives them a password.
+  for (const auto& [nama, email] : {std::pair{"Rina", "rina.teknisi@demo.kovra.id"}, std::pair{"Dodi", "dodi.teknisi@demo.kovra.id"}}) {
+    json u = db.one("SELECT id FROM users WHERE email = ?", {email});
+    if (u.is_null()) u = create_user(db, nama, email, random_hex(24));
+    db.run("INSERT OR IGNORE INTO memberships(store_id, user_id, role, jabatan) VALUES (?,?,'KASIR','Teknisi')", {store_id, u["id"]});
+  }
   StoreAccess a;
   a.store_id = store_id;
   add_pulsa_package(db, a);

@@ -234,3 +234,87 @@ for (const tema of TEMA_POTRET)
     await page.waitForTimeout(800);
     await potretChromium(page, `layanan-preset-form-1440-${tema}`);
   });
+
+async function orderToko(q: Qiro, s: Sesi): Promise<any[]> {
+  const r = await fetch(`${q.url}/api/mobile/layanan/order/manage?status=SEMUA`, { headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId } });
+  return (await r.json()).orders;
+}
+
+test('a scheduled service: the dialog's checks, postpaid creates the order at once, prepaid when the sale is recorded', async ({ page, demo }) => {
+  test.setTimeout(120_000);
+  const { q, pemilik } = demo;
+  await bukaLayanan(page, q, pemilik);
+  const sebelum = (await orderToko(q, pemilik)).length;
+  const kartu = page.getByRole('button', { name: 'Servis AC', exact: true });
+  await kartu.click();
+  const dialog = page.getByTestId('jadwal-order');
+  await expect(dialog).toBeVisible();
+  await dialog.getByTestId('jadwal-jam').fill('930');
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText('Jam harus berformat HH:MM.');
+  await dialog.getByTestId('jadwal-jam').fill('9:30');
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText('Talent wajib dipilih untuk order berjadwal.');
+  await dialog.getByTestId('talent-Rina').click();
+  await dialog.getByTestId('jadwal-koordinat').fill('91, 10');
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText('Koordinat tidak terbaca. Tempel "lat, lng" / tautan Google Maps, pakai GPS, atau kosongkan.');
+  await dialog.getByTestId('jadwal-koordinat').fill('https://maps.google.com/?q=-7.02%2C107.86');
+  await dialog.getByTestId('jadwal-pelanggan').fill('Bu Sari');
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText(/^Order ORD\d{5} dibuat\.$/);
+  await expect.poll(async () => (await orderToko(q, pemilik)).length - sebelum).toBe(1);
+  const baru = (await orderToko(q, pemilik)).find((o) => o.pelanggan === 'Bu Sari');
+  expect([baru.status, baru.latitude, baru.longitude, new Date(baru.jadwal).getHours(), new Date(baru.jadwal).getMinutes()]).toEqual(['DITUGASKAN', -7.02, 107.86, 9, 30]);
+
+  // Prepaid: into the cart, the order made when the sale reaches the stand-in.
+  const id = (await kartu.getAttribute('data-testid'))!.replace('kartu-layanan-', '');
+  await page.getByTestId(`jadwal-${id}`).click();
+  await dialog.getByTestId('talent-Dodi').click();
+  await dialog.getByTestId('jadwal-pelanggan').fill('Pak Joko');
+  await dialog.getByTestId('penagihan-PREPAID').click();
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText('"Servis AC" masuk keranjang — order dibuat saat checkout');
+  expect((await keranjangLayanan(page)).map((l) => [l.nama, l.order?.pelanggan])).toEqual([['Servis AC', 'Pak Joko']]);
+  await page.getByTestId('catat-layanan').click();
+  await expect(page.getByTestId('layar-detail-layanan')).toBeVisible({ timeout: 20_000 });
+  await expect.poll(async () => (await orderToko(q, pemilik)).find((o) => o.pelanggan === 'Pak Joko')?.sudahDitagih, { timeout: 20_000 }).toBe(true);
+});
+
+test('order management: assign another talent, charge at the counter (once), cancel', async ({ page, demo }) => {
+  test.setTimeout(120_000);
+  const { q, pemilik } = demo;
+  const talents = (await (await fetch(`${q.url}/api/mobile/layanan/order/manage?only=talents`, { headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId } })).json()).talents;
+  const rina = talents.find((t: any) => t.nama === 'Rina').id;
+  const buat = async (pelanggan: string) => {
+    const r = await fetch(`${q.url}/api/mobile/layanan/order`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId, 'x-device-id': 'uji-kelola', 'content-type': 'application/json' },
+      body: JSON.stringify({ action: 'create-order', order: { namaLayanan: 'Servis AC', produkId: null, jadwal: '2026-12-18T02:00:00.000Z', pelanggan, talentId: rina } }),
+    });
+    expect(r.status).toBe(200);
+    return (await r.json()).order;
+  };
+  const a = await buat('Bu Tagih');
+  const b = await buat('Bu Batal');
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await pasangSesi(page, pemilik);
+  await bukaHalaman(page, q, '/order-manage');
+  await expect(page.getByTestId(`order-${a.kode}`)).toBeVisible({ timeout: 30_000 });
+  await page.getByTestId(`tugaskan-${a.kode}`).click();
+  await page.getByTestId('pilih-Dodi').click();
+  await expect(toast(page)).toHaveText('Talent ditugaskan.');
+  await expect(page.getByTestId(`order-${a.kode}`)).toContainText('Dodi');
+  // Without a preset price the line goes to the cart to be priced there.
+  await page.getByTestId(`tagih-${a.kode}`).click();
+  await expect(toast(page)).toHaveText(`${a.kode} masuk keranjang — isi harganya di keranjang`);
+  await expect(page.getByTestId('layar-keranjang-layanan')).toBeVisible();
+  expect((await keranjangLayanan(page)).map((l) => [l.key, l.order?.existingOrderId])).toEqual([[`tagih-${a.id}`, a.id]]);
+  await page.goBack();
+  await page.getByTestId(`tagih-${a.kode}`).click();
+  await expect(toast(page)).toHaveText('Order ini sudah ada di keranjang.');
+  await page.getByTestId(`batal-${b.kode}`).click();
+  await page.getByRole('button', { name: 'Ya, batalkan' }).click();
+  await expect(toast(page)).toHaveText('Order dibatalkan.');
+  await expect.poll(async () => (await orderToko(q, pemilik)).find((o) => o.id === b.id)?.status).toBe('BATAL');
+});

@@ -8,11 +8,13 @@ import { useLayout } from '@/components/layout/useLayout';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { canKelolaPresetLayanan } from '@/lib/akses/cek';
 import { useAksesSesi } from '@/lib/akses/konteks';
-import { layananApi } from '@/lib/api';
+import { layananApi, manageOrderApi, talentOrderApi } from '@/lib/api';
+import { idKlien } from '@/lib/perangkat';
 import { useHakJual } from '@/features/kasir/hak';
 import { IkonHarga, IkonKeranjang, IkonLayanan, IkonRiwayat } from '@/features/kasir/ikon';
 import { isMarginJenis, JENIS_LABEL, JENIS_LAYANAN } from './estimasi';
 import { IsiPulsaModal } from './IsiPulsaModal';
+import { JadwalOrderModal, type Talent } from './JadwalOrderModal';
 import { jenisHadir, susunKatalog, type Ubin } from './katalog';
 import { presetDari, type PresetLayanan } from './jenis';
 import { presetPulsaDari } from './pulsa';
@@ -183,6 +185,10 @@ export function LayarLayanan() {
   const [jenis, setJenis] = useState('all');
   const [manual, setManual] = useState(false);
   const [pulsa, setPulsa] = useState<{ nominal: number | null } | null>(null);
+  const [jadwal, setJadwal] = useState<{ preset: PresetLayanan; klien: string } | null>(null);
+  const [membuat, setMembuat] = useState(false);
+  const talentQ = useQueryLayar({ queryKey: ['layanan-talents'], queryFn: () => manageOrderApi.talents(), retry: false, staleTime: 5 * 60_000 });
+  const talents = (Array.isArray(talentQ.data) ? talentQ.data : []) as Talent[];
   const items = useServiceCartStore((s) => s.items);
   const menagih = sedangMenagihOrder(items);
 
@@ -201,12 +207,8 @@ export function LayarLayanan() {
     (u: Ubin, sumber: SumberKlik) => {
       if (u.nominalPulsa) return setPulsa({ nominal: u.nominalPulsa });
       const ke = tujuanKlikPreset(u.preset, sumber, sedangMenagihOrder(useServiceCartStore.getState().items));
-      if (ke === 'jadwal') {
-        // The schedule dialog is not part of this build yet: the order stays to be created from the cart's warning.
-        toast.show(`"${u.preset.nama}" masuk keranjang layanan tanpa jadwal`, 'info');
-        useServiceCartStore.getState().addPreset(u.preset);
-        return;
-      }
+      // The client id is made as the dialog opens: a resend after a lost answer is the same order.
+      if (ke === 'jadwal') return setJadwal({ preset: u.preset, klien: idKlien() });
       useServiceCartStore.getState().addPreset(u.preset);
       toast.show(`"${u.preset.nama}" masuk keranjang layanan${u.preset.perluJadwal ? ' tanpa jadwal' : ''}`, 'success');
     },
@@ -301,6 +303,33 @@ export function LayarLayanan() {
         onPulsa={() => {
           setManual(false);
           setPulsa({ nominal: null });
+        }}
+      />
+      <JadwalOrderModal
+        open={jadwal !== null}
+        judul={jadwal?.preset.nama}
+        talents={talents}
+        busy={membuat}
+        onClose={() => setJadwal(null)}
+        onError={(m) => toast.show(m, 'error')}
+        onSubmit={async (penagihan, order) => {
+          const j = jadwal;
+          if (!j) return;
+          if (penagihan === 'PREPAID') {
+            useServiceCartStore.getState().addScheduled(j.preset, order);
+            toast.show(`"${j.preset.nama}" masuk keranjang — order dibuat saat checkout`, 'success');
+            return setJadwal(null);
+          }
+          setMembuat(true);
+          try {
+            const d = (await talentOrderApi.createOrder({ produkId: j.preset.id, namaLayanan: j.preset.nama, ...order }, j.klien)) as { message?: string };
+            toast.show(d?.message || 'Order dibuat', 'success');
+            setJadwal(null);
+          } catch (e) {
+            toast.show(e instanceof Error && e.message ? e.message : 'Gagal membuat order', 'error');
+          } finally {
+            setMembuat(false);
+          }
         }}
       />
       <IsiPulsaModal
