@@ -240,7 +240,7 @@ async function orderToko(q: Qiro, s: Sesi): Promise<any[]> {
   return (await r.json()).orders;
 }
 
-test('a scheduled service: the dialog's checks, postpaid creates the order at once, prepaid when the sale is recorded', async ({ page, demo }) => {
+test('a scheduled service: the dialog checks, postpaid creates the order at once, prepaid when the sale is recorded', async ({ page, demo }) => {
   test.setTimeout(120_000);
   const { q, pemilik } = demo;
   await bukaLayanan(page, q, pemilik);
@@ -317,4 +317,71 @@ test('order management: assign another talent, charge at the counter (once), can
   await page.getByRole('button', { name: 'Ya, batalkan' }).click();
   await expect(toast(page)).toHaveText('Order dibatalkan.');
   await expect.poll(async () => (await orderToko(q, pemilik)).find((o) => o.id === b.id)?.status).toBe('BATAL');
+});
+
+test('a talent checks in with the device position (denied, out of radius, at the address), checks out and takes the payment', async ({ browser }) => {
+  test.setTimeout(120_000);
+  const q = await startQiro({});
+  try {
+    const seed = await seedQiro(q, {
+      users: [
+        { email: 'o@talent.id', password: 'pemilik-123', name: 'Pemilik' },
+        { email: 'rina@talent.id', password: 'talent-123', name: 'Rina' },
+      ],
+      stores: [
+        {
+          name: 'Toko Talent',
+          owner: 'o@talent.id',
+          settings: { lokasiMode: 'ENFORCE', radiusM: 100 },
+          members: [{ email: 'rina@talent.id', role: 'KASIR' }],
+          layananPreset: [{ id: 'ac', jenis: 'JASA', nama: 'Servis AC', hargajual: 150000, perluJadwal: true }],
+        },
+      ],
+    });
+    void seed;
+    const pemilik = await masukApi(q, 'o@talent.id', 'pemilik-123');
+    const rina = await masukApi(q, 'rina@talent.id', 'talent-123');
+    const r = await fetch(`${q.url}/api/mobile/layanan/order`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId, 'x-device-id': 'uji-o', 'content-type': 'application/json' },
+      body: JSON.stringify({ action: 'create-order', order: { produkId: 'ac', namaLayanan: 'Servis AC', jadwal: new Date().toISOString(), talentId: rina.userId, latitude: -7.0212, longitude: 107.8601 } }),
+    });
+    const order = (await r.json()).order;
+
+    const buka = async (izin: boolean, lat: number) => {
+      const ctx = await browser.newContext({ permissions: izin ? ['geolocation'] : [], geolocation: { latitude: lat, longitude: 107.8601 } });
+      const page = await ctx.newPage();
+      await page.setViewportSize({ width: 1280, height: 900 });
+      await pasangSesi(page, rina);
+      await bukaHalaman(page, q, '/talent-orders');
+      await expect(page.getByTestId(`order-saya-${order.kode}`)).toBeVisible({ timeout: 30_000 });
+      await expect(page.getByText('Verifikasi lokasi aktif')).toBeVisible();
+      return { ctx, page };
+    };
+    // Denied: an order with a map point needs the position.
+    const tolak = await buka(false, -7.0212);
+    await tolak.page.getByTestId(`checkin-${order.kode}`).click();
+    await expect(toast(tolak.page)).toHaveText('Izin lokasi diperlukan untuk order ini');
+    await tolak.ctx.close();
+    // Granted but a kilometre away.
+    const jauh = await buka(true, -7.0112);
+    await jauh.page.getByTestId(`checkin-${order.kode}`).click();
+    await expect(toast(jauh.page)).toHaveText('Lokasi Anda 1112 m dari alamat order (batas 100 m).');
+    await jauh.ctx.close();
+    // At the address.
+    const dekat = await buka(true, -7.0213);
+    await dekat.page.getByTestId(`checkin-${order.kode}`).click();
+    await expect(toast(dekat.page)).toHaveText('Check-in tercatat.');
+    await expect(dekat.page.getByTestId('sedang-mengerjakan')).toHaveText('Sedang mengerjakan · 0j 0m');
+    await dekat.page.getByTestId(`checkout-${order.kode}`).click();
+    await expect(dekat.page.getByTestId('layar-selesai-order')).toBeVisible({ timeout: 20_000 });
+    await expect(dekat.page.getByTestId('terima-pembayaran')).toHaveText('Terima Pembayaran 150.000');
+    await dekat.page.getByTestId('terima-pembayaran').click();
+    await expect(dekat.page.getByTestId('pembayaran-tercatat')).toContainText('via TUNAI');
+    const sales = (await (await fetch(`${q.url}/api/_test/sales?kind=LAYANAN`)).json()).sales;
+    expect(sales.map((s: any) => s.total)).toEqual([150000]);
+    await dekat.ctx.close();
+  } finally {
+    await stopQiro(q);
+  }
 });
