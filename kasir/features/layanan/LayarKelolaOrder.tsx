@@ -104,13 +104,13 @@ export function LayarKelolaOrder() {
             {o.jadwal ? <Txt v="sekunder">{new Date(o.jadwal).toLocaleString('id-ID', { dateStyle: 'medium', timeStyle: 'short' })}</Txt> : null}
             {[o.pelanggan, o.alamat, o.telepon].filter(Boolean).length ? <Txt v="sekunder">{[o.pelanggan, o.alamat, o.telepon].filter(Boolean).join(' · ')}</Txt> : null}
             <Txt v="sekunder">{`${namaTalent(o.talentId) ?? 'Belum ada talent'} · ${o.sudahDitagih ? 'Sudah ditagih' : 'Belum ditagih'}`}</Txt>
-            <View className="flex-row flex-wrap" style={{ gap: 8, marginTop: 6 }}>
+            <View className="flex-row" style={{ gap: 8, marginTop: 6 }}>
               {d.canWrite && (o.status === 'BARU' || o.status === 'DITUGASKAN') ? (
-                <Button label={o.talentId ? 'Ganti' : 'Tugaskan'} size="sm" variant="outline" onPress={() => setTugaskan(o)} testID={`tugaskan-${o.kode}`} />
+                <View style={{ flex: 1 }}><Button label={o.talentId ? 'Ganti' : 'Tugaskan'} size="sm" variant="outline" onPress={() => setTugaskan(o)} testID={`tugaskan-${o.kode}`} /></View>
               ) : null}
-              {!o.sudahDitagih && o.status !== 'BATAL' ? <Button label="Tagih" size="sm" onPress={() => tagih(o)} testID={`tagih-${o.kode}`} /> : null}
+              {!o.sudahDitagih && o.status !== 'BATAL' ? <View style={{ flex: 1 }}><Button label="Tagih" size="sm" onPress={() => tagih(o)} testID={`tagih-${o.kode}`} /></View> : null}
               {d.canWrite && o.status !== 'SELESAI' && o.status !== 'BATAL' ? (
-                <Button label="Batal" size="sm" variant="ghost" onPress={() => setBatal(o)} testID={`batal-${o.kode}`} />
+                <View style={{ flex: 1 }}><Button label="Batal" size="sm" variant="ghost" onPress={() => setBatal(o)} testID={`batal-${o.kode}`} /></View>
               ) : null}
             </View>
           </Card>

@@ -266,6 +266,7 @@ export function LayarPresetLayanan() {
             </View>
             {boleh ? (
               <View className="flex-row" style={{ gap: 8 }}>
+                <View style={{ flex: 1 }}>
                 <Button
                   label="Ubah"
                   size="sm"
@@ -287,7 +288,10 @@ export function LayarPresetLayanan() {
                     })
                   }
                 />
-                <Button label="Hapus" size="sm" variant="ghost" testID={`hapus-${p.id}`} onPress={() => setHapus(p)} />
+                </View>
+                <View style={{ flex: 1 }}>
+                  <Button label="Hapus" size="sm" variant="ghost" testID={`hapus-${p.id}`} onPress={() => setHapus(p)} />
+                </View>
               </View>
             ) : null}
           </Card>
