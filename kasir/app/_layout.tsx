@@ -30,6 +30,7 @@ import { useLencanaKasir } from '@/features/keranjang/lencana';
 import { useTerminalStore } from '@/features/absensi/useTerminalStore';
 import { useLayarStore } from '@/features/layar/useLayarStore';
 import { useCartStore } from '@/features/keranjang/useCartStore';
+import { useServiceCartStore } from '@/features/layanan/useServiceCartStore';
 import { useSyncStore } from '@/lib/sync/store';
 import * as db from '@/lib/db';
 
@@ -193,6 +194,7 @@ function UjiAkar(): ReactNode {
       useTerminalStore,
       useLayarStore,
       useCartStore,
+      useServiceCartStore,
       useSyncStore,
       db,
       queryClient,

@@ -6,6 +6,8 @@
 #include "images.h"
 #include "kiosk.h"
 #include "meja.h"
+#include "layanan.h"
+#include "layanan_order.h"
 #include "menu_reads.h"
 #include "onboarding.h"
 #include "profile.h"
@@ -31,6 +33,8 @@ void install_routes(App& app) {
   install_write_routes(app);
   install_selling_routes(app);
   install_meja_routes(app);
+  install_layanan_routes(app);
+  install_layanan_order_routes(app);
   install_menu_read_routes(app);
   install_backup_routes(app);
   install_general_settings_routes(app);

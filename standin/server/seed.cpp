@@ -7,6 +7,7 @@
 #include "demo.h"
 #include "log.h"
 #include "meja.h"
+#include "layanan.h"
 #include "rights.h"
 #include "stores.h"
 #include "util.h"
@@ -54,6 +55,7 @@ void seed_demo(Db& db) {
     std::string sid = store["id"];
     for (const auto& p : demo["products"]) upsert_product(db, sid, p);
     for (const auto& cu : demo["customers"]) upsert_customer(db, sid, cu);
+    seed_layanan_demo(db, sid);
     json settings = demo["settings"];
     settings["qris"] = {{"url", demo_qris_image(db, sid)}, {"label", "QRIS Toko Demo"}};
     db.run("UPDATE stores SET settings = ? WHERE id = ?", {settings.dump(), sid});
@@ -125,6 +127,7 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
     for (const auto& p : s.value("products", json::array())) upsert_product(db, sid, p);
     for (const auto& cu : s.value("customers", json::array())) upsert_customer(db, sid, cu);
     if (s.contains("meja")) seed_meja(db, sid, s["meja"]);
+    for (const auto& lp : s.value("layananPreset", json::array())) seed_layanan_preset(db, sid, lp);
     // Generated catalogues for load tests: BRG000001… with varied names, categories and barcodes.
     int64_t generated = s.value("generateProducts", 0);
     static const char* words[] = {"Beras", "Gula", "Kopi", "Teh", "Susu", "Roti", "Mie", "Minyak", "Sabun", "Sampo"};

@@ -6,6 +6,8 @@
 #include "auth.h"
 #include "catalog.h"
 #include "fields.h"
+#include "layanan.h"
+#include "layanan_order.h"
 #include "log.h"
 #include "menu_reads.h"
 #include "rights.h"
@@ -577,29 +579,18 @@ void install_write_routes(App& app) {
       json items = c.arg("items");
       if (!items.is_array() || items.empty()) throw ApiError(400, "Transaksi layanan tanpa baris.", "INVALID_PAYLOAD");
       if (items.size() > 1000) throw ApiError(400, "Terlalu banyak baris transaksi.", "INVALID_PAYLOAD");
-      int64_t total = 0;
-      for (const auto& it : items) {
-        if (!it.is_object()) throw ApiError(400, "Baris layanan tidak valid.", "INVALID_PAYLOAD");
-        if (text_member(it, "nama", {.max = 200}).empty())
+      for (const auto& it : items)
+        if (!it.is_object() || text_member(it, "nama", {.max = 200}).empty())
           throw ApiError(400, "Baris layanan tidak valid.", "INVALID_PAYLOAD");
-        // A number or decimal text, read exactly at 1/1000.
-        int64_t milli = qty_from_wire(it.value("qty", json(1)), 1000, "qty");
-        if (milli <= 0) throw ApiError(400, "Jumlah layanan harus lebih dari 0.", "INVALID_QTY");
-        if (milli > kMaxUnits * 1000) throw ApiError(400, "Jumlah layanan di luar batas.", "INVALID_QTY");
-        int64_t price = money_member(it, "hargajual") + money_member(it, "fee") + money_member(it, "nominalPokok");
-        money_member(it, "modal");
-        add_money(total, times_qty(price, milli, 1000));
-      }
-      int64_t discount = money_member(c.body, "diskonNominal");
-      int_member(c.body, "diskonPersen", 0, 0, 100);
-      if (discount > total) throw ApiError(400, "Diskon melebihi total transaksi.", "INVALID_PAYLOAD");
-      total -= discount;
+      int64_t total = service_sale_total(db, a, c.body);
       int64_t no = store_counter_next(db, a.store_id, "LAYANAN");
       std::string nota = numbered("LY", no, 6);
       db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
              " created_at, recorded_at) VALUES (?, 'LAYANAN', ?,?,NULL,?,?,?,?,?,?,?)",
              {a.store_id, no, nota, key, d.id, s.user_id, total, c.body.dump(), iso_now(), iso_now()});
-      return json{{"ok", true}, {"transaksi", json::array({{{"no", no}, {"nota", nota}}})}, {"orderWarnings", json::array()}};
+      json warnings = service_sale_orders(db, a.store_id, c.body, db.last_id(), total);
+      service_sale_recorded(db, a, c.body);
+      return json{{"ok", true}, {"transaksi", json::array({{{"no", no}, {"nota", nota}}})}, {"orderWarnings", warnings}};
     }));
   });
 

@@ -49,3 +49,33 @@ export function estimasiDiskonLayanan(lines: readonly BarisLayananRingkas[], per
   const jual = lines.filter((l) => isMarginJenis(l.jenis)).reduce((a, l) => a + totalDariWire(n(l.hargajual), qtyWire(l.qty)), 0);
   return Math.floor((jual * Math.round(persen * 100)) / 10_000);
 }
+
+/** What a line does to the cash drawer: a withdrawal pays its principal out and keeps its fee. */
+export function estimateServiceItemCashImpact(l: BarisLayananRingkas): number {
+  if (isMarginJenis(l.jenis)) return totalDariWire(n(l.hargajual), qtyWire(l.qty));
+  if (l.jenis === 'TRANSFER') return n(l.nominalPokok) + n(l.fee);
+  return n(l.fee) - n(l.nominalPokok);
+}
+
+const metodeTunai = (m: string | null | undefined) => {
+  const t = (m ?? '').trim().toUpperCase();
+  return t === '' || t === 'CASH' || t === 'TUNAI';
+};
+
+/** Transfers and withdrawals move cash whatever the customer pays with; margin lines only when paid in cash. */
+export function serviceCartOpensDrawer(lines: readonly BarisLayananRingkas[], metode: string | null | undefined): boolean {
+  const tunai = metodeTunai(metode);
+  return lines.some((l) => (isMarginJenis(l.jenis) ? tunai : true) && estimateServiceItemCashImpact(l) !== 0);
+}
+
+export function marginLayanan(lines: readonly BarisLayananRingkas[]): number {
+  return lines
+    .filter((l) => isMarginJenis(l.jenis))
+    .reduce((a, l) => a + totalDariWire(n(l.hargajual), qtyWire(l.qty)) - totalDariWire(n(l.modal), qtyWire(l.qty)), 0);
+}
+
+/** What the store earns by the estimate: the margin of margin lines, the fees of the others, less the discount. */
+export function estimasiPendapatan(lines: readonly BarisLayananRingkas[], diskon: number): number {
+  const fee = lines.filter((l) => !isMarginJenis(l.jenis)).reduce((a, l) => a + n(l.fee), 0);
+  return marginLayanan(lines) + fee - diskon;
+}

@@ -4,7 +4,7 @@ import { buildServiceNote, buildServiceReceipt, samarkanNomor } from './struk';
 
 describe('service sale', () => {
   const lines = [
-    { jenis: 'PULSA', nama: 'Pulsa 10rb', qty: 1, hargajual: 12000, tujuan: '081234567890', provider: 'Telkomsel' },
+    { jenis: 'PULSA', nama: 'Pulsa 10rb', qty: 1, hargajual: 12000, tujuan: '081234567890', provider: 'TELKOMSEL' },
     { jenis: 'JASA', nama: 'Fotokopi', qty: 1.5, hargajual: 1000, diskon: 100 },
     { jenis: 'TRANSFER', nama: 'Transfer BCA', nominalPokok: 100000, fee: 5000 },
     { jenis: 'TARIK', nama: '', nominalPokok: 50000, fee: 3000, feeMode: 'DEDUCTED' },

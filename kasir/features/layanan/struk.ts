@@ -2,6 +2,7 @@
 import type { ReceiptItem, ReceiptTransaction } from '@/features/cetak/jenis';
 import { formatPrice } from '@/lib/format';
 import { estimateServiceItemTotal, isMarginJenis, JENIS_LABEL, type BarisLayananRingkas } from './estimasi';
+import { isProviderPulsa, LABEL_PROVIDER } from './pulsa';
 
 const isi = (v: unknown): v is string => typeof v === 'string' && v.trim() !== '';
 const n = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : typeof v === 'string' && Number.isFinite(Number(v)) ? Number(v) : 0);
@@ -14,7 +15,10 @@ export function samarkanNomor(t: string): string {
 function namaBaris(l: BarisLayananRingkas): string {
   const dasar = isi(l.nama) ? l.nama.trim() : (l.jenis && JENIS_LABEL[l.jenis]) || 'Jasa';
   if (!isi(l.tujuan)) return dasar;
-  return `${dasar} (${isi(l.provider) ? `${l.provider.trim()} ` : ''}${samarkanNomor(l.tujuan.trim())})`;
+  // Lines carry the operator's code ("TELKOMSEL"); the receipt names it as people know it.
+  const p = isi(l.provider) ? l.provider.trim() : '';
+  const label = isProviderPulsa(p) ? LABEL_PROVIDER[p] : p;
+  return `${dasar} (${label ? `${label} ` : ''}${samarkanNomor(l.tujuan.trim())})`;
 }
 
 export function toReceiptItems(lines: readonly BarisLayananRingkas[]): ReceiptItem[] {

@@ -19,6 +19,7 @@ export const INDUK_RUTE: Readonly<Record<string, string>> = {
   'meja-pilih-item': 'meja',
   'meja-split': 'meja',
   'meja-tagih': 'meja',
+  'order-selesai': 'talent-orders',
   'product-form': 'products',
   'purchase-receive': 'purchases',
   'stock-in-form': 'stock-in',

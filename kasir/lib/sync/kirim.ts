@@ -9,6 +9,7 @@ import * as db from '../db';
 import type { BarisAntrean, CaraKlaim, HasilKirim, TabelAntrean } from '../db';
 import { penolakan, resolveQueueOutcome, type JenisGagal } from './klasifikasi';
 import { adalahJenisTulis } from './status';
+import { notaLayananDariCheckout } from './notaLayanan';
 import { jadwalkanUlang } from './ulang';
 
 export interface HasilPass {
@@ -229,11 +230,12 @@ const pengirimLayanan: Pengirim = {
   async kirim(row) {
     const data = await layananApi.checkout({ ...payloadAtauTolak(row), idempotencyKey: row.id });
     const d = (data ?? {}) as any;
-    // The answer lists the recorded receipts; the first one numbers the sale.
+    // The answer lists the recorded receipts (its own, then one per charged order); the smallest number is the
+    // sale's, whatever order they come in.
     const trx = d.transaksi;
-    const nomor = Array.isArray(trx)
-      ? teks(trx.find((x: any) => teks(x?.nota))?.nota)
-      : teks(typeof trx === 'object' && trx !== null ? trx.nota : trx);
+    const nomor =
+      notaLayananDariCheckout(d) ??
+      (Array.isArray(trx) ? teks(trx.find((x: any) => teks(x?.nota))?.nota) : teks(typeof trx === 'object' && trx !== null ? trx.nota : trx));
     const peringatan: unknown[] = Array.isArray(d.orderWarnings) ? d.orderWarnings : [];
     return { nomor, catatan: peringatan.length ? 'Order tidak terproses — ' + peringatan.join('; ') : null };
   },

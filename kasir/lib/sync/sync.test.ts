@@ -493,13 +493,21 @@ describe('service and field sales', () => {
   it('a service sale takes its receipt number from the answer and keeps order warnings; a field sale its nota', async () => {
     await db.insertPendingService('layanan-1', { idempotencyKey: 'layanan-1', items: [1] }, '2026-01-01T00:00:00.000Z');
     await db.insertPendingSalesTx('sales-1', { items: [1] }, '2026-01-01T00:00:00.000Z');
-    api.layananApi.checkout.mockResolvedValue({ ok: true, transaksi: [{ no: 1, nota: 'LY000123' }], orderWarnings: ['stok habis', 'talent sibuk'] });
+    api.layananApi.checkout.mockResolvedValue({ ok: true, transaksi: [{ no: 123, nota: 'LY000123' }], orderWarnings: ['stok habis', 'talent sibuk'] });
     api.salesApi.checkout.mockResolvedValue({ ok: true, nota: 'S2601' });
     expect(await performFullSync()).toEqual({ txSuccess: 2, txFailed: 0 });
     const l = (await db.getServiceById('layanan-1'))!;
     expect([l.status, l.server_nota, l.error]).toEqual(['SYNCED', 'LY000123', 'Order tidak terproses — stok habis; talent sibuk']);
     expect(api.salesApi.checkout).toHaveBeenCalledWith({ items: [1], idempotencyKey: 'sales-1' });
     expect((await db.getSalesTxById('sales-1'))!.nota).toBe('S2601');
+  });
+
+  it('a sale that charged orders is numbered by the smallest transaction the server answered', async () => {
+    await db.insertPendingService('layanan-2', { idempotencyKey: 'layanan-2', items: [1] }, '2026-01-01T00:00:00.000Z');
+    api.layananApi.checkout.mockResolvedValue({ ok: true, transaksi: [{ no: 17, nota: 'LY000017' }, { no: 12, nota: 'LY000012' }], orderWarnings: [] });
+    const { syncPendingService } = await import('.');
+    expect(await syncPendingService()).toEqual({ txSuccess: 1, txFailed: 0 });
+    expect((await db.getServiceById('layanan-2'))!.server_nota).toBe('LY000012');
   });
 
   it('an AUTH failure ends the service pass', async () => {

@@ -52,12 +52,12 @@ export const talentOrderApi = {
     ambil(`${ORDER}${qs({ riwayat: riwayat ? '1' : undefined, sort })}`),
   checkIn: (orderId: string, latitude: number | null, longitude: number | null, catatan?: string | null) =>
     post(ORDER, { action: 'check-in', orderId, latitude, longitude, catatan }),
-  createOrder: (order: Rec) => post(ORDER, { action: 'create-order', order }),
-  addItem: (orderId: string, item: Rec) => post(ORDER, { intent: 'add-item', orderId, item }),
+  createOrder: (order: Rec, clientId?: string) => post(ORDER, { action: 'create-order', order, clientId }),
+  addItem: (orderId: string, item: Rec, clientId?: string) => post(ORDER, { intent: 'add-item', orderId, item, clientId }),
   deleteItem: (itemId: string) => post(ORDER, { intent: 'delete-item', itemId }),
   bayarPreview: (orderId: string) => ambil(`${ORDER}${qs({ only: 'bayar', orderId })}`),
-  selesaikanTagih: (orderId: string, metode: string, sesiId: string | null) =>
-    post(ORDER, { intent: 'selesaikan-tagih', orderId, metode, sesiId }),
+  selesaikanTagih: (orderId: string, metode: string, sesiId: string | null, clientId?: string) =>
+    post(ORDER, { intent: 'selesaikan-tagih', orderId, metode, sesiId, clientId }),
   checkOut: (orderId: string, latitude: number | null, longitude: number | null, catatan?: string | null) =>
     post(ORDER, { action: 'check-out', orderId, latitude, longitude, catatan }),
 };

@@ -1,0 +1,3 @@
+import { LayarKeranjangLayanan } from '@/features/layanan/LayarKeranjangLayanan';
+
+export default LayarKeranjangLayanan;

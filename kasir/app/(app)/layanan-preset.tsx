@@ -1,0 +1,3 @@
+import { LayarPresetLayanan } from '@/features/layanan/LayarPresetLayanan';
+
+export default LayarPresetLayanan;

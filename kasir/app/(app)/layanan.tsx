@@ -1,0 +1,3 @@
+import { LayarLayanan } from '@/features/layanan/LayarLayanan';
+
+export default LayarLayanan;

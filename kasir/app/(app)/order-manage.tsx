@@ -1,0 +1,3 @@
+import { LayarKelolaOrder } from '@/features/layanan/LayarKelolaOrder';
+
+export default LayarKelolaOrder;

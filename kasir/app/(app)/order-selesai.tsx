@@ -1,0 +1,3 @@
+import { LayarSelesaiOrder } from '@/features/layanan/LayarSelesaiOrder';
+
+export default LayarSelesaiOrder;

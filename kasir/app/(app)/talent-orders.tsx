@@ -1,0 +1,3 @@
+import { LayarOrderSaya } from '@/features/layanan/LayarOrderSaya';
+
+export default LayarOrderSaya;

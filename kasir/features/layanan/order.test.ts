@@ -1,0 +1,55 @@
+import { describe, expect, it } from 'vitest';
+import { bacaJadwal, cekDurasi, formatKoordinat, parseKoordinat, peringatanJadwalTagih, validasiOrderJadwal } from './order';
+
+describe('coordinates', () => {
+  it.each([
+    ['https://www.google.com/maps/place/X/@-7.1,107.1,17z/data=!3m1!4b1!4m6!3m5!8m2!3d-7.0212!4d107.8601', -7.0212, 107.8601],
+    ['https://maps.google.com/?q=-7.02,107.86', -7.02, 107.86],
+    ['https://maps.google.com/?q=-7.02%2C107.86', -7.02, 107.86],
+    ['https://www.google.com/maps/dir/?api=1&destination=-6.2,106.8', -6.2, 106.8],
+    ['https://www.google.com/maps/@-6.175,106.827,15z', -6.175, 106.827],
+    [' -7.02, 107.86 ', -7.02, 107.86],
+    ['-7.02 107.86', -7.02, 107.86],
+  ])('%s', (t, lat, lng) => expect(parseKoordinat(t)).toEqual({ latitude: lat, longitude: lng }));
+  it.each(['91, 10', '10, 181', 'Jl. Merdeka 1', '', '1234.5, 10'])('refuses %j', (t) => expect(parseKoordinat(t)).toBeNull());
+  it('writes six decimals', () => expect(formatKoordinat(-7.0212, 107.8601)).toBe('-7.021200, 107.860100'));
+});
+
+describe('schedule checks', () => {
+  it.each([
+    ['2026-12-20', '9:30', null],
+    ['2026-12-20', '09:00', null],
+    ['2026-12-20', '930', 'Jam harus berformat HH:MM.'],
+    ['20-12-2026', '09:00', 'Tanggal harus berformat YYYY-MM-DD.'],
+    ['2026-12-20', '24:00', 'Jadwal tidak valid.'],
+    ['2026-12-20', '09:60', 'Jadwal tidak valid.'],
+    ['2026-02-30', '09:00', 'Jadwal tidak valid.'],
+  ])('%s %s', (tgl, jam, galat) => {
+    const r = bacaJadwal(tgl, jam);
+    expect('galat' in r ? r.galat : null).toBe(galat);
+  });
+  it('a time of 9:30 is that local time', () => {
+    const r = bacaJadwal('2026-12-20', '9:30') as { jadwal: Date };
+    expect([r.jadwal.getHours(), r.jadwal.getMinutes(), r.jadwal.getDate()]).toEqual([9, 30, 20]);
+  });
+  it.each([['', null], ['90', null], ['0', 'Durasi harus berupa menit lebih dari 0.'], ['1,5', 'Durasi harus berupa menit lebih dari 0.']])('duration %j', (t, g) =>
+    expect(cekDurasi(t)).toBe(g),
+  );
+  it('needs a time and a talent', () => {
+    expect(validasiOrderJadwal({ jadwal: '', talentId: 'u' })).toBe('Jadwal order wajib diisi.');
+    expect(validasiOrderJadwal({ jadwal: '2026-12-20T02:00:00.000Z', talentId: null })).toBe('Talent wajib dipilih untuk order berjadwal.');
+    expect(validasiOrderJadwal({ jadwal: '2026-12-20T02:00:00.000Z', talentId: 'u' })).toBeNull();
+  });
+});
+
+describe('charging an order of another day', () => {
+  const sekarang = new Date(2026, 11, 19, 8, 0);
+  const hari = () => 'Jumat, 18 Desember';
+  it('yesterday late in the evening is one day ago', () =>
+    expect(peringatanJadwalTagih(new Date(2026, 11, 18, 23, 30), sekarang, hari)).toBe(
+      'Order ini dijadwalkan Jumat, 18 Desember (1 hari lalu). Pastikan ini order yang benar — order lain dengan layanan yang sama bisa ada di daftar.',
+    ));
+  it('today shows none', () => expect(peringatanJadwalTagih(new Date(2026, 11, 19, 23, 59), sekarang, hari)).toBeNull());
+  it('the day after tomorrow is two days ahead', () =>
+    expect(peringatanJadwalTagih(new Date(2026, 11, 21, 0, 1), sekarang, hari)).toBe('Order ini dijadwalkan Jumat, 18 Desember (2 hari lagi). Pastikan ini order yang benar.'));
+});

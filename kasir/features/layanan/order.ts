@@ -1,0 +1,73 @@
+// Scheduled orders on the device: the schedule dialog's checks, map coordinates from typed text or links, and
+// the warning before an order scheduled on another day is charged.
+import type { OrderJadwal } from './jenis';
+
+const ANGKA = String.raw`(-?\d{1,3}(?:\.\d+)?)`;
+
+function sah(lat: number, lng: number): { latitude: number; longitude: number } | null {
+  if (!Number.isFinite(lat) || !Number.isFinite(lng) || lat < -90 || lat > 90 || lng < -180 || lng > 180) return null;
+  return { latitude: lat, longitude: lng };
+}
+
+/** Latitude and longitude from "lat, lng", "lat lng" or a maps link (!3d…!4d…, q=/ll=/query=/destination=, @lat,lng). */
+export function parseKoordinat(teks: string): { latitude: number; longitude: number } | null {
+  let t = (teks ?? '').trim();
+  if (!t) return null;
+  // A pasted link often escapes its comma ("q=-7.02%2C107.86").
+  try {
+    t = decodeURIComponent(t);
+  } catch {
+    /* a lone "%" stays as typed */
+  }
+  const pola = [
+    new RegExp(String.raw`!3d${ANGKA}!4d${ANGKA}`),
+    new RegExp(String.raw`[?&](?:q|ll|query|destination)=${ANGKA},\s*${ANGKA}`),
+    new RegExp(String.raw`@${ANGKA},${ANGKA}`),
+    new RegExp(String.raw`^\s*${ANGKA}(?:\s*,\s*|\s+)${ANGKA}\s*$`),
+  ];
+  for (const p of pola) {
+    const m = p.exec(t);
+    if (m) return sah(Number(m[1]), Number(m[2]));
+  }
+  return null;
+}
+
+export const formatKoordinat = (lat: number, lng: number): string => `${lat.toFixed(6)}, ${lng.toFixed(6)}`;
+
+export function validasiOrderJadwal(o: Pick<OrderJadwal, 'jadwal' | 'talentId'>): string | null {
+  if (!o.jadwal) return 'Jadwal order wajib diisi.';
+  if (!o.talentId) return 'Talent wajib dipilih untuk order berjadwal.';
+  return null;
+}
+
+/** The schedule's date and time as typed, checked in the dialog's order; answers the local time or a message. */
+export function bacaJadwal(tanggal: string, jam: string): { jadwal: Date } | { galat: string } {
+  const t = /^(\d{4})-(\d{2})-(\d{2})$/.exec(tanggal.trim());
+  if (!t) return { galat: 'Tanggal harus berformat YYYY-MM-DD.' };
+  const j = /^(\d{1,2}):(\d{2})$/.exec(jam.trim());
+  if (!j) return { galat: 'Jam harus berformat HH:MM.' };
+  const [y, m, d, h, mi] = [Number(t[1]), Number(t[2]), Number(t[3]), Number(j[1]), Number(j[2])];
+  const jadwal = new Date(y, m - 1, d, h, mi);
+  if (h > 23 || mi > 59 || jadwal.getFullYear() !== y || jadwal.getMonth() !== m - 1 || jadwal.getDate() !== d) return { galat: 'Jadwal tidak valid.' };
+  return { jadwal };
+}
+
+export function cekDurasi(teks: string): string | null {
+  const t = teks.trim();
+  if (!t) return null;
+  return /^\d+$/.test(t) && Number(t) > 0 ? null : 'Durasi harus berupa menit lebih dari 0.';
+}
+
+const awalHari = (d: Date) => new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
+
+/** A warning when the order is scheduled on another local day than today, else null. */
+export function peringatanJadwalTagih(jadwal: string | Date | null | undefined, sekarang: Date = new Date(), hari: (d: Date) => string = (d) => d.toLocaleDateString('id-ID', { weekday: 'long', day: 'numeric', month: 'long' })): string | null {
+  if (!jadwal) return null;
+  const d = typeof jadwal === 'string' ? new Date(jadwal) : jadwal;
+  if (Number.isNaN(d.getTime())) return null;
+  const selisih = Math.round((awalHari(d) - awalHari(sekarang)) / 86_400_000);
+  if (selisih === 0) return null;
+  if (selisih < 0)
+    return `Order ini dijadwalkan ${hari(d)} (${-selisih} hari lalu). Pastikan ini order yang benar — order lain dengan layanan yang sama bisa ada di daftar.`;
+  return `Order ini dijadwalkan ${hari(d)} (${selisih} hari lagi). Pastikan ini order yang benar.`;
+}

@@ -1,0 +1,65 @@
+// Recording the service cart: checked, written to the local queue, sent in the background when online, the
+// drawer pulsed when cash moves, then the sale's detail. One recording at a time, whatever is tapped twice.
+import { useCallback, useRef, useState } from 'react';
+import { useRouter } from 'expo-router';
+import { haptics, useToast } from '@/components/kit';
+import { getSyncMeta, insertPendingService, setSyncMeta } from '@/lib/db';
+import { getCashSessionId } from '@/lib/perangkat';
+import { isOnline } from '@/lib/sync/penuh';
+import { syncPendingService } from '@/lib/sync/kirim';
+import { printerService } from '@/features/cetak/printerService';
+import { estimasiDiskonLayanan, serviceCartOpensDrawer } from './estimasi';
+import { cekRekamLayanan, kunciLayananBerikut, susunPayloadLayanan } from './rekam';
+import { useServiceCartStore } from './useServiceCartStore';
+
+const META_KUNCI = 'layanan_kunci_ms';
+
+async function kunciBaru(): Promise<string> {
+  const lalu = Number(await getSyncMeta(META_KUNCI).catch(() => null));
+  const kunci = kunciLayananBerikut(Date.now(), Number.isFinite(lalu) && lalu > 0 ? lalu : null);
+  await setSyncMeta(META_KUNCI, kunci.slice('layanan-'.length));
+  return kunci;
+}
+
+export function useRekamLayanan({ bolehDiskon, metode }: { bolehDiskon: boolean; metode: string }) {
+  const router = useRouter();
+  const toast = useToast();
+  const [sibuk, setSibuk] = useState(false);
+  const jaga = useRef(false);
+
+  const rekam = useCallback(async () => {
+    if (jaga.current) return;
+    const s = useServiceCartStore.getState();
+    if (!s.items.length) return;
+    const diskon = bolehDiskon ? estimasiDiskonLayanan(s.items, s.diskonPersen, s.diskonNominal) : 0;
+    const galat = cekRekamLayanan(s.items, diskon);
+    if (galat) {
+      haptics.error();
+      toast.show(galat, 'error');
+      return;
+    }
+    jaga.current = true;
+    setSibuk(true);
+    try {
+      const key = await kunciBaru();
+      const payload = susunPayloadLayanan({ ...s, key, bolehDiskon, metode, sesiId: await getCashSessionId().catch(() => null) });
+      await insertPendingService(key, payload);
+      const online = await isOnline().catch(() => false);
+      if (online) void syncPendingService().catch((e) => console.warn('[layanan] sinkron gagal', e));
+      if (serviceCartOpensDrawer(s.items, metode))
+        void printerService.openCashDrawer().catch((e: unknown) => console.warn('[layanan] laci gagal', e));
+      haptics.success();
+      toast.show(online ? 'Transaksi layanan tercatat' : 'Transaksi layanan tercatat (offline — akan disinkronkan nanti)', 'success');
+      useServiceCartStore.getState().clearCart();
+      router.push({ pathname: '/(app)/layanan-detail', params: { id: key } } as never);
+    } catch (e) {
+      haptics.error();
+      toast.show(e instanceof Error && e.message ? e.message : 'Gagal mencatat transaksi layanan', 'error');
+    } finally {
+      jaga.current = false;
+      setSibuk(false);
+    }
+  }, [bolehDiskon, metode, router, toast]);
+
+  return { rekam, sibuk };
+}

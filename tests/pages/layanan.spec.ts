@@ -1,0 +1,387 @@
+// Services in Chromium on the demo store: a cart of a general service, phone credit (the operator following
+// the prefix until a chip is tapped, duplicate warnings), a transfer and a withdrawal, recorded once however
+// often it is tapped, reaching the stand-in once, also when recorded offline; preset management with and
+// without its right, refused by the stand-in too.
+import { test as dasar, expect } from './fixtures';
+import type { Page } from '@playwright/test';
+import { seedQiro, startQiro, stopQiro, type Qiro } from '../lib/qiro';
+import { bukaHalaman, masukApi, pasangSesi, type Sesi } from '../lib/jual';
+import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
+import { temaAwal } from '../lib/tema';
+
+const test = dasar.extend<{}, { demo: { q: Qiro; pemilik: Sesi } }>({
+  demo: [
+    async ({}, use) => {
+      const q = await startQiro({ seedDemo: true });
+      const pemilik = await masukApi(q, q.demo!.email, q.demo!.password);
+      await use({ q, pemilik });
+      await stopQiro(q);
+    },
+    { scope: 'worker' },
+  ],
+});
+
+const toast = (page: Page) => page.getByTestId('toast-pesan');
+const rp = (n: string) => `Rp ${n}`.replace(' ', '\u00a0');
+
+async function layananTercatat(q: Qiro, storeId: string): Promise<any[]> {
+  const r = await fetch(`${q.url}/api/_test/sales?kind=LAYANAN`);
+  return ((await r.json()).sales as any[]).filter((s) => s.storeId === storeId);
+}
+
+const semuaLayanan = (page: Page): Promise<any[]> => page.evaluate(() => (window as any).__kovraAkar.db.getAllService({}));
+const keranjangLayanan = (page: Page): Promise<any[]> => page.evaluate(() => (window as any).__kovraAkar.useServiceCartStore.getState().items);
+
+async function bukaLayanan(page: Page, q: Qiro, s: Sesi, tema?: 'light' | 'dark') {
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await pasangSesi(page, s);
+  // After the session: its script empties the local storage on the first document.
+  if (tema) await temaAwal(page, tema);
+  await bukaHalaman(page, q, '/layanan');
+  await expect(page.getByTestId('layar-layanan')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Fotokopi A4', exact: true })).toBeVisible({ timeout: 30_000 });
+}
+
+async function isiCampuran(page: Page) {
+  await page.getByRole('button', { name: 'Fotokopi A4', exact: true }).click();
+  await expect(toast(page)).toHaveText('"Fotokopi A4" masuk keranjang layanan');
+
+  // Credit: the operator follows the prefix while typing, until a chip is tapped by hand.
+  await page.getByRole('button', { name: 'Pulsa 10.000', exact: true }).click();
+  const sheet = page.getByTestId('isi-pulsa');
+  await expect(sheet).toBeVisible();
+  await sheet.getByTestId('nomor-pulsa').fill('+62 857 1234 5678');
+  await expect(sheet.getByTestId('nomor-pulsa')).toHaveValue('085712345678');
+  await expect(sheet.getByTestId('provider-INDOSAT')).toHaveAttribute('aria-checked', 'true');
+  await expect(sheet.getByTestId('harga-pulsa')).toHaveValue('11.500');
+  await expect(sheet.getByTestId('margin-pulsa')).toHaveText('Margin 1.200 · harga dari tabel provider');
+  await sheet.getByTestId('nomor-pulsa').fill('081234567890');
+  await expect(sheet.getByTestId('provider-TELKOMSEL')).toHaveAttribute('aria-checked', 'true');
+  await expect(sheet.getByTestId('harga-pulsa')).toHaveValue('12.000');
+  await sheet.getByTestId('provider-XL').click();
+  await sheet.getByTestId('nomor-pulsa').fill('085712345678');
+  await expect(sheet.getByTestId('provider-XL')).toHaveAttribute('aria-checked', 'true');
+  await sheet.getByTestId('provider-INDOSAT').click();
+  await sheet.getByTestId('tambah-pulsa-lagi').click();
+  await expect(toast(page)).toHaveText('Pulsa Indosat 10.000 → 085712345678 masuk keranjang');
+  // The same number and nominal again: warned before it is added twice.
+  await sheet.getByTestId('nomor-pulsa').fill('085712345678');
+  await expect(sheet.getByTestId('peringatan-ganda')).toHaveText('085712345678 · 10.000 sudah ada di keranjang.');
+  await sheet.getByRole('button', { name: 'Tutup Isi Pulsa' }).click();
+
+  await page.getByRole('button', { name: 'Transfer Antar Bank', exact: true }).click();
+  await page.getByLabel('Nominal Pokok Transfer Antar Bank').fill('200000');
+  await page.getByRole('button', { name: 'Tarik Tunai', exact: true }).click();
+  await page.getByLabel('Nominal Pokok Tarik Tunai').fill('500000');
+  await expect.poll(async () => (await keranjangLayanan(page)).map((l) => [l.jenis, l.nominalPokok, l.fee, l.hargajual])).toEqual([
+    ['JASA', 0, 0, 500],
+    ['PULSA', 10000, 0, 11500],
+    ['TRANSFER', 200000, 6500, 0],
+    ['TARIK', 500000, 5000, 0],
+  ]);
+  await expect(page.getByTestId('cart-total')).toHaveText(rp('218.500'));
+}
+
+test('a service cart of a general service, credit, a transfer and a withdrawal: recorded once and sent once', async ({ page, demo }) => {
+  test.setTimeout(120_000);
+  const { q, pemilik } = demo;
+  await bukaLayanan(page, q, pemilik);
+  const sebelum = (await layananTercatat(q, pemilik.storeId)).length;
+  await isiCampuran(page);
+
+  // Tapped twice in a row: one queued row.
+  const catat = page.getByTestId('catat-layanan');
+  await catat.dblclick();
+  await expect(page.getByTestId('layar-detail-layanan')).toBeVisible({ timeout: 20_000 });
+  const rows = await semuaLayanan(page);
+  expect(rows).toHaveLength(1);
+  await expect.poll(async () => (await semuaLayanan(page))[0]?.server_nota, { timeout: 20_000 }).toMatch(/^LY\d{6}$/);
+  await expect.poll(async () => (await layananTercatat(q, pemilik.storeId)).length - sebelum, { timeout: 20_000 }).toBe(1);
+  const [jual] = (await layananTercatat(q, pemilik.storeId)).slice(-1);
+  expect(jual.total).toBe(218500);
+  expect(jual.nota).toMatch(/^LY\d{6}$/);
+  expect((await semuaLayanan(page))[0].server_nota).toBe(jual.nota);
+  expect(jual.payload.items.map((i: any) => [i.jenis, i.tujuan, i.provider])).toEqual([
+    ['JASA', null, null],
+    ['PULSA', '085712345678', 'INDOSAT'],
+    ['TRANSFER', null, null],
+    ['TARIK', null, null],
+  ]);
+  expect(await keranjangLayanan(page)).toEqual([]);
+});
+
+test('a service sale recorded offline is sent once when the device is back online', async ({ page, demo }) => {
+  test.setTimeout(90_000);
+  const { q, pemilik } = demo;
+  await bukaLayanan(page, q, pemilik);
+  const sebelum = (await layananTercatat(q, pemilik.storeId)).length;
+  await page.getByRole('button', { name: 'Laminating KTP', exact: true }).click();
+  await page.context().setOffline(true);
+  await page.getByTestId('catat-layanan').click();
+  await expect(toast(page)).toHaveText('Transaksi layanan tercatat (offline — akan disinkronkan nanti)');
+  await page.waitForTimeout(1_000);
+  expect((await layananTercatat(q, pemilik.storeId)).length).toBe(sebelum);
+  await page.context().setOffline(false);
+  await expect.poll(async () => (await layananTercatat(q, pemilik.storeId)).length - sebelum, { timeout: 45_000 }).toBe(1);
+  await page.waitForTimeout(1_500);
+  expect((await layananTercatat(q, pemilik.storeId)).length - sebelum).toBe(1);
+});
+
+test('recording refuses a deducted withdrawal whose fee exceeds its principal', async ({ page, demo }) => {
+  const { q, pemilik } = demo;
+  await bukaLayanan(page, q, pemilik);
+  await page.getByRole('button', { name: 'Tarik Tunai', exact: true }).click();
+  await page.getByLabel('Nominal Pokok Tarik Tunai').fill('3000');
+  await page.getByTestId('catat-layanan').click();
+  await expect(toast(page)).toHaveText('"Tarik Tunai": fee melebihi nominal pokok');
+  expect(await keranjangLayanan(page)).toHaveLength(1);
+});
+
+test('presets: managed with the right, read-only and refused by the stand-in without it', async ({ page }) => {
+  test.setTimeout(90_000);
+  const q = await startQiro({});
+  try {
+    await seedQiro(q, {
+      users: [
+        { email: 'o@preset.id', password: 'pemilik-123', name: 'Pemilik' },
+        { email: 'k@preset.id', password: 'kasir-1234', name: 'Kasir' },
+      ],
+      stores: [
+        {
+          name: 'Toko Preset',
+          owner: 'o@preset.id',
+          members: [{ email: 'k@preset.id', role: 'KASIR', rights: { levels: { POS: 1 } } }],
+          layananPreset: [{ jenis: 'JASA', nama: 'Cuci Motor', hargajual: 20000 }],
+        },
+      ],
+    });
+    const kasir = await masukApi(q, 'k@preset.id', 'kasir-1234');
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, kasir);
+    await bukaHalaman(page, q, '/layanan');
+    await expect(page.getByRole('button', { name: 'Cuci Motor', exact: true })).toBeVisible({ timeout: 30_000 });
+    await expect(page.getByTestId('buka-preset')).toHaveCount(0);
+    // Typed into the address bar, the guard holds the route to the same right.
+    await page.goto(`${q.url}/kasir/layanan-preset`);
+    await expect(page.getByTestId('layar-preset-layanan')).toHaveCount(0, { timeout: 15_000 });
+    // A page that skipped the check meets the stand-in's refusal.
+    const r = await fetch(`${q.url}/api/mobile/layanan/produk`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${kasir.token}`, 'x-store-id': kasir.storeId, 'content-type': 'application/json' },
+      body: JSON.stringify({ op: 'create', jenis: 'JASA', nama: 'Gelap', hargajual: 1000 }),
+    });
+    expect(r.status).toBe(403);
+    expect((await r.json()).message).toBe('Anda tidak punya izin mengelola preset layanan.');
+
+    const pemilik = await masukApi(q, 'o@preset.id', 'pemilik-123');
+    const page2 = await page.context().browser()!.newPage();
+    await page2.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page2, pemilik);
+    await bukaHalaman(page2, q, '/layanan-preset');
+    await expect(page2.getByTestId('layar-preset-layanan')).toBeVisible();
+    await page2.getByTestId('tambah-preset').click();
+    await page2.getByTestId('preset-jenis-TRANSFER').click();
+    await page2.getByTestId('preset-nama').fill('Transfer BRI');
+    await page2.getByTestId('preset-fee').fill('5000');
+    await page2.getByRole('button', { name: 'Simpan' }).click();
+    await expect(page2.getByTestId('toast-pesan')).toHaveText('Preset ditambahkan.');
+    await expect(page2.getByText('Transfer BRI', { exact: true })).toBeVisible();
+    // The kind is fixed once saved.
+    await page2.getByRole('button', { name: 'Ubah' }).last().click();
+    await page2.getByTestId('preset-jenis-JASA').click();
+    await expect(page2.getByTestId('preset-galat')).toHaveText('Jenis preset tidak bisa diubah.');
+    await page2.close();
+  } finally {
+    await stopQiro(q);
+  }
+});
+
+for (const tema of TEMA_POTRET)
+  test(`service screens at every width, ${tema}`, async ({ page, demo }) => {
+    test.setTimeout(180_000);
+    const { q, pemilik } = demo;
+    await bukaLayanan(page, q, pemilik, tema);
+    await page.getByRole('button', { name: 'Fotokopi A4', exact: true }).click();
+    await page.getByRole('button', { name: 'Tarik Tunai', exact: true }).click();
+    for (const lebar of LEBAR_POTRET) {
+      const nama = (x: string) => `layanan-${x}-${lebar}-${tema}`;
+      await page.setViewportSize({ width: lebar, height: 900 });
+      // The screen slides in again when the layout changes; the shot waits for it to settle.
+      await page.waitForTimeout(1_500);
+      await potretChromium(page, nama('katalog'));
+      await page.getByRole('button', { name: 'Pulsa 10.000', exact: true }).click();
+      await page.getByTestId('nomor-pulsa').fill('081234567890');
+      await page.waitForTimeout(800);
+      await potretChromium(page, nama('isi-pulsa'));
+      await page.getByRole('button', { name: 'Tutup Isi Pulsa' }).click();
+      if (lebar < 900) {
+        await page.getByTestId('bar-keranjang-layanan').click();
+        await expect(page.getByTestId('layar-keranjang-layanan')).toBeVisible();
+        await page.waitForTimeout(1_200);
+        await potretChromium(page, nama('keranjang'));
+        await page.goBack();
+        await expect(page.getByTestId('layar-layanan')).toBeVisible();
+      }
+    }
+    await page.goto(`${q.url}/kasir/layanan-preset`);
+    await expect(page.getByTestId('layar-preset-layanan')).toBeVisible({ timeout: 30_000 });
+    for (const lebar of LEBAR_POTRET) {
+      await page.setViewportSize({ width: lebar, height: 900 });
+      await page.waitForTimeout(1_500);
+      await potretChromium(page, `layanan-preset-${lebar}-${tema}`);
+    }
+    await page.getByTestId('tambah-preset').click();
+    await page.waitForTimeout(800);
+    await potretChromium(page, `layanan-preset-form-1440-${tema}`);
+  });
+
+async function orderToko(q: Qiro, s: Sesi): Promise<any[]> {
+  const r = await fetch(`${q.url}/api/mobile/layanan/order/manage?status=SEMUA`, { headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId } });
+  return (await r.json()).orders;
+}
+
+test('a scheduled service: the dialog checks, postpaid creates the order at once, prepaid when the sale is recorded', async ({ page, demo }) => {
+  test.setTimeout(120_000);
+  const { q, pemilik } = demo;
+  await bukaLayanan(page, q, pemilik);
+  const sebelum = (await orderToko(q, pemilik)).length;
+  const kartu = page.getByRole('button', { name: 'Servis AC', exact: true });
+  await kartu.click();
+  const dialog = page.getByTestId('jadwal-order');
+  await expect(dialog).toBeVisible();
+  await dialog.getByTestId('jadwal-jam').fill('930');
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText('Jam harus berformat HH:MM.');
+  await dialog.getByTestId('jadwal-jam').fill('9:30');
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText('Talent wajib dipilih untuk order berjadwal.');
+  await dialog.getByTestId('talent-Rina').click();
+  await dialog.getByTestId('jadwal-koordinat').fill('91, 10');
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText('Koordinat tidak terbaca. Tempel "lat, lng" / tautan Google Maps, pakai GPS, atau kosongkan.');
+  await dialog.getByTestId('jadwal-koordinat').fill('https://maps.google.com/?q=-7.02%2C107.86');
+  await dialog.getByTestId('jadwal-pelanggan').fill('Bu Sari');
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText(/^Order ORD\d{5} dibuat\.$/);
+  await expect.poll(async () => (await orderToko(q, pemilik)).length - sebelum).toBe(1);
+  const baru = (await orderToko(q, pemilik)).find((o) => o.pelanggan === 'Bu Sari');
+  expect([baru.status, baru.latitude, baru.longitude, new Date(baru.jadwal).getHours(), new Date(baru.jadwal).getMinutes()]).toEqual(['DITUGASKAN', -7.02, 107.86, 9, 30]);
+
+  // Prepaid: into the cart, the order made when the sale reaches the stand-in.
+  const id = (await kartu.getAttribute('data-testid'))!.replace('kartu-layanan-', '');
+  await page.getByTestId(`jadwal-${id}`).click();
+  await dialog.getByTestId('talent-Dodi').click();
+  await dialog.getByTestId('jadwal-pelanggan').fill('Pak Joko');
+  await dialog.getByTestId('penagihan-PREPAID').click();
+  await dialog.getByTestId('jadwal-kirim').click();
+  await expect(toast(page)).toHaveText('"Servis AC" masuk keranjang — order dibuat saat checkout');
+  expect((await keranjangLayanan(page)).map((l) => [l.nama, l.order?.pelanggan])).toEqual([['Servis AC', 'Pak Joko']]);
+  await page.getByTestId('catat-layanan').click();
+  await expect(page.getByTestId('layar-detail-layanan')).toBeVisible({ timeout: 20_000 });
+  await expect.poll(async () => (await orderToko(q, pemilik)).find((o) => o.pelanggan === 'Pak Joko')?.sudahDitagih, { timeout: 20_000 }).toBe(true);
+});
+
+test('order management: assign another talent, charge at the counter (once), cancel', async ({ page, demo }) => {
+  test.setTimeout(120_000);
+  const { q, pemilik } = demo;
+  const talents = (await (await fetch(`${q.url}/api/mobile/layanan/order/manage?only=talents`, { headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId } })).json()).talents;
+  const rina = talents.find((t: any) => t.nama === 'Rina').id;
+  const buat = async (pelanggan: string) => {
+    const r = await fetch(`${q.url}/api/mobile/layanan/order`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId, 'x-device-id': 'uji-kelola', 'content-type': 'application/json' },
+      body: JSON.stringify({ action: 'create-order', order: { namaLayanan: 'Servis AC', produkId: null, jadwal: '2026-12-18T02:00:00.000Z', pelanggan, talentId: rina } }),
+    });
+    expect(r.status).toBe(200);
+    return (await r.json()).order;
+  };
+  const a = await buat('Bu Tagih');
+  const b = await buat('Bu Batal');
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await pasangSesi(page, pemilik);
+  await bukaHalaman(page, q, '/order-manage');
+  await expect(page.getByTestId(`order-${a.kode}`)).toBeVisible({ timeout: 30_000 });
+  await page.getByTestId(`tugaskan-${a.kode}`).click();
+  await page.getByTestId('pilih-Dodi').click();
+  await expect(toast(page)).toHaveText('Talent ditugaskan.');
+  await expect(page.getByTestId(`order-${a.kode}`)).toContainText('Dodi');
+  // Without a preset price the line goes to the cart to be priced there.
+  await page.getByTestId(`tagih-${a.kode}`).click();
+  await expect(toast(page)).toHaveText(`${a.kode} masuk keranjang — isi harganya di keranjang`);
+  await expect(page.getByTestId('layar-keranjang-layanan')).toBeVisible();
+  expect((await keranjangLayanan(page)).map((l) => [l.key, l.order?.existingOrderId])).toEqual([[`tagih-${a.id}`, a.id]]);
+  await page.goBack();
+  await page.getByTestId(`tagih-${a.kode}`).click();
+  await expect(toast(page)).toHaveText('Order ini sudah ada di keranjang.');
+  await page.getByTestId(`batal-${b.kode}`).click();
+  await page.getByRole('button', { name: 'Ya, batalkan' }).click();
+  await expect(toast(page)).toHaveText('Order dibatalkan.');
+  await expect.poll(async () => (await orderToko(q, pemilik)).find((o) => o.id === b.id)?.status).toBe('BATAL');
+});
+
+test('a talent checks in with the device position (denied, out of radius, at the address), checks out and takes the payment', async ({ browser }) => {
+  test.setTimeout(120_000);
+  const q = await startQiro({});
+  try {
+    const seed = await seedQiro(q, {
+      users: [
+        { email: 'o@talent.id', password: 'pemilik-123', name: 'Pemilik' },
+        { email: 'rina@talent.id', password: 'talent-123', name: 'Rina' },
+      ],
+      stores: [
+        {
+          name: 'Toko Talent',
+          owner: 'o@talent.id',
+          settings: { lokasiMode: 'ENFORCE', radiusM: 100 },
+          members: [{ email: 'rina@talent.id', role: 'KASIR' }],
+          layananPreset: [{ id: 'ac', jenis: 'JASA', nama: 'Servis AC', hargajual: 150000, perluJadwal: true }],
+        },
+      ],
+    });
+    void seed;
+    const pemilik = await masukApi(q, 'o@talent.id', 'pemilik-123');
+    const rina = await masukApi(q, 'rina@talent.id', 'talent-123');
+    const r = await fetch(`${q.url}/api/mobile/layanan/order`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId, 'x-device-id': 'uji-o', 'content-type': 'application/json' },
+      body: JSON.stringify({ action: 'create-order', order: { produkId: 'ac', namaLayanan: 'Servis AC', jadwal: new Date().toISOString(), talentId: rina.userId, latitude: -7.0212, longitude: 107.8601 } }),
+    });
+    const order = (await r.json()).order;
+
+    const buka = async (izin: boolean, lat: number) => {
+      const ctx = await browser.newContext({ permissions: izin ? ['geolocation'] : [], geolocation: { latitude: lat, longitude: 107.8601 } });
+      const page = await ctx.newPage();
+      await page.setViewportSize({ width: 1280, height: 900 });
+      await pasangSesi(page, rina);
+      await bukaHalaman(page, q, '/talent-orders');
+      await expect(page.getByTestId(`order-saya-${order.kode}`)).toBeVisible({ timeout: 30_000 });
+      await expect(page.getByText('Verifikasi lokasi aktif')).toBeVisible();
+      return { ctx, page };
+    };
+    // Denied: an order with a map point needs the position.
+    const tolak = await buka(false, -7.0212);
+    await tolak.page.getByTestId(`checkin-${order.kode}`).click();
+    await expect(toast(tolak.page)).toHaveText('Izin lokasi diperlukan untuk order ini');
+    await tolak.ctx.close();
+    // Granted but a kilometre away.
+    const jauh = await buka(true, -7.0112);
+    await jauh.page.getByTestId(`checkin-${order.kode}`).click();
+    await expect(toast(jauh.page)).toHaveText('Lokasi Anda 1112 m dari alamat order (batas 100 m).');
+    await jauh.ctx.close();
+    // At the address.
+    const dekat = await buka(true, -7.0213);
+    await dekat.page.getByTestId(`checkin-${order.kode}`).click();
+    await expect(toast(dekat.page)).toHaveText('Check-in tercatat.');
+    await expect(dekat.page.getByTestId('sedang-mengerjakan')).toHaveText('Sedang mengerjakan · 0j 0m');
+    await dekat.page.getByTestId(`checkout-${order.kode}`).click();
+    await expect(dekat.page.getByTestId('layar-selesai-order')).toBeVisible({ timeout: 20_000 });
+    await expect(dekat.page.getByTestId('terima-pembayaran')).toHaveText('Terima Pembayaran 150.000');
+    await dekat.page.getByTestId('terima-pembayaran').click();
+    await expect(dekat.page.getByTestId('pembayaran-tercatat')).toContainText('via TUNAI');
+    const sales = (await (await fetch(`${q.url}/api/_test/sales?kind=LAYANAN`)).json()).sales;
+    expect(sales.map((s: any) => s.total)).toEqual([150000]);
+    await dekat.ctx.close();
+  } finally {
+    await stopQiro(q);
+  }
+});
