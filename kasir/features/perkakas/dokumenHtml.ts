@@ -91,7 +91,7 @@ export interface SuratJalan {
   items: { nama: string; jumlah: string | number; satuan?: string | null }[];
 }
 
-const KOSONG_TTD = '……';
+const KOSONG_TTD = '…'.repeat(6);
 
 export function buildSuratJalanHtml(s: SuratJalan): string {
   const e = escapeHtml;

@@ -1,6 +1,6 @@
 // The period of report screens: a date range under KUNCI_PERIODE, "Bulan ini" unless the screen names
 // another default (a preset label or an explicit range).
-import { presetTanggal, type NilaiFilter, type RentangTanggal } from '@/components/templates';
+import { presetTanggal, type NilaiFilter, type RentangTanggal } from '@/components/templates/daftar';
 import { rentangSingkat } from '@/lib/format';
 
 export const KUNCI_PERIODE = 'periode';
