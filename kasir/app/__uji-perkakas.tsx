@@ -69,7 +69,7 @@ async function ambilUji(format: FormatEkspor): Promise<JawabanEkspor> {
 }
 
 function Laporan() {
-  const { baris: nBaris, kosong } = useLocalSearchParams<{ baris?: string; kosong?: string }>();
+  const { baris: nBaris, kosong, kompak, tanpaPeriode } = useLocalSearchParams<{ baris?: string; kosong?: string; kompak?: string; tanpaPeriode?: string }>();
   const state = perkakas.useFilterLaporan();
   const [ditekan, setDitekan] = useState('');
   const [siap, setSiap] = useState(false);
@@ -79,13 +79,39 @@ function Laporan() {
     setSiap(true);
   }, []);
   const judul = 'Laporan Penjualan';
+  const dokumen = () => ({
+    html: perkakas.buildTableDocumentHtml({
+      title: judul,
+      subtitle: state.labelPeriode,
+      storeName: 'Warung Sari & Putra',
+      stats: rows.length ? [{ label: 'Barang', value: String(rows.length) }] : undefined,
+      columns: KOLOM.map((k) => ({ key: k.key, label: k.header, align: k.align === 'right' ? ('right' as const) : undefined })),
+      rows: rows as unknown as Record<string, unknown>[],
+    }),
+    fileName: perkakas.namaBerkasPdf(judul),
+    title: judul,
+  });
+  // The thermal print waits until the test lets it go (`__ujiTermal()`), or fails with `__ujiTermalGalat`.
+  const termal = () =>
+    new Promise<void>((ok, gagal) => {
+      const g = globalThis as { __ujiTermal?: () => void; __ujiTermalGagal?: (m: string) => void };
+      g.__ujiTermal = ok;
+      g.__ujiTermalGagal = (m) => gagal(new Error(m));
+    });
+  const kanan =
+    kompak === '1' ? (
+      <perkakas.DocumentActions buildHtml={dokumen} onPrintThermal={termal} printThermalLabel="Cetak Struk 58 mm" compact />
+    ) : (
+      <perkakas.TombolEkspor ambil={ambilUji} judul={judul} />
+    );
   return (
     <Screen
-      header={{ title: judul, subtitle: state.labelPeriode, showBack: false, right: <perkakas.TombolEkspor ambil={ambilUji} judul={judul} /> }}
+      header={{ title: judul, subtitle: state.labelPeriode, showBack: false, right: kanan }}
       atasIsi={
         <View style={{ paddingTop: 12 }}>
           <perkakas.ReportControls
             state={state}
+            tanpaPeriode={tanpaPeriode === '1'}
             fields={[{ key: 'kategori', label: 'Kategori', options: [{ value: 'all', label: 'Semua' }, { value: 'Makanan', label: 'Makanan' }, { value: 'Minuman', label: 'Minuman' }] }]}
           />
         </View>
@@ -109,20 +135,7 @@ function Laporan() {
         {ditekan}
       </Txt>
       <Card>
-        <perkakas.DocumentActions
-          buildHtml={() => ({
-            html: perkakas.buildTableDocumentHtml({
-              title: judul,
-              subtitle: state.labelPeriode,
-              storeName: 'Warung Sari & Putra',
-              stats: rows.length ? [{ label: 'Barang', value: String(rows.length) }] : undefined,
-              columns: KOLOM.map((k) => ({ key: k.key, label: k.header, align: k.align === 'right' ? 'right' : undefined })),
-              rows: rows as unknown as Record<string, unknown>[],
-            }),
-            fileName: perkakas.namaBerkasPdf(judul),
-            title: judul,
-          })}
-        />
+        <perkakas.DocumentActions buildHtml={dokumen} />
       </Card>
       {siap ? <View testID="uji-siap" /> : null}
     </Screen>

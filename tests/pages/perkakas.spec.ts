@@ -159,6 +159,36 @@ test('"Cetak" and "Bagikan PDF" print the table document from a frame; no rows s
   await hal.close();
 });
 
+test('compact document buttons: one action at a time, a thermal failure is an error toast', async ({ page, qiro }) => {
+  await buka(page, `${qiro.url}/kasir/__uji-perkakas?kompak=1`);
+  const kop = page.getByTestId('screen-header');
+  const termal = kop.getByRole('button', { name: 'Cetak Struk 58 mm' });
+  await termal.click();
+  for (const nama of ['Bagikan PDF', 'Cetak', 'Cetak Struk 58 mm']) await expect(kop.getByRole('button', { name: nama, exact: true })).toHaveAttribute('aria-disabled', 'true');
+  await page.evaluate(() => (window as any).__ujiTermalGagal('Printer tidak terhubung'));
+  await expect(page.getByText('Printer tidak terhubung')).toBeVisible();
+  for (const nama of ['Bagikan PDF', 'Cetak', 'Cetak Struk 58 mm']) await expect(kop.getByRole('button', { name: nama, exact: true })).not.toHaveAttribute('aria-disabled', 'true');
+  await termal.click();
+  await expect(kop.getByRole('button', { name: 'Cetak', exact: true })).toHaveAttribute('aria-disabled', 'true');
+  await page.evaluate(() => (window as any).__ujiTermal());
+  await expect(kop.getByRole('button', { name: 'Cetak', exact: true })).not.toHaveAttribute('aria-disabled', 'true');
+  await page.waitForTimeout(400);
+  await potretChromium(page, 'perkakas-kompak-1280');
+});
+
+test('without the period: no period chip or field; the extra filter alone counts', async ({ page, qiro }) => {
+  await buka(page, `${qiro.url}/kasir/__uji-perkakas?tanpaPeriode=1`);
+  await expect(page.getByRole('button', { name: 'Filter, 0 filter aktif' })).toBeVisible();
+  await expect(page.getByRole('button', { name: /^Hapus filter/ })).toHaveCount(0);
+  await page.getByRole('button', { name: 'Filter, 0 filter aktif' }).click();
+  await expect(page.getByText('Rentang cepat')).toHaveCount(0);
+  await page.getByRole('radio', { name: 'Makanan', exact: true }).click();
+  await page.getByRole('button', { name: 'Selesai' }).click();
+  await expect(page.getByRole('button', { name: 'Filter, 1 filter aktif' })).toBeVisible();
+  await page.getByRole('button', { name: 'Hapus filter Kategori: Makanan' }).click();
+  await expect(page.getByRole('button', { name: 'Filter, 0 filter aktif' })).toBeVisible();
+});
+
 test('screenshots: the report at every width, light and dark, with the export and filter sheets', async ({ page, qiro }) => {
   test.setTimeout(120_000);
   for (const tema of TEMA_POTRET) {
