@@ -77,6 +77,8 @@ test('the period: "Bulan ini" shown without a badge; another preset counts; remo
   expect(bulanIni.start).toMatch(/^\d{4}-\d{2}-01$/);
 
   await page.getByRole('button', { name: 'Filter, 0 filter aktif' }).click();
+  // The sheet shows the default period chosen, and counts as the badge does.
+  await expect(page.getByText('Belum ada filter')).toBeVisible();
   await page.getByRole('radio', { name: '7 hari terakhir' }).or(page.getByRole('button', { name: '7 hari terakhir' })).first().click();
   await page.getByRole('button', { name: 'Selesai' }).click();
   await expect(page.getByRole('button', { name: 'Filter, 1 filter aktif' })).toBeVisible();

@@ -131,7 +131,7 @@ test('"Bagikan PDF" of a table document without rows goes to the dialog\'s file 
   expect(teks).not.toContain('Bagikan PDF');
 });
 
-test('screenshots in the shell: the report at every width, light and dark, with the export sheet', async ({ launch }) => {
+test('screenshots in the shell: the report at every width, light and dark, with the export and filter sheets', async ({ launch }) => {
   test.setTimeout(180_000);
   const shell = await launch();
   await bukaHarness(shell);
@@ -148,6 +148,12 @@ test('screenshots in the shell: the report at every width, light and dark, with 
       await potretShell(shell, `perkakas-ekspor-${tema}-${lebar}`);
       await tekan(shell, 'Tutup Ekspor laporan');
       await shell.until(() => shell.evaluate('main', 'return document.body.innerText.includes("pilih jenis berkas")'), (v) => v === false, 'sheet closed');
+      await tekan(shell, 'Filter, 0 filter aktif');
+      await toast(shell, '7 hari terakhir');
+      await new Promise((r) => setTimeout(r, 400));
+      await potretShell(shell, `perkakas-filter-${tema}-${lebar}`);
+      await tekan(shell, 'Tutup Filter');
+      await shell.until(() => shell.evaluate('main', 'return document.body.innerText.includes("7 hari terakhir")'), (v) => v === false, 'filter sheet closed');
     }
   }
 });

@@ -88,7 +88,7 @@ export function ReportControls({ state, fields = [], tanpaPeriode = false }: { s
         </ScrollView>
       ) : null}
       {semua.length ? (
-        <FilterSheet visible={state.terbuka} onClose={() => state.setTerbuka(false)} fields={semua} filter={tampil} setFilter={state.setFilter} resetFilter={state.reset} />
+        <FilterSheet visible={state.terbuka} onClose={() => state.setTerbuka(false)} fields={semua} filter={tampil} setFilter={state.setFilter} resetFilter={state.reset} jumlahAktif={n} />
       ) : null}
     </View>
   );
