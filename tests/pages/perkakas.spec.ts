@@ -118,6 +118,10 @@ test('the wide table: first column fixed, the rest scroll with their header, row
   await expect(page.getByRole('button', { name: 'Buka Roti Bakar <Keju> 2', exact: true })).toHaveCount(0);
   await page.getByRole('button', { name: 'Buka Teh Tarik & Susu 3', exact: true }).click();
   await expect(page.getByTestId('uji-ditekan')).toHaveText('BRG-003');
+  // By keyboard: the row's button takes the focus and Enter opens it.
+  await page.getByRole('button', { name: 'Buka Air Mineral 600 ml 5', exact: true }).focus();
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('uji-ditekan')).toHaveText('BRG-005');
 
   const kepala = page.getByText('Omzet', { exact: true });
   const sel = page.getByText('BRG-001');

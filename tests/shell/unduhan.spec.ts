@@ -97,6 +97,29 @@ test("the XDG download folder is used; an XLSX read back by a real reader; a lin
   expect(readFileSync(join(shell.dir.home, 'Unduhan', 'catatan.csv'), 'utf8')).toBe('Kopi ☕;5000\n');
 });
 
+test('two saves at once under one name get one file each, with their own names; a 4 MiB file lands whole', async ({ launch }) => {
+  const shell = await launch();
+  await bukaHarness(shell);
+  const folder = join(shell.dir.home, 'Downloads');
+  const dua = await shell.evaluate('main', `
+    const p = window.__kovra.perkakas;
+    return Promise.all(['satu', 'dua'].map((teks) => p.bagikanTeksSebagaiBerkas({ teks, namaBerkas: 'rekap.txt', mimeType: 'text/plain' })));`);
+  expect(dua.map((h: any) => h.ok), JSON.stringify([dua, (await shell.journal()).filter((e) => e.kind === 'download')])).toEqual([true, true]);
+  const nama = dua.map((h: any) => h.nama).sort();
+  expect(nama).toEqual(['rekap (2).txt', 'rekap.txt']);
+  expect(dua.map((h: any) => readFileSync(join(folder, h.nama), 'utf8'))).toEqual(['satu', 'dua']);
+
+  // Every byte value, in a file far larger than one read of the blob.
+  const besar = Buffer.alloc(4 * 1024 * 1024);
+  for (let i = 0; i < besar.length; i++) besar[i] = (i * 2654435761) >>> 24;
+  const h = await shell.evaluate('main', `
+    const b = new Uint8Array(${besar.length});
+    for (let i = 0; i < b.length; i++) b[i] = Math.imul(i, 2654435761) >>> 24;
+    return window.__kovra.perkakas.bagikanBinerSebagaiBerkas({ data: b, namaBerkas: 'cadangan.bin', mimeType: 'application/octet-stream', dialogTitle: 'Cadangan' });`);
+  expect(h).toEqual({ ok: true, nama: 'cadangan.bin' });
+  expect(readFileSync(join(folder, 'cadangan.bin')).equals(besar)).toBe(true);
+});
+
 test('a download folder that cannot be made fails the save with an error toast; nothing claims success', async ({ launch }) => {
   const home = makeHome();
   mkdirSync(join(home.home, '.config'), { recursive: true });

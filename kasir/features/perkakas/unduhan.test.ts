@@ -67,7 +67,7 @@ function halamanPalsu(o: { klikGagal?: boolean } = {}) {
     createObjectURL(b: Blob) {
       this.blobs.push(b);
       jejak.push('buat');
-      return 'blob:uji/1';
+      return `blob:uji/${this.blobs.length}`;
     },
     revokeObjectURL: (u: string) => jejak.push(`cabut ${u}`),
   };
@@ -181,6 +181,19 @@ describe('in the desktop shell the save waits for the shell', () => {
     const r = await p;
     expect(r).toEqual({ ok: true, nama: 'laporan (2).csv' });
     expect(teksBerkasDisimpan(r)).toBe('Berkas disimpan: laporan (2).csv');
+  });
+
+  it('two saves at once take turns: the second link is clicked only once the first has ended', async () => {
+    const a = bagikanTeksSebagaiBerkas({ teks: 'satu', namaBerkas: 'rekap.txt', mimeType: 'text/plain' });
+    const b = bagikanTeksSebagaiBerkas({ teks: 'dua', namaBerkas: 'rekap.txt', mimeType: 'text/plain' });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(h.jejak.filter((x) => x === 'klik')).toHaveLength(1);
+    kirim(JSON.stringify({ url: 'blob:uji/1', ok: true, nama: 'rekap.txt', pesan: '' }));
+    expect(await a).toEqual({ ok: true, nama: 'rekap.txt' });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(h.jejak.filter((x) => x === 'klik')).toHaveLength(2);
+    kirim(JSON.stringify({ url: 'blob:uji/2', ok: true, nama: 'rekap (2).txt', pesan: '' }));
+    expect(await b).toEqual({ ok: true, nama: 'rekap (2).txt' });
   });
 
   it("the shell's failure is the page's failure", async () => {

@@ -130,23 +130,36 @@ function pesanGalat(e: unknown): string {
   return PESAN_GAGAL_BERKAS;
 }
 
+// WebKit starts a link's download as a navigation of the page: a second click before the first download
+// has begun cancels the first. In the shell the saves therefore take turns, each after the last has ended.
+let giliranShell: Promise<unknown> = Promise.resolve();
+
+async function simpanDiShell(buat: () => Blob, namaBerkas: string, doc: Document, url: PembuatUrl, win: Window): Promise<HasilBerkas> {
+  const shell = dengarUnduhanShell(win);
+  try {
+    const alamat = unduhBlob(buat(), namaBerkas, doc, url);
+    const kabar = await shell.untuk(alamat);
+    if (!kabar) return { ok: false, message: 'Gagal menyimpan berkas: unduhan tidak selesai.' };
+    if (!kabar.ok) return { ok: false, message: `Gagal menyimpan berkas: ${kabar.pesan || 'unduhan gagal'}` };
+    return { ok: true, nama: kabar.nama };
+  } finally {
+    shell.lepas();
+  }
+}
+
 async function simpanBlob(buat: () => Blob, namaBerkas: string): Promise<HasilBerkas> {
   try {
     const doc = typeof document !== 'undefined' ? document : undefined;
     const url = typeof URL !== 'undefined' ? URL : undefined;
     if (!doc || typeof doc.createElement !== 'function' || !url || typeof url.createObjectURL !== 'function')
       return { ok: false, message: PESAN_TANPA_UNDUHAN };
-    const shell = adaShellDesktop() && typeof window !== 'undefined' ? dengarUnduhanShell(window) : null;
-    try {
-      const alamat = unduhBlob(buat(), namaBerkas, doc, url);
-      if (!shell) return { ok: true };
-      const kabar = await shell.untuk(alamat);
-      if (!kabar) return { ok: false, message: 'Gagal menyimpan berkas: unduhan tidak selesai.' };
-      if (!kabar.ok) return { ok: false, message: `Gagal menyimpan berkas: ${kabar.pesan || 'unduhan gagal'}` };
-      return { ok: true, nama: kabar.nama };
-    } finally {
-      shell?.lepas();
+    if (!adaShellDesktop() || typeof window === 'undefined') {
+      unduhBlob(buat(), namaBerkas, doc, url);
+      return { ok: true };
     }
+    const giliran = giliranShell.then(() => simpanDiShell(buat, namaBerkas, doc, url, window));
+    giliranShell = giliran.catch(() => undefined);
+    return await giliran;
   } catch (e) {
     return { ok: false, message: pesanGalat(e) };
   }
