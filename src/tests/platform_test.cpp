@@ -12,6 +12,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/downloads.h"
 #include "platform/event_hub.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -301,4 +302,32 @@ TEST(PrivateFolder, MadeAndTightenedWithoutFollowingLinks) {
   EXPECT_EQ(mode(root / "baru" / "id.app"), 0700u);
   EXPECT_FALSE(make_private_folder(root / "lain.txt"));
   std::filesystem::remove_all(root);
+}
+
+// Download names: only the offered name's last part, and a taken name gets a number before its extension.
+TEST(DownloadNames, BaseNameOnly) {
+  struct Case { const char* offered; const char* saved; };
+  for (const Case& c : std::initializer_list<Case>{
+           {"laporan.csv", "laporan.csv"},
+           {"../../.bashrc", ".bashrc"},
+           {"/etc/passwd", "passwd"},
+           {"a\\b\\c.xlsx", "c.xlsx"},
+           {"folder/", "unduhan"},
+           {"..", "unduhan"},
+           {".", "unduhan"},
+           {"", "unduhan"},
+           {"  ", "unduhan"},
+           {"  nota 1.pdf ", "nota 1.pdf"},
+           {"baris\nbaru.csv", "baris-baru.csv"},
+           {"lap-pos-.csv", "lap-pos-.csv"},
+       })
+    EXPECT_EQ(download_base_name(c.offered), c.saved) << c.offered;
+}
+
+TEST(DownloadNames, NumberedBeforeTheExtension) {
+  EXPECT_EQ(numbered_download_name("laporan.csv", 1), "laporan.csv");
+  EXPECT_EQ(numbered_download_name("laporan.csv", 2), "laporan (2).csv");
+  EXPECT_EQ(numbered_download_name("arsip.tar.gz", 3), "arsip.tar (3).gz");
+  EXPECT_EQ(numbered_download_name("README", 2), "README (2)");
+  EXPECT_EQ(numbered_download_name(".profil", 2), ".profil (2)");
 }

@@ -43,7 +43,7 @@ export function rutePerluDiluruskan(path: unknown): boolean {
 }
 
 /** Test harness routes of the data layer and the kit, each behind the `kovra_uji` flag. */
-export const RUTE_UJI_DATA: readonly string[] = ['__uji', '__uji-db', '__uji-cetak', '__kit'];
+export const RUTE_UJI_DATA: readonly string[] = ['__uji', '__uji-db', '__uji-cetak', '__uji-perkakas', '__kit'];
 
 export interface KeadaanRute {
   segmen: readonly string[];

@@ -26,6 +26,11 @@ export { BoxIcon as IkonKotakGaris } from '@solar-icons/react-native/linear/box'
 export { InboxIcon as IkonKosong } from '@solar-icons/react-native/bold-duotone/inbox';
 export { MagnifierIcon as IkonCariDuo } from '@solar-icons/react-native/bold-duotone/magnifier';
 export { CloseIcon as IkonTutup } from '@solar-icons/react-native/linear/close';
+export { ExportIcon as IkonEkspor } from '@solar-icons/react-native/linear/export';
+export { ShareIcon as IkonBagikan } from '@solar-icons/react-native/linear/share';
+export { PrinterIcon as IkonCetak } from '@solar-icons/react-native/linear/printer';
+export { PrinterMinimalisticIcon as IkonCetakStruk } from '@solar-icons/react-native/linear/printer-minimalistic';
+export { DocumentTextIcon as IkonDokumen } from '@solar-icons/react-native/linear/document-text';
 
 /** An icon component as the kit draws it: a size, a colour and, for duotone icons, a second tone. */
 export type IkonKomponen = ComponentType<{ size?: number; color?: string; secondaryColor?: string; secondaryOpacity?: number; strokeWidth?: number }>;

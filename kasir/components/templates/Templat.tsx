@@ -166,6 +166,7 @@ export function FilterSheet({
   filter,
   setFilter,
   resetFilter,
+  jumlahAktif,
 }: {
   visible: boolean;
   onClose: () => void;
@@ -173,8 +174,10 @@ export function FilterSheet({
   filter: Record<string, NilaiFilter>;
   setFilter: (k: string, v: NilaiFilter) => void;
   resetFilter: () => void;
+  /** The count the caller's badge shows, when the sheet shows values that are not filters (a default period). */
+  jumlahAktif?: number;
 }) {
-  const n = jumlahFilterAktif(filter);
+  const n = jumlahAktif ?? jumlahFilterAktif(filter);
   return (
     <AppSheet visible={visible} onClose={onClose} title="Filter" subtitle={n ? `${n} filter aktif` : 'Belum ada filter'}>
       {fields.map((f) => {

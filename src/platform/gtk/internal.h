@@ -23,4 +23,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 // Lets a page's print request open the toolkit's print dialog for the frame that asked (print_dialog.h).
 void watch_print_requests(WebKitWebView* view, const std::string& label);
 
+// Saves the downloads the view's page starts into the user's download folder and tells the page (downloads.h).
+void watch_downloads(WebKitWebView* view, const std::string& label);
+
 }  // namespace kovra::platform::gtk
