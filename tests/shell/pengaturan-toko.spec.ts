@@ -1,8 +1,11 @@
 // The settings screens in the real shell (WebKitGTK) on the demo store: the hub's sections for the owner; a
-// wrong backup password makes one request and keeps the password; a backup the shell cannot save is reported
-// as a failure, not as a saved file; general settings saved and a logo from WebKit's synthetic camera; roles,
+// wrong backup password makes one request and keeps the password; a backup is saved by the shell into the
+// download folder as a real ZIP; general settings saved and a logo from WebKit's synthetic camera; roles,
 // users and assets open; screenshots of each screen at every width, light and dark.
 import { expect } from '@playwright/test';
+import { execFileSync } from 'node:child_process';
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { test, type Shell } from '../lib/shell';
 import { isiSesi, masukApi } from '../lib/jual';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
@@ -79,12 +82,17 @@ test('settings hub, backup, general settings with the synthetic camera, roles, u
   await tunggu(shell, teks('Password salah.'), 'password refusal');
   expect((await permintaan(server, '/api/mobile/settings/backup', 'POST')) - sebelum).toBe(1);
   expect(await js(shell, `return document.querySelector('[data-testid="backup-password"]').value`)).toBe('salah-sekali');
-  // The right password: every table is read, but this shell cannot save a page's download yet, and says so
-  // instead of reporting a saved file; the password stays for the next try.
+  // The right password: every table is read and the archive is saved by the shell into the download folder; only
+  // once it is written does the screen report it and clear the password. The archive is a real ZIP.
   await js(shell, isi('backup-password', password));
   await js(shell, klik('backup-semua'));
-  await tunggu(shell, teks('Menyimpan berkas belum didukung di perangkat ini.'), 'save refused', 60_000);
-  expect(await js(shell, `return document.querySelector('[data-testid="backup-password"]').value`)).toBe(password);
+  await tunggu(shell, teks('tabel tersimpan'), 'backup saved', 60_000);
+  const unduhan = join(shell.dir.home, 'Downloads');
+  const arsip = readdirSync(unduhan).filter((n) => /^backup-.*\.zip$/.test(n));
+  expect(arsip).toHaveLength(1);
+  execFileSync('unzip', ['-tq', join(unduhan, arsip[0]!)]);
+  expect(execFileSync('unzip', ['-Z1', join(unduhan, arsip[0]!)]).toString()).toContain('ringkasan.csv');
+  expect(await js(shell, `return document.querySelector('[data-testid="backup-password"]').value`)).toBe('');
   await potretSemua(shell, 'pengaturan-backup', 'backup-semua');
 
   // General settings: a saved address, then a logo from WebKit's synthetic camera.

@@ -5,8 +5,10 @@ import { Button, Card, Field, LayarPeta, MuatGalat, MuatHalaman, Screen, SelectF
 import { ownerSettingsApi } from '@/lib/api';
 import { useAuthStore, pesanGalat } from '@/lib/auth';
 import { useQueryLayar } from '@/lib/cache/kait';
+import { tanggalLokal } from '@/lib/format';
 import { jalankanBackupPenuh, type TabelBackup } from './backup';
-import { bagikanBinerSebagaiBerkas, bagikanTeksSebagaiBerkas, namaBerkasPdf } from './berkas';
+import { bagikanBinerSebagaiBerkas, bagikanTeksSebagaiBerkas } from '@/features/perkakas/unduhan';
+import { namaBerkasPdf } from '@/features/perkakas/dokumenHtml';
 
 type Ekspor = { kode: string; csv: string; rowCount: number };
 
@@ -35,7 +37,10 @@ export function LayarBackup() {
         toko: namaToko,
         progres: setProgres,
         ekspor: (kode) => ownerSettingsApi.backupExport(kode, password) as Promise<Ekspor>,
-        simpan: (isi, nama) => bagikanBinerSebagaiBerkas(isi, nama, 'application/zip', 'Simpan backup'),
+        simpan: async (isi, nama) => {
+          const h = await bagikanBinerSebagaiBerkas({ data: isi, namaBerkas: nama, mimeType: 'application/zip', dialogTitle: 'Simpan backup' });
+          return h.ok ? { ok: true } : { ok: false, message: h.message ?? 'Gagal menyimpan berkas' };
+        },
       });
       if (akhir.ok) {
         toast.show(akhir.pesan, akhir.jenis);
@@ -54,8 +59,8 @@ export function LayarBackup() {
     setSatu(true);
     try {
       const a = (await ownerSettingsApi.backupExport(pilihan, password)) as Ekspor;
-      const nama = namaBerkasPdf(a.kode, new Date()).replace(/\.pdf$/, '.csv');
-      const s = await bagikanTeksSebagaiBerkas(a.csv, nama, 'text/csv', `Ekspor ${a.kode}`);
+      const nama = namaBerkasPdf(a.kode, tanggalLokal(new Date())).replace(/\.pdf$/, '.csv');
+      const s = await bagikanTeksSebagaiBerkas({ teks: a.csv, namaBerkas: nama, mimeType: 'text/csv', dialogTitle: `Ekspor ${a.kode}` });
       if (!s.ok) throw new Error(s.message);
       toast.show(`${a.rowCount} baris diekspor`, 'success');
       setPassword('');
