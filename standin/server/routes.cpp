@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "auth.h"
+#include "barang.h"
 #include "catalog.h"
 #include "images.h"
 #include "kiosk.h"
@@ -20,6 +21,7 @@ void install_routes(App& app) {
   install_onboarding_routes(app);
   install_profile_routes(app);
   install_kiosk_routes(app);
+  install_barang_routes(app);
   install_catalog_routes(app);
   install_write_routes(app);
   install_selling_routes(app);
