@@ -188,9 +188,9 @@ void install_barang_routes(App& app) {
       require(a, kSamplesFill);
       int64_t added = 0;
       json st = store_settings(a.store);
-      bool pecahan = st.value("jualPecahan", json(false)).is_boolean() && st["jualPecahan"].get<bool>();
+      bool pecahan = st.value("jualPecahan", json(false)) == json(true);
       db.tx([&] {
-        for (auto p : starter_products(a.store["store_type"].get<std::string>(), pecahan)) {
+        for (auto p : starter_products(a.store.value("store_type", std::string("RETAIL")), pecahan)) {
           if (!db.one("SELECT 1 AS x FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, p["kode"]}).is_null())
             continue;
           p["contoh"] = true;

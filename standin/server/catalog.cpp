@@ -499,9 +499,9 @@ void install_catalog_routes(App& app) {
             {"brands", refs("merek")},
             {"canEditPrice", allows(r, kPriceSet)},
             {"canStockIn", allows(r, kStockInNote)},
-            {"farmasiAktif", settings.value("farmasiAktif", json(false)).is_boolean() && settings["farmasiAktif"].get<bool>()},
-            {"batchTrackedDefault", settings.value("batchTrackedDefault", json(false)).is_boolean() &&
-                                        settings["batchTrackedDefault"].get<bool>()},
+            // Only the value true counts.
+            {"farmasiAktif", settings.value("farmasiAktif", json(false)) == json(true)},
+            {"batchTrackedDefault", settings.value("batchTrackedDefault", json(false)) == json(true)},
             {"can", product_can(a)}});
   });
   app.on("GET", "/api/mobile/products", [&app, &db](Ctx& c) {

@@ -750,7 +750,11 @@ void install_write_routes(App& app) {
     for (const auto& r : db.query("SELECT * FROM expenses ORDER BY id"))
       expenses.push_back({{"storeId", r["store_id"]}, {"kode", r["kode"]}, {"nama", r["nama"]}, {"biaya", r["biaya"]},
                           {"idempotencyKey", r["idempotency_key"]}});
-    c.send({{"stockMoves", moves}, {"expenses", expenses}});
+    json lots = json::array();
+    for (const auto& r : db.query("SELECT * FROM stock_lots ORDER BY id"))
+      lots.push_back({{"storeId", r["store_id"]}, {"kode", r["kode"]}, {"batch", r["batch"]}, {"expired", r["expired"]},
+                      {"qty", r["qty"]}, {"supplier", r["supplier"]}, {"nota", r["nota"]}});
+    c.send({{"stockMoves", moves}, {"expenses", expenses}, {"lots", lots}});
   });
   app.on("GET", "/api/_test/seats", [&db](Ctx& c) {
     json out = json::array();
