@@ -1,5 +1,5 @@
 // "Kelola Barang": the catalogue as the device keeps it (works offline), the server only for "Menipis".
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Pressable, RefreshControl, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
@@ -15,7 +15,7 @@ import { useBolehLayar } from '@/lib/akses/konteks';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { getSyncMeta, listLocalProducts, setSyncMeta } from '@/lib/db';
 import { formatCurrency } from '@/lib/format';
-import { syncCatalogFromServer } from '@/lib/sync';
+import { syncCatalogFromServer, useSyncStore } from '@/lib/sync';
 import { GambarBarang, TombolTutupKartu } from './GambarBarang';
 import {
   KUNCI_META_CONTOH_TERSEMBUNYI, OPSI_STOK, RUTE_TUJUAN_STOK, URUTAN_BARANG, paramTambahStok, pesanHapusContoh, pesanIsiContoh,
@@ -141,6 +141,13 @@ export function LayarBarang() {
     staleTime: 30_000,
     errorMessage: 'Gagal memuat barang',
   });
+
+  // The list reads the device's catalogue: every pull that lands (the frame's, another screen's) refreshes it.
+  const versiKatalog = useSyncStore((x) => x.catalogVersion);
+  const { refetch: muatLagi } = list;
+  useEffect(() => {
+    if (versiKatalog > 0) void muatLagi();
+  }, [versiKatalog, muatLagi]);
 
   // ---- sample products ----
   const contoh = useQueryLayar({
