@@ -4,6 +4,7 @@
 #include "barang.h"
 #include "catalog.h"
 #include "images.h"
+#include "impor.h"
 #include "kiosk.h"
 #include "menu_reads.h"
 #include "onboarding.h"
@@ -22,6 +23,7 @@ void install_routes(App& app) {
   install_profile_routes(app);
   install_kiosk_routes(app);
   install_barang_routes(app);
+  install_import_routes(app);
   install_catalog_routes(app);
   install_write_routes(app);
   install_selling_routes(app);
