@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -103,6 +105,112 @@ std::string utf16le(const std::string& ascii) {
   return out;
 }
 
+// A legacy .xls: a compound file holding a BIFF8 workbook with shared strings and numbers.
+std::string xls(const std::vector<std::vector<std::string>>& rows) {
+  auto u16 = [](std::string& o, uint16_t v) { o += static_cast<char>(v & 0xFF); o += static_cast<char>(v >> 8); };
+  auto u32 = [&](std::string& o, uint32_t v) { u16(o, v & 0xFFFF); u16(o, v >> 16); };
+  auto rec = [&](std::string& o, uint16_t type, const std::string& data) { u16(o, type); u16(o, static_cast<uint16_t>(data.size())); o += data; };
+  auto bof = [&](uint16_t kind) { std::string d; u16(d, 0x0600); u16(d, kind); u16(d, 0x0DBB); u16(d, 0x07CC); u32(d, 0); u32(d, 0x06); return d; };
+  std::vector<std::string> strings;
+  auto sst_index = [&](const std::string& t) {
+    auto it = std::find(strings.begin(), strings.end(), t);
+    if (it != strings.end()) return static_cast<uint32_t>(it - strings.begin());
+    strings.push_back(t);
+    return static_cast<uint32_t>(strings.size() - 1);
+  };
+  std::string cells;
+  size_t cols = 0;
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      cols = std::max(cols, c + 1);
+      const std::string& v = rows[r][c];
+      std::string d;
+      u16(d, static_cast<uint16_t>(r));
+      u16(d, static_cast<uint16_t>(c));
+      u16(d, 0);
+      bool number = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
+      if (number) {
+        double x = std::stod(v);
+        d.append(reinterpret_cast<const char*>(&x), 8);
+        rec(cells, 0x0203, d);
+      } else {
+        u32(d, sst_index(v));
+        rec(cells, 0x00FD, d);
+      }
+    }
+  std::string sst;
+  u32(sst, static_cast<uint32_t>(strings.size()));
+  u32(sst, static_cast<uint32_t>(strings.size()));
+  for (const auto& t : strings) {
+    u16(sst, static_cast<uint16_t>(t.size()));
+    sst += '\0';
+    sst += t;
+  }
+  std::string sheet_name = "Stok";
+  auto globals = [&](uint32_t sheet_at) {
+    std::string g;
+    rec(g, 0x0809, bof(0x0005));
+    std::string cp;
+    u16(cp, 1200);
+    rec(g, 0x0042, cp);
+    std::string bs;
+    u32(bs, sheet_at);
+    u16(bs, 0);
+    bs += static_cast<char>(sheet_name.size());
+    bs += '\0';
+    bs += sheet_name;
+    rec(g, 0x0085, bs);
+    rec(g, 0x00FC, sst);
+    rec(g, 0x000A, "");
+    return g;
+  };
+  std::string g = globals(0);
+  g = globals(static_cast<uint32_t>(g.size()));
+  std::string ws;
+  rec(ws, 0x0809, bof(0x0010));
+  std::string dim;
+  u32(dim, 0);
+  u32(dim, static_cast<uint32_t>(rows.size()));
+  u16(dim, 0);
+  u16(dim, static_cast<uint16_t>(cols));
+  u16(dim, 0);
+  rec(ws, 0x0200, dim);
+  ws += cells;
+  rec(ws, 0x000A, "");
+  std::string stream = g + ws;
+  const size_t size = std::max<size_t>(stream.size(), 4096);  // a regular stream, not the mini stream
+  stream.resize((size + 511) / 512 * 512, '\0');
+  const uint32_t n = static_cast<uint32_t>(stream.size() / 512);
+  std::string head("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  head += std::string(16, '\0');
+  u16(head, 0x003E); u16(head, 0x0003); u16(head, 0xFFFE); u16(head, 9); u16(head, 6);
+  head += std::string(6, '\0');
+  u32(head, 0); u32(head, 1); u32(head, 1); u32(head, 0); u32(head, 0x1000);
+  u32(head, 0xFFFFFFFE); u32(head, 0); u32(head, 0xFFFFFFFE); u32(head, 0);
+  u32(head, 0);
+  for (int i = 1; i < 109; ++i) u32(head, 0xFFFFFFFF);
+  std::string fat;
+  u32(fat, 0xFFFFFFFD);
+  u32(fat, 0xFFFFFFFE);
+  for (uint32_t i = 0; i < n; ++i) u32(fat, i + 1 < n ? 3 + i : 0xFFFFFFFE);
+  while (fat.size() < 512) u32(fat, 0xFFFFFFFF);
+  auto entry = [&](const std::string& name, uint8_t type, uint32_t child, uint32_t start, uint32_t bytes) {
+    std::string e;
+    for (char ch : name) u16(e, static_cast<uint8_t>(ch));
+    e.resize(64, '\0');
+    u16(e, name.empty() ? 0 : static_cast<uint16_t>((name.size() + 1) * 2));
+    e += static_cast<char>(type);
+    e += static_cast<char>(1);
+    u32(e, 0xFFFFFFFF); u32(e, 0xFFFFFFFF); u32(e, child);
+    e += std::string(16 + 4 + 16, '\0');
+    u32(e, start); u32(e, bytes); u32(e, 0);
+    return e;
+  };
+  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, 2, static_cast<uint32_t>(size)) +
+                    entry("", 0, 0xFFFFFFFF, 0, 0) + entry("", 0, 0xFFFFFFFF, 0, 0);
+  return head + fat + dir + stream;
+}
+
 size_t rss_kb(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -174,6 +282,12 @@ TEST(ImportReader, FilesOfEveryKind) {
   EXPECT_EQ(o.sheet, "Daftar");
   ASSERT_EQ(o.rows.size(), 2u);
   EXPECT_EQ(o.rows[1], (std::vector<std::string>{"Gula Pasir", "17500", "Sembako"}));
+
+  auto l = qiro::read_import_table(xls({{"Nama", "Harga", "Stok"}, {"Beras 5 kg", "78000", "9"}, {"Minyak 2 L", "36000", "4"}}));
+  ASSERT_EQ(l.fatal, "");
+  EXPECT_EQ(l.sheet, "Stok");
+  ASSERT_EQ(l.rows.size(), 3u);
+  EXPECT_EQ(l.rows[1], (std::vector<std::string>{"Beras 5 kg", "78000", "9"}));
 
   auto c = qiro::read_import_table("nama;harga jual;stok\n\"Kopi; Bubuk\";Rp 15.000;3\nTeh;4.500;\n");
   ASSERT_EQ(c.fatal, "");
