@@ -98,12 +98,14 @@ test('WebKitGTK: scale-10 product, a queued stock in sent once, an XLSX imported
   // An XLSX picked (the file input answered in the page) and applied.
   const xlsx = buatXlsx('Barang', [['Nama Barang', 'Harga Jual', 'Stok'], ['Kopi Robusta', 'Rp 32.000', 5], ['Teh Hijau', null, 2]]);
   await js(s, `const bytes = Uint8Array.from(atob(${JSON.stringify(xlsx.toString('base64'))}), (c) => c.charCodeAt(0));
-    HTMLInputElement.prototype.click = function () {
-      if (this.type !== 'file') return;
+    // The picker opens its file input with a synthetic click: answer it as the chooser would.
+    const kirim = HTMLInputElement.prototype.dispatchEvent;
+    HTMLInputElement.prototype.dispatchEvent = function (e) {
+      if (this.type !== 'file' || e.type !== 'click') return kirim.call(this, e);
       const dt = new DataTransfer();
       dt.items.add(new File([bytes], 'barang.xlsx', { type: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet' }));
       this.files = dt.files;
-      this.dispatchEvent(new Event('change', { bubbles: true }));
+      return kirim.call(this, new Event('change', { bubbles: true }));
     };
     return true;`);
   await ke(s, '/(app)/impor-barang');
