@@ -76,6 +76,9 @@ return true;`;
 
 async function ukur(d) {
   const hasil = {};
+  // The first full pull may still be settling the page (its boot gates); measure once it rests.
+  await tidur(3_000);
+  await tungguSampai(() => d.ev('return !!window.__kovraAkar?.router').catch(() => false), 600, 'page harness');
   await d.ev(PASANG);
   const nav = (r) => d.ev(`window.__kovraAkar.router.navigate(${JSON.stringify(r)}); return true`);
   const ke = async (r, tanda) => { await nav(r); await tungguSampai(() => d.ev(`return ${tanda}`), 300, `${r} did not open`); };
@@ -86,7 +89,7 @@ async function ukur(d) {
     await ke('/(app)/kasir', `!!document.querySelector('[data-testid="layar-kasir"]')`);
     await d.ev(`window.__kovraAkar.queryClient.removeQueries({ queryKey: ['products'] }); return true`);
     const ms = await d.ev(`const t0 = performance.now(); window.__kovraAkar.router.navigate('/(app)/products');
-      const t1 = await window.__bangku.tunggu(() => /BRG0000/.test(window.__bangku.teks())); return t1 - t0;`);
+      const t1 = await window.__bangku.tunggu(() => /BRG\\d{6}/.test(window.__bangku.teks())); return t1 - t0;`);
     if (i >= 2) buka.push(ms);
   }
   hasil.buka = stat(buka);
@@ -99,15 +102,19 @@ async function ukur(d) {
       [...document.querySelectorAll('[role="button"]')].find((e) => e.getClientRects().length > 0 && /^Urutkan/.test(e.getAttribute('aria-label') ?? '')).click();
       await window.__bangku.tunggu(() => [...document.querySelectorAll('[role="radio"],[role="option"],[role="button"]')].some((e) => e.textContent === 'Stok paling sedikit' && e.getClientRects().length > 0));
       const pilih = ${i % 2 === 0 ? "'Stok paling sedikit'" : "'Nama A–Z'"};
+      const sebelum = window.__bangku.teks();
       const t1 = performance.now();
       [...document.querySelectorAll('[role="radio"],[role="option"],[role="button"]')].find((e) => e.textContent === pilih && e.getClientRects().length > 0).click();
-      const t2 = await window.__bangku.tunggu(() => ${i % 2 === 0 ? "/BRG050000|BRG000050\\b|BRG0001000/" : '/BRG000001/'}.test(window.__bangku.teks()));
+      const t2 = await window.__bangku.tunggu(() => { const t = window.__bangku.teks(); return t !== sebelum && /BRG\\d{6}/.test(t); });
       return t2 - t1;`);
     if (i >= 2 && i % 2 === 0) urut.push(ms);
   }
   hasil.urut_stok = stat(urut);
   for (let i = 0; i < N + 2; i++) {
-    const kata = `${['Beras', 'Gula', 'Kopi', 'Teh', 'Susu'][i % 5]} ${['Roti', 'Mie', 'Sabun'][i % 3]} ${1000 + i * 37}`;
+    // The generated catalogue's names: word(i % 10), word(i / 10 % 10), i.
+    const W = ['Beras', 'Gula', 'Kopi', 'Teh', 'Susu', 'Roti', 'Mie', 'Minyak', 'Sabun', 'Sampo'];
+    const k = 1 + ((i * 7919) % (N_PRODUK - 1));
+    const kata = `${W[k % 10]} ${W[Math.floor(k / 10) % 10]} ${k}`;
     const ms = await d.ev(`const el = [...document.querySelectorAll('[data-testid="cari-barang"]')].find((e) => e.getClientRects().length > 0);
       const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
       set.call(el, ${JSON.stringify(kata)}); el.dispatchEvent(new Event('input', { bubbles: true }));
@@ -127,7 +134,7 @@ async function ukur(d) {
   hasil.cari_stok = stat(cs);
 
   // A 50-line stock in: lines put in the form's state through its line editor, then saved.
-  const isiBaris = `const kodes = Array.from({ length: 50 }, (_, k) => 'BRG' + String(1 + k * 997).padStart(6, '0'));
+  const isiBaris = `const kodes = Array.from({ length: 50 }, (_, k) => 'BRG' + String(1 + ((k * 997) % ${N_PRODUK - 1})).padStart(6, '0'));
     const input = [...document.querySelectorAll('[data-testid="cari-barang-stok"]')].find((e) => e.getClientRects().length > 0);
     const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
     for (const k of kodes) {
