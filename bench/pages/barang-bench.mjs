@@ -165,7 +165,12 @@ async function ukur(d) {
   const an = [], ap = [], li = [];
   for (let i = 0; i < N_IMPOR; i++) {
     const awalan = `IMP${Date.now() % 100000}X${i}`;
-    await ke('/(app)/impor-barang', `!!document.querySelector('[data-testid="layar-impor"]')`);
+    // The screen keeps its last result while it stays mounted: each import starts from a fresh page.
+    await d.ev('window.__bangku = null; setTimeout(() => location.reload(), 0); return true').catch(() => null);
+    await tidur(1_500);
+    await tungguSampai(() => d.ev('return !!window.__kovraAkar?.router').catch(() => false), 600, 'page harness after reload');
+    await d.ev(PASANG);
+    await ke('/(app)/impor-barang', `!!document.querySelector('[data-testid="pilih-berkas"]')`);
     await d.ev(`const bytes = Uint8Array.from(atob(${JSON.stringify(xlsx(10_000, awalan))}), (c) => c.charCodeAt(0));
       const kirim = HTMLInputElement.prototype.__asli ?? HTMLInputElement.prototype.dispatchEvent;
       HTMLInputElement.prototype.__asli = kirim;
