@@ -155,9 +155,12 @@ int64_t App::record(const Request& req, const json& body) {
   if (!req.files.empty()) {
     logged = json::object();
     json parts = json::array();
-    for (const auto& [name, f] : req.files)
-      parts.push_back({{"name", name}, {"filename", f.filename}, {"contentType", f.content_type},
-                       {"size", f.content.size()}});
+    for (const auto& [name, f] : req.files) {
+      json part = {{"name", name}, {"filename", f.filename}, {"contentType", f.content_type}, {"size", f.content.size()}};
+      // A short form field (not a file) is logged with its text, as a JSON body would be.
+      if (f.filename.empty() && f.content.size() <= 4096) part["value"] = password_key(name) ? "[disaring]" : loggable_text(f.content);
+      parts.push_back(part);
+    }
     logged["multipart"] = parts;
   } else if (body.is_string()) {
     logged = loggable_text(body.get<std::string>());

@@ -1,15 +1,18 @@
 // The product catalogue and customers of a store, and the catalogue pull of the pages.
 #include "catalog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <map>
 
 #include "auth.h"
 #include "fields.h"
 #include "menu_reads.h"
 #include "rights.h"
+#include "stock.h"
 #include "stores.h"
 #include "util.h"
 
@@ -102,6 +105,30 @@ static json checked_prices(const json& prices) {
   return out;
 }
 
+bool drug_class_needs_batch(const std::string& golongan) { return golongan == "NARKOTIKA" || golongan == "PSIKOTROPIKA"; }
+
+static const char* const kDrugClasses[] = {"NONE", "BEBAS", "BEBAS_TERBATAS", "KERAS", "PSIKOTROPIKA", "NARKOTIKA", "PREKURSOR", "OOT"};
+
+void ensure_product_ref(Db& db, const std::string& store_id, const std::string& jenis, const std::string& nama) {
+  if (nama.empty() || nama == "-") return;
+  if (!db.one("SELECT 1 AS x FROM product_refs WHERE store_id = ? AND jenis = ? AND nama = ?", {store_id, jenis, nama}).is_null())
+    return;
+  db.run("INSERT INTO product_refs(store_id, jenis, kode, nama) VALUES (?,?,?,?)",
+         {store_id, jenis, next_ref_code(db, store_id, jenis), nama});
+}
+
+std::string next_ref_code(Db& db, const std::string& store_id, const std::string& jenis) {
+  const std::string prefix = jenis == "merek" ? "MRK" : "KTG";
+  for (int64_t n = db.one("SELECT count(*) AS n FROM product_refs WHERE store_id = ? AND jenis = ?", {store_id, jenis})["n"]
+                       .get<int64_t>() + 1;;
+       ++n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%03lld", prefix.c_str(), static_cast<long long>(n));
+    if (db.one("SELECT 1 AS x FROM product_refs WHERE store_id = ? AND jenis = ? AND kode = ?", {store_id, jenis, buf}).is_null())
+      return buf;
+  }
+}
+
 void upsert_product(Db& db, const std::string& store_id, const json& f) {
   if (!f.is_object()) throw ApiError(400, "Data barang harus berupa objek.", "VALIDATION");
   std::string kode = text_member(f, "kode", {.max = 64});
@@ -110,13 +137,34 @@ void upsert_product(Db& db, const std::string& store_id, const json& f) {
   int64_t scale = int_member(f, "skalaQty", 1, 1, 1000);
   if (!valid_scale(scale)) throw ApiError(400, "skalaQty harus 1, 10, 100 atau 1000.", "VALIDATION");
   int64_t sisa = f.contains("sisa") && !f["sisa"].is_null() ? qty_from_wire(f["sisa"], scale, "sisa") : 0;
+  int64_t stokmin = f.contains("stokmin") && !f["stokmin"].is_null() ? qty_from_wire(f["stokmin"], scale, "stokmin") : 0;
+  if (stokmin < 0) throw ApiError(400, "Stok minimum tidak boleh negatif.", "VALIDATION");
   json units = checked_units(f.value("units", json::array()));
   json prices = checked_prices(f.value("prices", json::array()));
   std::string avatar = text_member(f, "avatar", {.max = 300});
   std::string satuan = text_member(f, "satuan", {.max = 40});
-  json values = {store_id, kode, nama, text_member(f, "barcode", {.max = 64}), text_member(f, "kategori", {.max = 100}),
+  std::string kategori = text_member(f, "kategori", {.max = 100});
+  std::string brand = text_member(f, "brand", {.max = 100});
+  if (kategori == "-") kategori.clear();
+  if (brand == "-") brand.clear();
+  std::string item_type = text_member(f, "itemType", {.max = 20}, false, "SELLABLE");
+  if (item_type != "SELLABLE" && item_type != "RAW_MATERIAL")
+    throw ApiError(400, "itemType harus SELLABLE atau RAW_MATERIAL.", "VALIDATION");
+  std::string golongan = text_member(f, "golonganObat", {.max = 20}, false, "NONE");
+  if (std::find(std::begin(kDrugClasses), std::end(kDrugClasses), golongan) == std::end(kDrugClasses))
+    throw ApiError(400, "Golongan obat tidak dikenal.", "VALIDATION");
+  // The law keeps narcotics and psychotropics traceable by lot and expiry, whatever the form sent.
+  bool batch = bool_member(f, "batchTracked", false) || drug_class_needs_batch(golongan);
+  json batas = nullptr;
+  if (f.contains("batasPerTransaksi") && !f["batasPerTransaksi"].is_null()) {
+    int64_t b = int_member(f, "batasPerTransaksi", 0, 0, kMaxUnits);
+    if (b > 0) batas = b;
+  }
+  json values = {store_id, kode, nama, text_member(f, "barcode", {.max = 64}), kategori,
                  satuan.empty() ? "pcs" : satuan, money_member(f, "hargajual"), money_member(f, "hargabeli"), scale, sisa,
-                 avatar.empty() ? json(nullptr) : json(avatar), units.dump(), prices.dump()};
+                 avatar.empty() ? json(nullptr) : json(avatar), units.dump(), prices.dump(), brand, item_type, batch ? 1 : 0,
+                 golongan, text_member(f, "zatAktif", {.max = 200}), batas, stokmin,
+                 text_member(f, "keterangan", {.max = 2000, .multiline = true}), bool_member(f, "contoh", false) ? 1 : 0};
   db.tx([&] {
     int64_t rev = next_rev(db);
     std::vector<json> params(values.begin(), values.end());
@@ -124,12 +172,18 @@ void upsert_product(Db& db, const std::string& store_id, const json& f) {
     params.push_back(iso_now());
     db.run(
         "INSERT INTO products(store_id, kode, nama, barcode, kategori, satuan, hargajual, hargabeli, skala_qty, sisa,"
-        " terjual, avatar, units, prices, rev, deleted, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,0,?,?,?,?,0,?) "
+        " terjual, avatar, units, prices, brand, item_type, batch_tracked, golongan_obat, zat_aktif, batas_per_transaksi,"
+        " stokmin, keterangan, contoh, rev, deleted, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?) "
         "ON CONFLICT(store_id, kode) DO UPDATE SET nama=excluded.nama, barcode=excluded.barcode,"
         " kategori=excluded.kategori, satuan=excluded.satuan, hargajual=excluded.hargajual,"
         " hargabeli=excluded.hargabeli, skala_qty=excluded.skala_qty, sisa=excluded.sisa, avatar=excluded.avatar,"
-        " units=excluded.units, prices=excluded.prices, rev=excluded.rev, deleted=0, updated_at=excluded.updated_at",
+        " units=excluded.units, prices=excluded.prices, brand=excluded.brand, item_type=excluded.item_type,"
+        " batch_tracked=excluded.batch_tracked, golongan_obat=excluded.golongan_obat, zat_aktif=excluded.zat_aktif,"
+        " batas_per_transaksi=excluded.batas_per_transaksi, stokmin=excluded.stokmin, keterangan=excluded.keterangan,"
+        " rev=excluded.rev, deleted=0, updated_at=excluded.updated_at",
         params);
+    ensure_product_ref(db, store_id, "kategori", kategori);
+    ensure_product_ref(db, store_id, "merek", brand);
   });
 }
 
@@ -185,7 +239,25 @@ json product_json(const json& r) {
           {"terjual", qty_to_wire(r["terjual"].get<int64_t>(), scale)},
           {"skalaQty", scale},
           {"rugi", r["hargabeli"].get<int64_t>() > r["hargajual"].get<int64_t>()},
-          {"units", units}};
+          {"units", units},
+          {"brand", r["brand"]},
+          {"itemType", r["item_type"]},
+          {"batchTracked", r["batch_tracked"].get<int64_t>() != 0},
+          {"golonganObat", r["golongan_obat"]},
+          {"zatAktif", r["zat_aktif"]},
+          {"batasPerTransaksi", r["batas_per_transaksi"]},
+          {"stokmin", qty_to_wire(r["stokmin"].get<int64_t>(), scale)},
+          {"keterangan", r["keterangan"]}};
+}
+
+json product_row_json(const json& r) {
+  json p = product_json(r);
+  // Online rows carry the stored integers, as the detail and the stock lines do.
+  p["sisa"] = r["sisa"];
+  p["stokmin"] = r["stokmin"];
+  p["contoh"] = r["contoh"].get<int64_t>() != 0;
+  p["updatedAt"] = r["updated_at"];
+  return p;
 }
 
 json customer_json(const json& r) {
@@ -349,6 +421,10 @@ static constexpr Need kProductCreate{.module = "PRODUCTS", .level = 2, .submenu 
                                      .action = "products.list:create", .what = "menambah barang"};
 static constexpr Need kProductEdit{.module = "PRODUCTS", .level = 2, .submenu = "products.list",
                                    .action = "products.list:edit", .what = "mengubah barang"};
+// Prices are set from level 3 (change) of the product module; stock notes need the stock-in right.
+static constexpr Need kPriceSet{.module = "PRODUCTS", .level = 3, .what = "menetapkan harga"};
+static constexpr Need kStockInNote{.module = "INVENTORY", .level = 2, .submenu = "stock.in", .action = "stock.in:submit",
+                                   .what = "mencatat stok masuk"};
 static constexpr Need kProductDelete{.module = "PRODUCTS", .level = 4, .submenu = "products.list",
                                      .action = "products.list:delete", .what = "menghapus barang"};
 static constexpr Need kCustomerCreate{.module = "CUSTOMERS", .level = 2, .submenu = "customers.list",
@@ -409,14 +485,23 @@ void install_catalog_routes(App& app) {
   app.on("GET", "/api/mobile/products/meta", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     require(a, kReadProducts);
-    json cats = json::array(), units = json::array();
-    for (const auto& r : db.query("SELECT DISTINCT kategori FROM products WHERE store_id = ? AND deleted = 0 AND "
-                                  "kategori <> '' ORDER BY kategori", {a.store_id}))
-      cats.push_back(r["kategori"]);
-    for (const auto& r : db.query("SELECT DISTINCT satuan FROM products WHERE store_id = ? AND deleted = 0 ORDER BY satuan",
-                                  {a.store_id}))
-      units.push_back(r["satuan"]);
-    c.send({{"kategori", cats}, {"satuan", units}, {"kodeBaru", propose_code(db, a.store_id, "products", "BRG")},
+    auto refs = [&](const char* jenis) {
+      json out = json::array();
+      for (const auto& r : db.query("SELECT kode, nama FROM product_refs WHERE store_id = ? AND jenis = ? ORDER BY nama, kode",
+                                    {a.store_id, jenis}))
+        out.push_back({{"kode", r["kode"]}, {"nama", r["nama"]}});
+      return out;
+    };
+    Rights r = rights_of(a);
+    json settings = store_settings(a.store);
+    c.send({{"nextKode", propose_code(db, a.store_id, "products", "BRG")},
+            {"categories", refs("kategori")},
+            {"brands", refs("merek")},
+            {"canEditPrice", allows(r, kPriceSet)},
+            {"canStockIn", allows(r, kStockInNote)},
+            // Only the value true counts.
+            {"farmasiAktif", settings.value("farmasiAktif", json(false)) == json(true)},
+            {"batchTrackedDefault", settings.value("batchTrackedDefault", json(false)) == json(true)},
             {"can", product_can(a)}});
   });
   app.on("GET", "/api/mobile/products", [&app, &db](Ctx& c) {
@@ -435,7 +520,30 @@ void install_catalog_routes(App& app) {
       sql += " AND kategori = ?";
       params.push_back(kategori);
     }
-    json out = list_page(c, db.query(sql + " ORDER BY nama, kode", params), product_json, "products");
+    const std::string stok = c.param("stok");
+    if (stok == "habis") sql += " AND sisa <= 0";
+    else if (stok == "ada") sql += " AND sisa > 0";
+    else if (stok == "menipis") sql += " AND stokmin > 0 AND sisa < stokmin";
+    for (const char* k : {"minPrice", "maxPrice"}) {
+      std::string v = c.param(k);
+      if (v.empty()) continue;
+      if (v.size() > 15 || !std::all_of(v.begin(), v.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }))
+        throw ApiError(400, std::string(k) + " harus angka.", "VALIDATION");
+      sql += std::string(" AND hargajual ") + (k[1] == 'i' ? ">= ?" : "<= ?");
+      params.push_back(std::stoll(v));
+    }
+    // Stock compares real quantities: 2 kg stored at scale 1000 is less than 50 pieces.
+    static const std::map<std::string, std::string> orders{
+        {"name", "nama, kode"},
+        {"price_low", "hargajual ASC, nama, kode"},
+        {"price_high", "hargajual DESC, nama, kode"},
+        {"stock_low", "CAST(sisa AS REAL) / skala_qty ASC, nama, kode"},
+        {"stock_high", "CAST(sisa AS REAL) / skala_qty DESC, nama, kode"},
+        {"latest", "updated_at DESC, nama, kode"},
+    };
+    auto it = orders.find(c.param("sort"));
+    json out = list_page(c, db.query(sql + " ORDER BY " + (it == orders.end() ? orders.at("name") : it->second), params),
+                         product_row_json, "products");
     out["can"] = product_can(a);
     c.send(out);
   });
@@ -444,33 +552,107 @@ void install_catalog_routes(App& app) {
     require(a, kReadProducts);
     json r = db.one("SELECT * FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, c.req.matches[1].str()});
     if (r.is_null()) throw ApiError(404, "Barang tidak ditemukan.", "NOT_FOUND");
-    json p = product_json(r);
+    json p = product_row_json(r);
     p["prices"] = json::parse(r["prices"].get<std::string>(), nullptr, false);
-    c.send(p);
+    c.send({{"product", p}});
   });
   app.on("POST", "/api/mobile/products", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     require(a, kProductCreate);
+    Session& s = app.auth(c);
+    Rights r = rights_of(a);
     json f = c.body.is_object() ? c.body : json::object();
     if (text_member(f, "kode", {.max = 64}).empty()) f["kode"] = propose_code(db, a.store_id, "products", "BRG");
-    if (!db.one("SELECT 1 AS x FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, f["kode"]}).is_null())
-      throw ApiError(409, "Kode barang sudah dipakai.", "DUPLICATE_CODE");
-    upsert_product(db, a.store_id, f);
-    c.send({{"ok", true}, {"kode", trim(f["kode"].get<std::string>())}}, 201);
+    std::string kode = trim(f["kode"].get<std::string>());
+    // A member whose role sets no prices creates the product at price 0.
+    bool ignored = false;
+    if (!allows(r, kPriceSet)) {
+      for (const char* k : {"hargajual", "hargabeli"}) {
+        if (money_member(f, k) != 0) ignored = true;
+        f[k] = 0;
+      }
+      if (f.contains("prices") && f["prices"].is_array() && !f["prices"].empty()) ignored = true;
+      f.erase("prices");
+    }
+    int64_t scale = int_member(f, "skalaQty", 1, 1, 1000);
+    if (!valid_scale(scale)) throw ApiError(400, "skalaQty harus 1, 10, 100 atau 1000.", "VALIDATION");
+    int64_t awal = f.contains("stokAwal") && !f["stokAwal"].is_null() ? qty_from_wire(f["stokAwal"], scale, "stokAwal") : 0;
+    if (awal < 0) throw ApiError(400, "Stok awal tidak boleh negatif.", "VALIDATION");
+    f.erase("stokAwal");
+    f["sisa"] = 0;
+    json out = {{"ok", true}, {"kode", kode}};
+    db.tx([&] {
+      if (!db.one("SELECT 1 AS x FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode}).is_null())
+        throw ApiError(409, "Kode barang sudah dipakai.", "DUPLICATE_CODE");
+      upsert_product(db, a.store_id, f);
+      if (awal > 0) {
+        if (!allows(r, kStockInNote)) {
+          out["stokAwalGagal"] = "Stok awal tidak dicatat: Anda tidak punya izin mencatat stok masuk.";
+        } else {
+          json p = db.one("SELECT nama FROM products WHERE store_id = ? AND kode = ?", {a.store_id, kode});
+          out["stokAwalNota"] = record_opening_stock(db, a.store_id, s.user_id, {{kode, p["nama"].get<std::string>(), awal}});
+        }
+      }
+    });
+    if (ignored) out["hargaDiabaikan"] = true;
+    c.send(out, 201);
   });
   app.on("PUT", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     require(a, kProductEdit);
+    Rights r = rights_of(a);
     std::string kode = c.req.matches[1].str();
-    json r = db.one("SELECT * FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
-    if (r.is_null()) throw ApiError(404, "Barang tidak ditemukan.", "NOT_FOUND");
-    json merged = product_json(r);
-    merged["prices"] = json::parse(r["prices"].get<std::string>(), nullptr, false);
-    if (c.body.is_object())
-      for (auto& [k, v] : c.body.items()) merged[k] = v;
-    merged["kode"] = kode;
-    upsert_product(db, a.store_id, merged);
-    c.send({{"ok", true}, {"kode", kode}});
+    json out = {{"ok", true}, {"kode", kode}};
+    db.tx([&] {
+      json row = db.one("SELECT * FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode});
+      if (row.is_null()) throw ApiError(404, "Barang tidak ditemukan.", "NOT_FOUND");
+      const int64_t old_scale = row["skala_qty"].get<int64_t>();
+      json merged = product_json(row);
+      merged["prices"] = json::parse(row["prices"].get<std::string>(), nullptr, false);
+      json body = c.body.is_object() ? c.body : json::object();
+      body.erase("sisa");  // stock moves only through stock notes
+      body.erase("stokAwal");
+      if (!allows(r, kPriceSet)) {
+        // Stored prices stay; the answer says the sent ones were ignored.
+        for (const char* k : {"hargajual", "hargabeli"})
+          if (body.contains(k)) {
+            if (money_member(body, k) != row[k].get<int64_t>()) out["hargaDiabaikan"] = true;
+            body.erase(k);
+          }
+        if (body.contains("prices")) {
+          out["hargaDiabaikan"] = true;
+          body.erase("prices");
+        }
+      }
+      int64_t new_scale = body.contains("skalaQty") ? int_member(body, "skalaQty", old_scale, 1, 1000) : old_scale;
+      if (!valid_scale(new_scale)) throw ApiError(400, "skalaQty harus 1, 10, 100 atau 1000.", "VALIDATION");
+      const bool stokmin_sent = body.contains("stokmin") && !body["stokmin"].is_null();
+      const int64_t stokmin_sent_value = stokmin_sent ? qty_from_wire(body["stokmin"], new_scale, "stokmin") : 0;
+      for (auto& [k, v] : body.items()) merged[k] = v;
+      merged["kode"] = kode;
+      // A new scale rewrites the stock, the threshold and the lots; a fraction that would be lost refuses the change.
+      auto convert = [&](int64_t stored, const char* what) -> int64_t {
+        __int128 x = static_cast<__int128>(stored) * new_scale;
+        if (x % old_scale != 0)
+          throw ApiError(422, std::string("Skala tidak bisa diubah: ") + what + " " + qty_to_wire(stored, old_scale).dump() +
+                                  " punya pecahan yang hilang pada skala baru.",
+                         "SCALE_FRACTION");
+        return static_cast<int64_t>(x / old_scale);
+      };
+      merged["skalaQty"] = new_scale;
+      merged["sisa"] = qty_to_wire(new_scale == old_scale ? row["sisa"].get<int64_t>() : convert(row["sisa"].get<int64_t>(), "stok"), new_scale);
+      const int64_t stokmin_stored = row["stokmin"].get<int64_t>();
+      merged["stokmin"] = qty_to_wire(stokmin_sent ? stokmin_sent_value
+                                      : new_scale == old_scale ? stokmin_stored
+                                                               : convert(stokmin_stored, "stok minimum"),
+                                      new_scale);
+      if (new_scale != old_scale) {
+        for (const auto& lot : db.query("SELECT id, qty FROM stock_lots WHERE store_id = ? AND kode = ?", {a.store_id, kode}))
+          db.run("UPDATE stock_lots SET qty = ? WHERE id = ?", {convert(lot["qty"].get<int64_t>(), "lot"), lot["id"]});
+      }
+      upsert_product(db, a.store_id, merged);
+    });
+    c.send(out);
   });
   app.on("DELETE", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);

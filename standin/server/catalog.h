@@ -19,6 +19,13 @@ int64_t next_rev(Db& db);
 void upsert_product(Db& db, const std::string& store_id, const json& fields);
 void upsert_customer(Db& db, const std::string& store_id, const json& fields);
 json product_json(const json& row);
+// A product as the online lists and the detail answer it: `sisa` and `stokmin` stored at its scale.
+json product_row_json(const json& row);
+// NARKOTIKA and PSIKOTROPIKA are received only with a lot and an expiry.
+bool drug_class_needs_batch(const std::string& golongan);
+// Categories and brands ("kategori", "merek"): the next free code, and a row for a name not yet listed.
+std::string next_ref_code(Db& db, const std::string& store_id, const std::string& jenis);
+void ensure_product_ref(Db& db, const std::string& store_id, const std::string& jenis, const std::string& nama);
 // The catalogue's customer {kode, nama, kode_tipe_harga}, and the back office's fuller row.
 json customer_json(const json& row);
 json customer_row_json(const json& row);

@@ -159,7 +159,20 @@ json demo_catalogue() {
                      {"berlakuJasa", false}}},
       {"maxKursi", 10},
   };
-  return {{"settings", settings}, {"products", products}, {"customers", customers}};
+  // Brands, low-stock thresholds and one lot-tracked product, for Kelola Barang and stock in.
+  for (auto& p : products) {
+    const std::string kode = p["kode"];
+    if (kode == "BRG001" || kode == "BRG002") p["brand"] = "Kedai Kovra";
+    if (kode == "BRG006") p["brand"] = "Sedap Rasa";
+    if (kode == "BRG003") p["stokmin"] = 50;
+    if (kode == "BRG009") p["stokmin"] = "40";
+    if (kode == "BRG003") p["batchTracked"] = true;
+  }
+  json suppliers = json::array({{{"kode", "UMUM"}, {"nama", "Umum"}},
+                                {{"kode", "SUP001"}, {"nama", "CV Sumber Pangan"}},
+                                {{"kode", "SUP002"}, {"nama", "UD Roti Segar"}}});
+  json lots = json::array({{{"kode", "BRG003"}, {"batch", "RB-2612-01"}, {"expired", "2027-01-15"}, {"qty", 40}, {"supplier", "SUP002"}}});
+  return {{"settings", settings}, {"products", products}, {"customers", customers}, {"suppliers", suppliers}, {"lots", lots}};
 }
 
 std::string demo_qris_image(Db& db, const std::string& store_id) {

@@ -57,8 +57,6 @@ struct Read {
 
 void install_menu_read_routes(App& app) {
   static const Read reads[] = {
-      {"/api/mobile/product-refs/kategori", {.module = "PRODUCTS", .submenu = "products.categories", .what = "melihat kategori barang"}, empty_page("items")},
-      {"/api/mobile/product-refs/merek", {.module = "PRODUCTS", .submenu = "products.brands", .what = "melihat merek barang"}, empty_page("items")},
       {"/api/mobile/opsi-menu", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:edit", .what = "melihat preset barang"}, {{"grup", json::array()}, {"tempel", json::object()}}},
       {"/api/mobile/variasi", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:create", .what = "melihat variasi barang"}, {{"items", json::array()}}},
       {"/api/mobile/expense-types", {.module = "EXPENSES", .submenu = "expenses.data", .what = "melihat tipe biaya"}, {{"items", json::array()}}},

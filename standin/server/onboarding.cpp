@@ -214,7 +214,7 @@ json starter_products(const std::string& store_type, bool pecahan) {
               json sisa, const char* barcode, int skala = 1) {
     return json{{"kode", kode},       {"nama", nama},       {"kategori", kategori}, {"satuan", satuan},
                 {"hargajual", jual},  {"hargabeli", beli},  {"sisa", std::move(sisa)}, {"barcode", barcode},
-                {"skalaQty", skala}};
+                {"skalaQty", skala}, {"contoh", true}};
   };
   json out = json::array();
   if (store_type == "FNB") {

@@ -2,8 +2,10 @@
 
 #include "assets.h"
 #include "auth.h"
+#include "barang.h"
 #include "catalog.h"
 #include "images.h"
+#include "impor.h"
 #include "kiosk.h"
 #include "meja.h"
 #include "layanan.h"
@@ -29,6 +31,8 @@ void install_routes(App& app) {
   install_onboarding_routes(app);
   install_profile_routes(app);
   install_kiosk_routes(app);
+  install_barang_routes(app);
+  install_import_routes(app);
   install_catalog_routes(app);
   install_write_routes(app);
   install_selling_routes(app);

@@ -243,6 +243,55 @@ CREATE TABLE IF NOT EXISTS asset_maintenance (
   selesai     INTEGER NOT NULL DEFAULT 0
 );
 
+-- Categories and brands of a store's catalogue (jenis 'kategori' or 'merek'); products refer to them by name.
+CREATE TABLE IF NOT EXISTS product_refs (
+  store_id TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  jenis    TEXT NOT NULL,
+  kode     TEXT NOT NULL,
+  nama     TEXT NOT NULL,
+  PRIMARY KEY (store_id, jenis, kode)
+);
+
+-- A product's photo gallery; the primary photo is the product's avatar.
+CREATE TABLE IF NOT EXISTS product_images (
+  id         INTEGER PRIMARY KEY,
+  store_id   TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode       TEXT NOT NULL,
+  path       TEXT NOT NULL,
+  is_primary INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+
+-- Received lots (stock in): quantity at the product's scale.
+CREATE TABLE IF NOT EXISTS stock_lots (
+  id         INTEGER PRIMARY KEY,
+  store_id   TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode       TEXT NOT NULL,
+  batch      TEXT NOT NULL,
+  expired    TEXT,
+  qty        INTEGER NOT NULL,
+  supplier   TEXT,
+  note       TEXT,
+  nota       TEXT,
+  created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS suppliers (
+  store_id TEXT NOT NULL REFERENCES stores(id) ON DELETE CASCADE,
+  kode     TEXT NOT NULL,
+  nama     TEXT NOT NULL,
+  PRIMARY KEY (store_id, kode)
+);
+
+-- The first answer of an applied import, per store and SHA-256 of the file bytes and the mapping.
+CREATE TABLE IF NOT EXISTS import_results (
+  store_id   TEXT NOT NULL,
+  hash       TEXT NOT NULL,
+  answer     TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (store_id, hash)
+);
+
 CREATE TABLE IF NOT EXISTS account_deletion_requests (
   id         INTEGER PRIMARY KEY,
   user_id    TEXT NOT NULL,
@@ -261,6 +310,18 @@ CREATE TABLE IF NOT EXISTS account_deletion_requests (
       {"customers", "tgldaftar", "TEXT NOT NULL DEFAULT ''"},
       // SHA-256 of the payload a key was first recorded with; a key reused for another payload is refused.
       {"idempotency", "payload_hash", "TEXT"},
+      {"products", "brand", "TEXT NOT NULL DEFAULT ''"},
+      {"products", "item_type", "TEXT NOT NULL DEFAULT 'SELLABLE'"},
+      {"products", "batch_tracked", "INTEGER NOT NULL DEFAULT 0"},
+      {"products", "golongan_obat", "TEXT NOT NULL DEFAULT 'NONE'"},
+      {"products", "zat_aktif", "TEXT NOT NULL DEFAULT ''"},
+      {"products", "batas_per_transaksi", "INTEGER"},
+      // Scaled like sisa; 0 = no low-stock warning.
+      {"products", "stokmin", "INTEGER NOT NULL DEFAULT 0"},
+      {"products", "keterangan", "TEXT NOT NULL DEFAULT ''"},
+      // A sample product made with the store; `dipakai` once it was sold, bought or moved.
+      {"products", "contoh", "INTEGER NOT NULL DEFAULT 0"},
+      {"products", "dipakai", "INTEGER NOT NULL DEFAULT 0"},
   };
   for (const auto& col : later) {
     bool present = false;

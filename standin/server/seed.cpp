@@ -56,6 +56,11 @@ void seed_demo(Db& db) {
     for (const auto& p : demo["products"]) upsert_product(db, sid, p);
     for (const auto& cu : demo["customers"]) upsert_customer(db, sid, cu);
     seed_layanan_demo(db, sid);
+    for (const auto& su : demo["suppliers"])
+      db.run("INSERT OR IGNORE INTO suppliers(store_id, kode, nama) VALUES (?,?,?)", {sid, su["kode"], su["nama"]});
+    for (const auto& l : demo["lots"])
+      db.run("INSERT INTO stock_lots(store_id, kode, batch, expired, qty, supplier, note, nota, created_at) VALUES (?,?,?,?,?,?,?,?,?)",
+             {sid, l["kode"], l["batch"], l["expired"], l["qty"], l["supplier"], "Stok awal demo", nullptr, iso_now()});
     json settings = demo["settings"];
     settings["qris"] = {{"url", demo_qris_image(db, sid)}, {"label", "QRIS Toko Demo"}};
     db.run("UPDATE stores SET settings = ? WHERE id = ?", {settings.dump(), sid});
@@ -128,6 +133,9 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
     for (const auto& cu : s.value("customers", json::array())) upsert_customer(db, sid, cu);
     if (s.contains("meja")) seed_meja(db, sid, s["meja"]);
     for (const auto& lp : s.value("layananPreset", json::array())) seed_layanan_preset(db, sid, lp);
+    for (const auto& su : s.value("suppliers", json::array()))
+      db.run("INSERT OR REPLACE INTO suppliers(store_id, kode, nama) VALUES (?,?,?)",
+             {sid, su.value("kode", std::string()), su.value("nama", std::string())});
     // Generated catalogues for load tests: BRG000001… with varied names, categories and barcodes.
     int64_t generated = s.value("generateProducts", 0);
     static const char* words[] = {"Beras", "Gula", "Kopi", "Teh", "Susu", "Roti", "Mie", "Minyak", "Sabun", "Sampo"};

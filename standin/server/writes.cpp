@@ -320,7 +320,7 @@ static void move_stock(Db& db, const std::string& store, const std::vector<Line>
     int64_t terjual = row["terjual"].get<int64_t>() + (sold ? l.scaled : 0);
     if (sisa > bound || sisa < -bound || terjual > bound)
       throw ApiError(400, "Stok barang " + l.kode + " melampaui batas.", "INVALID_QTY");
-    db.run("UPDATE products SET sisa = ?, terjual = ?, rev = ?, updated_at = ? WHERE store_id = ? AND kode = ?",
+    db.run("UPDATE products SET sisa = ?, terjual = ?, dipakai = 1, rev = ?, updated_at = ? WHERE store_id = ? AND kode = ?",
            {sisa, terjual, next_rev(db), iso_now(), store, l.kode});
   }
 }
@@ -635,32 +635,61 @@ void install_write_routes(App& app) {
     StoreAccess a = require_store(app, c);
     require(a, to_lower(c.param("arah")) == "masuk" || c.param("options") == "1" ? kReadStockIn : kReadStockOut);
     if (c.param("options") == "1") {
-      c.send({{"suppliers", json::array()}});
+      json sup = json::array();
+      for (const auto& r : db.query("SELECT kode, nama FROM suppliers WHERE store_id = ? ORDER BY nama, kode", {a.store_id}))
+        sup.push_back({{"kode", r["kode"]}, {"nama", r["nama"]}});
+      c.send({{"suppliers", sup}});
       return;
     }
     std::string arah = to_lower(c.param("arah")) == "masuk" ? "MASUK" : "KELUAR";
-    json rows = db.query("SELECT m.*, u.name AS oleh FROM stock_moves m LEFT JOIN users u ON u.id = m.user_id "
-                         "WHERE m.store_id = ? AND m.arah = ? ORDER BY m.id DESC",
-                         {a.store_id, arah});
-    int64_t page = page_param(c.param("page"));
-    const int64_t size = 30, total = static_cast<int64_t>(rows.size());
-    json items = json::array();
-    for (int64_t i = (page - 1) * size; i < total && i < page * size; ++i) {
-      const json& r = rows[i];
-      json p = json::parse(r["payload"].get<std::string>(), nullptr, false);
-      json lines = json::array();
-      if (p.is_object() && p["cart"].is_array())
-        for (const auto& l : p["cart"])
-          lines.push_back({{"kode", l.value("kode", json(""))}, {"nama", l.value("nama", json(""))},
-                           {"jumlah", l.value("jumlah", json(0))}, {"satuan", l.value("satuan", json(""))}});
-      items.push_back({{"nota", r["nota"]},
-                       {"pihak", p.is_object() ? p.value("supplier", json(nullptr)) : json(nullptr)},
-                       {"tgl", r["created_at"]},
-                       {"alasan", p.is_object() ? p.value("reasonType", json(nullptr)) : json(nullptr)},
-                       {"oleh", r["oleh"]},
-                       {"keterangan", p.is_object() ? p.value("description", json(nullptr)) : json(nullptr)},
-                       {"lines", lines}});
+    std::string sql = "SELECT m.*, u.name AS oleh FROM stock_moves m LEFT JOIN users u ON u.id = m.user_id "
+                      "WHERE m.store_id = ? AND m.arah = ?";
+    std::vector<json> params{a.store_id, arah};
+    const std::string start = c.param("start"), end = c.param("end");
+    if (!start.empty()) {
+      if (!valid_date(start)) throw ApiError(400, "start harus tanggal yyyy-MM-dd.", "VALIDATION");
+      sql += " AND substr(m.created_at, 1, 10) >= ?";
+      params.push_back(start);
     }
+    if (!end.empty()) {
+      if (!valid_date(end)) throw ApiError(400, "end harus tanggal yyyy-MM-dd.", "VALIDATION");
+      sql += " AND substr(m.created_at, 1, 10) <= ?";
+      params.push_back(end);
+    }
+    const std::string search = to_lower(trim(c.param("search")));
+    json rows = db.query(sql + " ORDER BY m.id DESC", params);
+    json kept = json::array();
+    for (const auto& r : rows) {
+      json p = json::parse(r["payload"].get<std::string>(), nullptr, false);
+      if (!p.is_object()) p = json::object();
+      if (!search.empty()) {
+        auto has = [&](const json& v) { return v.is_string() && to_lower(v.get<std::string>()).find(search) != std::string::npos; };
+        if (!has(r["nota"]) && !has(p.value("supplier", json())) && !has(p.value("description", json()))) continue;
+      }
+      json lines = json::array();
+      if (p["cart"].is_array())
+        for (const auto& l : p["cart"]) {
+          json unit = db.one("SELECT satuan FROM products WHERE store_id = ? AND kode = ?", {a.store_id, l.value("kode", json(""))});
+          lines.push_back({{"kode", l.value("kode", json(""))}, {"nama", l.value("nama", json(""))},
+                           {"jumlah", l.value("jumlah", json(0))}, {"satuan", unit.is_null() ? json("") : unit["satuan"]}});
+        }
+      json pihak = p.value("supplier", json(nullptr));
+      if (pihak.is_string()) {
+        json sup = db.one("SELECT nama FROM suppliers WHERE store_id = ? AND kode = ?", {a.store_id, pihak});
+        if (!sup.is_null()) pihak = sup["nama"];
+      }
+      kept.push_back({{"nota", r["nota"]},
+                      {"pihak", pihak},
+                      {"tgl", r["created_at"]},
+                      {"alasan", p.value("reasonType", json(nullptr))},
+                      {"oleh", r["oleh"]},
+                      {"keterangan", p.value("description", json(nullptr))},
+                      {"lines", lines}});
+    }
+    int64_t page = page_param(c.param("page"));
+    const int64_t size = 30, total = static_cast<int64_t>(kept.size());
+    json items = json::array();
+    for (int64_t i = (page - 1) * size; i < total && i < page * size; ++i) items.push_back(kept[i]);
     c.send({{"items", items}, {"page", page}, {"total", total},
             {"totalPages", std::max<int64_t>(1, (total + size - 1) / size)},
             {"can", {{"submit", allows(rights_of(a), arah == "MASUK" ? kStockIn : kStockOut)}}}});
@@ -676,16 +705,43 @@ void install_write_routes(App& app) {
     static const std::set<std::string> reasons = {"PENGGUNAAN_INTERNAL", "RUSAK", "SAMPLE", "LAINNYA"};
     if (arah == "KELUAR" && !reasons.count(c.str("reasonType")))
       throw ApiError(400, "Alasan stok keluar tidak dikenal.", "INVALID_PAYLOAD");
-    text_member(c.body, "supplier", {.max = 200});
+    std::string supplier = text_member(c.body, "supplier", {.max = 200});
     text_member(c.body, "description", {.max = 2000, .multiline = true});
     c.send(record_once(db, a.store_id, d, "STOK", key, c.body, [&] {
       require(a, arah == "MASUK" ? kStockIn : kStockOut);
       json kept = c.body;
       auto lines = read_lines(db, a.store_id, c.arg("cart"), "jumlah", kept["cart"]);
-      for (const auto& l : lines)
+      const json& cart = c.arg("cart");
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& l = lines[i];
         if (!l.known) throw ApiError(400, "Barang tidak ditemukan: " + l.kode, "UNKNOWN_PRODUCT");
+        json p = db.one("SELECT nama, sisa, skala_qty, batch_tracked FROM products WHERE store_id = ? AND kode = ?", {a.store_id, l.kode});
+        if (arah == "MASUK") {
+          std::string exp = text_member(cart[i], "expired", {.max = 10});
+          text_member(cart[i], "batchNo", {.max = 64});
+          if (!exp.empty() && !valid_date(exp)) throw ApiError(400, "Tanggal kedaluwarsa tidak valid.", "INVALID_PAYLOAD");
+          if (p["batch_tracked"].get<int64_t>() && exp.empty())
+            throw ApiError(400, "Isi tanggal kedaluwarsa untuk " + p["nama"].get<std::string>() + ".", "EXPIRY_REQUIRED");
+        } else if (l.scaled > p["sisa"].get<int64_t>()) {
+          // Stock out takes only what is recorded; nothing of the note is written.
+          std::string tersisa = qty_to_wire(p["sisa"].get<int64_t>(), p["skala_qty"].get<int64_t>()).dump();
+          if (tersisa.front() == '"') tersisa = tersisa.substr(1, tersisa.size() - 2);
+          for (auto& ch : tersisa)
+            if (ch == '.') ch = ',';
+          throw ApiError(422, "Stok tidak cukup: " + p["nama"].get<std::string>() + " (tersisa " + tersisa + ")", "STOCK_SHORT");
+        }
+      }
       move_stock(db, a.store_id, lines, arah == "MASUK" ? 1 : -1, false);
       std::string nota = numbered((arah == "MASUK" ? "SM" : "SK") + yymm(), store_counter_next(db, a.store_id, "STOK-" + arah));
+      if (arah == "MASUK")
+        for (size_t i = 0; i < lines.size(); ++i) {
+          std::string batch = text_member(cart[i], "batchNo", {.max = 64});
+          std::string exp = text_member(cart[i], "expired", {.max = 10});
+          db.run("INSERT INTO stock_lots(store_id, kode, batch, expired, qty, supplier, note, nota, created_at) VALUES (?,?,?,?,?,?,?,?,?)",
+                 {a.store_id, lines[i].kode, batch.empty() ? nota + "-" + std::to_string(i + 1) : batch,
+                  exp.empty() ? json(nullptr) : json(exp), lines[i].scaled, supplier.empty() ? json(nullptr) : json(supplier),
+                  text_member(c.body, "description", {.max = 2000, .multiline = true}), nota, iso_now()});
+        }
       db.run("INSERT INTO stock_moves(store_id, arah, nota, idempotency_key, user_id, payload, created_at) VALUES (?,?,?,?,?,?,?)",
              {a.store_id, arah, nota, key.empty() ? json(nullptr) : json(key), s.user_id, kept.dump(), iso_now()});
       return json{{"ok", true}, {"nota", nota}};
@@ -761,7 +817,11 @@ void install_write_routes(App& app) {
     for (const auto& r : db.query("SELECT * FROM expenses ORDER BY id"))
       expenses.push_back({{"storeId", r["store_id"]}, {"kode", r["kode"]}, {"nama", r["nama"]}, {"biaya", r["biaya"]},
                           {"idempotencyKey", r["idempotency_key"]}});
-    c.send({{"stockMoves", moves}, {"expenses", expenses}});
+    json lots = json::array();
+    for (const auto& r : db.query("SELECT * FROM stock_lots ORDER BY id"))
+      lots.push_back({{"storeId", r["store_id"]}, {"kode", r["kode"]}, {"batch", r["batch"]}, {"expired", r["expired"]},
+                      {"qty", r["qty"]}, {"supplier", r["supplier"]}, {"nota", r["nota"]}});
+    c.send({{"stockMoves", moves}, {"expenses", expenses}, {"lots", lots}});
   });
   app.on("GET", "/api/_test/seats", [&db](Ctx& c) {
     json out = json::array();

@@ -21,6 +21,8 @@ export {
   productApi,
   barangContohApi,
   imporBarangApi,
+  BATAS_IMPOR_MS,
+  PESAN_IMPOR_TANPA_JAWABAN,
   productRefApi,
   opsiMenuApi,
   variasiApi,

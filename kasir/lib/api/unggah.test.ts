@@ -79,9 +79,34 @@ describe('multipart uploads', () => {
     [401, '{"message":"Sesi habis"}', 'Sesi habis'],
     [502, '<html>', 'Impor gagal (status 502)'],
     [422, '{"error":"Kolom kode kosong"}', 'Kolom kode kosong'],
+    [413, '{"message":"Berkas terlalu besar (maksimal 10 MB)."}', 'Berkas terlalu besar (maksimal 10 MB).'],
+    [400, '{"message":"Intent tidak dikenal"}', 'Intent tidak dikenal'],
+    [400, '{"ok":true}', 'Impor gagal (status 400)'],
   ])('a product import answered %i rejects with %s', async (status, body, pesan) => {
     const { api } = await muat({ status, body });
     await expect(api.imporBarangApi.kirim('pratinjau', { uri: 'blob:http://h/x' })).rejects.toMatchObject({ status, message: pesan });
+  });
+
+  it('a product import that the server never answers is given up with its own text, and the wait ends', async () => {
+    const { kv } = await kvSegar();
+    await kv.simpanAman('qiro_session_token', 'tok');
+    let dibatalkan = false;
+    vi.stubGlobal('fetch', (url: string, init: RequestInit = {}) => {
+      if (url.startsWith('blob:')) return Promise.resolve(new Response(new Blob(['isi'])));
+      return new Promise((_, gagal) =>
+        init.signal?.addEventListener('abort', () => {
+          dibatalkan = true;
+          gagal(new DOMException('aborted', 'AbortError'));
+        }),
+      );
+    });
+    const api = await import('./index');
+    await expect(api.imporBarangApi.kirim('analisa', { uri: 'blob:http://h/x' }, null, 30)).rejects.toMatchObject({
+      name: 'NetworkError',
+      message: 'Server tidak menjawab. Coba lagi.',
+    });
+    expect(dibatalkan).toBe(true);
+    expect(api.BATAS_IMPOR_MS).toBe(120_000);
   });
 
   it('a product import sends its fields before the file', async () => {

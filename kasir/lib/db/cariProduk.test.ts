@@ -128,25 +128,25 @@ describe('products written by another page of the origin', () => {
     const b = halaman(kb);
     await a({ op: 'buka', nama: '', wasmUrl: '' });
     await b({ op: 'buka', nama: '', wasmUrl: '' });
-    await a({ op: 'sql', sql: 'CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT NOT NULL, barcode TEXT, kategori TEXT)' });
+    await a({ op: 'sql', sql: 'CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT NOT NULL, barcode TEXT, kategori TEXT, item_type TEXT)' });
     const cari = async (w: string) => (await a({ op: 'cari', w, kategori: null, limit: 20, offset: 0 })).rows.map((r) => [r.kode, r.nama]);
     return { a, b, cari };
   }
 
   it('are found by this page next time it searches', async () => {
     const { a, b, cari } = await duaHalaman();
-    await a({ op: 'tx', langkah: [{ sql: "INSERT INTO products VALUES ('K1', 'Kopi Susu', NULL, NULL)" }] });
+    await a({ op: 'tx', langkah: [{ sql: "INSERT INTO products VALUES ('K1', 'Kopi Susu', NULL, NULL, NULL)" }] });
     expect(await cari('kopi')).toEqual([['K1', 'Kopi Susu']]);
-    await b({ op: 'tx', langkah: [{ sql: "INSERT INTO products VALUES ('K2', 'Kopi Hitam', NULL, NULL)" }, { sql: "UPDATE products SET nama = 'Teh' WHERE kode = 'K1'" }] });
+    await b({ op: 'tx', langkah: [{ sql: "INSERT INTO products VALUES ('K2', 'Kopi Hitam', NULL, NULL, NULL)" }, { sql: "UPDATE products SET nama = 'Teh' WHERE kode = 'K1'" }] });
     expect(await cari('kopi')).toEqual([['K2', 'Kopi Hitam']]);
   });
 
   it('after another page wiped and refilled the table, a search never answers a different product', async () => {
     const { a, b, cari } = await duaHalaman();
-    await a({ op: 'tx', langkah: [{ sql: "INSERT INTO products VALUES ('K1', 'Kopi Susu', NULL, NULL)" }] });
+    await a({ op: 'tx', langkah: [{ sql: "INSERT INTO products VALUES ('K1', 'Kopi Susu', NULL, NULL, NULL)" }] });
     expect(await cari('kopi')).toEqual([['K1', 'Kopi Susu']]);
     // The same row ids now hold other products.
-    await b({ op: 'tx', langkah: [{ sql: 'DELETE FROM products' }, { sql: "INSERT INTO products VALUES ('T1', 'Teh Manis', NULL, NULL)" }] });
+    await b({ op: 'tx', langkah: [{ sql: 'DELETE FROM products' }, { sql: "INSERT INTO products VALUES ('T1', 'Teh Manis', NULL, NULL, NULL)" }] });
     expect(await cari('kopi')).toEqual([]);
     expect(await cari('teh')).toEqual([['T1', 'Teh Manis']]);
   });

@@ -15,10 +15,13 @@ export interface PermintaanCari {
   kategori: string | null;
   limit: number;
   offset: number;
+  /** Only products offered for sale (raw materials left out). */
+  jual?: boolean;
 }
 
 interface Indeks {
   rowid: number[];
+  bahan: boolean[];
   namaL: string[];
   kodeL: (string | null)[];
   barcodeL: (string | null)[];
@@ -83,15 +86,16 @@ export class CariProduk {
     // One row of JSON for the whole table: stepping 50,000 rows one by one through the asynchronous build
     // cost about 300 ms, one aggregate and a JSON parse a fraction of that.
     const [satu] = await ambil(
-      'SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori) ORDER BY nama ASC, kode ASC) AS j FROM products',
+      "SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori, item_type = 'RAW_MATERIAL') ORDER BY nama ASC, kode ASC) AS j FROM products",
     );
-    const rows = JSON.parse(String(satu?.j ?? '[]')) as [number, unknown, unknown, unknown, unknown][];
-    const x: Indeks = { rowid: [], namaL: [], kodeL: [], barcodeL: [], kategori: [] };
-    for (const [r, kodeAsli, namaAsli, barcodeAsli, kategoriAsli] of rows) {
+    const rows = JSON.parse(String(satu?.j ?? '[]')) as [number, unknown, unknown, unknown, unknown, unknown][];
+    const x: Indeks = { rowid: [], bahan: [], namaL: [], kodeL: [], barcodeL: [], kategori: [] };
+    for (const [r, kodeAsli, namaAsli, barcodeAsli, kategoriAsli, bahan] of rows) {
       const nama = teks(namaAsli) ?? '';
       const kode = teks(kodeAsli);
       const barcode = teks(barcodeAsli);
       x.rowid.push(Number(r));
+      x.bahan.push(bahan === 1);
       x.namaL.push(lipat(nama));
       x.kodeL.push(kode === null ? null : lipat(kode));
       x.barcodeL.push(barcode === null ? null : lipat(barcode));
@@ -117,6 +121,7 @@ export class CariProduk {
     const n = x.rowid.length;
     for (let i = 0; i < n; i++) {
       if (p.kategori !== null && x.kategori[i] !== p.kategori) continue;
+      if (p.jual && x.bahan[i]) continue;
       const nm = x.namaL[i]!;
       const kd = x.kodeL[i];
       const bc = x.barcodeL[i];
@@ -174,6 +179,7 @@ export function sqlCariProduk(p: PermintaanCari): { sql: string; params: (string
     params.push(p.kategori);
     syarat.push(`kategori = ?${params.length}`);
   }
+  if (p.jual) syarat.push("item_type IS NOT 'RAW_MATERIAL'");
   params.push(p.limit, p.offset);
   // LIKE folds ASCII letters exactly as lower() does, so the patterns are matched against the columns
   // themselves: a lower() call per row would double the cost of a scan of the whole catalogue.

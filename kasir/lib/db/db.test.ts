@@ -35,6 +35,7 @@ import {
   BATAS_PANGGILAN_MS,
   operasiKlaimBawaan,
   lepasDatabase,
+  kodeWajibKedaluwarsa,
 } from '.';
 
 let s: Saluran;
@@ -109,6 +110,36 @@ describe('findProductByScan and listLocalProducts', () => {
     expect(p.total).toBe(3);
     const w = await listLocalProducts({ search: 'apel', sort: 'unknown' });
     expect(w.rows.map((x) => [x.kode, x.match_score])).toEqual([['A', 100], ['D', 80]]);
+  });
+
+  it('stock sorts compare real quantities across scales: 2 kg at scale 1000 comes before 50 pieces', async () => {
+    await upsertProducts([
+      P('PCS', 'Pensil', { sisa: 50 }),
+      P('KG', 'Gula curah', { sisa: '2', skalaQty: 1000 }),
+      P('L', 'Minyak curah', { sisa: '2', skalaQty: 10 }),
+      P('T', 'Tinta', { sisa: 3 }),
+    ]);
+    const rendah = (await listLocalProducts({ sort: 'stock_low' })).rows.map((x) => [x.kode, x.sisa]);
+    expect(rendah).toEqual([['KG', 2000], ['L', 20], ['T', 3], ['PCS', 50]]);
+    expect((await listLocalProducts({ sort: 'stock_high' })).rows.map((x) => x.kode)).toEqual(['PCS', 'T', 'KG', 'L']);
+  });
+
+  it('raw materials stay in the product list but out of the cashier search, grid and scan; stock lines find them', async () => {
+    await upsertProducts([
+      P('J', 'Kopi bubuk', { barcode: '111', itemType: 'SELLABLE' }),
+      P('R', 'Kopi mentah', { barcode: '222', itemType: 'RAW_MATERIAL', batchTracked: true }),
+    ]);
+    expect((await listLocalProducts({})).rows.map((x) => [x.kode, x.item_type, x.batch_tracked])).toEqual([
+      ['J', 'SELLABLE', 0],
+      ['R', 'RAW_MATERIAL', 1],
+    ]);
+    expect((await searchProducts('kopi')).map((r) => r.kode)).toEqual(['J']);
+    expect((await searchProducts('')).map((r) => r.kode)).toEqual(['J']);
+    expect((await searchProducts('kopi', null, 8, 0, { semuaJenis: true })).map((r) => r.kode).sort()).toEqual(['J', 'R']);
+    expect(await findProductByScan('222')).toBeNull();
+    expect(await findProductByScan('R')).toBeNull();
+    expect((await findProductByScan('222', { semuaJenis: true }))?.kode).toBe('R');
+    expect(await kodeWajibKedaluwarsa(['J', 'R', 'X'])).toEqual(['R']);
   });
 
   it.each(['constructor', 'toString', '__proto__', 'hasOwnProperty'])('the sort key %s is unknown: name order', async (sort) => {

@@ -23,6 +23,8 @@ export interface ProdukServer {
   skalaQty?: number | null;
   rugi?: boolean | number | null;
   units?: SatuanServer[] | null;
+  itemType?: string | null;
+  batchTracked?: boolean | null;
 }
 export interface SatuanServer {
   namaSatuan: string;
@@ -62,12 +64,17 @@ export interface BarisProduk {
   terjual: number;
   skala_qty: number;
   rugi: number;
+  item_type: string;
+  batch_tracked: number;
   match_score?: number;
 }
 
+/** Products that are only bought in (raw materials) and never offered for sale. */
+export const JENIS_BAHAN_BAKU = 'RAW_MATERIAL';
+
 const SQL_PRODUK = `INSERT OR REPLACE INTO products
-  (kode, nama, barcode, hargajual, hargabeli, sisa, satuan, kategori, avatar, avatar_thumb_url, avatar_url, terjual, skala_qty, rugi, updated_at)
-  VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)`;
+  (kode, nama, barcode, hargajual, hargabeli, sisa, satuan, kategori, avatar, avatar_thumb_url, avatar_url, terjual, skala_qty, rugi, item_type, batch_tracked, updated_at)
+  VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)`;
 
 const n = (v: unknown, bawaan = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : bawaan);
 
@@ -130,6 +137,8 @@ async function tulisPotongan(potongan: readonly (readonly ProdukServer[])[], cap
           qtyTersimpan(p.terjual, p.skalaQty),
           n(p.skalaQty, 1),
           p.rugi ? 1 : 0,
+          p.itemType === JENIS_BAHAN_BAKU ? JENIS_BAHAN_BAKU : 'SELLABLE',
+          p.batchTracked === true ? 1 : 0,
           cap,
         ]),
       },
@@ -216,18 +225,33 @@ const E = "ESCAPE '\\'";
 // score: name = word 100, code or barcode = word 95, name begins with it 80, a word of the name does 70,
 // name holds it 50, code or barcode holds it 40, else 30; by score, then name (then code). LIKE folds ASCII
 // letters only, as lower() does, and the word's %, _ and backslash are literal.
-export function searchProducts(query: string | null | undefined, category?: string | null, limit = 20, offset = 0): Promise<BarisProduk[]> {
+// Selling (the cashier's search, scan and grid) never offers raw materials; `semuaJenis` (stock lines) does.
+export function searchProducts(
+  query: string | null | undefined,
+  category?: string | null,
+  limit = 20,
+  offset = 0,
+  opsi: { semuaJenis?: boolean } = {},
+): Promise<BarisProduk[]> {
   const w = (query ?? '').trim().toLowerCase();
   const kategori = category && category !== 'all' ? category : null;
-  if (w) return antre(async (db) => (await db.cari({ w, kategori, limit, offset })).rows as unknown as BarisProduk[]);
+  const jual = !opsi.semuaJenis;
+  if (w) return antre(async (db) => (await db.cari({ w, kategori, limit, offset, ...(jual ? { jual } : {}) })).rows as unknown as BarisProduk[]);
   // Without a word every row scores 0: the name index gives the order.
   const params: Nilai[] = [];
-  if (kategori) params.push(kategori);
+  const syarat: string[] = [];
+  if (kategori) {
+    params.push(kategori);
+    syarat.push('kategori = ?1');
+  }
+  if (jual) syarat.push(SYARAT_DIJUAL);
   params.push(limit, offset);
-  const sql = `SELECT *, 0 AS match_score FROM products ${kategori ? 'WHERE kategori = ?1' : ''}
+  const sql = `SELECT *, 0 AS match_score FROM products ${syarat.length ? 'WHERE ' + syarat.join(' AND ') : ''}
     ORDER BY nama ASC, kode ASC LIMIT ?${params.length - 1} OFFSET ?${params.length}`;
   return antre((db) => semua<BarisProduk>(db, sql, params));
 }
+
+export const SYARAT_DIJUAL = "item_type IS NOT 'RAW_MATERIAL'";
 
 export interface SaringProduk {
   search?: string | null;
@@ -244,8 +268,9 @@ const URUTAN: Record<string, string> = {
   name: 'nama ASC',
   price_low: 'hargajual ASC, nama ASC',
   price_high: 'hargajual DESC, nama ASC',
-  stock_low: 'sisa ASC, nama ASC',
-  stock_high: 'sisa DESC, nama ASC',
+  // Stock is stored at each product's scale: only the real quantity compares across scales.
+  stock_low: 'CAST(sisa AS REAL) / skala_qty ASC, nama ASC',
+  stock_high: 'CAST(sisa AS REAL) / skala_qty DESC, nama ASC',
   latest: 'updated_at IS NULL, updated_at DESC, nama ASC',
 };
 
@@ -289,16 +314,17 @@ export function listLocalProducts(f: SaringProduk = {}): Promise<{ rows: BarisPr
   });
 }
 
-export function findProductByScan(teks: string | null | undefined): Promise<BarisProduk | null> {
+export function findProductByScan(teks: string | null | undefined, opsi: { semuaJenis?: boolean } = {}): Promise<BarisProduk | null> {
   const s = (teks ?? '').trim();
   if (!s) return Promise.resolve(null);
+  const jual = opsi.semuaJenis ? '' : ` AND ${SYARAT_DIJUAL}`;
   // Two indexed look-ups in one statement; the barcode match comes first and wins.
   return antre(
     async (db) =>
       (
         await semua<BarisProduk>(
           db,
-          'SELECT * FROM (SELECT * FROM products WHERE barcode = ?1 LIMIT 1) UNION ALL SELECT * FROM (SELECT * FROM products WHERE kode = ?1 LIMIT 1) LIMIT 1',
+          `SELECT * FROM (SELECT * FROM products WHERE barcode = ?1${jual} LIMIT 1) UNION ALL SELECT * FROM (SELECT * FROM products WHERE kode = ?1${jual} LIMIT 1) LIMIT 1`,
           [s],
         )
       )[0] ?? null,
@@ -341,4 +367,14 @@ export function searchCustomers(query: string | null | undefined, limit = 30): P
 
 export function getProductCount(): Promise<number> {
   return antre(async (db) => Number((await semua<{ n: number }>(db, 'SELECT count(*) AS n FROM products'))[0]?.n ?? 0));
+}
+
+/** Of these codes, the products whose receipts need an expiry date. */
+export function kodeWajibKedaluwarsa(kode: readonly string[]): Promise<string[]> {
+  if (!kode.length) return Promise.resolve([]);
+  return antre(async (db) =>
+    (await semua<{ kode: string }>(db, `SELECT kode FROM products WHERE batch_tracked = 1 AND kode IN (${tanda(kode.length)})`, [...kode])).map(
+      (r) => r.kode,
+    ),
+  );
 }

@@ -35,24 +35,24 @@ describe('file lock of the worker', () => {
   it('reads keep it, a write runs in normal mode, and it is given up after the idle time', async () => {
     vi.useFakeTimers();
     const { log, kirim } = await penangan();
-    await kirim({ op: 'sql', sql: 'CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT, barcode TEXT, kategori TEXT)' });
+    await kirim({ op: 'sql', sql: 'CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT, barcode TEXT, kategori TEXT, item_type TEXT)' });
     await kirim({ op: 'sql', sql: 'SELECT 1' });
     await kirim({ op: 'sql', sql: 'SELECT 2' });
-    await kirim({ op: 'tx', langkah: [{ sql: 'INSERT INTO products VALUES (1, 2, 3, 4)' }] });
+    await kirim({ op: 'tx', langkah: [{ sql: 'INSERT INTO products VALUES (1, 2, 3, 4, NULL)' }] });
     await vi.advanceTimersByTimeAsync(999);
     await kirim({ op: 'cari', w: 'x', kategori: null, limit: 20, offset: 0 });
     expect(log).toEqual([
-      'CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT, barcode TEXT, kategori TEXT)',
+      'CREATE TABLE products (kode TEXT PRIMARY KEY, nama TEXT, barcode TEXT, kategori TEXT, item_type TEXT)',
       'PRAGMA locking_mode = EXCLUSIVE',
       'SELECT 1',
       'SELECT 2',
       'PRAGMA locking_mode = NORMAL',
       'BEGIN IMMEDIATE',
-      'INSERT INTO products VALUES (1, 2, 3, 4)',
+      'INSERT INTO products VALUES (1, 2, 3, 4, NULL)',
       'COMMIT',
       'PRAGMA locking_mode = EXCLUSIVE',
       'PRAGMA data_version',
-      'SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori) ORDER BY nama ASC, kode ASC) AS j FROM products',
+      "SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori, item_type = 'RAW_MATERIAL') ORDER BY nama ASC, kode ASC) AS j FROM products",
     ]);
     log.length = 0;
     await vi.advanceTimersByTimeAsync(1_000);

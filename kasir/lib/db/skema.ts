@@ -96,6 +96,13 @@ export async function jalankanSkema(s: Saluran): Promise<void> {
   await abaikan(s, 'ALTER TABLE products ADD COLUMN skala_qty INTEGER NOT NULL DEFAULT 1');
 
   const kolom = (await s.sql('PRAGMA table_info(products)')).rows.map((r) => r.name);
+  if (!kolom.includes('item_type')) {
+    // Raw materials stay in the local catalogue (the product list shows them) but out of selling; a batch
+    // flag refuses an offline stock in without an expiry. The next pull must be a full one to fill both.
+    await abaikan(s, "ALTER TABLE products ADD COLUMN item_type TEXT NOT NULL DEFAULT 'SELLABLE'");
+    await abaikan(s, 'ALTER TABLE products ADD COLUMN batch_tracked INTEGER NOT NULL DEFAULT 0');
+    await s.sql("DELETE FROM sync_meta WHERE key = 'catalog_cursor'");
+  }
   if (!kolom.includes('rugi')) {
     await abaikan(s, 'ALTER TABLE products ADD COLUMN rugi INTEGER NOT NULL DEFAULT 0');
     // The next catalogue pull must be a full one, to fill the new column.

@@ -4,6 +4,7 @@ export * from './status';
 export * from './kebijakan';
 export * from './store';
 export * from './kirim';
+export * from './antreTulis';
 export {
   tarikKatalog,
   refreshReceiptLogo,

@@ -491,7 +491,7 @@ TEST(Products, ListSearchAndRights) {
   EXPECT_EQ(s.api.get("/api/mobile/products?kategori=Buah&page=1", s.token, s.dev).body["products"].size(), 1u);
   auto created = s.api.post("/api/mobile/products", {{"nama", "Jeruk"}, {"hargajual", 7000}}, s.token, s.dev);
   ASSERT_EQ(created.status, 201) << created.body.dump();
-  EXPECT_EQ(s.api.get("/api/mobile/products/" + created.body["kode"].get<std::string>(), s.token, s.dev).body["nama"], "Jeruk");
+  EXPECT_EQ(s.api.get("/api/mobile/products/" + created.body["kode"].get<std::string>(), s.token, s.dev).body["product"]["nama"], "Jeruk");
   EXPECT_EQ(s.api.post("/api/mobile/products", {{"kode", "A1"}, {"nama", "Dua"}}, s.token, s.dev).status, 409);
   auto k = s.api.post("/api/auth/sign-in/email", {{"email", "k@toko.id"}, {"password", "kasir-1234"}}).body["token"];
   auto kasir = s.api.post("/api/mobile/products", {{"nama", "Liar"}}, k, s.dev);

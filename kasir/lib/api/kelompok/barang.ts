@@ -1,5 +1,5 @@
 import { apiUrl } from '../config';
-import { ApiError } from '../errors';
+import { ApiError, NetworkError } from '../errors';
 import { headerSesiTersimpan, jsonAtauNull, unggahBerkas, unggahGambarMultipart } from '../unggah';
 import { ambil, anggota, del, dikenal, post, put, qs, seg, type Rec } from './bantu';
 
@@ -28,23 +28,40 @@ export const barangContohApi = {
   hapusSemua: () => post(`${PRODUK}/contoh`, {}),
 };
 
+/** An import upload that has not been answered after this long is given up. */
+export const BATAS_IMPOR_MS = 120_000;
+export const PESAN_IMPOR_TANPA_JAWABAN = 'Server tidak menjawab. Coba lagi.';
+
 export const imporBarangApi = {
-  kirim: async (intent: string, file: { uri: string; type?: string | null }, pemetaan?: unknown): Promise<any> => {
+  kirim: async (intent: string, file: { uri: string; type?: string | null }, pemetaan?: unknown, batasMs: number = BATAS_IMPOR_MS): Promise<any> => {
     const parameters: Record<string, string> = { intent };
     if (pemetaan !== undefined && pemetaan !== null) parameters.pemetaan = JSON.stringify(pemetaan);
-    const { status, body } = await unggahBerkas(file.uri, `${apiUrl}${PRODUK}/impor`, {
-      fieldName: 'file',
-      mimeType: file.type || 'application/octet-stream',
-      headers: await headerSesiTersimpan(),
-      parameters,
-    });
-    const data = jsonAtauNull(body);
-    if (status === 401 || status === 403) {
-      const m = data && typeof data.message === 'string' && data.message ? data.message : 'Anda tidak punya izin mengimpor barang.';
-      throw new ApiError(m, status);
+    // A stalled server would otherwise leave the screen busy for good, with picking blocked.
+    const henti = new AbortController();
+    const pewaktu = setTimeout(() => henti.abort(), batasMs);
+    let status: number;
+    let body: string;
+    try {
+      ({ status, body } = await unggahBerkas(file.uri, `${apiUrl}${PRODUK}/impor`, {
+        fieldName: 'file',
+        mimeType: file.type || 'application/octet-stream',
+        headers: await headerSesiTersimpan(),
+        parameters,
+        signal: henti.signal,
+      }));
+    } catch (e) {
+      if (henti.signal.aborted) throw new NetworkError(PESAN_IMPOR_TANPA_JAWABAN);
+      throw e;
+    } finally {
+      clearTimeout(pewaktu);
     }
+    const data = jsonAtauNull(body);
+    const teks = (k: string) => (data && typeof data === 'object' && typeof data[k] === 'string' && data[k] ? (data[k] as string) : null);
+    if (status === 401 || status === 403) throw new ApiError(teks('message') ?? 'Anda tidak punya izin mengimpor barang.', status);
+    // Any refusal is an error, whatever its body holds: its message, else its error, else the status.
+    if (status < 200 || status > 299) throw new ApiError(teks('message') ?? teks('error') ?? `Impor gagal (status ${status})`, status);
     if (data === null || typeof data !== 'object') throw new ApiError(`Impor gagal (status ${status})`, status);
-    if (typeof data.error === 'string' && data.error) throw new ApiError(data.error, status);
+    if (teks('error')) throw new ApiError(teks('error')!, status);
     return data;
   },
 };

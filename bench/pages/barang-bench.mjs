@@ -1,0 +1,237 @@
+#!/usr/bin/env node
+// Products benchmark on a 50,000-product catalogue, measured inside the page as staff meet it:
+//   buka        "Kelola Barang" opened -> its first rows shown (50 runs)
+//   urut_stok   "Stok paling sedikit" chosen -> the list in that order shown (50 runs)
+//   cari        a search word applied -> its rows shown, after the 300 ms wait (50 runs)
+//   cari_stok   the offline line-editor search (the device's catalogue) for a word (50 runs)
+//   masuk_*     a 50-line stock in saved -> its toast, online and queued (offline) (10 runs each)
+//   impor_*     a 10,000-row XLSX: analysis, apply, and the products listed after "Lihat Kelola Barang" (3 runs)
+// p95 (and median) per measure, in Chromium and in the shell's WebKitGTK. Needs a display:
+//   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/barang-bench.mjs [chromium|webkitgtk|all]
+import { deflateRawSync } from 'node:zlib';
+import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tidur, tungguSampai } from './bersama.mjs';
+
+const N_PRODUK = Number(process.env.N_PRODUK ?? 50_000);
+const N = Number(process.env.N_ULANG ?? 50);
+const N_MASUK = Number(process.env.N_MASUK ?? 10);
+const N_IMPOR = Number(process.env.N_IMPOR ?? 3);
+
+const stat = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return { median_ms: +s[s.length >> 1].toFixed(1), p95_ms: +s[Math.min(s.length - 1, Math.floor(s.length * 0.95))].toFixed(1), n: s.length };
+};
+
+async function seed(url) {
+  const t = Date.now();
+  const email = `bench-barang-${t}@uji.id`;
+  const r = await fetch(`${url}/api/_test/seed`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ users: [{ email, password: 'sandi-bench-123', name: 'Staf Bench' }], stores: [{ name: 'Toko Bench', slug: `bench-barang-${t}`, owner: email, generateProducts: N_PRODUK }] }),
+  });
+  if (!r.ok) throw new Error(`seed ${r.status} ${await r.text()}`);
+  const j = await r.json();
+  return { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: j.users[0].token, qiro_user_id: j.users[0].id, qiro_user_name: 'Staf Bench', qiro_store_id: j.stores[0].id, qiro_store_name: 'Toko Bench' };
+}
+
+// A 10,000-row XLSX (inline strings), made here.
+function xlsx(rows, awalan) {
+  const crcT = new Uint32Array(256).map((_, n) => { let c = n; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c >>> 0; });
+  const crc = (b) => { let c = 0xffffffff; for (const x of b) c = crcT[(c ^ x) & 0xff] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+  let sheet = '<worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>Kode</t></is></c><c t="inlineStr"><is><t>Nama Barang</t></is></c><c t="inlineStr"><is><t>Harga Jual</t></is></c><c t="inlineStr"><is><t>Stok</t></is></c></row>';
+  for (let i = 1; i <= rows; i++) sheet += `<row r="${i + 1}"><c t="inlineStr"><is><t>${awalan}${i}</t></is></c><c t="inlineStr"><is><t>Barang Impor ${awalan} ${i}</t></is></c><c><v>${1000 + i}</v></c><c><v>${i % 7}</v></c></row>`;
+  sheet += '</sheetData></worksheet>';
+  const isi = {
+    'xl/workbook.xml': '<workbook xmlns:r="r"><sheets><sheet name="Barang" sheetId="1" r:id="rId1"/></sheets></workbook>',
+    'xl/_rels/workbook.xml.rels': '<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>',
+    'xl/worksheets/sheet1.xml': sheet,
+  };
+  const lokal = [], pusat = [];
+  let pos = 0;
+  for (const [nama, teks] of Object.entries(isi)) {
+    const raw = Buffer.from(teks), z = deflateRawSync(raw), n = Buffer.from(nama), c = crc(raw);
+    const h = Buffer.alloc(30); h.writeUInt32LE(0x04034b50, 0); h.writeUInt16LE(20, 4); h.writeUInt16LE(8, 8); h.writeUInt32LE(c, 14); h.writeUInt32LE(z.length, 18); h.writeUInt32LE(raw.length, 22); h.writeUInt16LE(n.length, 26);
+    const d = Buffer.alloc(46); d.writeUInt32LE(0x02014b50, 0); d.writeUInt16LE(20, 4); d.writeUInt16LE(20, 6); d.writeUInt16LE(8, 10); d.writeUInt32LE(c, 16); d.writeUInt32LE(z.length, 20); d.writeUInt32LE(raw.length, 24); d.writeUInt16LE(n.length, 28); d.writeUInt32LE(pos, 42);
+    lokal.push(h, n, z); pusat.push(d, n); pos += 30 + n.length + z.length;
+  }
+  const cd = Buffer.concat(pusat), e = Buffer.alloc(22);
+  e.writeUInt32LE(0x06054b50, 0); e.writeUInt16LE(3, 8); e.writeUInt16LE(3, 10); e.writeUInt32LE(cd.length, 12); e.writeUInt32LE(pos, 16);
+  return Buffer.concat([...lokal, cd, e]).toString('base64');
+}
+
+// In the page: a waiter on the document (answers the time of the frame after the condition holds).
+const PASANG = `
+if (!window.__bangku) {
+  const b = (window.__bangku = {});
+  b.tunggu = (pred) => new Promise((res) => {
+    const cek = () => { if (!pred()) return false; requestAnimationFrame(() => res(performance.now())); return true; };
+    if (cek()) return;
+    const mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
+    mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  b.daftar = () => [...document.querySelectorAll('[data-testid="daftar-barang"]')].find((e) => e.getClientRects().length > 0);
+  b.teks = () => b.daftar()?.innerText ?? '';
+}
+return true;`;
+
+async function ukur(d) {
+  const hasil = {};
+  // The first full pull may still be settling the page (its boot gates); measure once it rests.
+  await tidur(3_000);
+  await tungguSampai(() => d.ev('return !!window.__kovraAkar?.router').catch(() => false), 600, 'page harness');
+  await d.ev(PASANG);
+  const nav = (r) => d.ev(`window.__kovraAkar.router.navigate(${JSON.stringify(r)}); return true`);
+  const ke = async (r, tanda) => { await nav(r); await tungguSampai(() => d.ev(`return ${tanda}`), 300, `${r} did not open`); };
+
+  // Open: from the home screen to the first rows drawn; the list query dropped each time so it reads again.
+  const buka = [];
+  for (let i = 0; i < N + 2; i++) {
+    await ke('/(app)/kasir', `!!document.querySelector('[data-testid="layar-kasir"]')`);
+    await d.ev(`window.__kovraAkar.queryClient.removeQueries({ queryKey: ['products'] }); return true`);
+    const ms = await d.ev(`const t0 = performance.now(); window.__kovraAkar.router.navigate('/(app)/products');
+      const t1 = await window.__bangku.tunggu(() => /BRG\\d{6}/.test(window.__bangku.teks())); return t1 - t0;`);
+    if (i >= 2) buka.push(ms);
+  }
+  hasil.buka = stat(buka);
+
+  // Sort and search go through the list hook's own state, as the sheet's choice and the search box set it.
+  const urut = [], cari = [];
+  for (let i = 0; i < N + 2; i++) {
+    await d.ev(`window.__kovraAkar.queryClient.removeQueries({ queryKey: ['products'] }); return true`);
+    const ms = await d.ev(`const t0 = performance.now();
+      [...document.querySelectorAll('[role="button"]')].find((e) => e.getClientRects().length > 0 && /^Urutkan/.test(e.getAttribute('aria-label') ?? '')).click();
+      await window.__bangku.tunggu(() => [...document.querySelectorAll('[role="radio"],[role="option"],[role="button"]')].some((e) => e.textContent === 'Stok paling sedikit' && e.getClientRects().length > 0));
+      const pilih = ${i % 2 === 0 ? "'Stok paling sedikit'" : "'Nama A–Z'"};
+      const sebelum = window.__bangku.teks();
+      const t1 = performance.now();
+      [...document.querySelectorAll('[role="radio"],[role="option"],[role="button"]')].find((e) => e.textContent === pilih && e.getClientRects().length > 0).click();
+      const t2 = await window.__bangku.tunggu(() => { const t = window.__bangku.teks(); return t !== sebelum && /BRG\\d{6}/.test(t); });
+      return t2 - t1;`);
+    if (i >= 2 && i % 2 === 0) urut.push(ms);
+  }
+  hasil.urut_stok = stat(urut);
+  for (let i = 0; i < N + 2; i++) {
+    // The generated catalogue's names: word(i % 10), word(i / 10 % 10), i.
+    const W = ['Beras', 'Gula', 'Kopi', 'Teh', 'Susu', 'Roti', 'Mie', 'Minyak', 'Sabun', 'Sampo'];
+    const k = 1 + ((i * 7919) % (N_PRODUK - 1));
+    const kata = `${W[k % 10]} ${W[Math.floor(k / 10) % 10]} ${k}`;
+    const ms = await d.ev(`const el = [...document.querySelectorAll('[data-testid="cari-barang"]')].find((e) => e.getClientRects().length > 0);
+      const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+      set.call(el, ${JSON.stringify(kata)}); el.dispatchEvent(new Event('input', { bubbles: true }));
+      const t0 = performance.now();
+      const t1 = await window.__bangku.tunggu(() => window.__bangku.teks().includes(${JSON.stringify(kata)}));
+      return t1 - t0 - 300;`);
+    if (i >= 2) cari.push(ms);
+  }
+  hasil.cari = stat(cari);
+
+  // The line editor's offline search: the device's catalogue, as cariBarangStok falls back to it.
+  const cs = [];
+  for (let i = 0; i < N + 2; i++) {
+    const ms = await d.ev(`const t0 = performance.now(); await window.__kovraAkar.db.searchProducts(${JSON.stringify(['gula', 'kopi 12', 'teh susu', 'beras 4', 'sabun'][i % 5])}, null, 8, 0, { semuaJenis: true }); return performance.now() - t0;`);
+    if (i >= 2) cs.push(ms);
+  }
+  hasil.cari_stok = stat(cs);
+
+  // A 50-line stock in: lines put in the form's state through its line editor, then saved.
+  const isiBaris = `const kodes = Array.from({ length: 50 }, (_, k) => 'BRG' + String(1 + ((k * 997) % ${N_PRODUK - 1})).padStart(6, '0'));
+    const input = [...document.querySelectorAll('[data-testid="cari-barang-stok"]')].find((e) => e.getClientRects().length > 0);
+    const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    for (const k of kodes) {
+      set.call(input, k); input.dispatchEvent(new Event('input', { bubbles: true }));
+      await window.__bangku.tunggu(() => [...document.querySelectorAll('[role="button"]')].some((e) => (e.getAttribute('aria-label') ?? '').startsWith('Tambah ') && e.innerText.includes(k)));
+      [...document.querySelectorAll('[role="button"]')].find((e) => (e.getAttribute('aria-label') ?? '').startsWith('Tambah ') && e.innerText.includes(k)).click();
+      await window.__bangku.tunggu(() => !!document.querySelector('[data-testid="baris-stok-' + k + '"]'));
+    }
+    return true;`;
+  for (const [nama, offline] of [['masuk_online', false], ['masuk_antre', true]]) {
+    const xs = [];
+    for (let i = 0; i < N_MASUK; i++) {
+      await ke('/(app)/stock-in-form', `!!document.querySelector('[data-testid="form-stok-masuk"]')`);
+      await d.ev(isiBaris);
+      if (offline) await d.offline(true);
+      const ms = await d.ev(`const t0 = performance.now();
+        [...document.querySelectorAll('[data-testid="simpan-stok-masuk"]')].find((e) => e.getClientRects().length > 0).click();
+        const t1 = await window.__bangku.tunggu(() => /Stok masuk dicatat|Disimpan di perangkat/.test(document.body.innerText));
+        return t1 - t0;`);
+      if (offline) await d.offline(false);
+      xs.push(ms);
+      await tidur(300);
+    }
+    hasil[nama] = stat(xs);
+  }
+
+  // Import of 10,000 rows: the file given to the picker, then analysis, apply and the list.
+  const an = [], ap = [], li = [];
+  for (let i = 0; i < N_IMPOR; i++) {
+    const awalan = `IMP${Date.now() % 100000}X${i}`;
+    // The screen keeps its last result while it stays mounted: each import starts from a fresh page.
+    await d.ev('window.__bangku = null; setTimeout(() => location.reload(), 0); return true').catch(() => null);
+    await tidur(1_500);
+    await tungguSampai(() => d.ev('return !!window.__kovraAkar?.router').catch(() => false), 600, 'page harness after reload');
+    await d.ev(PASANG);
+    await ke('/(app)/impor-barang', `!!document.querySelector('[data-testid="pilih-berkas"]')`);
+    await d.ev(`const bytes = Uint8Array.from(atob(${JSON.stringify(xlsx(10_000, awalan))}), (c) => c.charCodeAt(0));
+      const kirim = HTMLInputElement.prototype.__asli ?? HTMLInputElement.prototype.dispatchEvent;
+      HTMLInputElement.prototype.__asli = kirim;
+      HTMLInputElement.prototype.dispatchEvent = function (e) {
+        if (this.type !== 'file' || e.type !== 'click') return kirim.call(this, e);
+        const dt = new DataTransfer(); dt.items.add(new File([bytes], 'barang.xlsx', { type: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet' }));
+        this.files = dt.files; return kirim.call(this, new Event('change', { bubbles: true }));
+      };
+      return true;`);
+    const r = await d.ev(`const klik = (id) => [...document.querySelectorAll('[data-testid="' + id + '"]')].find((e) => e.getClientRects().length > 0).click();
+      const t0 = performance.now(); klik('pilih-berkas');
+      const t1 = await window.__bangku.tunggu(() => document.body.innerText.includes('10000 barang siap diimpor'));
+      klik('impor-terapkan');
+      const t2 = await window.__bangku.tunggu(() => document.body.innerText.includes('10000 barang diimpor'));
+      [...document.querySelectorAll('[role="button"]')].find((e) => e.getClientRects().length > 0 && e.textContent === 'Lihat Kelola Barang').click();
+      const t3 = performance.now();
+      window.__kovraAkar.queryClient.removeQueries({ queryKey: ['products'] });
+      const t4 = await window.__bangku.tunggu(() => !!window.__bangku.daftar());
+      const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+      const el = [...document.querySelectorAll('[data-testid="cari-barang"]')].find((e) => e.getClientRects().length > 0);
+      set.call(el, ${JSON.stringify(awalan + '1')}); el.dispatchEvent(new Event('input', { bubbles: true }));
+      const t5 = await window.__bangku.tunggu(() => window.__bangku.teks().includes('Barang Impor ${awalan} 1'));
+      set.call(el, ''); el.dispatchEvent(new Event('input', { bubbles: true }));
+      return [t1 - t0, t2 - t1, t5 - t3 - 300];`);
+    an.push(r[0]); ap.push(r[1]); li.push(r[2]);
+  }
+  hasil.impor_analisa = stat(an);
+  hasil.impor_terapkan = stat(ap);
+  hasil.impor_tampil = stat(li);
+  return hasil;
+}
+
+async function chromium() {
+  return denganChromium({ awalan: 'bench-barang-', env: { QIRO_TEST_CONTROL: '1' } }, async ({ url, browser }) => {
+    const ls = await seed(url);
+    const ctx = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+    const page = await ctx.newPage();
+    await page.addInitScript((isi) => { if (!sessionStorage.getItem('b')) { sessionStorage.setItem('b', '1'); for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v); } }, ls);
+    await page.goto(`${url}/kasir`);
+    await page.waitForFunction(async (n) => (await window.__kovraAkar?.db.getProductCount().catch(() => 0)) >= n, N_PRODUK, { timeout: 600_000, polling: 500 });
+    return ukur({ ev: (s) => jalankanDiHalaman(page, s), offline: (v) => ctx.setOffline(v) });
+  });
+}
+
+async function webkitgtk() {
+  const s = await bukaShell({ awalan: 'bench-barang-shell-', env: { QIRO_TEST_CONTROL: '1' } });
+  try {
+    const ls = await seed(s.url);
+    await s.ev(`for (const [k, v] of Object.entries(${JSON.stringify(ls)})) localStorage.setItem(k, v); location.reload(); return true`).catch(() => null);
+    await tungguSampai(async () => (await s.ev(`return (await window.__kovraAkar?.db.getProductCount().catch(() => 0)) ?? 0`).catch(() => 0)) >= N_PRODUK, 6000, 'catalogue', 100);
+    await s.ctl('window', { label: 'main', op: 'resize', width: 1280, height: 860, force: true });
+    // Offline in the shell: the server's stock route fails as an unreachable one does.
+    const offline = async (v) => {
+      await fetch(`${s.url}/api/_test/faults`, v
+        ? { method: 'POST', headers: { 'content-type': 'application/json', 'x-qiro-uji': '1' }, body: JSON.stringify({ path: '/api/mobile/stock/moves', mode: 'status', status: 503 }) }
+        : { method: 'DELETE', headers: { 'x-qiro-uji': '1' } });
+    };
+    return await ukur({ ev: s.ev, offline });
+  } finally {
+    await s.tutup();
+  }
+}
+
+await jalankan({ chromium, webkitgtk }, 'targets (p95): buka ≤ 300, urut_stok ≤ 250, cari ≤ 100, cari_stok ≤ 100, masuk_online ≤ 500, masuk_antre ≤ 150, impor_analisa ≤ 2000, impor_terapkan ≤ 5000, impor_tampil ≤ 3000 ms');

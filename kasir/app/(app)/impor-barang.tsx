@@ -1,0 +1,3 @@
+import { LayarImpor } from '@/features/impor/LayarImpor';
+
+export default LayarImpor;

@@ -1,0 +1,3 @@
+import { FormBarang } from '@/features/barang/FormBarang';
+
+export default FormBarang;

@@ -1,0 +1,3 @@
+import { LayarRefBarang } from '@/features/barang/LayarRefBarang';
+
+export default LayarRefBarang;

@@ -1,0 +1,3 @@
+import { LayarBarang } from '@/features/barang/LayarBarang';
+
+export default LayarBarang;

@@ -1,0 +1,3 @@
+import { FormStokMasuk } from '@/features/stok/FormStok';
+
+export default FormStokMasuk;

@@ -1,0 +1,3 @@
+import { FormStokKeluar } from '@/features/stok/FormStok';
+
+export default FormStokKeluar;

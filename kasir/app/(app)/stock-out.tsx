@@ -1,0 +1,5 @@
+import { StockMoveList } from '@/features/stok/StockMoveList';
+
+export default function StokKeluar() {
+  return <StockMoveList arah="KELUAR" />;
+}
