@@ -63,7 +63,8 @@ export function useFormScreen<T extends object, R = unknown>(o: OpsiFormScreen<T
     setSaving(true);
     try {
       const r = await save(values);
-      toast.show(typeof successMessage === 'function' ? successMessage(r) : successMessage, 'success');
+      // The save is reported wherever the form leads (usually back to its list), not only on the form itself.
+      toast.show(typeof successMessage === 'function' ? successMessage(r) : successMessage, 'success', { lintasLayar: true });
       for (const k of invalidates) void client.invalidateQueries({ queryKey: [k] });
       onSuccess?.(r);
       if (backOnSuccess) {

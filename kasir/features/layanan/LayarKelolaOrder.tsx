@@ -75,7 +75,7 @@ export function LayarKelolaOrder() {
     }
     const berharga = presets.some((p) => p.id === o.produkId && p.hargajual > 0);
     const n = o.items?.length ?? 0;
-    toast.show(berharga ? `${o.kode}${n ? ` + ${n} item tambahan` : ''} masuk keranjang layanan` : `${o.kode} masuk keranjang — isi harganya di keranjang`, 'success');
+    toast.show(berharga ? `${o.kode}${n ? ` + ${n} item tambahan` : ''} masuk keranjang layanan` : `${o.kode} masuk keranjang — isi harganya di keranjang`, 'success', { lintasLayar: true });
     if (!berharga) router.push('/(app)/layanan-cart' as never);
   };
 

@@ -72,7 +72,7 @@ export function LayarOrderSaya() {
       const p = await posisi(o);
       if (!p) return;
       const r = (await (masuk ? talentOrderApi.checkIn(o.id, p.lat, p.lng) : talentOrderApi.checkOut(o.id, p.lat, p.lng))) as { message?: string };
-      toast.show(r?.message || 'Tersimpan', 'success');
+      toast.show(r?.message || 'Tersimpan', 'success', { lintasLayar: true });
       await qc.invalidateQueries({ queryKey: ['talent-orders'] });
       if (!masuk) router.push({ pathname: '/(app)/order-selesai', params: { orderId: o.id } } as never);
     } catch (e) {

@@ -49,7 +49,7 @@ export function useRekamLayanan({ bolehDiskon, metode }: { bolehDiskon: boolean;
       if (serviceCartOpensDrawer(s.items, metode))
         void printerService.openCashDrawer().catch((e: unknown) => console.warn('[layanan] laci gagal', e));
       haptics.success();
-      toast.show(online ? 'Transaksi layanan tercatat' : 'Transaksi layanan tercatat (offline — akan disinkronkan nanti)', 'success');
+      toast.show(online ? 'Transaksi layanan tercatat' : 'Transaksi layanan tercatat (offline — akan disinkronkan nanti)', 'success', { lintasLayar: true });
       useServiceCartStore.getState().clearCart();
       router.push({ pathname: '/(app)/layanan-detail', params: { id: key } } as never);
     } catch (e) {

@@ -377,7 +377,7 @@ export function LayarBill() {
           try {
             const t = (await mejaApi.bill(tujuan.id)) as Bill;
             await mejaApi.gabung(p.id, { versi: p.versi, tujuanId: tujuan.id, tujuanVersi: t.pesanan.versi });
-            toast.show(`Bill digabung ke ${tujuan.nama}`, 'success');
+            toast.show(`Bill digabung ke ${tujuan.nama}`, 'success', { lintasLayar: true });
             setGabungKe(null);
             setSheet(null);
             void muatUlang();

@@ -148,7 +148,7 @@ export function LayarTagih() {
     const h = hasil;
     setHasil(null);
     if (h && !h.lunas) {
-      toast.show('Bagian ini lunas — sisa bill masih terbuka.', 'info');
+      toast.show('Bagian ini lunas — sisa bill masih terbuka.', 'info', { lintasLayar: true });
       router.replace({ pathname: '/(app)/meja-bill', params: { id: String(id) } });
     } else router.replace('/(app)/meja');
   };

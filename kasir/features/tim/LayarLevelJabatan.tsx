@@ -25,7 +25,7 @@ export function LayarLevelJabatan() {
     setSibuk(true);
     try {
       await roleApi.intent('levels', { kode, levels: petaLevel(d, ubahan) });
-      toast.show('Level akses disimpan', 'success');
+      toast.show('Level akses disimpan', 'success', { lintasLayar: true });
       await Promise.all([qc.invalidateQueries({ queryKey: ['settings-role', kode] }), qc.invalidateQueries({ queryKey: ['menu-access'] })]);
       if (router.canGoBack()) router.back();
       else router.replace('/(app)/roles');
