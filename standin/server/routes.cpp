@@ -3,6 +3,7 @@
 #include "auth.h"
 #include "catalog.h"
 #include "images.h"
+#include "attendance.h"
 #include "kiosk.h"
 #include "menu_reads.h"
 #include "onboarding.h"
@@ -19,6 +20,7 @@ void install_routes(App& app) {
   install_store_routes(app);
   install_onboarding_routes(app);
   install_profile_routes(app);
+  install_attendance_routes(app);
   install_kiosk_routes(app);
   install_catalog_routes(app);
   install_write_routes(app);
