@@ -5,6 +5,8 @@ export interface OpsiUnggah {
   mimeType: string;
   headers?: Record<string, string>;
   parameters?: Record<string, string>;
+  /** Aborts the upload (a time limit of the caller's). */
+  signal?: AbortSignal;
 }
 
 const EKSTENSI_TIPE: Record<string, string> = {
