@@ -30,7 +30,10 @@ export async function izinLokasiDiberikan(): Promise<boolean> {
 export function bacaPosisi(akurasi: 'tinggi' | 'seimbang', batasMs = BATAS_BACA_LOKASI_MS): Promise<Posisi> {
   return new Promise<Posisi>((selesai, gagal) => {
     const t = setTimeout(() => gagal(new Error(PESAN_GAGAL_GPS)), batasMs);
-    Location.getCurrentPositionAsync({ accuracy: akurasi === 'tinggi' ? Location.Accuracy.High : Location.Accuracy.Balanced })
+    // expo-location's web side would otherwise answer the browser's first position for ever (maximumAge
+    // Infinity): a device carried away from the store must be read where it is now.
+    const opsi = { accuracy: akurasi === 'tinggi' ? Location.Accuracy.High : Location.Accuracy.Balanced, maximumAge: 0 };
+    Location.getCurrentPositionAsync(opsi as Location.LocationOptions)
       .then((p) => {
         clearTimeout(t);
         const { latitude, longitude } = p.coords;
