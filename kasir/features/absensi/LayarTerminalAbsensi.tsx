@@ -64,8 +64,7 @@ export function LayarTerminalAbsensi() {
         <MuatHalaman />
       ) : (
         <>
-          <Card style={{ flexDirection: 'row', alignItems: 'center', gap: 12 }}>
-            <View style={{ flex: 1 }}>
+          <View>
               <ToggleField
                 label="Wajibkan foto wajah saat absen di terminal"
                 value={d.fotoWajib}
@@ -73,8 +72,7 @@ export function LayarTerminalAbsensi() {
                 onChange={(v) => void ubah('foto', 'setelan-foto', { fotoWajib: v })}
                 hint={`Foto wajah saat absen · ${d.fotoWajib ? 'Kamera depan terminal mengambil foto bukti (disimpan 90 hari).' : 'Mati — karyawan cukup kode karyawan & PIN.'}`}
               />
-            </View>
-          </Card>
+          </View>
 
           <Bagian judul="Terminal" tambah={() => setBaru(true)} labelTambah="Tambah terminal" testID="bagian-terminal">
             {!d.geofenceConfigured ? (
@@ -129,7 +127,9 @@ export function LayarTerminalAbsensi() {
                     </Txt>
                     <Txt v="sekunder" numberOfLines={1}>{`${k.userId} · ${terkunci ? `terkunci s.d. ${waktuSingkat(k.terkunciSampai)}` : k.pinAktif ? 'PIN aktif' : 'belum ada PIN'}`}</Txt>
                   </View>
-                  <Button label={k.pinAktif ? 'Ganti' : 'Atur'} size="sm" variant="outline" accessibilityLabel={`Atur PIN ${k.nama}`} onPress={() => setPinUntuk(k)} />
+                  <View style={{ flexShrink: 0, width: 96 }}>
+                    <Button label={k.pinAktif ? 'Ganti' : 'Atur'} size="sm" variant="outline" accessibilityLabel={`Atur PIN ${k.nama}`} onPress={() => setPinUntuk(k)} />
+                  </View>
                 </Card>
               );
             })}
