@@ -19,7 +19,7 @@ async function kirim(url, path, body, headers = {}) {
   return r.json();
 }
 
-await denganChromium({ awalan: 'bench-absensi-' }, async ({ url, browser }) => {
+await denganChromium({ awalan: 'bench-absensi-', env: { QIRO_TEST_CONTROL: '1' } }, async ({ url, browser }) => {
   const n = Date.now().toString(36);
   const users = [{ email: `o-${n}@bench.id`, password: 'pemilik-123', name: 'Pemilik' }];
   for (let i = 0; i < N_PIN; i++) users.push({ email: `k${i}-${n}@bench.id`, password: 'kasir-1234', name: `Karyawan ${i}`, username: `k${i}${n}` });
