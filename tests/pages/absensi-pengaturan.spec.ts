@@ -106,6 +106,11 @@ test('shifts refused by the bounds, 61 schedules show 60 and more, the geofence 
     // Switched off explicitly: the hint follows.
     await page.getByRole('switch', { name: 'Absensi karyawan' }).click();
     await expect(page.getByText('Dinonaktifkan: menu Absensi & Lap. Kehadiran tersembunyi; catatan tetap aman.')).toBeVisible();
+    // The rights were read afresh: the menu entry goes at once.
+    await expect.poll(() => page.evaluate(() => (window as any).__kovraAkar.useAuthStore.getState().menuSubmenus?.['reports.attendance'])).toBe(false);
+    await page.getByRole('switch', { name: 'Absensi karyawan' }).click();
+    await expect(page.getByText('Diaktifkan pengelola toko.')).toBeVisible();
+    await expect.poll(() => page.evaluate(() => (window as any).__kovraAkar.useAuthStore.getState().menuSubmenus?.['reports.attendance'])).toBeUndefined();
   } finally {
     await context.close();
   }
