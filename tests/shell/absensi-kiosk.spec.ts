@@ -4,6 +4,8 @@
 import { expect } from '@playwright/test';
 import { portBebas, test, type Shell } from '../lib/shell';
 import { catatanAbsen, jamWib, terminalBaru, tokoAbsen } from '../lib/absensi';
+import { requests } from '../lib/qiro';
+import { isiSesi, masukApi } from '../lib/jual';
 import { potretShell, TEMA_POTRET, LEBAR_POTRET, ukurShell } from '../lib/shots';
 
 const PIN = '120845';
@@ -100,4 +102,41 @@ test('the kiosk in the shell: pairing, a punch at the sixth digit, a wrong PIN, 
     await klikId(s, 'kiosk-batal');
     await tunggu(s, 'kiosk-siaga');
   }
+});
+
+test('own check-in in the shell sends only the action without a geofence; the settings screens are shot', async ({ launch }) => {
+  test.setTimeout(300_000);
+  const port = await portBebas();
+  const qiro = { url: `http://127.0.0.1:${port}` };
+  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta' } });
+  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
+  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const t = await tokoAbsen(qiro, { pin: PIN });
+  await t.pemilik('/api/mobile/settings/shifts', { intent: 'create_shift', name: 'Pagi', startTime: '08:00', endTime: '16:00' });
+  const masuk = async (email: string, password: string, path: string) => {
+    const isi = isiSesi(await masukApi(qiro, email, password));
+    await muatUlang(s, `localStorage.clear(); for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v); history.replaceState(null, '', '/kasir${path}');`);
+  };
+  await masuk(t.member.email, 'kasir-1234', '/attendance');
+  await tunggu(s, 'absen-tombol');
+  expect(await teks(s, 'absen-belum')).toBe('Anda belum check-in hari ini');
+  await klikId(s, 'absen-tombol');
+  await s.until(() => teks(s, 'absen-bekerja'), (v) => v === 'Sedang bekerja · 0j 0m', 'the open check-in');
+  const bodies = (await requests(qiro, { path: '/api/mobile/attendance', method: 'POST' })).map((r: any) => r.body);
+  expect(bodies).toEqual([{ action: 'check-in' }]);
+
+  await masuk(t.owner.email, t.owner.password, '/shifts');
+  await tunggu(s, 'kartu-shift');
+  for (const tema of TEMA_POTRET) {
+    for (const [nama, path, siap] of [['shift', '/shifts', 'kartu-shift'], ['terminal', '/attendance-terminals', 'kartu-pin']] as const) {
+      await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}'); history.replaceState(null, '', '/kasir${path}');`);
+      await tunggu(s, siap);
+      for (const lebar of LEBAR_POTRET) {
+        await ukurShell(s, lebar);
+        await reda();
+        await potretShell(s, `absensi-${nama}-${lebar}-${tema}`);
+      }
+    }
+  }
+  await ukurShell(s, 1280);
 });
