@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include "attendance.h"
 #include "auth.h"
 #include "fields.h"
 #include "log.h"
@@ -13,6 +14,8 @@
 namespace qiro {
 
 static constexpr int64_t kPairCodeMs = 10LL * 60 * 1000;
+static constexpr int64_t kExitWindowMs = 15LL * 60 * 1000;
+static constexpr int64_t kExitTries = 5;
 
 static void ensure_tables(Db& db) {
   db.exec(R"SQL(
@@ -32,6 +35,11 @@ CREATE TABLE IF NOT EXISTS attendance_terminals (
   created_at     TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS attendance_terminals_store ON attendance_terminals(store_id);
+-- Wrong credentials at a terminal's exit, so guessing an owner's password there is slowed down.
+CREATE TABLE IF NOT EXISTS kiosk_exit_failures (
+  terminal_id TEXT NOT NULL,
+  at_ms       INTEGER NOT NULL
+);
 )SQL");
 }
 
@@ -121,12 +129,15 @@ void install_kiosk_routes(App& app) {
     for (const auto& m : db.query("SELECT u.id, u.name, u.email, u.username FROM memberships m JOIN users u ON u.id = m.user_id "
                                   "WHERE m.store_id = ? ORDER BY u.name",
                                   {a.store_id}))
+    {
+      json pin = pin_state(db, a.store_id, m["id"]);
       staff.push_back({{"userId", m["username"] == "" ? m["email"] : m["username"]},
                        {"nama", m["name"]},
-                       {"pinAktif", false},
-                       {"terkunciSampai", nullptr}});
+                       {"pinAktif", pin["pinAktif"]},
+                       {"terkunciSampai", pin["terkunciSampai"]}});
+    }
     c.send({{"fotoWajib", photo_required(db, a.store_id)},
-            {"geofenceConfigured", false},
+            {"geofenceConfigured", geofence_configured(db, a.store_id)},
             {"terminals", terminals},
             {"karyawan", staff}});
   });
@@ -170,6 +181,20 @@ void install_kiosk_routes(App& app) {
         st["fotoWajibAbsen"] = c.arg("fotoWajib") == true;
         db.run("UPDATE stores SET settings = ? WHERE id = ?", {st.dump(), a.store_id});
         out = {{"message", "Tersimpan."}};
+      } else if (intent == "pin-set" || intent == "pin-remove") {
+        std::string who = to_lower(trim(c.str("userId")));
+        json u = db.one("SELECT u.* FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.store_id = ? AND "
+                        "(lower(u.username) = ? OR lower(u.email) = ?)",
+                        {a.store_id, who, who});
+        if (u.is_null() || who.empty()) throw ApiError(404, "Karyawan tidak ditemukan di toko ini.", "NOT_FOUND");
+        if (intent == "pin-set") {
+          json pin = c.arg("pin");
+          set_pin(db, a.store_id, u, pin.is_string() ? pin.get<std::string>() : "");
+          out = {{"message", "PIN " + u["name"].get<std::string>() + " disimpan."}};
+        } else {
+          remove_pin(db, a.store_id, u["id"]);
+          out = {{"message", "PIN " + u["name"].get<std::string>() + " dihapus."}};
+        }
       } else {
         throw ApiError(400, "intent tidak dikenal: " + intent, "UNKNOWN_INTENT");
       }
@@ -216,7 +241,8 @@ void install_kiosk_routes(App& app) {
     json t = kiosk_terminal(db, c);
     json out = kiosk_view(db, t);
     out["serverTime"] = iso_now();
-    out["storeLockedMessage"] = nullptr;
+    json st = store_settings(db.one("SELECT * FROM stores WHERE id = ?", {t["store_id"]}));
+    out["storeLockedMessage"] = st.value("ujiTokoTerkunci", json(nullptr)).is_string() ? st["ujiTokoTerkunci"] : json(nullptr);
     c.send(out);
   });
 
@@ -224,10 +250,17 @@ void install_kiosk_routes(App& app) {
   // and the terminal is revoked (a new code pairs it again).
   app.on("POST", "/api/mobile/kiosk/exit", {.open = true}, [&db](Ctx& c) {
     json t = kiosk_terminal(db, c);
+    int64_t now = now_ms();
+    json tries = db.one("SELECT count(*) AS n FROM kiosk_exit_failures WHERE terminal_id = ? AND at_ms > ?",
+                        {t["id"], now - kExitWindowMs});
+    if (tries["n"].get<int64_t>() >= kExitTries)
+      throw ApiError(429, "Terlalu banyak percobaan. Coba lagi dalam 15 menit.", "TOO_MANY_ATTEMPTS", "Too Many Requests");
     std::string who = to_lower(trim(c.str("username")));
     json user = db.one("SELECT * FROM users WHERE email = ? OR (username <> '' AND lower(username) = ?)", {who, who});
-    if (user.is_null() || !verify_password(user["password_hash"], c.str("password")))
+    if (user.is_null() || !verify_password(user["password_hash"], c.str("password"))) {
+      db.run("INSERT INTO kiosk_exit_failures(terminal_id, at_ms) VALUES (?,?)", {t["id"], now});
       throw ApiError(401, "Email/username atau password salah.", "INVALID_CREDENTIALS", "Unauthorized");
+    }
     json m = db.one("SELECT role FROM memberships WHERE store_id = ? AND user_id = ?", {t["store_id"], user["id"]});
     if (m.is_null() || (m["role"] != "OWNER" && m["role"] != "ADMIN"))
       throw ApiError(403, "Hanya pemilik atau admin toko yang bisa mengeluarkan terminal dari mode absensi.", "FORBIDDEN",
@@ -235,6 +268,8 @@ void install_kiosk_routes(App& app) {
     db.run("UPDATE attendance_terminals SET status = 'REVOKED' WHERE id = ?", {t["id"]});
     c.send({{"ok", true}});
   });
+
+  install_kiosk_punch_routes(app, [&db](Ctx& c) { return kiosk_terminal(db, c); });
 }
 
 }  // namespace qiro

@@ -6,6 +6,7 @@
 #include "catalog.h"
 #include "images.h"
 #include "impor.h"
+#include "attendance.h"
 #include "kiosk.h"
 #include "meja.h"
 #include "layanan.h"
@@ -30,6 +31,7 @@ void install_routes(App& app) {
   install_store_routes(app);
   install_onboarding_routes(app);
   install_profile_routes(app);
+  install_attendance_routes(app);
   install_kiosk_routes(app);
   install_barang_routes(app);
   install_import_routes(app);

@@ -106,6 +106,10 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
     std::string email = to_lower(trim(u.value("email", std::string())));
     json row = db.one("SELECT * FROM users WHERE email = ?", {email});
     if (row.is_null()) row = create_user(db, u.value("name", email), email, u.value("password", std::string()));
+    // Optional username and birth date, for the attendance kiosk's employee codes and PIN rules.
+    if (u.contains("username") || u.contains("tgllahir"))
+      db.run("UPDATE users SET username = coalesce(?, username), tgllahir = coalesce(?, tgllahir) WHERE id = ?",
+             {u.value("username", json(nullptr)), u.value("tgllahir", json(nullptr)), row["id"]});
     std::string token = create_session(db, row["id"]);
     ids[email] = row["id"].get<std::string>();
     out["users"].push_back({{"id", row["id"]}, {"email", row["email"]}, {"name", row["name"]}, {"token", token}});

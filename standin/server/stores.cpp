@@ -2,6 +2,8 @@
 // capabilities.
 #include "stores.h"
 
+#include "attendance.h"
+
 #include <cctype>
 
 #include "log.h"
@@ -68,7 +70,7 @@ void install_store_routes(App& app) {
     c.send({{"ok", true}, {"storeId", id}});
   });
 
-  app.on("GET", "/api/mobile/admin/meta", [&app](Ctx& c) {
+  app.on("GET", "/api/mobile/admin/meta", [&app, &db](Ctx& c) {
     app.auth(c);
     auto store = optional_store(app, c);
     if (!store) {
@@ -81,6 +83,8 @@ void install_store_routes(App& app) {
       return;
     }
     json rights = membership_rights(store->membership);
+    // Attendance switched off (or not yet used) hides its menus: the own check-in and the attendance report.
+    if (!attendance_active(db, store->store)) rights["submenus"]["reports.attendance"] = false;
     json settings = store_settings(store->store);
     std::string maturity = settings.value("menuMaturity", std::string("LENGKAP"));
     c.send({{"levels", rights["levels"]},

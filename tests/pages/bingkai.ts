@@ -42,7 +42,9 @@ export async function tokoBaru(
         slug: `toko-${tag}`,
         storeType: 'RETAIL',
         owner: pemilik.email,
-        settings: o.settings ?? {},
+        // Attendance switched on, so the menus carry "Absensi" as in a store that uses it (a store without
+        // shifts or records hides it).
+        settings: { absensiEksplisit: true, ...(o.settings ?? {}) },
         members: [{ email: staf.email, role: o.stafRole ?? 'KASIR', jabatan: 'Staf' }],
         ...(o.produk ? { generateProducts: o.produk } : {}),
       },

@@ -4,6 +4,7 @@ import { create } from 'zustand';
 import { kioskApi, setTokenTerminal, storageKeys } from '@/lib/api';
 import { ambilAman, hapusAman, simpanAman } from '@/lib/kv';
 import { getDeviceId, getDeviceLabel } from '@/lib/perangkat';
+import { adalahTerminalMati, selisihJamServer } from './kiosk';
 
 export interface MetaTerminal {
   storeId: string;
@@ -14,13 +15,24 @@ export interface MetaTerminal {
   photoRequired: boolean;
 }
 
+export interface StatusTerminal {
+  store?: { id: string; name: string };
+  terminal?: { id: string; label: string; locationMode: string; photoRequired: boolean };
+  serverTime?: string;
+  storeLockedMessage?: string | null;
+}
+
 interface KeadaanTerminal {
   hydrated: boolean;
   token: string | null;
   meta: MetaTerminal | null;
   dicabut: boolean;
+  status: StatusTerminal | null;
+  /** Server clock minus device clock (ms). */
+  selisihJamMs: number;
   load: () => Promise<void>;
   pasangkan: (kode: string) => Promise<void>;
+  segarkanStatus: () => Promise<StatusTerminal>;
   tandaiDicabut: () => Promise<void>;
   lepas: () => Promise<void>;
   tutupInfoDicabut: () => void;
@@ -56,11 +68,13 @@ async function lupakan(): Promise<void> {
   setTokenTerminal(null);
 }
 
-export const useTerminalStore = create<KeadaanTerminal>((set) => ({
+export const useTerminalStore = create<KeadaanTerminal>((set, get) => ({
   hydrated: false,
   token: null,
   meta: null,
   dicabut: false,
+  status: null,
+  selisihJamMs: 0,
   load: async () => {
     try {
       const [token, meta] = await Promise.all([ambilAman(storageKeys.KIOSK_TOKEN), ambilAman(storageKeys.KIOSK_META)]);
@@ -81,13 +95,28 @@ export const useTerminalStore = create<KeadaanTerminal>((set) => ({
     setTokenTerminal(token);
     set({ token, meta, dicabut: false });
   },
+  segarkanStatus: async () => {
+    const sebelum = Date.now();
+    let j: any;
+    try {
+      j = await kioskApi.status();
+    } catch (e) {
+      if (adalahTerminalMati(e)) await get().tandaiDicabut();
+      throw e;
+    }
+    const sesudah = Date.now();
+    const meta = metaDariJawaban(j);
+    await simpanAman(storageKeys.KIOSK_META, JSON.stringify(meta)).catch(() => {});
+    set({ status: j as StatusTerminal, meta, selisihJamMs: selisihJamServer(j?.serverTime, sebelum, sesudah) });
+    return j as StatusTerminal;
+  },
   tandaiDicabut: async () => {
     await lupakan();
-    set({ token: null, meta: null, dicabut: true });
+    set({ token: null, meta: null, status: null, dicabut: true });
   },
   lepas: async () => {
     await lupakan();
-    set({ token: null, meta: null, dicabut: false });
+    set({ token: null, meta: null, status: null, dicabut: false });
   },
   tutupInfoDicabut: () => set({ dicabut: false }),
 }));

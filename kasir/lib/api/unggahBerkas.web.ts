@@ -2,7 +2,7 @@ import { headerUnggah, namaBerkasUnggah, type OpsiUnggah } from './unggahNama';
 export type { OpsiUnggah } from './unggahNama';
 
 export async function unggahBerkas(uri: string, url: string, opsi: OpsiUnggah): Promise<{ status: number; body: string }> {
-  const blob = await (await fetch(uri)).blob();
+  const blob = await (await fetch(uri, { signal: opsi.signal })).blob();
   const form = new FormData();
   for (const [k, v] of Object.entries(opsi.parameters ?? {})) form.append(k, v);
   form.append(opsi.fieldName, new Blob([blob], { type: opsi.mimeType }), namaBerkasUnggah(uri, opsi.mimeType));

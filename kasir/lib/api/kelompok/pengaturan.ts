@@ -55,7 +55,11 @@ export const attendanceTerminalApi = {
 
 export const attendanceApi = {
   status: () => ambil('/api/mobile/attendance'),
-  checkIn: (latitude: number | null, longitude: number | null) =>
-    post('/api/mobile/attendance', { action: 'check-in', latitude, longitude }),
+  // Without a position read the body is only the action: a geofence-free store needs no coordinates.
+  checkIn: (latitude?: number | null, longitude?: number | null) =>
+    post(
+      '/api/mobile/attendance',
+      Number.isFinite(latitude) && Number.isFinite(longitude) ? { action: 'check-in', latitude, longitude } : { action: 'check-in' },
+    ),
   checkOut: () => post('/api/mobile/attendance', { action: 'check-out' }),
 };

@@ -15,6 +15,15 @@ function headerTerminal(): Record<string, string> {
 }
 
 export const BATAS_WAKTU_ABSEN_MS = 25_000;
+/** A punch with a photo: one stalled upload must not hold the shared kiosk on its sending screen. */
+export const BATAS_UNGGAH_FOTO_MS = 60_000;
+
+/** A punch that got no answer; `habisWaktu` when our own time limit ended it. */
+class PunchTanpaJawaban extends Error {
+  constructor(readonly habisWaktu: boolean) {
+    super('no answer');
+  }
+}
 
 export interface IsianAbsen {
   userId: string;
@@ -32,21 +41,28 @@ async function kirimAbsen(p: IsianAbsen): Promise<{ status: number; body: string
     fields.latitude = String(p.latitude);
     fields.longitude = String(p.longitude);
   }
-  if (p.photoUri) {
-    return unggahBerkas(p.photoUri, url, {
-      fieldName: 'photo',
-      mimeType: 'image/jpeg',
-      headers: headerTerminal(),
-      parameters: fields,
-    });
-  }
-  const form = new FormData();
-  for (const [k, v] of Object.entries(fields)) form.append(k, v);
   const ctrl = new AbortController();
-  const t = setTimeout(() => ctrl.abort(), BATAS_WAKTU_ABSEN_MS);
+  let habis = false;
+  const t = setTimeout(() => {
+    habis = true;
+    ctrl.abort();
+  }, p.photoUri ? BATAS_UNGGAH_FOTO_MS : BATAS_WAKTU_ABSEN_MS);
   try {
+    if (p.photoUri) {
+      return await unggahBerkas(p.photoUri, url, {
+        fieldName: 'photo',
+        mimeType: 'image/jpeg',
+        headers: headerTerminal(),
+        parameters: fields,
+        signal: ctrl.signal,
+      });
+    }
+    const form = new FormData();
+    for (const [k, v] of Object.entries(fields)) form.append(k, v);
     const res = await fetch(url, { method: 'POST', headers: headerTerminal(), body: form, signal: ctrl.signal });
     return { status: res.status, body: await res.text() };
+  } catch {
+    throw new PunchTanpaJawaban(habis);
   } finally {
     clearTimeout(t);
   }
@@ -62,8 +78,9 @@ export const kioskApi = {
     let jawab: { status: number; body: string };
     try {
       jawab = await kirimAbsen(p);
-    } catch {
-      laporkanJaringan('gagal');
+    } catch (e) {
+      // Our own time limit says nothing about the connection; only a request that got no answer does.
+      if (!(e instanceof PunchTanpaJawaban && e.habisWaktu)) laporkanJaringan('gagal');
       throw new NetworkError();
     }
     laporkanJaringan('sukses');

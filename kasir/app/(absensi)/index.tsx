@@ -1,0 +1,3 @@
+import { LayarKiosk } from '@/features/absensi/LayarKiosk';
+
+export default LayarKiosk;

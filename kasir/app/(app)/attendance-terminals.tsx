@@ -1,0 +1,3 @@
+import { LayarTerminalAbsensi } from '@/features/absensi/LayarTerminalAbsensi';
+
+export default LayarTerminalAbsensi;

@@ -1,0 +1,3 @@
+import { LayarAbsensiSaya } from '@/features/absensi/LayarAbsensiSaya';
+
+export default LayarAbsensiSaya;

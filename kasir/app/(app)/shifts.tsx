@@ -1,0 +1,3 @@
+import { LayarShift } from '@/features/absensi/LayarShift';
+
+export default LayarShift;

@@ -1,0 +1,142 @@
+// The attendance kiosk in the real shell (WebKitGTK): the device pairs with the owner's one-time code, a member
+// clocks in with code and PIN at the sixth digit and out again a minute later, and a wrong PIN comes back with
+// the server's message; every stage is shot at each width, light and dark.
+import { expect } from '@playwright/test';
+import { portBebas, test, type Shell } from '../lib/shell';
+import { catatanAbsen, jamWib, terminalBaru, tokoAbsen } from '../lib/absensi';
+import { requests } from '../lib/qiro';
+import { isiSesi, masukApi } from '../lib/jual';
+import { potretShell, TEMA_POTRET, LEBAR_POTRET, ukurShell } from '../lib/shots';
+
+const PIN = '120845';
+
+const cari = (pilih: string) => `
+  const semua = Array.from(document.querySelectorAll(${JSON.stringify(pilih)}));
+  const el = semua.find((e) => e.getClientRects().length > 0) ?? null;`;
+const ada = (s: Shell, pilih: string) => s.evaluate('main', `${cari(pilih)} return el !== null;`).catch(() => false);
+async function tunggu(s: Shell, testId: string, ms = 60_000) {
+  try {
+    await s.until(() => s.evaluate('main', 'return !window.__halamanLama;').catch(() => false), (v) => v === true, 'the new page', ms);
+    await s.until(() => ada(s, `[data-testid="${testId}"]`), (v) => v === true, testId, ms);
+  } catch {
+    const di = await s.evaluate('main', 'return location.href + "\\n" + document.body.innerText.slice(0, 400);').catch(() => '?');
+    throw new Error(`${testId} did not show; the page: ${di}`);
+  }
+}
+async function klik(s: Shell, pilih: string) {
+  await s.until(() => ada(s, pilih), (v) => v === true, pilih, 20_000);
+  await s.evaluate('main', `${cari(pilih)} el.click(); return true;`);
+}
+const klikId = (s: Shell, id: string) => klik(s, `[data-testid="${id}"]`);
+const isi = (s: Shell, testId: string, nilai: string) =>
+  s.evaluate(
+    'main',
+    `${cari(`[data-testid="${testId}"]`)}
+     const input = el && (el.matches('input, textarea') ? el : el.querySelector('input, textarea'));
+     Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value').set.call(input, ${JSON.stringify(nilai)});
+     input.dispatchEvent(new Event('input', { bubbles: true }));
+     return true;`,
+  );
+const teks = (s: Shell, testId: string) => s.evaluate('main', `${cari(`[data-testid="${testId}"]`)} return el ? el.innerText.trim() : null;`);
+const muatUlang = (s: Shell, sebelum = '') =>
+  s.evaluate('main', `window.__halamanLama = true; ${sebelum} location.reload(); return null;`).catch(() => null);
+const reda = () => new Promise((r) => setTimeout(r, 800));
+
+async function ketikPin(s: Shell, pin: string) {
+  for (const d of pin) await klikId(s, `kiosk-angka-${d}`);
+}
+
+test('the kiosk in the shell: pairing, a punch at the sixth digit, a wrong PIN, every stage shot', async ({ launch }) => {
+  test.setTimeout(420_000);
+  const port = await portBebas();
+  const qiro = { url: `http://127.0.0.1:${port}` };
+  // A store in Jakarta: the device shows local time.
+  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta' } });
+  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
+  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const t = await tokoAbsen(qiro, { pin: PIN });
+  const kode = await terminalBaru(t);
+  await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); history.replaceState(null, '', '/kasir/terminal-pair');`);
+  await tunggu(s, 'pasang-kode');
+  await isi(s, 'pasang-kode', kode);
+  await klikId(s, 'pasang-kirim');
+  await tunggu(s, 'kiosk-siaga');
+  expect(await teks(s, 'kiosk-kepala')).toContain('Terminal absensi · Tablet depan');
+
+  await klikId(s, 'kiosk-mulai');
+  await tunggu(s, 'kiosk-isian-kode');
+  await isi(s, 'kiosk-isian-kode', t.member.username);
+  await klikId(s, 'kiosk-lanjut');
+  await tunggu(s, 'kiosk-pin');
+  await ketikPin(s, '120846');
+  await s.until(() => teks(s, 'kiosk-galat-pin'), (v) => v === 'PIN salah. Sisa 4 percobaan.', 'the wrong PIN message');
+  await ketikPin(s, PIN);
+  await tunggu(s, 'kiosk-hasil');
+  const [row] = await catatanAbsen(qiro, t.storeId);
+  expect(await teks(s, 'kiosk-hasil-jam')).toBe(`MASUK ${jamWib(row.check_in_ms)}`);
+  expect(await teks(s, 'kiosk-hasil-salam')).toBe(`Selamat bekerja, ${t.member.name}`);
+  // Back to idle by itself.
+  await s.until(() => ada(s, '[data-testid="kiosk-siaga"]'), (v) => v === true, 'idle after the result', 12_000);
+
+  // Stages for review.
+  for (const tema of TEMA_POTRET) {
+    await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}');`);
+    await tunggu(s, 'kiosk-siaga');
+    const tiap = async (nama: string) => {
+      for (const lebar of [...LEBAR_POTRET, 1920]) {
+        await ukurShell(s, lebar, lebar === 1920 ? 1080 : 900);
+        await reda();
+        await potretShell(s, `absensi-kiosk-${nama}-${lebar}-${tema}`);
+      }
+      await ukurShell(s, 1280);
+    };
+    await tiap('siaga');
+    await klikId(s, 'kiosk-mulai');
+    await tunggu(s, 'kiosk-isian-kode');
+    await isi(s, 'kiosk-isian-kode', t.member.username);
+    await tiap('kode');
+    await klikId(s, 'kiosk-lanjut');
+    await tunggu(s, 'kiosk-pin');
+    await ketikPin(s, '12');
+    await tiap('pin');
+    await klikId(s, 'kiosk-batal');
+    await tunggu(s, 'kiosk-siaga');
+  }
+});
+
+test('own check-in in the shell sends only the action without a geofence; the settings screens are shot', async ({ launch }) => {
+  test.setTimeout(300_000);
+  const port = await portBebas();
+  const qiro = { url: `http://127.0.0.1:${port}` };
+  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta' } });
+  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
+  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const t = await tokoAbsen(qiro, { pin: PIN });
+  await t.pemilik('/api/mobile/settings/shifts', { intent: 'create_shift', name: 'Pagi', startTime: '08:00', endTime: '16:00' });
+  const masuk = async (email: string, password: string, path: string) => {
+    const isi = isiSesi(await masukApi(qiro, email, password));
+    await muatUlang(s, `localStorage.clear(); for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v); history.replaceState(null, '', '/kasir${path}');`);
+  };
+  await masuk(t.member.email, 'kasir-1234', '/attendance');
+  await tunggu(s, 'absen-tombol');
+  expect(await teks(s, 'absen-belum')).toBe('Anda belum check-in hari ini');
+  await klikId(s, 'absen-tombol');
+  await s.until(() => teks(s, 'absen-bekerja'), (v) => v === 'Sedang bekerja · 0j 0m', 'the open check-in');
+  const bodies = (await requests(qiro, { path: '/api/mobile/attendance', method: 'POST' })).map((r: any) => r.body);
+  expect(bodies).toEqual([{ action: 'check-in' }]);
+
+  await masuk(t.owner.email, t.owner.password, '/shifts');
+  await tunggu(s, 'kartu-shift');
+  for (const tema of TEMA_POTRET) {
+    for (const [nama, path, siap] of [['shift', '/shifts', 'kartu-shift'], ['terminal', '/attendance-terminals', 'kartu-pin']] as const) {
+      await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}'); history.replaceState(null, '', '/kasir${path}');`);
+      await tunggu(s, siap);
+      for (const lebar of LEBAR_POTRET) {
+        await ukurShell(s, lebar);
+        await reda();
+        await potretShell(s, `absensi-${nama}-${lebar}-${tema}`);
+      }
+    }
+  }
+  await ukurShell(s, 1280);
+});
