@@ -76,8 +76,14 @@ test('a sale paid after the session ended elsewhere waits while no store is chos
   await kePilihToko(page);
   await page.getByLabel('Pilih toko Toko Demo').click();
   await tungguKatalog(page, 300);
-  const tokoDemo: string = await page.evaluate(() => (window as any).__kovraAkar.useAuthStore.getState().storeId);
+  // The catalogue can be in before the choice has settled (its rights are still being read): the store is
+  // read once the choice holds it, and the cashier is opened meanwhile, as a user going on at once would.
   await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/(app)/kasir'));
+  const tokoDemo: string = await expect
+    .poll(() => page.evaluate(() => (window as any).__kovraAkar.useAuthStore.getState().storeId), { timeout: 20_000 })
+    .not.toBeNull()
+    .then(() => page.evaluate(() => (window as any).__kovraAkar.useAuthStore.getState().storeId));
+  await expect(page.getByTestId('layar-kasir')).toBeVisible();
   await expect(page.locator('[data-testid^="produk-"]').first()).toBeVisible({ timeout: 10_000 });
 
   const sejak = await seqTerakhir(demo);

@@ -12,7 +12,7 @@ import { LayarPeta, useElemenPeta } from '@/components/peta/kait';
 import { useKembaliAtauBeranda } from '@/components/ui/Screen';
 import { storeApi } from '@/lib/api';
 import { useAuthStore } from '@/lib/auth';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useLayarFokus, useQueryLayar } from '@/lib/cache/kait';
 import { KepalaMerek } from './KepalaMerek';
 import {
   adalahDataTokoLain,
@@ -84,6 +84,17 @@ export function LayarPilihToko() {
   const [sheet, setSheet] = useState<string | null>(null);
   const sudahArahkan = useRef(false);
   const adaAktif = Boolean(storeId);
+  // Whether the list is still what the user sees when a choice settles: one who went elsewhere meanwhile
+  // (the rail, the cashier) stays where they went instead of being sent home.
+  const fokus = useLayarFokus();
+  const masihDiSini = useRef(fokus);
+  masihDiSini.current = fokus;
+  useEffect(
+    () => () => {
+      masihDiSini.current = false;
+    },
+    [],
+  );
 
   useEffect(() => {
     if (q.isError) toast.show(PESAN_GAGAL_MUAT_TOKO, 'error');
@@ -109,7 +120,7 @@ export function LayarPilihToko() {
     try {
       await selectStore(t.id, t.name);
       setMemilih(null);
-      router.replace('/(app)');
+      if (masihDiSini.current) router.replace('/(app)');
     } catch (e) {
       setMemilih(null);
       if (adalahDataTokoLain(e)) setSheet(pesanSinkronkanDulu(e, { id: storeId, nama: storeName }));

@@ -102,6 +102,9 @@ export function useTambahBarang() {
         setSatuanUntuk({ produk: p, satuan });
         return 'pilih-satuan';
       }
+      // A scan right after the page opened can outrun the screen's first read of the option catalogue: the
+      // product's options are offered all the same, not skipped because they were not read yet.
+      if (!opsi && !useOpsiStore.getState().siap) await useOpsiStore.getState().muat();
       return tambahDasar(p, opsi);
     },
     // eslint-disable-next-line react-hooks/exhaustive-deps
