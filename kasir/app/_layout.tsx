@@ -3,6 +3,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { majukanJam } from '@/lib/jam';
 import { sinkronkanSekarang } from '@/lib/sync/penuh';
 import { AppState } from 'react-native';
+import { enableScreens } from 'react-native-screens';
 import { router as penjelajah, Slot, useRouter, useSegments, type Href } from 'expo-router';
 import { StatusBar } from 'expo-status-bar';
 import { focusManager, QueryClientProvider } from '@tanstack/react-query';
@@ -39,6 +40,10 @@ focusManager.setEventListener((fokus) => {
   const sub = AppState.addEventListener('change', (s) => fokus(s === 'active'));
   return () => sub.remove();
 });
+// On the web the navigators keep a left screen mounted; without screens turned on it stays laid out under the
+// focused one (z-index -1), still reachable by Tab and by assistive technology. Turned on, a blurred screen is
+// hidden (display: none) until it is focused again.
+enableScreens(true);
 pasangSambunganFrame();
 // The data layer and the frame read the receipt profile and the cart through these, never importing a feature.
 daftarkanTokoStruk(useReceiptStore);

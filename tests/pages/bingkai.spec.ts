@@ -186,3 +186,25 @@ test('store selection shows neither the bar nor the rail', async ({ page, qiro }
   await expect(page.getByTestId('layar-beranda')).toBeVisible();
   await expect(page.getByTestId('sidebar')).toBeVisible();
 });
+
+test('a left screen is hidden, not laid out under the focused one: out of sight and out of the keyboard order', async ({ page, qiro }) => {
+  const toko = await tokoBaru(qiro);
+  await simpanSesi(page, qiro, toko, toko.pemilik);
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await buka(page, qiro, '/');
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  await keRute(page, '/(app)/printer-settings');
+  await expect(page.getByTestId('layar-pengaturan-printer')).toBeVisible();
+  await expect(page.getByTestId('layar-beranda')).toBeHidden();
+  // Tab walks the rail and the printer screen only, never a control of home.
+  const diBeranda: boolean[] = [];
+  for (let i = 0; i < 25; i++) {
+    await page.keyboard.press('Tab');
+    diBeranda.push(await page.evaluate(() => !!document.activeElement?.closest('[data-testid="layar-beranda"]')));
+  }
+  expect(diBeranda.filter(Boolean)).toEqual([]);
+  // Back home, the printer screen goes out of sight in turn.
+  await keRute(page, '/(app)/');
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  await expect(page.getByTestId('layar-pengaturan-printer')).toBeHidden();
+});

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { barisProduk, buatPenyaringPindai, komitQty, samakanBaris, saringKetikQty, stokTerpakai, tolakPindai, tolakStok, uraiEntriKasir } from './logika';
-import { buatPenahanPindai } from './pindai';
+import { buatPenahanPindai } from './tombol';
 
 describe('quick entry', () => {
   it.each<[string, number, string]>([

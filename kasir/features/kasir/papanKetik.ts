@@ -2,37 +2,9 @@
 // keyboard (a burst of keys ending in Enter) wherever the focus happens to be.
 import { useEffect, useMemo, useRef } from 'react';
 import { usePintasan, type PetaPintasan } from '@/components/pintasan';
-import { buatPenahanPindai, buatPengumpulPindai } from './pindai';
+import { aksiDariTombol, buatPenahanPindai, buatPengumpulPindai, dalamIsian, type AksiTombol } from './tombol';
 
-export { JEDA_TAHAN_MS, JEDA_TOMBOL_PEMINDAI_MS, PANJANG_MIN_PINDAI, buatPenahanPindai, buatPengumpulPindai } from './pindai';
-
-export const MAC = typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
-
-/** The platform's command key with a letter: "Ctrl+F", or "⌘F" on a Mac. */
-export function labelMod(huruf: string): string {
-  return MAC ? `⌘${huruf.toUpperCase()}` : `Ctrl+${huruf.toUpperCase()}`;
-}
-
-export const HINT_KASIR =
-  `Enter tambah · 3*kode = 3 buah · F3/${labelMod('F')} cari · F4/${labelMod('B')} bayar · F8/${labelMod('D')} hapus baris terakhir`;
-
-export type AksiTombol = 'cari' | 'bayar' | 'hapus-terakhir';
-
-/** Which cashier action a key press asks for, if any. */
-export function aksiDariTombol(e: { key: string; ctrlKey?: boolean; metaKey?: boolean; altKey?: boolean; shiftKey?: boolean }): AksiTombol | null {
-  const mod = MAC ? e.metaKey : e.ctrlKey;
-  if (e.altKey) return null;
-  if (e.key === 'F3' || (mod && !e.shiftKey && e.key.toLowerCase() === 'f')) return 'cari';
-  if (e.key === 'F4' || (mod && !e.shiftKey && e.key.toLowerCase() === 'b')) return 'bayar';
-  if (e.key === 'F8' || (mod && !e.shiftKey && e.key.toLowerCase() === 'd')) return 'hapus-terakhir';
-  return null;
-}
-
-function dalamIsian(t: EventTarget | null): boolean {
-  const el = t as HTMLElement | null;
-  if (!el || !el.tagName) return false;
-  return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable;
-}
+export * from './tombol';
 
 /** Takes a burst that was typed at the end of a field back out, through the field's own input event. */
 function ambilDariIsian(el: HTMLInputElement, kode: string) {

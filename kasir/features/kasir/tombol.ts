@@ -1,5 +1,26 @@
-// A barcode scanner typing as a keyboard: how its bursts are told from a person's typing, outside the text fields
-// and while a sheet of choices is open. Pure, so the rules are tested without a page.
+// The cashier's keys as data: which key is which command, and how a scanner's burst is told from typing.
+// Pure, so it is tested without the hooks that listen for the keys.
+export const MAC = typeof navigator !== 'undefined' && /Mac|iPhone|iPad/.test(navigator.platform ?? '');
+
+/** The platform's command key with a letter: "Ctrl+F", or "⌘F" on a Mac. */
+export function labelMod(huruf: string): string {
+  return MAC ? `⌘${huruf.toUpperCase()}` : `Ctrl+${huruf.toUpperCase()}`;
+}
+
+export const HINT_KASIR =
+  `Enter tambah · 3*kode = 3 buah · F3/${labelMod('F')} cari · F4/${labelMod('B')} bayar · F8/${labelMod('D')} hapus baris terakhir`;
+
+export type AksiTombol = 'cari' | 'bayar' | 'hapus-terakhir';
+
+/** Which cashier action a key press asks for, if any. */
+export function aksiDariTombol(e: { key: string; ctrlKey?: boolean; metaKey?: boolean; altKey?: boolean; shiftKey?: boolean }): AksiTombol | null {
+  const mod = MAC ? e.metaKey : e.ctrlKey;
+  if (e.altKey) return null;
+  if (e.key === 'F3' || (mod && !e.shiftKey && e.key.toLowerCase() === 'f')) return 'cari';
+  if (e.key === 'F4' || (mod && !e.shiftKey && e.key.toLowerCase() === 'b')) return 'bayar';
+  if (e.key === 'F8' || (mod && !e.shiftKey && e.key.toLowerCase() === 'd')) return 'hapus-terakhir';
+  return null;
+}
 
 /** Keys of one scan arrive within this of each other; a person types slower. */
 export const JEDA_TOMBOL_PEMINDAI_MS = 50;
@@ -31,6 +52,12 @@ export function buatPengumpulPindai(jeda = JEDA_TOMBOL_PEMINDAI_MS, minimal = PA
     terakhir = kini;
     return null;
   };
+}
+
+export function dalamIsian(t: EventTarget | null): boolean {
+  const el = t as HTMLElement | null;
+  if (!el || !el.tagName) return false;
+  return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable;
 }
 
 /** Gaps a burst may have while a sheet of choices is open, where no typed key means anything else. */
