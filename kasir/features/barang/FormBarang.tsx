@@ -143,7 +143,7 @@ export function FormBarang() {
         simpanIngatan(toko, 'barang.satuan', v.satuan.trim());
       }
       const p = pesanSimpan(jawab, { buat: !ubah, stokAwalDikirim: body.stokAwal as number | string | undefined });
-      toast.show(p.teks, p.nada);
+      toast.show(p.teks, p.nada, { lintasLayar: true });
       try {
         await syncCatalogFromServer();
       } catch {

@@ -60,7 +60,7 @@ export function FormStokMasuk() {
         cart: baris.map((b) => ({ kode: b.kode, nama: b.nama, jumlah: jumlahBaris(b), batchNo: b.batchNo?.trim() || null, expired: b.expired || null })),
       });
       if (supplier) simpanIngatan(toko, 'supplier', supplier);
-      toast.show(r.mode === 'antre' ? PESAN_ANTRE : 'Stok masuk dicatat', 'success');
+      toast.show(r.mode === 'antre' ? PESAN_ANTRE : 'Stok masuk dicatat', 'success', { lintasLayar: true });
       setBaris([]);
       await selesai();
     } catch (e) {
@@ -115,7 +115,7 @@ export function FormStokKeluar() {
         description: ket.trim(),
         cart: baris.map((b) => ({ kode: b.kode, nama: b.nama, jumlah: jumlahBaris(b) })),
       });
-      toast.show(r.mode === 'antre' ? PESAN_ANTRE : 'Stok keluar dicatat', 'success');
+      toast.show(r.mode === 'antre' ? PESAN_ANTRE : 'Stok keluar dicatat', 'success', { lintasLayar: true });
       setTanya(false);
       setBaris([]);
       await selesai();
