@@ -2,6 +2,7 @@
 
 #include "auth.h"
 #include "catalog.h"
+#include "cs.h"
 #include "images.h"
 #include "kiosk.h"
 #include "menu_reads.h"
@@ -26,6 +27,7 @@ void install_routes(App& app) {
   install_menu_read_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
+  install_cs_routes(app);
 }
 
 }  // namespace qiro
