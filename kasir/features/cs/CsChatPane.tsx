@@ -155,6 +155,8 @@ export function CsChatPane({
       muatUlang();
     } catch (e) {
       toast.show(pesanGagalKirim(e), 'error');
+      // The PC is off: the gateway state is read again, so the composer gives way to the reason.
+      if ((e as { status?: unknown } | null)?.status === 502) void qc.invalidateQueries({ queryKey: ['cs-keadaan', storeId] });
     } finally {
       setSibuk(null);
     }
@@ -324,7 +326,9 @@ export function CsChatPane({
               style={{ minHeight: 66, maxHeight: 132 }}
               onKeyPress={(e) => {
                 const ev = e as unknown as { nativeEvent: { key?: string; shiftKey?: boolean; isComposing?: boolean }; preventDefault?: () => void };
-                if (enterMengirim({ ...ev.nativeEvent, nativeEvent: ev.nativeEvent })) {
+                // A DOM keyboard event keeps its fields on its prototype: read them one by one.
+                const n = ev.nativeEvent;
+                if (enterMengirim({ key: n.key, shiftKey: n.shiftKey, isComposing: n.isComposing })) {
                   ev.preventDefault?.();
                   void kirim();
                 }
