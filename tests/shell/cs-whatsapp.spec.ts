@@ -141,6 +141,34 @@ test('install, QR pairing, scan, removal with failing server steps, another stor
     expect(readFileSync(join(shell.dir.home, '.local/share/QIRO/cs-gateway/gateway.log'), 'utf8')).not.toContain(rahasia);
   }
 
+  // A customer writes: the conversation opens in the inbox beside the list, and the next message arrives in
+  // the open chat through the event stream (WebKitGTK's streamed fetch).
+  const kirimWa = (body: unknown) =>
+    fetch(`${url}/api/cs/webhook`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', 'x-webhook-secret': lingkungan.WEBHOOK_SECRET! },
+      body: JSON.stringify(body),
+    }).then((r) => r.json());
+  const a = await kirimWa({ type: 'pesan', jid: '6281234567@s.whatsapp.net', name: 'Budi', text: 'Halo toko' });
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/cs-inbox'); return true`);
+  await tunggu(shell, ada(`cs-baris-${a.conversationId}`), 'the conversation row');
+  await js(shell, klik(`cs-baris-${a.conversationId}`));
+  await tunggu(shell, `return document.body.innerText.includes('Halo toko') && ${ada('cs-chat-pane').replace('return ', '')}`, 'the chat pane');
+  await shell.until(
+    async () => (await (await fetch(`${url}/api/_test/requests?path=/api/cs/conversations/${store}/stream`)).json()).requests,
+    (r: any[]) => r.some((x) => x.status === 200),
+    'the event stream open',
+  );
+  const mulai = Date.now();
+  await kirimWa({ type: 'pesan', jid: '6281234567@s.whatsapp.net', name: 'Budi', text: 'Pesan kedua lewat stream' });
+  await tunggu(shell, `return document.body.innerText.includes('Pesan kedua lewat stream')`, 'the message through the stream', 1_000);
+  expect(Date.now() - mulai).toBeLessThan(1_000);
+  await js(shell, `document.querySelector('[data-testid="cs-balasan"]').focus(); return true`);
+  await js(shell, bingkai);
+  await potretShell(shell, 'cs-inbox-lebar-light-1280');
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/settings-cs-whatsapp'); return true`);
+  await tunggu(shell, ada('cs-lepas'), 'back on the gateway screen');
+
   // Removal while the server refuses logout and unregistration: this PC is freed, the toast says the server
   // still holds it, and the removal can be finished from here.
   await addFault({ url }, { method: 'POST', path: `/api/cs/session/${store}/logout`, mode: 'status', status: 503 });

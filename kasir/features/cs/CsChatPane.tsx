@@ -295,7 +295,7 @@ export function CsChatPane({
           <>
             {conv.status === 'CLOSED' ? <Txt v="redup">Percakapan ini ditandai selesai. Membalas akan membukanya kembali.</Txt> : null}
             {templates.length > 0 ? (
-              <ScrollView horizontal showsHorizontalScrollIndicator={false} contentContainerStyle={{ gap: 6 }}>
+              <ScrollView horizontal showsHorizontalScrollIndicator={false} style={{ flexGrow: 0, flexShrink: 0 }} contentContainerStyle={{ gap: 6, alignItems: 'center' }}>
                 {templates.map((t) => (
                   <Button
                     key={t.id}

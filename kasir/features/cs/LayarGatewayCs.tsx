@@ -3,6 +3,7 @@
 // only the server's view of the connection is shown.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { View } from 'react-native';
+import { useQueryClient } from '@tanstack/react-query';
 import { Button, Card, ConfirmSheet, Screen, Txt, useToast } from '@/components/ui';
 import { LayarPeta } from '@/components/peta/kait';
 import { canOpenAdminMenu, useAksesPenuh } from '@/lib/akses';
@@ -51,6 +52,7 @@ const bacaSesi = async (storeId: string): Promise<SesiWa | null> => {
 
 export function LayarGatewayCs() {
   const toast = useToast();
+  const qc = useQueryClient();
   const fokus = useLayarFokus();
   const storeId = useAuthStore((s) => s.storeId);
   const akses = useAksesPenuh();
@@ -79,6 +81,8 @@ export function LayarGatewayCs() {
         const a = await bacaAwan(toko);
         if (!berlaku()) return;
         setAwan(a);
+        // The menus' inbox flag reads the same state: it follows at once instead of after its own minute.
+        if (a) qc.setQueryData(['cs-keadaan', toko], a);
         if (a?.terdaftar && a.hidup) {
           const ses = await bacaSesi(toko);
           if (!berlaku()) return;
@@ -87,7 +91,7 @@ export function LayarGatewayCs() {
           setSesi(null);
         }
       }),
-    [],
+    [qc],
   );
 
   useEffect(() => {

@@ -118,7 +118,7 @@ export function LayarInboxCs() {
     isi = (
       <View style={{ flex: 1 }}>
         <SearchBar value={cari} onChangeText={setCari} placeholder="Cari nama, nomor, atau isi pesan…" />
-        <ScrollView horizontal showsHorizontalScrollIndicator={false} contentContainerStyle={{ gap: 6, paddingHorizontal: 16, paddingBottom: 8 }}>
+        <ScrollView horizontal showsHorizontalScrollIndicator={false} style={{ flexGrow: 0, flexShrink: 0 }} contentContainerStyle={{ gap: 6, paddingHorizontal: 16, paddingBottom: 8, alignItems: 'center' }}>
           {FILTER_INBOX.map((f) => (
             <Chip key={f.value} label={f.label} active={filter === f.value} onPress={() => setFilter(f.value)} testID={`cs-filter-${f.value}`} />
           ))}
