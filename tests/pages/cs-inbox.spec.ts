@@ -230,3 +230,73 @@ test('narrow layout: a row opens the conversation screen; a stream answer 401 le
     await kontrol(qiro, 'kontrol', { stream: '' });
   }
 });
+
+test('stand-in attachments: up to 10 MiB by content, 415 for other content, 413 beyond; served under an unguessable id', async ({ qiro }) => {
+  const { s } = await tokoAktif(qiro);
+  const unggah = async (nama: string, isi: Buffer, tipe = 'image/png') => {
+    const form = new FormData();
+    form.append('file', new Blob([isi], { type: tipe }), nama);
+    const r = await fetch(`${qiro.url}/api/cs/conversations/${s.storeId}/upload`, { method: 'POST', headers: { authorization: `Bearer ${s.token}` }, body: form });
+    return { status: r.status, body: await r.json().catch(() => null) };
+  };
+  // A 9.5 MB picture: more than the 8 MB of the image uploads, within the page's 10 MB.
+  const besar = Buffer.concat([PNG, Buffer.alloc(9_500_000, 1)]);
+  const ok = await unggah('besar.png', besar);
+  expect(ok.status).toBe(200);
+  expect(ok.body.mediaUrl).toMatch(new RegExp(`^${qiro.url}/api/cs/media/[0-9a-f]{48}$`));
+  expect((await unggah('batas.pdf', Buffer.concat([PDF, Buffer.alloc(10_485_760 - PDF.length, 32)]), 'application/pdf')).status).toBe(200);
+  expect(await unggah('teks.png', Buffer.from('bukan gambar'), 'image/png')).toEqual({
+    status: 415,
+    body: { message: 'Jenis berkas tidak didukung.', error: 'Jenis berkas tidak didukung.', code: 'UNSUPPORTED_MEDIA' },
+  });
+  expect((await unggah('raksasa.png', Buffer.concat([PNG, Buffer.alloc(10_485_761, 1)]))).status).toBe(413);
+  await kontrol(qiro, 'kontrol', { uploadTanpaUrl: true });
+  try {
+    expect((await unggah('kecil.png', PNG)).body).toEqual({ mediaType: 'image', mediaName: 'kecil.png' });
+  } finally {
+    await kontrol(qiro, 'kontrol', { uploadTanpaUrl: false });
+  }
+  const media = await fetch(ok.body.mediaUrl);
+  expect(media.status).toBe(200);
+  expect((await fetch(`${qiro.url}/api/cs/media/${'0'.repeat(48)}`)).status).toBe(404);
+});
+
+test('stand-in event stream: a ping at once, an event per change, still open past the 60 s answer limit', async ({ qiro }) => {
+  test.setTimeout(120_000);
+  const { s, api } = await tokoAktif(qiro);
+  const gw = await gateway(qiro, api, s.storeId);
+  const ctl = new AbortController();
+  try {
+    const res = await fetch(`${qiro.url}/api/cs/conversations/${s.storeId}/stream`, {
+      headers: { authorization: `Bearer ${s.token}`, accept: 'text/event-stream' },
+      signal: ctl.signal,
+    });
+    expect(res.status).toBe(200);
+    expect(res.headers.get('content-type')).toBe('text/event-stream');
+    const r = res.body!.getReader();
+    const dek = new TextDecoder();
+    let teks = '';
+    const tunggu = async (pola: RegExp) => {
+      while (!pola.test(teks)) {
+        const { value, done } = await r.read();
+        if (done) throw new Error(`stream ended: ${teks}`);
+        teks += dek.decode(value, { stream: true });
+      }
+    };
+    await tunggu(/^: ping\n\n/);
+    const a = await gw.kirim({ type: 'pesan', jid: '6281234567@s.whatsapp.net', text: 'Satu' });
+    await tunggu(/data: \{"conversationId":"[^"]+"\}\n\n/);
+    expect(teks).toContain(`data: {"conversationId":"${a.conversationId}"}\n\n`);
+    await new Promise((ok) => setTimeout(ok, 65_000));
+    teks = '';
+    await gw.kirim({ type: 'pesan', jid: '6281234567@s.whatsapp.net', text: 'Dua' });
+    await tunggu(/data: \{"conversationId"/);
+  } finally {
+    ctl.abort();
+    gw.henti();
+  }
+  // Another store's member is refused.
+  const lain = await tokoAktif(qiro);
+  const r403 = await fetch(`${qiro.url}/api/cs/conversations/${s.storeId}/stream`, { headers: { authorization: `Bearer ${lain.s.token}` } });
+  expect(r403.status).toBe(403);
+});
