@@ -25,9 +25,10 @@ import { aturRute, bootSiap, diagnosisBoot, RUTE_UJI_DATA, type GerbangBoot } fr
 import { useUiStore } from '@/components/frame/useUiStore';
 import { pasangSambunganFrame } from '@/components/frame/sambungan';
 import { daftarkanHitungKeranjang } from '@/components/frame/lencana';
-import { daftarkanTokoStruk } from '@/lib/akses/konteks';
+import { daftarkanCsAktif, daftarkanTokoStruk } from '@/lib/akses/konteks';
 import { useReceiptStore } from '@/features/cetak/useReceiptStore';
 import { useLencanaKasir } from '@/features/keranjang/lencana';
+import { useCsAktif } from '@/features/cs/kait';
 import { useTerminalStore } from '@/features/absensi/useTerminalStore';
 import { useLayarStore } from '@/features/layar/useLayarStore';
 import { useCartStore } from '@/features/keranjang/useCartStore';
@@ -48,6 +49,7 @@ pasangSambunganFrame();
 // The data layer and the frame read the receipt profile and the cart through these, never importing a feature.
 daftarkanTokoStruk(useReceiptStore);
 daftarkanHitungKeranjang(useLencanaKasir);
+daftarkanCsAktif(useCsAktif);
 
 /** Restores the saved server data, the session and the device's identities once, at the first render. */
 function usePemulihanAwal(): boolean {

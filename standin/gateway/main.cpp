@@ -1,6 +1,9 @@
 // The stand-in WhatsApp gateway. It talks to nobody: it records how it was started, so the tests can see
 // what the shell handed it, and behaves as WA_GATEWAY_MODE asks (see README.md).
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -64,6 +67,69 @@ void note_ignored(int sig) {
   (void)!::write(1, line, sizeof line - 1);
 }
 
+// The webhook address when it is plain http on this machine ("http://127.0.0.1:<port>" or localhost): the only
+// kind this stand-in talks to, so a test run never reaches anything outside.
+struct Loopback {
+  int port = 0;
+  std::string host;
+};
+bool loopback_of(const std::string& url, Loopback& out) {
+  for (const char* prefix : {"http://127.0.0.1:", "http://localhost:"}) {
+    std::string p(prefix);
+    if (url.rfind(p, 0) != 0) continue;
+    std::string rest = url.substr(p.size());
+    while (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (rest.empty() || rest.size() > 5 || rest.find_first_not_of("0123456789") != std::string::npos) return false;
+    out.port = std::stoi(rest);
+    out.host = p.substr(7) + rest;
+    return out.port > 0 && out.port < 65536;
+  }
+  return false;
+}
+
+// One POST of a JSON body to the webhook; the answer is read and dropped.
+void post_webhook(const Loopback& to, const std::string& path, const std::string& secret, const std::string& body) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  timeval tv{2, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(to.port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    std::string req = "POST " + path + " HTTP/1.1\r\nHost: " + to.host +
+                      "\r\nContent-Type: application/json\r\nX-Webhook-Secret: " + secret +
+                      "\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::size_t off = 0;
+    while (off < req.size()) {
+      ssize_t n = ::send(fd, req.data() + off, req.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      off += static_cast<std::size_t>(n);
+    }
+    char buf[1024];
+    while (::recv(fd, buf, sizeof buf, 0) > 0) {
+    }
+  }
+  ::close(fd);
+}
+
+// The heartbeat the server takes as "the gateway is alive": every 2 s while it runs.
+void beat_forever() {
+  const char* url = std::getenv("WEBHOOK_URL");
+  const char* path = std::getenv("WEBHOOK_PATH");
+  const char* secret = std::getenv("WEBHOOK_SECRET");
+  Loopback to;
+  if (!url || !path || !secret || *path != '/' || !loopback_of(url, to)) return;
+  const char* store = std::getenv("TUNNEL_STORE_ID");
+  std::string body = ordered_json{{"type", "detak"}, {"storeId", store ? store : ""}}.dump();
+  for (;;) {
+    post_webhook(to, path, secret, body);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -99,6 +165,7 @@ int main() {
     write_line(R"({"wa_gateway":"selesai"})");
     return 1;
   }
+  std::thread(beat_forever).detach();
   if (mode == "ignore-term") {
     struct sigaction sa {};
     sa.sa_handler = note_ignored;

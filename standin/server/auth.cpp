@@ -154,6 +154,8 @@ static StoreAccess access_for(App& app, const Session& s, const std::string& sto
   return a;
 }
 
+StoreAccess store_access(App& app, const Session& s, const std::string& store_id) { return access_for(app, s, store_id); }
+
 std::optional<StoreAccess> optional_store(App& app, Ctx& c) {
   Session& s = app.auth(c);
   std::string id = trim(c.header("x-store-id"));

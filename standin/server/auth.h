@@ -27,6 +27,8 @@ struct StoreAccess {
   json membership;  // the memberships row
 };
 StoreAccess require_store(App& app, Ctx& c);
+// The caller's access to a store named by the request itself (its path): 403 when not a member.
+StoreAccess store_access(App& app, const Session& s, const std::string& store_id);
 std::optional<StoreAccess> optional_store(App& app, Ctx& c);
 
 void install_auth_routes(App& app);

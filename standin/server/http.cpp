@@ -9,6 +9,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cctype>
 #include <chrono>
 #include <cstdarg>
@@ -261,7 +263,7 @@ std::optional<std::multimap<std::string, MultipartFile>> parse_multipart(const s
 
 // ---- the server ----
 
-enum class Phase { kHeaders, kBody, kHandling, kSending };
+enum class Phase { kHeaders, kBody, kHandling, kSending, kStreaming };
 
 struct HttpServer::Conn {
   int fd = -1;
@@ -352,14 +354,84 @@ struct HttpGlue {
     if (ex.res.status < 0) ex.res.status = 200;
     s.handler_.done(ex);
     if (ex.res.drop) return MHD_NO;
-    set_phase(s, conn_of(c), Phase::kSending);
-    MHD_Response* r =
-        MHD_create_response_from_buffer(ex.res.body.size(), ex.res.body.data(), MHD_RESPMEM_MUST_COPY);
+    MHD_Response* r = nullptr;
+    if (ex.res.stream) {
+      set_phase(s, conn_of(c), Phase::kStreaming);
+      r = stream_response(s, std::move(ex.res.stream));
+    } else {
+      set_phase(s, conn_of(c), Phase::kSending);
+      r = MHD_create_response_from_buffer(ex.res.body.size(), ex.res.body.data(), MHD_RESPMEM_MUST_COPY);
+    }
     if (!r) return MHD_NO;
     for (const auto& [k, v] : ex.res.headers) MHD_add_response_header(r, k.c_str(), v.c_str());
     MHD_Result ok = MHD_queue_response(c, static_cast<unsigned>(ex.res.status), r);
     MHD_destroy_response(r);
     return ok;
+  }
+
+  // The producer runs on a thread of its own and hands chunks to libmicrohttpd's reader, which may block
+  // here: every connection has its own thread.
+  struct Stream {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::string pending;
+    bool ended = false;   // the producer returned
+    bool closed = false;  // the connection is gone
+    std::atomic<bool>* stopping = nullptr;
+  };
+
+  static ssize_t stream_read(void* cls, uint64_t, char* buf, size_t max) {
+    auto& st = **static_cast<std::shared_ptr<Stream>*>(cls);
+    std::unique_lock lk(st.mu);
+    while (st.pending.empty() && !st.ended) {
+      if (st.stopping->load()) return MHD_CONTENT_READER_END_WITH_ERROR;
+      st.cv.wait_for(lk, std::chrono::milliseconds(200));
+    }
+    if (st.pending.empty()) return MHD_CONTENT_READER_END_OF_STREAM;
+    size_t n = std::min(max, st.pending.size());
+    std::memcpy(buf, st.pending.data(), n);
+    st.pending.erase(0, n);
+    st.cv.notify_all();
+    return static_cast<ssize_t>(n);
+  }
+
+  static void stream_free(void* cls) {
+    auto* holder = static_cast<std::shared_ptr<Stream>*>(cls);
+    {
+      std::lock_guard lk((*holder)->mu);
+      (*holder)->closed = true;
+    }
+    (*holder)->cv.notify_all();
+    delete holder;
+  }
+
+  static MHD_Response* stream_response(HttpServer& s,
+                                       std::function<void(const std::function<bool(const std::string&)>&)> body) {
+    auto st = std::make_shared<Stream>();
+    st->stopping = &s.stopping_;
+    MHD_Response* r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &stream_read,
+                                                        new std::shared_ptr<Stream>(st), &stream_free);
+    if (!r) return nullptr;
+    std::thread([st, body = std::move(body)] {
+      auto write = [&st](const std::string& chunk) {
+        std::unique_lock lk(st->mu);
+        // A client that reads nothing holds at most this much before the stream counts it as gone.
+        while (!st->closed && !st->stopping->load() && st->pending.size() > (256u << 10))
+          st->cv.wait_for(lk, std::chrono::milliseconds(200));
+        if (st->closed || st->stopping->load()) return false;
+        st->pending += chunk;
+        st->cv.notify_all();
+        return true;
+      };
+      try {
+        body(write);
+      } catch (...) {
+      }
+      std::lock_guard lk(st->mu);
+      st->ended = true;
+      st->cv.notify_all();
+    }).detach();
+    return r;
   }
 
   static MHD_Result refuse(HttpServer& s, MHD_Connection* c, Pending& p, int status, const std::string& message,

@@ -4,6 +4,7 @@
 // per route (counted on the wire and again after gzip inflation), and connection caps in total and per client
 // address. Each connection has a thread of its own, so slow clients never hold back anybody else.
 #include <any>
+#include <functional>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -61,6 +62,10 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
   // Close the connection without any answer (after the work was done).
   bool drop = false;
+  // A body written while the connection lasts (an event stream): called on a thread of its own after the
+  // headers went out; `write` answers false once the client is gone or the server stops, and the stream ends
+  // when the function returns. Not bound by the send deadline.
+  std::function<void(const std::function<bool(const std::string&)>& write)> stream;
 
   void set_content(std::string content, const std::string& content_type);
   void set_header(const std::string& key, const std::string& value);

@@ -4,6 +4,7 @@
 #include "auth.h"
 #include "barang.h"
 #include "catalog.h"
+#include "cs.h"
 #include "images.h"
 #include "impor.h"
 #include "attendance.h"
@@ -50,6 +51,7 @@ void install_routes(App& app) {
   install_tools_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
+  install_cs_routes(app);
 }
 
 }  // namespace qiro

@@ -35,10 +35,18 @@ export function daftarkanTokoStruk(hook: PakaiTokoStruk): void {
 function useLayananMejaMode(): string | null {
   return pakaiTokoStruk().layananMejaMode ?? null;
 }
-// The CS flag comes from the inbox's state; until the inbox is part of this build it reads as off, which
-// hides the inbox entry.
+// The CS flag comes from the inbox's state, which the inbox feature keeps; it registers its hook here once,
+// before the first render (this layer imports no feature). Until then the flag reads as off, which hides the
+// inbox entry.
+let pakaiCsAktif: () => boolean = () => false;
+
+/** Registers the inbox's `useCsAktif`; called once at start-up, before anything renders. */
+export function daftarkanCsAktif(hook: () => boolean): void {
+  pakaiCsAktif = hook;
+}
+
 function useCsAktifBendera(): boolean {
-  return false;
+  return pakaiCsAktif();
 }
 
 function buat(h: ReturnType<typeof useHakSesi>, meja: string | null | undefined, cs: boolean | undefined): MenuAccess {

@@ -1,0 +1,3 @@
+import { LayarChatCs } from '@/features/cs/LayarInboxCs';
+
+export default LayarChatCs;

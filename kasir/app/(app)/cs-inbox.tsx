@@ -1,0 +1,3 @@
+import { LayarInboxCs } from '@/features/cs/LayarInboxCs';
+
+export default LayarInboxCs;

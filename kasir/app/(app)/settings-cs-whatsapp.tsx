@@ -1,0 +1,3 @@
+import { LayarGatewayCs } from '@/features/cs/LayarGatewayCs';
+
+export default LayarGatewayCs;
