@@ -1,7 +1,7 @@
 import '../global.css';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { majukanJam } from '@/lib/jam';
-import { sinkronkanSekarang } from '@/lib/sync/penuh';
+import { sinkronkanSekarang, tungguSyncSelesai } from '@/lib/sync/penuh';
 import { AppState } from 'react-native';
 import { enableScreens } from 'react-native-screens';
 import { router as penjelajah, Slot, useRouter, useSegments, type Href } from 'expo-router';
@@ -210,6 +210,7 @@ function UjiAkar(): ReactNode {
       // A long outage in seconds: the queues' clock moved on, and the frame's run started, as a trigger would.
       majukanJam,
       sinkronkanSekarang,
+      tungguSyncSelesai,
       daftarPemicuSuara,
       petaLayar,
       usePaletStore,

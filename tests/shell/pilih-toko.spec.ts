@@ -178,6 +178,8 @@ test('outages of 6 s, 60 s and 10 min with 50 sales waiting: afterwards every sa
         for (let i = 1; i <= lama / 10_000; i++) {
           await js(shell, `window.__kovraAkar.majukanJam(10000); window.__kovraAkar.sinkronkanSekarang(); return true`);
           await new Promise((r) => setTimeout(r, 250));
+          // Each step's run ends before the clock moves on, however slow the machine, so a step is one chance to try.
+          await js(shell, `await window.__kovraAkar.tungguSyncSelesai(); return true`);
           if (i % 10 === 0) expect(((await js(shell, antrean)) as { status: string }[]).filter((r) => r.status === 'DEAD')).toEqual([]);
         }
       }
