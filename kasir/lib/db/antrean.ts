@@ -322,17 +322,17 @@ export const getPendingCount = () =>
 export const getPendingSalesTxCount = () => hitung(`SELECT count(*) AS n FROM pending_sales_tx WHERE status IN ('PENDING','FAILED')`);
 export const getPendingTulisCount = () => hitung(`SELECT count(*) AS n FROM pending_tulis WHERE status IN ('PENDING','FAILED')`);
 /**
- * The earliest time a waiting row of any queue is due again (an ISO time), or null: a failed row's wait, or the
- * end of the claim of a send a reload cut short. Waits are kept with the rows, their timers only in the page:
- * a page that starts afresh (a reload during an outage) reads them from here.
+ * Every time a waiting row of any queue is due again (ISO times, each once, earliest first): a failed row's
+ * wait, or the end of the claim of a send a reload cut short. Waits are kept with the rows, their timers only
+ * in the page: a page that starts afresh (a reload during an outage) reads them from here.
  */
-export function getWaktuUlangBerikut(): Promise<string | null> {
+export function getWaktuUlangSemua(): Promise<string[]> {
   return antre(async (db) => {
-    const r = await semua<{ t: string | null }>(
+    const r = await semua<{ t: string }>(
       db,
-      `SELECT min(t) AS t FROM (${QUEUE_TABLES.map((t) => `SELECT min(next_attempt_at) AS t FROM ${t} WHERE status IN ('FAILED', 'SYNCING') AND next_attempt_at IS NOT NULL`).join(' UNION ALL ')})`,
+      `SELECT DISTINCT t FROM (${QUEUE_TABLES.map((t) => `SELECT next_attempt_at AS t FROM ${t} WHERE status IN ('FAILED', 'SYNCING') AND next_attempt_at IS NOT NULL`).join(' UNION ALL ')}) ORDER BY t`,
     );
-    return r[0]?.t ?? null;
+    return r.map((x) => x.t);
   });
 }
 

@@ -142,14 +142,16 @@ function mulaiTarik(masihDiminta: () => boolean): Promise<void> {
 }
 
 /**
- * Once per page and frame: the wait of a row that failed in an earlier page (the one before a reload) is timed
- * here too, so it goes out when its wait runs out instead of at the periodic run. Only once: a row refused for
- * a right keeps its 5-second wait, and timing it again after every run would make that a request every 5 s.
+ * Once per page and frame: the waits of the rows that failed in an earlier page (the one before a reload) are
+ * timed here too, so each goes out when its wait runs out instead of at the periodic run. Every row's wait, not
+ * only the earliest: a retry that the server answers leaves no new failure to time the later rows by. Only
+ * once: a row refused for a right keeps its 5-second wait, and timing it again after every run would make that
+ * a request every 5 s.
  */
 async function pulihkanJadwal(): Promise<void> {
   if (!ambilPemulihan()) return;
   try {
-    jadwalkanUlang(await db.getWaktuUlangBerikut());
+    for (const t of await db.getWaktuUlangSemua()) jadwalkanUlang(t);
   } catch {
     tundaPemulihan();
   }

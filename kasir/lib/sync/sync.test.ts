@@ -316,6 +316,58 @@ describe('a wait kept from an earlier page (a reload during an outage)', () => {
   });
 });
 
+describe('the waits of many rows kept from an earlier page', () => {
+  beforeEach(() => aturPengulang(null));
+  afterEach(() => {
+    aturPengulang(null);
+    vi.restoreAllMocks();
+  });
+
+  // Three sales the page before the reload left failed, due at 8, 10 and 12 s (a SYNCING one: a send the reload
+  // cut short, its claim ending at 12 s). The new page's first run finds none due. Whatever the first retry
+  // meets, every row goes out at its own time, without a user action and long before the periodic run.
+  it.each([
+    ['the server answers from the first retry on', [], [8_250, 10_250, 12_250]],
+    // A row that fails again waits 10 s more; the later rows keep their own times meanwhile.
+    ['the first retry is cut, then the server answers', ['cut'], [8_250, 10_250, 12_250, 18_500]],
+    ['the first two retries are cut', ['cut', 'cut'], [8_250, 10_250, 12_250, 18_500, 20_500]],
+    ['the first retry meets a server error', ['502'], [8_250, 10_250, 12_250, 18_500]],
+  ] as const)('%s', async (_, gagal, jadwal) => {
+    vi.useFakeTimers();
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    const t0 = Date.now();
+    for (const [i, detik, status] of [
+      [1, 8, 'FAILED'],
+      [2, 10, 'FAILED'],
+      [3, 12, 'SYNCING'],
+    ] as const) {
+      await jual(i);
+      await db.antre((d) =>
+        d.sql(`UPDATE pending_transactions SET status = ?, next_attempt_at = ?, retry_count = 0 WHERE id = ?`, [status, new Date(t0 + detik * 1_000).toISOString(), `N${i}-1`]),
+      );
+    }
+    const runs: number[] = [];
+    aturPengulang(() => {
+      runs.push(Date.now() - t0);
+      void performFullSync().catch(() => {});
+      return true;
+    });
+    for (const g of gagal) api.posApi.submitTransaction.mockRejectedValueOnce(g === 'cut' ? new NetworkError() : new ApiError('Bad Gateway', 502));
+    api.posApi.submitTransaction.mockResolvedValue({ nota: 'S' });
+    await performFullSync();
+    expect(api.posApi.submitTransaction).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(30_000);
+    await tungguSyncSelesai();
+    expect(runs).toEqual(jadwal);
+    // Each row went out once per run that found it due; none is left unsent (sent rows may be pruned already).
+    expect(api.posApi.submitTransaction).toHaveBeenCalledTimes(jadwal.length);
+    expect(new Set(api.posApi.submitTransaction.mock.calls.map(([b]) => b.transactionId))).toEqual(new Set(['N1-1', 'N2-1', 'N3-1']));
+    expect((await db.getAllTransactions()).filter((r) => r.status !== 'SYNCED')).toEqual([]);
+    await vi.advanceTimersByTimeAsync(400_000);
+    expect(runs).toHaveLength(jadwal.length);
+  });
+});
+
 describe('a time owed to a row that failed for a passing reason', () => {
   beforeEach(() => aturPengulang(null));
   afterEach(() => {

@@ -70,9 +70,13 @@ export function antreanDibaca(mulai: number): void {
   terutang = terutang.filter((t) => t > mulai);
 }
 
-/** A run ended, whether or not it read the queues: a time it left owed and due is asked for again. */
+/**
+ * A run ended, whether or not it read the queues: a time it left owed and due is asked for again, and the
+ * timer is brought forward to the earliest time still owed (a row that failed in the run set it for its new,
+ * later wait, after an earlier row's).
+ */
 export function putaranSelesai(): void {
-  if (timer === null) pasangBerikut();
+  pasangBerikut();
 }
 
 let pulihkan = true;
