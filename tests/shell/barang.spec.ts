@@ -1,6 +1,6 @@
 // Products, stock in and import in the real shell's web view (WebKitGTK) against its own stand-in server:
 // a product at scale 10 with "1,5", a stock in queued by a failing server and sent once under its row id, an
-// XLSX imported; screenshots of the list, the form, stock in with its card, and import.
+// XLSX imported and its products listed in Kelola Barang; screenshots of the list, the form, stock in with its card, and import.
 import { expect } from '@playwright/test';
 import { test, type Shell } from '../lib/shell';
 import { addFault, clearFaults, seedQiro } from '../lib/qiro';
