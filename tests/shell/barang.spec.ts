@@ -1,6 +1,6 @@
 // Products, stock in and import in the real shell's web view (WebKitGTK) against its own stand-in server:
 // a product at scale 10 with "1,5", a stock in queued by a failing server and sent once under its row id, an
-// XLSX imported; screenshots of the list, the form, stock in with its card, and import.
+// XLSX imported and its products listed in Kelola Barang; screenshots of the list, the form, stock in with its card, and import.
 import { expect } from '@playwright/test';
 import { test, type Shell } from '../lib/shell';
 import { addFault, clearFaults, seedQiro } from '../lib/qiro';
@@ -115,10 +115,16 @@ test('WebKitGTK: scale-10 product, a queued stock in sent once, an XLSX imported
   await tunggu(s, adaTeks('2 barang siap diimpor'), 'the analysis');
   await klik(s, 'impor-terapkan');
   await tunggu(s, adaTeks('2 barang diimpor.'), 'the result');
-  // The result's stock note and the products on the server (listing them right after is checked in Chromium:
-  // in this web view the page goes blank after the apply under test, an open problem).
   const nama = (await (await fetch(`${server.url}/api/mobile/products?search=Teh%20Hijau`, { headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId } })).json()).products;
   expect(nama.map((p: any) => [p.nama, p.itemType])).toEqual([['Teh Hijau', 'RAW_MATERIAL']]);
+  // The product form left right after its save (above) ends its catalogue pull late, here: it must not go back
+  // from this screen then. The imported products are listed at once.
+  await tunggu(s, `return !!${sel('hasil-impor')}`, 'the result card');
+  await new Promise((r) => setTimeout(r, 1500));
+  expect(await js(s, 'return location.pathname')).toMatch(/\/impor-barang$/);
+  expect(await klikTeks(s, 'button', 'Lihat Kelola Barang')).toBe(true);
+  await tunggu(s, `return ${sel('daftar-barang')}?.innerText.includes('Kopi Robusta')`, 'the imported product listed', 5_000);
+  await tunggu(s, `return ${sel('daftar-barang')}?.innerText.includes('Teh Hijau')`, 'the priceless imported product listed', 5_000);
 });
 
 for (const tema of TEMA_POTRET)

@@ -2,6 +2,7 @@ import { useCallback, useMemo, useRef, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { useRouter } from 'expo-router';
 import { useToast } from '@/components/ui/Toast';
+import { useMasihDiLayar } from '@/lib/cache/kait';
 import { adaGalat, samaNilai, sudahBerubah, type Galat } from './validator';
 
 export interface OpsiFormScreen<T extends object, R> {
@@ -21,6 +22,7 @@ export function useFormScreen<T extends object, R = unknown>(o: OpsiFormScreen<T
   const { initial, validate, save, invalidates = [], successMessage = 'Tersimpan', errorMessage = 'Gagal menyimpan', backOnSuccess = true, onSuccess } = o;
   const toast = useToast();
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   const client = useQueryClient();
   const [values, setValues] = useState<T>(initial);
   const [tersentuh, setTersentuh] = useState<Record<string, true>>({});
@@ -68,7 +70,7 @@ export function useFormScreen<T extends object, R = unknown>(o: OpsiFormScreen<T
       for (const k of invalidates) void client.invalidateQueries({ queryKey: [k] });
       onSuccess?.(r);
       if (backOnSuccess) {
-        if (router.canGoBack()) router.back();
+        if (masihDiLayar() && router.canGoBack()) router.back();
         reset();
       }
     } catch (e) {
@@ -76,7 +78,7 @@ export function useFormScreen<T extends object, R = unknown>(o: OpsiFormScreen<T
     } finally {
       setSaving(false);
     }
-  }, [semua, save, values, toast, successMessage, invalidates, client, onSuccess, backOnSuccess, router, reset, errorMessage]);
+  }, [semua, save, values, toast, successMessage, invalidates, client, onSuccess, backOnSuccess, router, masihDiLayar, reset, errorMessage]);
 
   return { values, set, galat, submit, saving, dirty: sudahBerubah(awal.current, values), reset };
 }

@@ -10,7 +10,7 @@ import { useLayout } from '@/components/layout/useLayout';
 import { productApi } from '@/lib/api';
 import { adalahApiError } from '@/lib/api/errors';
 import { useAuthStore } from '@/lib/auth';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { getProductImageSource, initialsFromName } from '@/lib/format';
 import { skalaAman } from '@/lib/qty';
 import { syncCatalogFromServer } from '@/lib/sync';
@@ -31,6 +31,7 @@ export function FormBarang() {
   const kodeEdit = typeof kodeParam === 'string' && kodeParam ? kodeParam : null;
   const ubah = kodeEdit !== null;
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   const toast = useToast();
   const client = useQueryClient();
   const { isWide } = useLayout();
@@ -171,6 +172,8 @@ export function FormBarang() {
         setV(ISIAN_BAWAAN);
         setModeIsi('penuh');
         void client.invalidateQueries({ queryKey: ['product-form'] });
+        // The pull above may end after the user has gone on to another screen: going back then would leave that one.
+        if (!masihDiLayar()) return;
         if (router.canGoBack()) router.back();
         else router.replace('/(app)/products');
       }

@@ -1,5 +1,5 @@
 // The query hooks of every screen: a screen out of focus keeps its data but neither re-renders nor refetches.
-import { useContext, useEffect, useState } from 'react';
+import { useCallback, useContext, useEffect, useState } from 'react';
 import { useInfiniteQuery, useQuery, type DefaultError, type QueryKey, type UseQueryOptions } from '@tanstack/react-query';
 import { NavigationContext } from 'expo-router/build/react-navigation/native';
 
@@ -17,6 +17,16 @@ export function useLayarFokus(): boolean {
     };
   }, [nav]);
   return fokus;
+}
+
+/**
+ * Asked at the moment a save's answer arrives: whether this screen still has the focus. A screen the user left
+ * while it waited (for the server, for a catalogue pull) must not go back then: the back would leave the
+ * screen the user is on now.
+ */
+export function useMasihDiLayar(): () => boolean {
+  const nav = useContext(NavigationContext);
+  return useCallback(() => nav?.isFocused() ?? true, [nav]);
 }
 
 export function useQueryLayar<TQueryFnData = unknown, TError = DefaultError, TData = TQueryFnData, TQueryKey extends QueryKey = QueryKey>(
