@@ -45,6 +45,7 @@ import {
   PESAN_SINKRON_TERLALU_LAMA,
   BATAS_SINKRON_MS,
   aturPengulang,
+  jadwalkanUlang,
   syncDeviceClaim,
   PESAN_PILIH_TOKO,
 } from '.';
@@ -253,6 +254,22 @@ describe('a send that failed for a reason that passes', () => {
     expect((await db.getAllTransactions()).map((r) => r.status)).toEqual(Array(n).fill(akhir));
     await vi.advanceTimersByTimeAsync(400_000);
     expect(runs).toBe(akhir === 'SYNCED' ? 1 : 0);
+  });
+
+  it('a wait far in the future sets one timer that does not fire early, instead of a timer that fires at once', async () => {
+    vi.useFakeTimers();
+    let runs = 0;
+    aturPengulang(() => {
+      runs++;
+      return true;
+    });
+    const pasang = vi.spyOn(globalThis, 'setTimeout');
+    jadwalkanUlang('2999-01-01T00:00:00.000Z');
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(runs).toBe(0);
+    // Browsers run a timer of more than 2^31-1 ms at once: unclamped, this is a timer loop re-arming every tick.
+    expect(pasang.mock.calls.length).toBeLessThanOrEqual(2);
+    expect(pasang.mock.calls.every(([, ms]) => (ms ?? 0) <= 2 ** 31 - 1)).toBe(true);
   });
 
   it('a run already going when the wait runs out is asked again a second later; once the frame is gone no timer is left', async () => {

@@ -26,11 +26,14 @@ let saat: number | null = null;
 /** Times asked for that no run has served yet (a run serves the times before it read the queues). */
 let terutang: number[] = [];
 
+/** Browsers run a timer of a longer delay at once; a time beyond it is reached in steps (each wake re-arms). */
+const TIMER_MAKS_MS = 2 ** 31 - 1;
+
 function pasang(pada: number): void {
   if (timer !== null && saat !== null && saat <= pada) return;
   if (timer !== null) clearTimeout(timer);
   saat = pada;
-  timer = setTimeout(jalankan, Math.max(0, pada - jam()));
+  timer = setTimeout(jalankan, Math.min(TIMER_MAKS_MS, Math.max(0, pada - jam())));
   // A timer of the sync layer must not keep a non-browser process (the unit tests) alive.
   (timer as { unref?: () => void }).unref?.();
 }
