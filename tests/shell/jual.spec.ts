@@ -4,9 +4,8 @@
 // quick entry, menu options and a bill discount; a sale whose answer was lost, sent once; the history by the
 // server's number; a refused sale retried and one discarded.
 import { expect } from '@playwright/test';
-import { execFileSync } from 'node:child_process';
-import { test as shellTest, type Shell } from '../lib/shell';
-import { layarSendiri, type Layar } from '../lib/layar';
+import { type Shell } from '../lib/shell';
+import { fokusJendela, test, tombol, xdo } from '../lib/layar-uji';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
 import { addFault, clearFaults } from '../lib/qiro';
@@ -16,23 +15,6 @@ import { ean13, gambarJs } from '../lib/barcode';
 // Real keys need the keyboard focus, which on the run's shared display a parallel test's window can take
 // between the focus and the keys: each test's shell gets a display of its own. The display goes only after
 // the shells (`layar` is set up before the shells' own fixture, so it is torn down after it).
-let layarKini: Layar | null = null;
-const test = shellTest.extend<{ layar: Layar }>({
-  layar: async ({}, use) => {
-    const l = await layarSendiri();
-    layarKini = l;
-    try {
-      await use(l);
-    } finally {
-      layarKini = null;
-      l.stop();
-    }
-  },
-  launch: async ({ layar, launch }, use) => {
-    const padaLayar = (o: any = {}) => ({ ...o, env: { ...o.env, DISPLAY: layar.display } });
-    await use(Object.assign((o?: any) => launch(padaLayar(o)), { start: (o?: any) => launch.start(padaLayar(o)) }));
-  },
-});
 
 let cupses: PrivateCups[] = [];
 test.afterEach(() => {
@@ -101,37 +83,12 @@ function jobHarapan(teks: string, laci: boolean): Buffer {
 }
 
 // ---- driving the shell ----
-const xdo = (...a: string[]) =>
-  execFileSync('xdotool', a, { encoding: 'utf8', env: { ...process.env, DISPLAY: layarKini?.display ?? process.env.DISPLAY } }).trim();
 
-/**
- * Gives the main window the keyboard (no window manager under Xvfb: the test sets the focus itself). A
- * window of the shell that goes (the splash) while xdotool walks the tree fails the search with BadWindow,
- * so the search is tried again.
- */
-function fokusJendela(shell: Shell): void {
-  for (let coba = 1; ; coba++) {
-    try {
-      const ids = xdo('search', '--onlyvisible', '--pid', String(shell.proc.pid)).split('\n').filter(Boolean);
-      const luas = (id: string) => {
-        const g = /Geometry: (\d+)x(\d+)/.exec(xdo('getwindowgeometry', id));
-        return g ? Number(g[1]) * Number(g[2]) : 0;
-      };
-      const id = ids.sort((a, b) => luas(b) - luas(a))[0]!;
-      xdo('windowfocus', '--sync', id);
-      return;
-    } catch (e) {
-      if (coba >= 5 || !/BadWindow/.test(String((e as { stderr?: unknown }).stderr ?? e))) throw e;
-      execFileSync('sleep', ['0.2']);
-    }
-  }
-}
 /** A keyboard-wedge scanner: the code's keys a few milliseconds apart, then Return. */
 const pindai = (kode: string) => {
   xdo('type', '--delay', '6', kode);
   xdo('key', 'Return');
 };
-const tombol = (...k: string[]) => xdo('key', '--delay', '30', ...k);
 
 const js = (shell: Shell, kode: string) => shell.evaluate('main', kode);
 async function tunggu(shell: Shell, kode: string, apa: string, ms = 60_000) {

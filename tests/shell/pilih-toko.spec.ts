@@ -4,56 +4,19 @@
 // queues' clock) with 50 sales waiting (the stand-in cuts every API request without an answer): afterwards every
 // sale is on the server once, none is given up, and no try came before its time.
 import { expect } from '@playwright/test';
-import { execFileSync } from 'node:child_process';
-import { test as shellTest, type Shell } from '../lib/shell';
-import { layarSendiri, type Layar } from '../lib/layar';
+import { type Shell } from '../lib/shell';
+import { fokusJendela, test, tombol, xdo } from '../lib/layar-uji';
 import { addFault, clearFaults, requests } from '../lib/qiro';
 import { ean13 } from '../lib/barcode';
 
-let layarKini: Layar | null = null;
-const test = shellTest.extend<{ layar: Layar }>({
-  layar: async ({}, use) => {
-    const l = await layarSendiri();
-    layarKini = l;
-    try {
-      await use(l);
-    } finally {
-      layarKini = null;
-      l.stop();
-    }
-  },
-  launch: async ({ layar, launch }, use) => {
-    const padaLayar = (o: any = {}) => ({ ...o, env: { ...o.env, DISPLAY: layar.display } });
-    await use(Object.assign((o?: any) => launch(padaLayar(o)), { start: (o?: any) => launch.start(padaLayar(o)) }));
-  },
-});
 
 const ROTI = ean13('899000000003');
 const BUTUH_TOKO = /^\/api\/mobile\/pos\/(device\/heartbeat|device\/claim|sync|checkout)/;
 
-const xdo = (...a: string[]) =>
-  execFileSync('xdotool', a, { encoding: 'utf8', env: { ...process.env, DISPLAY: layarKini?.display ?? process.env.DISPLAY } }).trim();
-function fokusJendela(shell: Shell): void {
-  for (let coba = 1; ; coba++) {
-    try {
-      const ids = xdo('search', '--onlyvisible', '--pid', String(shell.proc.pid)).split('\n').filter(Boolean);
-      const luas = (id: string) => {
-        const g = /Geometry: (\d+)x(\d+)/.exec(xdo('getwindowgeometry', id));
-        return g ? Number(g[1]) * Number(g[2]) : 0;
-      };
-      xdo('windowfocus', '--sync', ids.sort((a, b) => luas(b) - luas(a))[0]!);
-      return;
-    } catch (e) {
-      if (coba >= 5 || !/BadWindow/.test(String((e as { stderr?: unknown }).stderr ?? e))) throw e;
-      execFileSync('sleep', ['0.2']);
-    }
-  }
-}
 const pindai = (kode: string) => {
   xdo('type', '--delay', '6', kode);
   xdo('key', 'Return');
 };
-const tombol = (...k: string[]) => xdo('key', '--delay', '30', ...k);
 
 const js = (shell: Shell, kode: string) => shell.evaluate('main', kode);
 async function tunggu(shell: Shell, kode: string, apa: string, ms = 60_000) {
