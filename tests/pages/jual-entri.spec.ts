@@ -143,7 +143,19 @@ test('"Pilih opsi menu" opens on its first choice; arrows, Space and Enter on th
   const roti = produk(katalog, 'BRG003');
   await bukaKasir(page, q, pemilik);
   // The option catalogue comes with the synchronisation, after the products: read at the screen's start.
-  await page.waitForFunction(async () => ((await (window as any).__kovraAkar.db.getSyncMeta('opsi_katalog')) ?? '').length > 2, null, { timeout: 30_000 });
+  // Right after the first sign-in the store's settings can be dropped and fetched again by the next full pull
+  // (the products stay): the page is reloaded once the synchronisation is idle with the catalogue in place.
+  await expect
+    .poll(
+      () =>
+        page.evaluate(async () => {
+          const k = (window as any).__kovraAkar;
+          await k.tungguSyncSelesai();
+          return ((await k.db.getSyncMeta('opsi_katalog')) ?? '').length > 2 && ((await k.db.getSyncMeta('last_sync_time')) ?? '') !== '';
+        }),
+      { timeout: 30_000, intervals: [250] },
+    )
+    .toBe(true);
   await page.reload();
   await expect(cari(page)).toBeFocused({ timeout: 30_000 });
 
