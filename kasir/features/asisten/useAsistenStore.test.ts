@@ -1,6 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const chat = vi.fn();
+const setTerbuka = vi.fn();
+// The layout hook pulls in react-native; only its panel flag matters here.
+vi.mock('@/components/layout/useLayout', () => ({ usePanelAsistenStore: { getState: () => ({ setTerbuka }) } }));
 vi.mock('@/lib/api', async (asli) => ({ ...((await asli()) as object), aiApi: { chat: (b: unknown) => chat(b) } }));
 
 const { NetworkError, ApiError } = await import('@/lib/api');
@@ -133,6 +136,7 @@ describe('opening', () => {
     expect(st().buka({ alih: true })).toBe('ditutup');
     expect(st().buka({ alih: true, pertanyaan: 'stok gula' })).toBe('dibuka');
     expect([st().terbuka, st().draf]).toEqual([true, 'stok gula']);
+    expect(setTerbuka).toHaveBeenLastCalledWith(true);
     st().setLembarPenuh(true);
     st().setKasirSibuk(true);
     expect([st().terbuka, st().lembarPenuh]).toEqual([false, false]);
