@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "assets.h"
+#include "expenses.h"
 #include "auth.h"
 #include "barang.h"
 #include "catalog.h"
@@ -48,6 +49,7 @@ void install_routes(App& app) {
   install_role_routes(app);
   install_user_routes(app);
   install_asset_routes(app);
+  install_expense_routes(app);
   install_tools_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
