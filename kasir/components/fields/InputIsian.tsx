@@ -1,13 +1,13 @@
-import { forwardRef, useId, useState, type ReactNode } from 'react';
+import { forwardRef, useState, type ReactNode } from 'react';
 import { Text, TextInput, View, type TextInputProps } from 'react-native';
 import { useColors } from '@/components/theme';
 import { FONTS, gayaTeks } from '@/components/theme/teks';
 import { formatAmountInput } from '@/lib/format';
 import { useElemenPeta } from '@/components/peta/kait';
 import { fokusBerikutnya, PAPAN_KETIK_FISIK, TANPA_OUTLINE } from '@/components/pintasan/fokus';
-import { sambungan } from '@/components/ui/sambungan';
 import { Txt } from '@/components/ui/Txt';
 import { bolehDikte, jenisTarget, kelasKotakIsian } from './aturan';
+import { useTargetDikte } from './dikte';
 
 /** Selects a field's content as it takes focus, before any key reaches it, so typing replaces it. */
 export function pilihIsi(e: { target?: unknown }) {
@@ -30,12 +30,12 @@ export const InputIsian = forwardRef<TextInput, InputIsianProps>(function InputI
   ref,
 ) {
   const w = useColors();
-  const id = useId();
   const [fokus, setFokus] = useState(false);
   const tampil = ribuan ? formatAmountInput(value ?? '') : value;
   const ubah = onChangeText ? (ribuan ? (t: string) => onChangeText(t.replace(/\D/g, '')) : onChangeText) : undefined;
   const label = accessibilityLabel ?? placeholder ?? '';
   const dikte = bolehDikte({ editable, secureTextEntry, onChangeText });
+  const tawarDikte = useTargetDikte({ awalan: 'isian', nilai: value, onChangeText: ubah, label, editable, secureTextEntry, keyboardType });
   useElemenPeta({ peran: 'isian', label, aktif: dikte, kelas: 'aman', jenis: jenisTarget(keyboardType), terisi: Boolean(value) }, (v) => ubah?.(v ?? ''));
   return (
     <View
@@ -60,8 +60,7 @@ export const InputIsian = forwardRef<TextInput, InputIsianProps>(function InputI
         onFocus={(e) => {
           setFokus(true);
           if (PAPAN_KETIK_FISIK && keyboardType && keyboardType !== 'default') pilihIsi(e as never);
-          if (dikte)
-            sambungan.tawarkanDikte({ id, read: () => String(value ?? ''), write: (t) => ubah?.(t), label, kind: jenisTarget(keyboardType) });
+          tawarDikte();
           onFocus?.(e);
         }}
         onBlur={(e) => {

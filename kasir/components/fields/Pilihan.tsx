@@ -9,9 +9,9 @@ import { IkonCari, IkonCentang, IkonHapusTeks, IkonPanahBawah } from '@/componen
 import { Chip, ChipRow } from '@/components/ui/Button';
 import { Txt } from '@/components/ui/Txt';
 import { dataWeb, dilayangi, peranWeb } from '@/components/ui/aturan';
-import { sambungan } from '@/components/ui/sambungan';
 import { geserSorot, jepitPersen, kelasKotakIsian, ketikPersen, labelPresetPersen, saringOpsi, teksPersen, type OpsiPilih } from './aturan';
 import { LabelIsian, pilihIsi, TeksGalat } from './InputIsian';
+import { useTargetDikte } from './dikte';
 
 /** Focuses the first field after an element in document order (a select box counts as a field). */
 export function fokusSetelah(el: Element | null) {
@@ -319,6 +319,14 @@ export function AmountInput({
   const [fokus, setFokus] = useState(false);
   const besar = size === 'lg';
   const teks = value ? formatPrice(value) : '';
+  const tawarDikte = useTargetDikte({
+    awalan: 'nominal',
+    nilai: value ? String(value) : '',
+    onChangeText: (t) => onChangeValue(parseAmountInput(t)),
+    label: accessibilityLabel,
+    editable,
+    jenis: 'angka',
+  });
   useElemenPeta({ peran: 'isian', label: accessibilityLabel, aktif: editable, kelas: 'aman', jenis: 'angka', terisi: value !== 0 }, (v) => onChangeValue(parseAmountInput(v ?? '')));
   return (
     <View
@@ -347,7 +355,7 @@ export function AmountInput({
         onFocus={(e) => {
           setFokus(true);
           pilihIsi(e as never);
-          sambungan.tawarkanDikte({ id: accessibilityLabel, read: () => String(value), write: (t) => onChangeValue(parseAmountInput(t)), label: accessibilityLabel, kind: 'angka' });
+          tawarDikte();
         }}
         onBlur={() => setFokus(false)}
         onKeyPress={(e) => {
@@ -524,6 +532,7 @@ export function SearchBar({
 }) {
   const w = useColors();
   const [fokus, setFokus] = useState(false);
+  const tawarCari = useTargetDikte({ awalan: 'cari', nilai: value, onChangeText, label: placeholder });
   useElemenPeta({ peran: 'cari', label: placeholder, aktif: true, kelas: 'aman', terisi: Boolean(value) }, (v) => onChangeText(v ?? ''));
   return (
     <View style={padded ? { paddingHorizontal: 16, paddingTop: 16, paddingBottom: 8 } : undefined}>
@@ -550,7 +559,7 @@ export function SearchBar({
           onKeyPress={onKeyPress}
           onFocus={() => {
             setFokus(true);
-            sambungan.tawarkanDikte({ id: `cari:${placeholder}`, read: () => value, write: onChangeText, label: placeholder, kind: 'teks' });
+            tawarCari();
           }}
           onBlur={() => setFokus(false)}
           style={[{ flex: 1, minWidth: 0, fontSize: 14, fontFamily: FONTS.body, color: w.text, paddingVertical: 11 }, TANPA_OUTLINE]}

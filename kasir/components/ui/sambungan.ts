@@ -27,6 +27,8 @@ interface Sambungan {
   layarSeModul: (kunci: string) => TautanModul[];
   /** Offers a focused field to voice dictation. */
   tawarkanDikte: (t: TargetDikte) => void;
+  /** Withdraws a field that went away (only when it is still the target). */
+  lepasDikte: (id: string) => void;
 }
 
 export const sambungan: Sambungan = {
@@ -34,6 +36,7 @@ export const sambungan: Sambungan = {
   ikonLayarUntuk: () => undefined,
   layarSeModul: () => [],
   tawarkanDikte: () => {},
+  lepasDikte: () => {},
 };
 
 export function pasangSambungan(s: Partial<Sambungan>) {
