@@ -248,12 +248,27 @@ void App::begin(Exchange& ex) {
   RouteState st;
   const Route* found = nullptr;
   const std::string& method = ex.req.method == "HEAD" ? std::string("GET") : ex.req.method;
+  // Matching the decoded path would let an encoded "/" split a segment in two; the raw path keeps it inside.
+  const std::string& raw = ex.req.raw_path.empty() ? ex.req.path : ex.req.raw_path;
+  bool bad_segment = false;
   for (const auto& r : routes_) {
     if (r.method != method) continue;
-    if (std::regex_match(ex.req.path, ex.req.matches, r.pattern)) {
+    std::smatch m;
+    if (std::regex_match(raw, m, r.pattern)) {
       found = &r;
+      ex.req.matches.parts.clear();
+      for (size_t i = 0; i < m.size(); ++i) {
+        auto text = percent_decode(m[i].str(), false);
+        if (!text || !valid_utf8(*text) || text->find('\0') != std::string::npos) bad_segment = true;
+        ex.req.matches.parts.push_back({text.value_or(m[i].str()), m[i].matched});
+      }
       break;
     }
+  }
+  if (bad_segment) {
+    write_error(ex.res, 400, "Alamat permintaan tidak sah.", "BAD_REQUEST");
+    ex.state = st;
+    return;
   }
   if (!found) {
     write_error(ex.res, 404, "Rute tidak ditemukan: " + ex.req.method + " " + ex.req.path, "NOT_FOUND", "Not Found");

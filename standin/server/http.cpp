@@ -123,6 +123,11 @@ std::optional<std::multimap<std::string, std::string>> parse_query(const std::st
 
 bool valid_utf8(const std::string& s) { return kovra::text::is_valid_utf8(s); }
 
+const Capture& Captures::operator[](size_t i) const {
+  static const Capture none;
+  return i < parts.size() ? parts[i] : none;
+}
+
 int json_depth(const std::string& text, int limit) {
   int depth = 0, deepest = 0;
   bool in_string = false, escaped = false;
@@ -474,6 +479,7 @@ struct HttpGlue {
               v.find('\0') != std::string::npos)
             clean = false;
       req.path = path.value_or(raw_path);
+      req.raw_path = raw_path;
       if (!clean) return refuse(s, c, *p, 400, "Alamat permintaan tidak sah.", "BAD_REQUEST");
       req.params = std::move(*params);
       MHD_get_connection_values_n(c, MHD_HEADER_KIND, &header_iter, &req);

@@ -33,16 +33,32 @@ struct MultipartFile {
   std::string content;
 };
 
+// One captured group of a route pattern, percent-decoded on its own.
+struct Capture {
+  std::string text;
+  bool matched = false;
+  const std::string& str() const { return text; }
+};
+struct Captures {
+  std::vector<Capture> parts;
+  // An index past the groups reads as an unmatched, empty capture.
+  const Capture& operator[](size_t i) const;
+  size_t size() const { return parts.size(); }
+};
+
 struct Request {
   std::string method;
-  std::string path;    // percent-decoded, valid UTF-8, no NUL
+  std::string path;      // percent-decoded, valid UTF-8, no NUL
+  std::string raw_path;  // as it arrived, still percent-encoded; routes match this one
   std::string target;  // as it arrived (path and query)
   std::string version;
   std::multimap<std::string, std::string, CaseLess> headers;
   std::multimap<std::string, std::string> params;  // the query, form-decoded
   std::multimap<std::string, MultipartFile> files;  // multipart/form-data parts by field name
   std::string body;                                // after Content-Encoding was undone
-  std::smatch matches;                             // of the route pattern against `path`
+  // The route pattern's groups, matched against `raw_path` and each decoded afterwards, so an encoded
+  // "/" inside a segment ("PB%2F2507%2F0001") stays within that segment.
+  Captures matches;
   std::string remote_addr;
   int remote_port = 0;
   int local_port = 0;
