@@ -19,6 +19,7 @@
 #include "seed.h"
 #include "selling.h"
 #include "settings_backup.h"
+#include "signage.h"
 #include "settings_general.h"
 #include "settings_roles.h"
 #include "settings_users.h"
@@ -54,6 +55,7 @@ void install_routes(App& app) {
   install_image_routes(app);
   install_seed_routes(app);
   install_cs_routes(app);
+  install_signage_routes(app);
 }
 
 }  // namespace qiro
