@@ -90,7 +90,7 @@ await denganChromium({ awalan: 'bench-cs-', env: { QIRO_TEST_CONTROL: '1' } }, a
     const t0 = performance.now();
     await kotak.fill(kata);
     // The list draws only the rows near its visible part: it is updated once it names the matching count and
-    // shows rows of that answer (the one matching row, or a window of all of them).
+    // shows rows of that answer (the matching rows, or a window of all of them).
     await page.waitForFunction(
       ([kata, semua]) => {
         const daftar = document.querySelector('[data-testid="cs-daftar"]');
