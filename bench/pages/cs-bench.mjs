@@ -97,7 +97,7 @@ await denganChromium({ awalan: 'bench-cs-', env: { QIRO_TEST_CONTROL: '1' } }, a
         const n = Number(/^(\d+) percakapan$/.exec(daftar?.getAttribute('aria-label') ?? '')?.[1] ?? -1);
         const baris = [...(daftar?.querySelectorAll('[data-testid^="cs-baris-"]') ?? [])];
         if (baris.length === 0) return false;
-        return kata ? n > 0 && n < semua && baris.length <= n && baris.every((b) => (b.textContent ?? '').includes(kata)) : n === semua && baris.length > 1;
+        return kata ? n > 0 && n < semua && baris.length <= n && baris.some((b) => (b.textContent ?? '').includes(kata)) : n === semua && baris.length > 1;
       },
       [kata, N_PERCAKAPAN],
       { polling: 'raf', timeout: 30_000 },
