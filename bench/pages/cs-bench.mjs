@@ -37,10 +37,12 @@ async function siapkan(url) {
     json(`${url}/api/cs/webhook`, { method: 'POST', headers: { 'content-type': 'application/json', 'x-webhook-secret': d.webhookSecret }, body: JSON.stringify(body) });
   await kirim({ type: 'detak' });
   const detak = setInterval(() => void kirim({ type: 'detak' }).catch(() => {}), 2_000);
+  // The two measured conversations are the newest, so they sit at the top of the list (which draws only the
+  // rows near its visible part).
+  for (let i = 0; i < N_PERCAKAPAN - 2; i++) await kirim({ type: 'pesan', jid: `62833${String(i).padStart(7, '0')}@s.whatsapp.net`, name: `Pelanggan ${i}`, text: `Tanya ${i}` });
   for (let i = 0; i < N_PESAN; i++) await kirim({ type: 'pesan', jid: '628111000000@s.whatsapp.net', name: 'Besar', text: `Pesan ke-${i}` });
   const kecil = await kirim({ type: 'pesan', jid: '628222000000@s.whatsapp.net', name: 'Kecil', text: 'Halo' });
   const besar = (await json(`${url}/api/cs/conversations/${store}`, { headers: { authorization: `Bearer ${token}` } })).conversations.find((c) => c.guestName === 'Besar');
-  for (let i = 0; i < N_PERCAKAPAN - 2; i++) await kirim({ type: 'pesan', jid: `62833${String(i).padStart(7, '0')}@s.whatsapp.net`, name: `Pelanggan ${i}`, text: `Tanya ${i}` });
   return { token, store, userId: r.users[0].id, kirim, detak, kecil: kecil.conversationId, besar: besar.id };
 }
 
@@ -87,15 +89,20 @@ await denganChromium({ awalan: 'bench-cs-', env: { QIRO_TEST_CONTROL: '1' } }, a
     const kata = i % 2 === 0 ? `Pelanggan ${1000 + i}` : '';
     const t0 = performance.now();
     await kotak.fill(kata);
+    // The list draws only the rows near its visible part: it is updated once it names the matching count and
+    // shows rows of that answer (the matching rows, or a window of all of them).
     await page.waitForFunction(
-      ([sempit, semua]) => {
-        const n = document.querySelectorAll('[data-testid^="cs-baris-"]').length;
-        return sempit ? n > 0 && n < semua : n === semua;
+      ([kata, semua]) => {
+        const daftar = document.querySelector('[data-testid="cs-daftar"]');
+        const n = Number(/^(\d+) percakapan$/.exec(daftar?.getAttribute('aria-label') ?? '')?.[1] ?? -1);
+        const baris = [...(daftar?.querySelectorAll('[data-testid^="cs-baris-"]') ?? [])];
+        if (baris.length === 0) return false;
+        return kata ? n > 0 && n < semua && baris.length <= n && baris.some((b) => (b.textContent ?? '').includes(kata)) : n === semua && baris.length > 1;
       },
-      [Boolean(kata), N_PERCAKAPAN],
+      [kata, N_PERCAKAPAN],
       { polling: 'raf', timeout: 30_000 },
     ).catch(async (e) => {
-      throw new Error(`search "${kata}": ${await page.evaluate(() => document.querySelectorAll('[data-testid^="cs-baris-"]').length)} rows (${e.message})`);
+      throw new Error(`search "${kata}": ${await page.evaluate(() => document.querySelector('[data-testid="cs-daftar"]')?.getAttribute('aria-label'))} (${e.message})`);
     });
     cari.push(performance.now() - t0);
   }

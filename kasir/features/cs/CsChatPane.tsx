@@ -2,8 +2,9 @@
 // hand-back to the bot, finishing, and the customer panel. Its draft, attachment and busy flag belong to this
 // conversation only: the parent keys the pane by the conversation's id, so a late answer of another one never
 // lands here.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Image, Pressable, ScrollView, TextInput, View } from 'react-native';
+import { FlashList, type FlashListRef } from '@shopify/flash-list';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Button, Txt, useToast } from '@/components/ui';
 import { MuatGalat } from '@/components/templates';
@@ -25,18 +26,23 @@ import {
   selangPollingMs,
   sisipkanKeBalasan,
   waktuRingkas,
+  type BarisPercakapan,
   type PesanCs,
 } from './inbox';
 import { bukaUrlLuar, pilihBerkasLampiran, unggahLampiranCs, type Lampiran } from './lampiran';
 import { LencanaNada } from './LencanaNada';
 import { CsCrmPanel } from './CsCrmPanel';
 
+const kunciBaris = (b: BarisPercakapan) => b.key;
+const jenisBaris = (b: BarisPercakapan) => b.jenis;
+const renderBaris = ({ item }: { item: BarisPercakapan }) => <IsiBaris b={item} />;
+
 interface JawabanPesan {
   conversation?: { status: string; channel?: string; customerJid: string; guestName?: string | null; customerName?: string | null };
   messages?: PesanCs[];
 }
 
-function Gelembung({ p, rapat, jamTampil }: { p: PesanCs; rapat: boolean; jamTampil: boolean }) {
+const Gelembung = memo(function Gelembung({ p, rapat, jamTampil }: { p: PesanCs; rapat: boolean; jamTampil: boolean }) {
   const keluar = p.direction === 'OUT';
   const w = useColors();
   const sudut = rapat ? 6 : 16;
@@ -80,6 +86,18 @@ function Gelembung({ p, rapat, jamTampil }: { p: PesanCs; rapat: boolean; jamTam
       ) : null}
     </View>
   );
+});
+
+function IsiBaris({ b }: { b: BarisPercakapan }) {
+  if (b.jenis === 'hari')
+    return (
+      <View style={{ alignItems: 'center', paddingTop: 12 }}>
+        <View className="rounded-full bg-background-100" style={{ paddingHorizontal: 10, paddingVertical: 2 }}>
+          <Txt v="mungil">{b.label}</Txt>
+        </View>
+      </View>
+    );
+  return <Gelembung p={b.pesan} rapat={b.rapat} jamTampil={b.jamTampil} />;
 }
 
 export function CsChatPane({
@@ -117,7 +135,7 @@ export function CsChatPane({
   const [sibuk, setSibuk] = useState<string | null>(null);
   const [crm, setCrm] = useState(false);
   const [baru, setBaru] = useState(0);
-  const gulir = useRef<ScrollView>(null);
+  const gulir = useRef<FlashListRef<BarisPercakapan>>(null);
   const ikut = useRef(true);
   const jumlahLalu = useRef<number | null>(null);
 
@@ -245,31 +263,32 @@ export function CsChatPane({
       </View>
       {crm ? <CsCrmPanel storeId={storeId} id={id} channel={conv.channel ?? 'WHATSAPP'} /> : null}
       <View style={{ flex: 1 }}>
-        <ScrollView
-          ref={gulir}
-          style={{ flex: 1 }}
-          contentContainerStyle={{ padding: 12 }}
-          scrollEventThrottle={100}
-          onScroll={(e) => {
-            const { contentOffset, contentSize, layoutMeasurement } = e.nativeEvent;
-            ikut.current = contentSize.height - (contentOffset.y + layoutMeasurement.height) <= 48;
-            if (ikut.current) setBaru(0);
-          }}
-          testID="cs-pesan-daftar"
-        >
-          {pesan.length === 0 ? <Txt v="redup">Belum ada pesan.</Txt> : null}
-          {baris.map((b) =>
-            b.jenis === 'hari' ? (
-              <View key={b.key} style={{ alignItems: 'center', marginTop: 12 }}>
-                <View className="rounded-full bg-background-100" style={{ paddingHorizontal: 10, paddingVertical: 2 }}>
-                  <Txt v="mungil">{b.label}</Txt>
-                </View>
-              </View>
-            ) : (
-              <Gelembung key={b.key} p={b.pesan} rapat={b.rapat} jamTampil={b.jamTampil} />
-            ),
+        {/* Only the bubbles near the visible part are drawn: a long conversation opens at its end at once. */}
+        <View style={{ flex: 1, minHeight: 0 }} testID="cs-pesan-daftar">
+          {pesan.length === 0 ? (
+            <Txt v="redup" style={{ padding: 12 }}>
+              Belum ada pesan.
+            </Txt>
+          ) : (
+            <FlashList
+              ref={gulir}
+              data={baris}
+              keyExtractor={kunciBaris}
+              getItemType={jenisBaris}
+              renderItem={renderBaris}
+              initialScrollIndex={baris.length - 1}
+              maintainVisibleContentPosition={{ startRenderingFromBottom: true }}
+              drawDistance={800}
+              contentContainerStyle={{ padding: 12 }}
+              scrollEventThrottle={100}
+              onScroll={(e) => {
+                const { contentOffset, contentSize, layoutMeasurement } = e.nativeEvent;
+                ikut.current = contentSize.height - (contentOffset.y + layoutMeasurement.height) <= 48;
+                if (ikut.current) setBaru(0);
+              }}
+            />
           )}
-        </ScrollView>
+        </View>
         {baru > 0 ? (
           <View style={{ position: 'absolute', bottom: 8, alignSelf: 'center' }}>
             <Button

@@ -1,7 +1,8 @@
 // "Inbox CS": the store's WhatsApp conversations, searchable and filtered; on a wide layout the chosen one
 // opens beside the list, otherwise on its own screen. A stream of events keeps both fresh.
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useMemo, useRef, useState } from 'react';
 import { Pressable, ScrollView, View } from 'react-native';
+import { FlashList } from '@shopify/flash-list';
 import { useRouter, useLocalSearchParams } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import { Chip, EmptyState, Screen, Txt } from '@/components/ui';
@@ -31,7 +32,9 @@ function usePenanganEvent(store: string | null) {
   );
 }
 
-function Baris({ c, terpilih, onPress }: { c: PercakapanCs; terpilih: boolean; onPress: () => void }) {
+// Rows are drawn only near the visible part of the list: a store with thousands of conversations filters as the
+// user types without laying out every row again.
+const Baris = memo(function Baris({ c, terpilih, onPress }: { c: PercakapanCs; terpilih: boolean; onPress: (id: string) => void }) {
   const nama = namaPelanggan(c.customerJid, c.guestName, c.customerName);
   const st = labelStatus(c.status);
   const pratinjau = c.pratinjau ? `${c.arahTerakhir === 'OUT' ? 'Anda: ' : ''}${c.pratinjau}` : '—';
@@ -39,7 +42,7 @@ function Baris({ c, terpilih, onPress }: { c: PercakapanCs; terpilih: boolean; o
     <Pressable
       role="button"
       accessibilityLabel={`Percakapan ${nama}`}
-      onPress={onPress}
+      onPress={() => onPress(c.id)}
       className={`border-b border-outline-100 px-4 py-3 ${terpilih ? 'bg-background-100' : 'bg-background-0'} active:opacity-80`}
       testID={`cs-baris-${c.id}`}
     >
@@ -67,7 +70,7 @@ function Baris({ c, terpilih, onPress }: { c: PercakapanCs; terpilih: boolean; o
       </View>
     </Pressable>
   );
-}
+});
 
 export function LayarInboxCs() {
   const router = useRouter();
@@ -91,10 +94,13 @@ export function LayarInboxCs() {
   const daftar = useMemo(() => saringPercakapan(semua, cari, filter), [semua, cari, filter]);
   const daftarBerubah = useCallback(() => void qc.invalidateQueries({ queryKey: ['cs-inbox', store] }), [qc, store]);
 
-  const buka = (id: string) => {
-    if (hasCartPanel) setPilih(id);
-    else router.push({ pathname: '/(app)/cs-chat', params: { id } });
-  };
+  const buka = useCallback(
+    (id: string) => {
+      if (hasCartPanel) setPilih(id);
+      else router.push({ pathname: '/(app)/cs-chat', params: { id } });
+    },
+    [hasCartPanel, router],
+  );
 
   let isi;
   if (!keadaan.aktif) {
@@ -123,15 +129,21 @@ export function LayarInboxCs() {
             <Chip key={f.value} label={f.label} active={filter === f.value} onPress={() => setFilter(f.value)} testID={`cs-filter-${f.value}`} />
           ))}
         </ScrollView>
-        <ScrollView style={{ flex: 1 }} testID="cs-daftar">
+        <View style={{ flex: 1, minHeight: 0 }} testID="cs-daftar" role="list" aria-label={`${daftar.length} percakapan`}>
           {daftar.length === 0 ? (
             <Txt v="redup" style={{ padding: 16 }}>
               Tidak ada percakapan yang cocok.
             </Txt>
           ) : (
-            daftar.map((c) => <Baris key={c.id} c={c} terpilih={pilih === c.id} onPress={() => buka(c.id)} />)
+            <FlashList
+              data={daftar}
+              keyExtractor={(c) => c.id}
+              extraData={pilih}
+              drawDistance={600}
+              renderItem={({ item }) => <Baris c={item} terpilih={pilih === item.id} onPress={buka} />}
+            />
           )}
-        </ScrollView>
+        </View>
       </View>
     );
   }

@@ -4,7 +4,7 @@ import { Pressable, View } from 'react-native';
 import { AppSheet, Button, Txt } from '@/components/kit';
 import { catatanPembaruan, judulPembaruan, type KeputusanPembaruan } from '@/lib/pembaruan';
 import { barisCatatan } from './aturan';
-import { jalankanPembaruan } from './pembaruan';
+import { jalankanPembaruan } from '@/features/pembaruan/usePembaruan';
 
 export function CatatanRilis({ teks }: { teks: string }) {
   const baris = barisCatatan(teks);

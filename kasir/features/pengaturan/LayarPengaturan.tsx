@@ -17,7 +17,7 @@ import { performFullSync } from '@/lib/sync';
 import { bagianHub, pesanKeluar, tampilAbsensi, type BagianHub } from './aturan';
 import { HapusAkunSheet } from './HapusAkunSheet';
 import { KartuPembaruan } from './KartuPembaruan';
-import { usePembaruan } from './pembaruan';
+import { usePembaruan } from '@/features/pembaruan/usePembaruan';
 
 const TEMA: { mode: ModeTema; label: string }[] = [
   { mode: 'system', label: 'Ikut Sistem' },
@@ -191,7 +191,7 @@ export function LayarPengaturan() {
         <Pressable
           role="button"
           disabled={!diam || pembaruan.memeriksa}
-          onPress={() => void pembaruan.periksa()}
+          onPress={() => void pembaruan.periksaUlang()}
           accessibilityLabel={`Kovra PoS v${versi}`}
           style={{ alignItems: 'center', paddingVertical: 8 }}
         >
