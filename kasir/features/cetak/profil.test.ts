@@ -61,13 +61,12 @@ describe('parseReceiptStoreProfile', () => {
 });
 
 describe('stored profile through the catalogue pull', () => {
-  beforeEach(async () => {
+  beforeEach(() => {
     pakaiDbNode();
     api.posApi.syncCatalog.mockReset();
     api.posApi.deviceHeartbeat.mockResolvedValue({ seatNo: 1 });
-    // A catalogue is a store's: the pull runs only with one chosen, into local data that store has claimed.
+    // A catalogue is a store's: the pull runs only with one chosen.
     setCachedStoreId('toko-1');
-    await db.setSyncMeta(db.KUNCI_PEMILIK_DATA, 'toko-1');
     vi.stubGlobal('fetch', vi.fn(async () => new Response('', { status: 404 })));
   });
   afterEach(() => vi.unstubAllGlobals());

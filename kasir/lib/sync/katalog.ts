@@ -184,9 +184,7 @@ export async function tarikKatalog(masihDiminta: () => boolean = () => true): Pr
   const awal = await db.bacaAwalTarikan();
   const berlaku = () => masihDiminta() && masihSesiIni(sesi);
   // The local data belongs to another store (its switch has not claimed it yet): nothing of this one's may land in it.
-  // Nor into data no store has claimed yet: the claim that follows may wipe it, and the till would lose the
-  // catalogue (and the menu options) it has just shown until the next pull. The claim pulls again once it is done.
-  if (!awal.pemilik || awal.pemilik !== sesi.storeId || !berlaku()) return false;
+  if ((awal.pemilik && awal.pemilik !== sesi.storeId) || !berlaku()) return false;
   const penjaga = db.penjagaKatalog({ berlaku, pemilik: awal.pemilik, cursor: awal.cursor });
   const r: unknown = await posApi.syncCatalog(awal.cursor);
   if (!rec(r)) throw new Error(PESAN_KATALOG_TIDAK_VALID);

@@ -52,15 +52,13 @@ import {
 import { setCachedAuthToken, setCachedStoreId } from '../api/request';
 
 const ok = { seatNo: 1 };
-beforeEach(async () => {
+beforeEach(() => {
   pakaiDbNode();
   for (const g of Object.values(api)) for (const f of Object.values(g)) (f as any).mockReset();
   api.posApi.deviceHeartbeat.mockResolvedValue(ok);
   api.posApi.syncCatalog.mockResolvedValue({ mode: 'delta', products: [] });
   jedaSync(false);
   setCachedStoreId('toko-1');
-  // A till whose local data the chosen store has claimed, as after a sign-in or a restore.
-  await db.setSyncMeta(db.KUNCI_PEMILIK_DATA, 'toko-1');
 });
 afterEach(() => vi.useRealTimers());
 
@@ -499,20 +497,6 @@ describe('catalogue pull', () => {
     cursor: 'c1',
     serverTime: '2026-01-01T00:00:00Z',
   };
-
-  it('a pull into data no store has claimed yet writes nothing; the claim then pulls and keeps what it got', async () => {
-    // A pull begun before the first claim would land its catalogue in data that the claim then wipes: the till
-    // showed the products, then nothing (and its menu options none) until the next pull.
-    await db.setSyncMeta(db.KUNCI_PEMILIK_DATA, '');
-    api.posApi.syncCatalog.mockResolvedValue({ ...penuh, opsi: { grup: [], tempel: {} } });
-    await syncCatalogFromServer();
-    expect(api.posApi.syncCatalog).not.toHaveBeenCalled();
-    expect([await db.getProductCount(), await db.getSyncMeta('opsi_katalog')]).toEqual([0, null]);
-    expect(await db.klaimDataLokal('toko-1', 'toko-1')).toBe(true);
-    await syncCatalogFromServer();
-    expect(await db.klaimDataLokal('toko-1', 'toko-1')).toBe(false);
-    expect([await db.getProductCount(), await db.getSyncMeta('opsi_katalog')]).toEqual([2, '{"grup":[],"tempel":{}}']);
-  });
 
   it('full then delta: tombstones remove products with their children, policy kept or replaced', async () => {
     api.posApi.syncCatalog.mockResolvedValueOnce(penuh);
