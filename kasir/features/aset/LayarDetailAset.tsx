@@ -44,7 +44,8 @@ export function LayarDetailAset() {
     setSibuk(true);
     try {
       await asetApi.intent(intent, { id, ...isi });
-      toast.show('Tersimpan', 'success');
+      // A delete takes the user back to the list: its message goes with them.
+      toast.show('Tersimpan', 'success', sesudah ? { lintasLayar: true } : undefined);
       setMutasi(null);
       setLepas(null);
       setHapus(false);
