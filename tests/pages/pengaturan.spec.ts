@@ -103,11 +103,14 @@ test('sign-out asks with the number of unsent sales; the theme changes at once; 
   await simpanSesi(page, qiro, toko, toko.pemilik);
   await buka(page, qiro, '/settings');
   await expect(page.getByTestId('layar-pengaturan')).toBeVisible();
-  // Two sales the server has not taken yet, not due for another try.
+  // Two sales the server has not taken yet, not due for another try. The wait stays within the longest
+  // back-off a failed row can be given: a stamp beyond it reads as a clock that ran ahead and is due now,
+  // so the next sync round would send these rows away before the question is asked.
   await page.evaluate(() =>
     (window as any).__kovraAkar.db.antre(async (d: any) => {
+      const tunggu = new Date(Date.now() + 300_000).toISOString();
       for (const id of ['uji-1', 'uji-2'])
-        await d.sql("INSERT INTO pending_transactions (id, nota, data, status, created_at, next_attempt_at) VALUES (?, ?, '{}', 'FAILED', ?, '2999-01-01T00:00:00.000Z')", [id, id, new Date().toISOString()]);
+        await d.sql("INSERT INTO pending_transactions (id, nota, data, status, created_at, next_attempt_at) VALUES (?, ?, '{}', 'FAILED', ?, ?)", [id, id, new Date().toISOString(), tunggu]);
     }),
   );
   await page.getByTestId('pengaturan-keluar').click();
