@@ -31,10 +31,11 @@ if [ -n "${KOVRA_RELEASE_PUBKEY:-}" ]; then
 elif [ ! -f "$BUILD_DIR/build.ninja" ] || ! grep -q '^KOVRA_TEST_BUILD:BOOL=ON' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVRA_TEST_BUILD=ON >/dev/null
 fi
-# KOVRA_BUILD_TARGETS (space-separated CMake targets) limits the build to what the caller runs.
+# KOVRA_BUILD_TARGETS (space-separated CMake targets) limits the build to what the caller runs; KOVRA_JOBS
+# limits the compile jobs on a machine whose memory is shared.
 targets=()
 for t in ${KOVRA_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
+cmake --build "$BUILD_DIR" -j "${KOVRA_JOBS:-$(nproc)}" "${targets[@]}"
 
 # 3. Program folder: executables come from the CMake build; the server serves build/kasir.
 app="$BUILD_DIR/app"
