@@ -74,6 +74,15 @@ test('an XLSX is analysed, a column ignored (null in the mapping), applied, and 
   await tampak(page, 'hasil-impor').getByRole('button', { name: 'Lihat Kelola Barang' }).click();
   await expect(tampak(page, 'daftar-barang').getByText('Kopi Robusta 250 g')).toBeVisible({ timeout: 5_000 });
   await expect(tampak(page, 'daftar-barang').getByText('Teh Hijau 100 g · Bahan baku')).toBeVisible();
+  // Opened again, the import starts over: no last result, no last file.
+  await page.getByRole('button', { name: 'Impor barang dari aplikasi lain' }).click();
+  await expect(tampak(page, 'layar-impor')).toBeVisible();
+  await expect(tampak(page, 'pilih-berkas')).toHaveText('Pilih berkas');
+  await expect(tampak(page, 'hasil-impor')).toHaveCount(0);
+  await expect(tampak(page, 'nama-berkas')).toHaveCount(0);
+  await expect(tampak(page, 'ringkasan-impor')).toHaveCount(0);
+  await page.goBack();
+  await expect(tampak(page, 'daftar-barang')).toBeVisible();
   // The priceless one opens in the form for its price.
   await tampak(page, 'daftar-barang').getByText('Teh Hijau 100 g · Bahan baku').click();
   await tampak(page, 'daftar-barang').getByRole('button', { name: 'Ubah barang' }).click();

@@ -4,7 +4,7 @@ import { Image, View } from 'react-native';
 import { useLocalSearchParams, useRouter } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import {
-  Button, Field, FieldGroup, FormScreen, IkonKotak, PesanSheet, PilihKetik, Section, SelectField, ToggleField, Txt, useToast,
+  Button, Field, FieldGroup, FormScreen, IkonKotak, PesanSheet, PilihKetik, Section, SelectField, ToggleField, Txt, useAdaKeyboardFisik, useToast,
 } from '@/components/kit';
 import { useLayout } from '@/components/layout/useLayout';
 import { productApi } from '@/lib/api';
@@ -15,6 +15,7 @@ import { getProductImageSource, initialsFromName } from '@/lib/format';
 import { skalaAman } from '@/lib/qty';
 import { syncCatalogFromServer } from '@/lib/sync';
 import { GaleriBarang } from './GaleriBarang';
+import { PilihRef } from './PilihRef';
 import { PESAN_IZIN, ambilFoto } from './fotoBarang';
 import {
   ISIAN_BAWAAN, OPSI_GOLONGAN_OBAT, OPSI_SKALA, bacaIngatan, barcodeIkutKode, bodyInputBarang, cekSimpan, golonganWajibBatch,
@@ -35,6 +36,8 @@ export function FormBarang() {
   const toast = useToast();
   const client = useQueryClient();
   const { isWide } = useLayout();
+  // Type-or-pick needs keys; without a physical keyboard the names come from a sheet instead.
+  const keyboard = useAdaKeyboardFisik();
   const level = useAuthStore((s) => s.productsLevel);
   const toko = useAuthStore((s) => s.storeId);
   const bolehTulis = ubah ? level >= 3 : level >= 2;
@@ -284,10 +287,18 @@ export function FormBarang() {
           />
           {baris(
             <FieldGroup label="Kategori">
-              <PilihKetik testID="isian-kategori" nilai={v.kategori} opsi={kategoriOpsi} onChange={(t) => set('kategori', t)} placeholder="Ketik atau pilih kategori" labelKosong="Tanpa kategori" bolehBuat editable={bolehTulis} />
+              {keyboard ? (
+                <PilihKetik testID="isian-kategori" nilai={v.kategori} opsi={kategoriOpsi} onChange={(t) => set('kategori', t)} placeholder="Ketik atau pilih kategori" labelKosong="Tanpa kategori" bolehBuat editable={bolehTulis} />
+              ) : (
+                <PilihRef testID="isian-kategori" nilai={v.kategori} opsi={kategoriOpsi} onChange={(t) => set('kategori', t)} placeholder="Pilih kategori" judulSheet="Pilih Kategori" labelKosong="Tanpa kategori" editable={bolehTulis} />
+              )}
             </FieldGroup>,
             <FieldGroup label="Brand">
-              <PilihKetik testID="isian-brand" nilai={v.brand} opsi={brandOpsi} onChange={(t) => set('brand', t)} placeholder="Ketik atau pilih brand" labelKosong="Tanpa brand" bolehBuat editable={bolehTulis} />
+              {keyboard ? (
+                <PilihKetik testID="isian-brand" nilai={v.brand} opsi={brandOpsi} onChange={(t) => set('brand', t)} placeholder="Ketik atau pilih brand" labelKosong="Tanpa brand" bolehBuat editable={bolehTulis} />
+              ) : (
+                <PilihRef testID="isian-brand" nilai={v.brand} opsi={brandOpsi} onChange={(t) => set('brand', t)} placeholder="Pilih brand" judulSheet="Pilih Brand" labelKosong="Tanpa brand" editable={bolehTulis} />
+              )}
             </FieldGroup>,
           )}
         </Section>

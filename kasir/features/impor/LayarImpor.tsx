@@ -1,7 +1,7 @@
 // "Impor Barang": pick a file, let the server analyse it, check or change which column is which field, apply.
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { View } from 'react-native';
-import { useRouter } from 'expo-router';
+import { useNavigation, useRouter } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import { Button, Card, IkonKotak, Screen, SelectField, Txt, Uang, useToast } from '@/components/kit';
 import { useColors } from '@/components/theme';
@@ -26,6 +26,24 @@ export function LayarImpor() {
   const [hasil, setHasil] = useState<HasilImpor | null>(null);
   const [galat, setGalat] = useState<string | null>(null);
   const [sibuk, setSibuk] = useState<Sibuk>(null);
+
+  // The screen stays mounted as a tab out of sight: an import that ended is over once the user leaves it, so the
+  // next visit starts from an empty file choice instead of the last result. A file still being mapped is kept.
+  const nav = useNavigation();
+  const selesai = useRef(false);
+  selesai.current = hasil !== null;
+  useEffect(
+    () =>
+      nav.addListener('blur', () => {
+        if (!selesai.current) return;
+        setBerkas(null);
+        setAnalisa(null);
+        setPemetaan(null);
+        setHasil(null);
+        setGalat(null);
+      }),
+    [nav],
+  );
 
   const analisis = async (b: BerkasImpor, p: Pemetaan | null) => {
     setSibuk('analisa');
