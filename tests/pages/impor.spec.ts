@@ -81,7 +81,7 @@ test('an XLSX is analysed, a column ignored (null in the mapping), applied, and 
   await expect(tampak(page, 'hasil-impor')).toHaveCount(0);
   await expect(tampak(page, 'nama-berkas')).toHaveCount(0);
   await expect(tampak(page, 'ringkasan-impor')).toHaveCount(0);
-  await page.goBack();
+  await tampak(page, 'layar-impor').getByRole('button', { name: 'Kembali' }).click();
   await expect(tampak(page, 'daftar-barang')).toBeVisible();
   // The priceless one opens in the form for its price.
   await tampak(page, 'daftar-barang').getByText('Teh Hijau 100 g · Bahan baku').click();
