@@ -43,6 +43,19 @@ const toast = (page: Page) => page.getByTestId('toast-pesan');
  * from here, a busy machine can stretch the gaps between keys past a person's pace, and the burst is rightly taken
  * for typing (the shell's test sends real key events).
  */
+/**
+ * F4 once the line is in the cart: F4 does nothing on an empty cart or before the till's rights are read, which a
+ * busy machine can leave for a moment after the tap; the key is pressed again only while the payment is not up.
+ */
+async function keBayar(page: Page, kode: string) {
+  await expect.poll(async () => (await keranjang(page)).map((l) => l.kode)).toEqual([kode]);
+  const bayar = page.getByTestId('layar-pembayaran');
+  await expect(async () => {
+    if (!(await bayar.isVisible())) await page.keyboard.press('F4');
+    await expect(bayar).toBeVisible({ timeout: 2_000 });
+  }).toPass({ timeout: 20_000 });
+}
+
 async function semburPindai(page: Page, kode: string) {
   await page.evaluate((k) => {
     const sasaran = document.activeElement ?? document.body;
@@ -277,7 +290,7 @@ test('the success dialog shows once the sale is written: while the write waits t
   await bukaKasir(page, q, pemilik);
   await page.getByTestId('cari-kasir').fill('roti bakar');
   await page.getByTestId('produk-BRG003').click();
-  await page.keyboard.press('F4');
+  await keBayar(page, 'BRG003');
   await page.getByLabel('Jumlah bayar').press('Enter');
   // Another page of the till holds the database's write lock: the sale's write waits for it.
   const lain = await context.newPage();
@@ -316,7 +329,7 @@ test('made offline, sent once when the connection is back', async ({ page, demo,
   await context.setOffline(true);
   await page.getByTestId('cari-kasir').fill('roti bakar');
   await page.getByTestId('produk-BRG003').click();
-  await page.keyboard.press('F4');
+  await keBayar(page, 'BRG003');
   await page.getByLabel('Jumlah bayar').press('Enter');
   await page.keyboard.press('F9');
   await expect(page.getByTestId('dialog-sukses')).toBeVisible();
