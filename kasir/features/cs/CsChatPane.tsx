@@ -18,6 +18,7 @@ import {
   galatLampiran,
   labelStatus,
   namaPelanggan,
+  ikutiAkhir,
   nomorPelanggan,
   PESAN_TAK_BISA_BALAS,
   pesanGagalKirim,
@@ -137,6 +138,7 @@ export function CsChatPane({
   const [baru, setBaru] = useState(0);
   const gulir = useRef<FlashListRef<BarisPercakapan>>(null);
   const ikut = useRef(true);
+  const yLalu = useRef(0);
   const jumlahLalu = useRef<number | null>(null);
 
   const conv = q.data?.conversation;
@@ -283,7 +285,9 @@ export function CsChatPane({
               scrollEventThrottle={100}
               onScroll={(e) => {
                 const { contentOffset, contentSize, layoutMeasurement } = e.nativeEvent;
-                ikut.current = contentSize.height - (contentOffset.y + layoutMeasurement.height) <= 48;
+                const jarakKeAkhir = contentSize.height - (contentOffset.y + layoutMeasurement.height);
+                ikut.current = ikutiAkhir({ ikut: ikut.current, y: contentOffset.y, yLalu: yLalu.current, jarakKeAkhir });
+                yLalu.current = contentOffset.y;
                 if (ikut.current) setBaru(0);
               }}
             />

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   barisPercakapan,
+  ikutiAkhir,
   bolehMengetikBalasan,
   enterMengirim,
   galatLampiran,
@@ -177,5 +178,20 @@ describe('stream pieces', () => {
       { event: 'message', data: '' },
     ]);
     expect(p.dorong('data:  dua blank\n\n')).toEqual([{ event: 'message', data: ' dua blank' }]);
+  });
+});
+
+describe('ikutiAkhir', () => {
+  it.each([
+    // [case, before, y, last y, distance to the end, after]
+    ['at the end', false, 900, 900, 0, true],
+    ['within the margin', false, 880, 900, 48, true],
+    ['the user scrolls back', true, 500, 900, 400, false],
+    ['the view scrolls itself towards the end, not there yet', true, 700, 500, 200, true],
+    ['a bubble added before the scroll ran (offset unchanged)', true, 900, 900, 120, true],
+    ['scrolled back before: stays put while not at the end', false, 950, 900, 300, false],
+    ['a rounding wobble of a pixel is not a scroll back', true, 899.5, 900, 60, true],
+  ])('%s', (_c, ikut, y, yLalu, jarakKeAkhir, hasil) => {
+    expect(ikutiAkhir({ ikut, y, yLalu, jarakKeAkhir })).toBe(hasil);
   });
 });

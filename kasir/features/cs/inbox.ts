@@ -100,6 +100,21 @@ export function barisPercakapan(pesan: readonly PesanCs[], now: Date = new Date(
   return out;
 }
 
+/** How near the end (px) still counts as reading the newest bubble. */
+export const JARAK_IKUT_AKHIR = 48;
+
+/**
+ * Whether the open chat keeps following new bubbles after a scroll event. Only the user scrolling back (the
+ * offset going up) stops it: the view's own animated scroll to the end, or a bubble added before that scroll
+ * has run, also leave the end out of reach for a moment, and taking those for the user would leave a busy
+ * chat standing on an old bubble with "n pesan baru".
+ */
+export function ikutiAkhir(a: { ikut: boolean; y: number; yLalu: number; jarakKeAkhir: number }): boolean {
+  if (a.jarakKeAkhir <= JARAK_IKUT_AKHIR) return true;
+  if (a.y < a.yLalu - 1) return false;
+  return a.ikut;
+}
+
 export const FILTER_INBOX: { value: string; label: string }[] = [
   { value: 'SEMUA', label: 'Semua' },
   { value: 'HANDOFF', label: 'Perlu dibalas' },
