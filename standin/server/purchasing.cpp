@@ -73,9 +73,8 @@ constexpr const char* kPurchaseSelect =
     "FROM purchases p LEFT JOIN suppliers s ON s.store_id = p.store_id AND s.kode = p.supplier_kode "
     "LEFT JOIN users u ON u.id = p.user_id LEFT JOIN users r ON r.id = p.diterima_user ";
 
-bool can_receive_row(const json& r) {
-  return r["status"] != "BATAL" && r["selesai"].get<int64_t>() == 0 && r["belum_penuh"].get<int64_t>() > 0;
-}
+// Open for receiving until it is marked received (a fully received note still waits for that mark) or cancelled.
+bool can_receive_row(const json& r) { return r["status"] != "BATAL" && r["selesai"].get<int64_t>() == 0; }
 
 json list_row(const json& r) {
   return {{"nota", r["nota"]},

@@ -10,6 +10,7 @@ import { purchaseApi } from '@/lib/api';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { formatCurrency, formatPrice, tanggalLokal, tanggalSingkat } from '@/lib/format';
 import { formatQty, jumlahUntukPayload, skalaAman, tampilStok } from '@/lib/qty';
+import { segarkanKatalog } from '@/features/barang/LayarBarang';
 import { DocumentActions } from '@/features/perkakas/DocumentActions';
 import { buildTableDocumentHtml } from '@/features/perkakas/dokumenHtml';
 import { aksiPembayaran, cekTerima, NADA_STATUS } from './logika';
@@ -50,6 +51,8 @@ function EditorTerima({ nota, baris, onClose }: { nota: string; baris: BarisPemb
       toast.show('Penerimaan dicatat — stok bertambah', 'success');
       void client.invalidateQueries({ queryKey: ['purchase-detail', nota] });
       for (const k of SEGAR) void client.invalidateQueries({ queryKey: [k] });
+      // The cashier sells from the device's catalogue: bring the new stock in.
+      void segarkanKatalog();
       onClose();
     } catch (e) {
       toast.show((e as Error)?.message || 'Gagal mengonfirmasi penerimaan', 'error');

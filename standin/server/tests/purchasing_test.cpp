@@ -128,10 +128,12 @@ TEST(Purchasing, NoteThroughItsSlashesReceivesCumulativelyAndMovesStockByTheDiff
   EXPECT_EQ(t.sisa("AIR"), 24);
   d = t.detail(nota);
   EXPECT_TRUE(d["semuaDiterima"]);
-  EXPECT_TRUE(d["purchase"]["bisaTerima"] == false);
+  EXPECT_TRUE(d["purchase"]["bisaTerima"]);  // until it is marked received
 
   ASSERT_EQ(t.intent(nota, {{"intent", "complete"}}).status, 200);
-  EXPECT_EQ(t.detail(nota)["purchase"]["diterimaOleh"], "o@beli.id");
+  d = t.detail(nota);
+  EXPECT_EQ(d["purchase"]["diterimaOleh"], "o@beli.id");
+  EXPECT_FALSE(d["purchase"]["bisaTerima"]);
   expect_refused(t.terima(nota, 1, 10), 409, "Nota sudah ditandai selesai diterima.");
   expect_refused(t.intent(nota, {{"intent", "complete"}}), 409, "Nota sudah ditandai selesai diterima.");
   expect_refused(t.intent(nota, {{"intent", "cancel"}}), 409, "Hanya bisa bila belum ada barang diterima.");
