@@ -2,6 +2,8 @@
 // arrived, every refusal answers its status and message, every right is enforced.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "api.h"
 
 using namespace qiro::test;
@@ -306,4 +308,22 @@ TEST(Suppliers, CreateEditDeleteAndPurchasesKeepTheCode) {
   EXPECT_EQ(d["supplierKode"], "SUP001");
   EXPECT_TRUE(d["supplierName"].is_null());
   EXPECT_EQ(t.api.call("DELETE", "/api/mobile/suppliers/SUP001", nullptr, t.owner, t.h).status, 404);
+}
+
+TEST(Purchasing, DemoStoreHasPaidOpenAndIndebtedNotes) {
+  Api api(EnvChanges{{"QIRO_SEED_DEMO", "1"}});
+  auto line = api.q.proc->wait_err("kata sandi: ", 100);
+  ASSERT_TRUE(line);
+  std::string token = api.post("/api/auth/sign-in/email",
+                               {{"email", "demo@kovra.local"}, {"password", line->substr(line->find("kata sandi: ") + 12)}})
+                          .body["token"];
+  httplib::Headers h = {{"x-store-id", api.get("/api/store", token).body[0]["id"]}};
+  auto list = api.get("/api/mobile/purchases", token, h).body;
+  std::multiset<std::string> status;
+  for (const auto& p : list["purchases"]) status.insert(p["status"].get<std::string>());
+  EXPECT_EQ(status, (std::multiset<std::string>{"HUTANG", "LUNAS", "PENDING"})) << list.dump();
+  auto debts = api.get("/api/mobile/purchases/debts", token, h).body;
+  ASSERT_EQ(debts["debts"].size(), 2u) << debts.dump();  // the dated debt and the unpaid open note
+  EXPECT_EQ(debts["banks"].size(), 2u);
+  EXPECT_EQ(api.get("/api/mobile/suppliers", token, h).body["total"], 3);
 }
