@@ -396,6 +396,25 @@ void seed_demo_purchases(Db& db, const std::string& store, const std::string& ow
   }
 }
 
+void seed_generated_purchases(Db& db, const std::string& store, const std::string& user_id, int64_t n) {
+  ensure_purchasing_tables(db);
+  json sup = db.one("SELECT kode FROM suppliers WHERE store_id = ? ORDER BY kode LIMIT 1", {store});
+  json prod = db.one("SELECT kode, nama FROM products WHERE store_id = ? AND deleted = 0 ORDER BY kode LIMIT 1", {store});
+  if (sup.is_null() || prod.is_null()) throw ApiError(400, "generatePurchases butuh satu supplier dan satu barang.", "VALIDATION");
+  static const char* kStatus[] = {"PENDING", "HUTANG", "LUNAS", "BATAL"};
+  db.tx([&] {
+    for (int64_t i = 1; i <= n; ++i) {
+      std::string nota = series("PB", store_counter_next(db, store, counter_name("PB")));
+      const int64_t jumlah = 1 + i % 20, harga = 1000 + (i % 50) * 500;
+      db.run("INSERT INTO purchases(store_id, nota, nopo, tanggal, supplier_kode, biaya_lain, total, sudahbayar, status, selesai,"
+             " user_id, created_at) VALUES (?,?,?,?,?,0,?,0,?,0,?,?)",
+             {store, nota, "PO-" + std::to_string(i), today(), sup["kode"], jumlah * harga, kStatus[i % 4], user_id, iso_now()});
+      db.run("INSERT INTO purchase_lines(purchase_id, no, kode, nama, harga, jumlah, skala) VALUES (?,1,?,?,?,?,1)",
+             {db.last_id(), prod["kode"], prod["nama"], harga, jumlah});
+    }
+  });
+}
+
 void install_purchasing_routes(App& app) {
   Db& db = app.db();
   ensure_purchasing_tables(db);

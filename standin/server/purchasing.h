@@ -10,4 +10,7 @@ void ensure_purchasing_tables(Db& db);
 // The demo store's bank accounts and a few purchases: one paid, one booked as a dated debt, one still open.
 void seed_demo_purchases(Db& db, const std::string& store, const std::string& owner_id);
 
+// Load tests: `n` notes of one line each (the store's first supplier and product), statuses in turn.
+void seed_generated_purchases(Db& db, const std::string& store, const std::string& owner_id, int64_t n);
+
 }  // namespace qiro

@@ -163,6 +163,8 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
                                {"hargabeli", 800 + (i % 97) * 400},
                                {"sisa", static_cast<int64_t>(i % 50)}});
     }
+    if (int64_t np = s.value("generatePurchases", 0); np > 0)
+      seed_generated_purchases(db, sid, user_id(s.value("owner", json(""))), np);
     out["stores"].push_back({{"id", sid}, {"name", store["name"]}, {"slug", store["slug"]}});
   }
   return out;
