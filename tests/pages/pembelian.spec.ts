@@ -7,15 +7,20 @@ import { seedQiro, type Qiro } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
 
-async function toko(q: Qiro): Promise<Sesi> {
+async function toko(q: Qiro): Promise<Sesi & { staf: Sesi }> {
   const tag = `beli-${process.pid}-${Date.now()}-${Math.random().toString(36).slice(2, 6)}`;
   const r = await seedQiro(q, {
-    users: [{ email: `${tag}@uji.id`, password: 'sandi-uji-123', name: 'Budi Santoso' }],
+    users: [
+      { email: `${tag}@uji.id`, password: 'sandi-uji-123', name: 'Budi Santoso' },
+      { email: `staf-${tag}@uji.id`, password: 'sandi-uji-123', name: 'Sari Dewi' },
+    ],
     stores: [
       {
         name: 'Toko Beli',
         slug: tag,
         owner: `${tag}@uji.id`,
+        // A member who may only look at purchases.
+        members: [{ email: `staf-${tag}@uji.id`, role: 'ADMIN', rights: { levels: { PURCHASES: 1, PRODUCTS: 1 }, actions: {} } }],
         suppliers: [
           { kode: 'SUP001', nama: 'CV Sumber Pangan', nohp: '081234567890', alamat: 'Jl. Pasar Baru 12, Bandung' },
           { kode: 'SUP002', nama: 'UD Roti Segar' },
@@ -28,7 +33,8 @@ async function toko(q: Qiro): Promise<Sesi> {
       },
     ],
   });
-  return { token: r.users[0].token, userId: r.users[0].id, nama: 'Budi Santoso', storeId: r.stores[0].id, storeName: 'Toko Beli' };
+  const toko = { storeId: r.stores[0].id, storeName: 'Toko Beli' };
+  return { token: r.users[0].token, userId: r.users[0].id, nama: 'Budi Santoso', ...toko, staf: { token: r.users[1].token, userId: r.users[1].id, nama: 'Sari Dewi', ...toko } };
 }
 
 const tampak = (page: Page, id: string) => page.locator(`[data-testid="${id}"]:visible`);
@@ -180,6 +186,54 @@ test('suppliers: a new one takes the proposed code, an edit saves only a change,
   await page.getByRole('button', { name: 'Hapus', exact: true }).last().click();
   await expect(page.getByText('Supplier dihapus')).toBeVisible();
   await expect(tampak(page, 'daftar-supplier').getByText('UD Roti Segar')).toHaveCount(0);
+});
+
+async function notaLewatApi(q: Qiro, s: Sesi, terima: number | null) {
+  const kirim = (path: string, body: unknown) =>
+    fetch(`${q.url}${path}`, { method: 'POST', headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId, 'content-type': 'application/json' }, body: JSON.stringify(body) }).then((r) => r.json());
+  const { nota } = await kirim('/api/mobile/purchases', { nota: '', nopo: '', tanggal: null, supplier: 'SUP001', jatuhTempo: null, biayaLain: 0, keterangan: null, items: [
+    { kode: 'A1', nama: 'Apel Fuji', jumlahBeli: 10, hargaSatuan: 3000, totalBayar: 30000, updateBuyPrice: false, unitName: null, unitQtyDasar: 1 },
+  ] });
+  if (terima !== null) await kirim(`/api/mobile/purchases/${encodeURIComponent(nota)}`, { intent: 'confirm_item', no: 1, terima });
+  return nota as string;
+}
+
+test('cancelling from the list, refused once goods arrived; a member who may only look gets no receiving or paying', async ({ page, qiro, browser }) => {
+  const s = await buka(page, qiro);
+  const diterima = await notaLewatApi(qiro, s, 4);
+  const kosong = await notaLewatApi(qiro, s, null);
+  await ke(page, '/(app)/purchases');
+  const batalkan = async (nota: string) => {
+    await tampak(page, 'daftar-pembelian').getByText(nota).click();
+    await tampak(page, 'daftar-pembelian').getByRole('button', { name: 'Batalkan' }).click();
+    await expect(page.getByText(`${nota} · CV Sumber Pangan. Nota menjadi BATAL dan hilang dari hutang.`, { exact: false })).toBeVisible();
+    await page.getByRole('button', { name: 'Batalkan', exact: true }).last().click();
+  };
+  await batalkan(kosong);
+  await expect(page.getByText('Pembelian dibatalkan')).toBeVisible();
+  await expect.poll(async () => (await api(qiro, s, `/api/mobile/purchases/${encodeURIComponent(kosong)}`)).purchase.status).toBe('BATAL');
+  await tampak(page, 'daftar-pembelian').getByText(kosong).click();
+  await batalkan(diterima);
+  await expect(page.getByText('Hanya bisa bila belum ada barang diterima.')).toBeVisible();
+
+  const ctx = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  try {
+    const lihat = await ctx.newPage();
+    await pasangSesi(lihat, s.staf);
+    await bukaHalaman(lihat, qiro, '/kasir');
+    await ke(lihat, `/(app)/purchase-receive?nota=${encodeURIComponent(diterima)}`);
+    await expect(tampak(lihat, 'kepala-pembelian')).toContainText('Anda hanya dapat melihat. Menerima barang butuh hak ubah pada menu Pembelian.');
+    await expect(tampak(lihat, 'baris-terima-1')).toContainText('4 / 10');
+    await expect(tampak(lihat, 'catat-terima-1')).toHaveCount(0);
+    await expect(tampak(lihat, 'tandai-selesai')).toHaveCount(0);
+    await expect(tampak(lihat, 'buka-bayar')).toHaveCount(0);
+    await ke(lihat, '/(app)/purchases');
+    await tampak(lihat, 'daftar-pembelian').getByText(diterima).click();
+    await expect(tampak(lihat, 'daftar-pembelian').getByRole('button', { name: 'Terima barang' })).toBeVisible();
+    await expect(tampak(lihat, 'daftar-pembelian').getByRole('button', { name: 'Batalkan' })).toHaveCount(0);
+  } finally {
+    await ctx.close();
+  }
 });
 
 for (const tema of TEMA_POTRET)

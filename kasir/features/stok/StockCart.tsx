@@ -150,12 +150,19 @@ export function StockCart({
               </View>
               {withPrice ? (
                 <>
-                  {kotak(tabel ? 128 : undefined, b.harga ?? '', (t) => ganti(b.kode, (x) => ubahHarga(x, t, !!withSubtotal)), `${labelHarga ?? 'Harga'} ${b.nama}`, `harga-${b.kode}`, true)}
-                  {withSubtotal ? (
-                    kotak(tabel ? 128 : undefined, b.totalBaris ?? String(subtotalTampil(b)), (t) => ganti(b.kode, (x) => ubahSubtotal(x, t)), `Subtotal ${b.nama}`, `subtotal-${b.kode}`, true)
-                  ) : (
-                    <View style={{ width: tabel ? 128 : undefined }}><Uang nilai={subtotalTampil(b)} /></View>
-                  )}
+                  {/* On a narrow line the boxes stack: each carries its name as the quantity does. */}
+                  <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+                    {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>{labelHarga ?? 'Harga'}</Txt> : null}
+                    {kotak(tabel ? 128 : undefined, b.harga ?? '', (t) => ganti(b.kode, (x) => ubahHarga(x, t, !!withSubtotal)), `${labelHarga ?? 'Harga'} ${b.nama}`, `harga-${b.kode}`, true)}
+                  </View>
+                  <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+                    {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>Subtotal</Txt> : null}
+                    {withSubtotal ? (
+                      kotak(tabel ? 128 : undefined, b.totalBaris ?? String(subtotalTampil(b)), (t) => ganti(b.kode, (x) => ubahSubtotal(x, t)), `Subtotal ${b.nama}`, `subtotal-${b.kode}`, true)
+                    ) : (
+                      <View style={{ width: tabel ? 128 : undefined, flex: tabel ? undefined : 1, alignItems: tabel ? undefined : 'flex-end' }}><Uang nilai={subtotalTampil(b)} /></View>
+                    )}
+                  </View>
                 </>
               ) : null}
               {tabel ? (

@@ -327,3 +327,21 @@ TEST(Purchasing, DemoStoreHasPaidOpenAndIndebtedNotes) {
   EXPECT_EQ(debts["banks"].size(), 2u);
   EXPECT_EQ(api.get("/api/mobile/suppliers", token, h).body["total"], 3);
 }
+
+TEST(Purchasing, ATransferNeedsNoAccountWhenTheStoreHasNone) {
+  Api api;
+  auto s = api.seed({{"users", {{{"email", "o@tanpabank.id"}, {"password", "pemilik-123"}}}},
+                     {"stores", {{{"name", "Toko Tanpa Bank"}, {"owner", "o@tanpabank.id"}, {"suppliers", {{{"kode", "S1"}, {"nama", "CV S"}}}},
+                                  {"products", {{{"kode", "A1"}, {"nama", "Apel"}, {"hargajual", 5000}}}}}}}});
+  std::string owner = s["users"][0]["token"];
+  httplib::Headers h = {{"x-store-id", s["stores"][0]["id"]}};
+  auto made = api.post("/api/mobile/purchases", {{"supplier", "S1"}, {"items", json::array({{{"kode", "A1"}, {"jumlahBeli", 2}, {"hargaSatuan", 500}, {"totalBayar", 1000}}})}}, owner, h);
+  ASSERT_EQ(made.status, 200) << made.body.dump();
+  std::string p = "/api/mobile/purchases/" + enc(made.body["nota"]);
+  EXPECT_TRUE(api.get(p, owner, h).body["banks"].empty());
+  auto paid = api.post(p, {{"intent", "pay_full"}, {"jumlah", 1000}, {"metode", "TRANSFER"}, {"bank", nullptr}}, owner, h);
+  ASSERT_EQ(paid.status, 200) << paid.body.dump();
+  EXPECT_EQ(paid.body["status"], "LUNAS");
+  // An account the store does not have is still refused.
+  EXPECT_EQ(api.post(p, {{"intent", "pay_full"}, {"jumlah", 1}, {"metode", "TRANSFER"}, {"bank", "XX"}}, owner, h).body["message"], "Rekening tidak ditemukan.");
+}
