@@ -3,7 +3,9 @@
 // click that records one payment; the device's catalogue ends with the stand-in's stock.
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
+import { writeFileSync } from 'node:fs';
 import { seedQiro, type Qiro } from '../lib/qiro';
+import { teksPdf } from '../lib/berkas-uji';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
 
@@ -188,10 +190,10 @@ test('suppliers: a new one takes the proposed code, an edit saves only a change,
   await expect(tampak(page, 'daftar-supplier').getByText('UD Roti Segar')).toHaveCount(0);
 });
 
-async function notaLewatApi(q: Qiro, s: Sesi, terima: number | null) {
+async function notaLewatApi(q: Qiro, s: Sesi, terima: number | null, keterangan: string | null = null) {
   const kirim = (path: string, body: unknown) =>
     fetch(`${q.url}${path}`, { method: 'POST', headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId, 'content-type': 'application/json' }, body: JSON.stringify(body) }).then((r) => r.json());
-  const { nota } = await kirim('/api/mobile/purchases', { nota: '', nopo: '', tanggal: null, supplier: 'SUP001', jatuhTempo: null, biayaLain: 0, keterangan: null, items: [
+  const { nota } = await kirim('/api/mobile/purchases', { nota: '', nopo: '', tanggal: null, supplier: 'SUP001', jatuhTempo: null, biayaLain: 0, keterangan, items: [
     { kode: 'A1', nama: 'Apel Fuji', jumlahBeli: 10, hargaSatuan: 3000, totalBayar: 30000, updateBuyPrice: false, unitName: null, unitQtyDasar: 1 },
   ] });
   if (terima !== null) await kirim(`/api/mobile/purchases/${encodeURIComponent(nota)}`, { intent: 'confirm_item', no: 1, terima });
@@ -234,6 +236,45 @@ test('cancelling from the list, refused once goods arrived; a member who may onl
   } finally {
     await ctx.close();
   }
+});
+
+test('"Nota Pembelian" and "Hutang Pemasok" print as A4 documents from their screens', async ({ page, qiro }) => {
+  const s = await buka(page, qiro);
+  const nota = await notaLewatApi(qiro, s, 4, 'Kirim pagi <gudang>');
+  await page.evaluate(() => {
+    (window as any).__bingkai = [];
+    new MutationObserver((m) => {
+      for (const r of m) for (const n of r.addedNodes) if (n instanceof HTMLIFrameElement) (window as any).__bingkai.push(n.getAttribute('srcdoc'));
+    }).observe(document.body, { childList: true });
+  });
+  const cetak = async () => {
+    const n = await page.evaluate(() => (window as any).__bingkai.length);
+    await page.getByTestId('screen-header').locator(':visible').getByRole('button', { name: 'Cetak', exact: true }).first().click();
+    await expect.poll(() => page.evaluate(() => (window as any).__bingkai.length)).toBe(n + 1);
+    const html: string = await page.evaluate(() => (window as any).__bingkai.at(-1));
+    const hal = await page.context().newPage();
+    await hal.setContent(html);
+    const path = test.info().outputPath(`dokumen-${n}.pdf`);
+    writeFileSync(path, await hal.pdf({ preferCSSPageSize: true }));
+    await hal.close();
+    return { html, teks: teksPdf(path) };
+  };
+  await ke(page, `/(app)/purchase-receive?nota=${encodeURIComponent(nota)}`);
+  await expect(tampak(page, 'baris-terima-1')).toContainText('4 / 10');
+  const d1 = await cetak();
+  expect(d1.html).toContain(`<h1>Nota Pembelian ${nota}</h1>`);
+  expect(d1.html).toContain('Keterangan: Kirim pagi &lt;gudang&gt;');
+  expect(d1.teks).toContain(`Nota Pembelian ${nota}`);
+  expect(d1.teks).toMatch(/A1\s+Apel Fuji\s+10 pcs\s+4\s+Rp\s?3\.000/);
+
+  await ke(page, '/(app)/debts');
+  await expect(tampak(page, 'daftar-hutang').getByText(nota)).toBeVisible();
+  const d2 = await cetak();
+  expect(d2.teks).toContain('Hutang Pemasok');
+  expect(d2.teks).toContain('1 dari 1 nota');
+  expect(d2.teks).toMatch(/TOTAL HUTANG\s+NILAI NOTA\s+Rp\s?30\.000\s+Rp\s?30\.000/);
+  expect(d2.teks).toMatch(new RegExp(`${nota.replace(/\//g, '\\/')}\\s+CV Sumber Pangan\\s+\\S+ \\S+ \\S+\\s+—\\s+Rp\\s?30\\.000\\s+Rp\\s?0\\s+Rp\\s?30\\.000`));
+  expect(d2.teks).toContain('Dibuat dari Kovra PoS');
 });
 
 for (const tema of TEMA_POTRET)
