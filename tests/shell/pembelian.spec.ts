@@ -62,11 +62,16 @@ async function buka(launch: (o?: any) => Promise<Shell>, tema: 'light' | 'dark')
     window.__lama = true; location.reload(); return true`).catch(() => null);
   await tunggu(s, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
   await tunggu(s, `return (await window.__kovraAkar.db.getProductCount()) >= 2`, 'catalogue');
-  const api = async (path: string) => (await fetch(`${server.url}${path}`, { headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId } })).json();
+  const api = async (path: string, body?: unknown) =>
+    (await fetch(`${server.url}${path}`, body === undefined
+      ? { headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId } }
+      : { method: 'POST', headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId, 'content-type': 'application/json' }, body: JSON.stringify(body) })).json();
   return { s, api };
 }
 
 async function potretSemua(s: Shell, nota: string, tema: string) {
+  // A note made behind the screens' backs: read every list afresh.
+  await js(s, `await window.__kovraAkar.queryClient.invalidateQueries(); return true`);
   for (const lebar of LEBAR_POTRET) {
     await ukurShell(s, lebar, lebar < 600 ? 844 : 900);
     const potret = async (nama: string, siap: string) => {
@@ -80,8 +85,19 @@ async function potretSemua(s: Shell, nota: string, tema: string) {
     await potret('form', adaTeks('Simpan Pembelian (0 barang)'));
     await ke(s, `/(app)/purchase-receive?nota=${encodeURIComponent(nota)}`);
     await potret('terima', `return !!${sel('baris-terima-1')}`);
+    await klik(s, 'catat-terima-1');
+    await potret('terima-editor', `return !!${sel('terima-jumlah')}`);
+    await klikLabel(s, 'Batal');
+    await tunggu(s, `return !${sel('terima-jumlah')}`, 'the editor closed');
     await ke(s, '/(app)/debts');
-    await potret('hutang', adaTeks('Hutang Pemasok'));
+    await potret('hutang', adaTeks(nota));
+    await klikTeks(s, 'button', nota);
+    await tunggu(s, `return !!document.querySelector('[aria-label="Bayar"]')`, 'the row actions');
+    await klikLabel(s, 'Bayar');
+    await potret('hutang-bayar', `return !!${sel('bayar-jumlah')}`);
+    await klikLabel(s, 'Batal');
+    await tunggu(s, `return !${sel('bayar-jumlah')}`, 'the sheet closed');
+    await klikTeks(s, 'button', nota);
     await ke(s, '/(app)/suppliers');
     await potret('supplier', adaTeks('CV Sumber Pangan'));
     await ke(s, '/(app)/supplier-form?kode=SUP001');
@@ -163,7 +179,9 @@ test('WebKitGTK: purchase → receive 3 and the rest with an expiry → received
   expect([d.purchase.status, d.purchase.sudahbayar]).toEqual(['LUNAS', 54000]);
   for (const kode of ['A1', 'OBT']) expect(await js(s, stokLokal(kode))).toBe((await api(`/api/mobile/products/${kode}`)).product.sisa);
 
-  await potretSemua(s, nota, 'light');
+  // The screens with a note still open: nothing received, nothing paid.
+  const terbuka = await api('/api/mobile/purchases', { supplier: 'SUP001', items: [{ kode: 'A1', nama: 'Apel Fuji', jumlahBeli: 6, hargaSatuan: 3000, totalBayar: 18000 }] });
+  await potretSemua(s, terbuka.nota, 'light');
 });
 
 test('WebKitGTK: purchase screens in the dark theme', async ({ launch }) => {
