@@ -207,6 +207,13 @@ TEST(Purchasing, PaymentsDebtsAndCancelling) {
   ASSERT_EQ(list["purchases"].size(), 1u);
   EXPECT_EQ(list["purchases"][0]["nota"], batal);
   EXPECT_EQ(t.api.get("/api/mobile/purchases?search=" + enc(nota), t.owner, t.h).body["total"], 1);
+  // Newest first unless asked otherwise; a period outside every note finds none; an unknown status is refused.
+  EXPECT_EQ(t.api.get("/api/mobile/purchases", t.owner, t.h).body["purchases"][0]["nota"], batal);
+  EXPECT_EQ(t.api.get("/api/mobile/purchases?sort=oldest", t.owner, t.h).body["purchases"][0]["nota"], nota);
+  EXPECT_EQ(t.api.get("/api/mobile/purchases?start=2000-01-01&end=2000-01-31", t.owner, t.h).body["total"], 0);
+  EXPECT_EQ(t.api.get("/api/mobile/purchases?start=2000-01-01", t.owner, t.h).body["total"], 2);
+  EXPECT_EQ(t.api.get("/api/mobile/purchases?status=SELESAI", t.owner, t.h).status, 400);
+  EXPECT_EQ(t.api.get("/api/mobile/purchases?start=kemarin", t.owner, t.h).status, 400);
   EXPECT_EQ(t.api.get("/api/mobile/purchases/" + enc("PB/0000/9999"), t.owner, t.h).status, 404);
 }
 
