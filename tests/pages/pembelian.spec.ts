@@ -43,11 +43,12 @@ const tampak = (page: Page, id: string) => page.locator(`[data-testid="${id}"]:v
 const ke = (page: Page, rute: string) => page.evaluate((r) => (window as any).__kovraAkar.router.navigate(r), rute);
 const api = async (q: Qiro, s: Sesi, path: string) =>
   (await fetch(`${q.url}${path}`, { headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId } })).json();
-const stokLokal = (page: Page, kode: string) =>
+const lokal = (page: Page, kode: string, kolom: 'sisa' | 'hargabeli') =>
   page.evaluate(
-    (k) => (window as any).__kovraAkar.db.getDatabase().then((d: any) => d.sql(`SELECT sisa FROM products WHERE kode = '${k}'`)).then((h: any) => h.rows[0]?.sisa),
-    kode,
+    ([k, c]) => (window as any).__kovraAkar.db.getDatabase().then((d: any) => d.sql(`SELECT ${c} AS v FROM products WHERE kode = '${k}'`)).then((h: any) => h.rows[0]?.v),
+    [kode, kolom] as const,
   );
+const stokLokal = (page: Page, kode: string) => lokal(page, kode, 'sisa');
 const besok = () => {
   const d = new Date(Date.now() + 7 * 86_400_000);
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
@@ -94,6 +95,8 @@ test('purchase → receive 3, then the rest with a batch expiry → marked recei
   expect(list.purchases).toHaveLength(1);
   const nota: string = list.purchases[0].nota;
   expect(list.purchases[0].total).toBe(10 * 3000 + 100000 + 5000);
+  // The new buying price per unit reaches the device's catalogue.
+  await expect.poll(() => lokal(page, 'OBT', 'hargabeli'), { timeout: 15_000 }).toBe(33333);
 
   await ke(page, '/(app)/purchases');
   await tampak(page, 'daftar-pembelian').getByText(nota).click();

@@ -11,6 +11,7 @@ import { useAuthStore } from '@/lib/auth';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { tanggalLokal, tanggalSingkat } from '@/lib/format';
 import { bacaIngatan, ingatanBerlaku, simpanIngatan } from '@/features/barang/logika';
+import { segarkanKatalog } from '@/features/barang/LayarBarang';
 import { barisPembelianDariInduk, type DetailVariasi } from '@/features/barang/variasi';
 import { StockCart } from '@/features/stok/StockCart';
 import { useBarisAwal } from '@/features/stok/useBarisAwal';
@@ -111,6 +112,8 @@ export function LayarFormPembelian() {
       simpanIngatan(toko, 'supplier', supplier);
       toast.show(`Pembelian ${r?.nota ?? ''} disimpan`, 'success', { lintasLayar: true });
       for (const k of ['purchases', 'debts', 'purchase-baru', 'stock-admin', 'products']) void client.invalidateQueries({ queryKey: [k] });
+      // New buying prices reach the device's catalogue with the next pull: take it now.
+      void segarkanKatalog();
       setBaris([]);
       setTanggal(tanggalLokal());
       setTempo(null);
