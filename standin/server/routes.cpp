@@ -16,6 +16,7 @@
 #include "menu_reads.h"
 #include "onboarding.h"
 #include "profile.h"
+#include "purchasing.h"
 #include "seed.h"
 #include "selling.h"
 #include "settings_backup.h"
@@ -51,6 +52,7 @@ void install_routes(App& app) {
   install_user_routes(app);
   install_asset_routes(app);
   install_expense_routes(app);
+  install_purchasing_routes(app);
   install_tools_routes(app);
   install_image_routes(app);
   install_seed_routes(app);

@@ -322,6 +322,9 @@ CREATE TABLE IF NOT EXISTS account_deletion_requests (
       // A sample product made with the store; `dipakai` once it was sold, bought or moved.
       {"products", "contoh", "INTEGER NOT NULL DEFAULT 0"},
       {"products", "dipakai", "INTEGER NOT NULL DEFAULT 0"},
+      {"suppliers", "nohp", "TEXT"},
+      {"suppliers", "alamat", "TEXT"},
+      {"suppliers", "tgldaftar", "TEXT"},
   };
   for (const auto& col : later) {
     bool present = false;

@@ -7,6 +7,7 @@
 #include "demo.h"
 #include "log.h"
 #include "meja.h"
+#include "purchasing.h"
 #include "layanan.h"
 #include "rights.h"
 #include "stores.h"
@@ -61,6 +62,7 @@ void seed_demo(Db& db) {
     for (const auto& l : demo["lots"])
       db.run("INSERT INTO stock_lots(store_id, kode, batch, expired, qty, supplier, note, nota, created_at) VALUES (?,?,?,?,?,?,?,?,?)",
              {sid, l["kode"], l["batch"], l["expired"], l["qty"], l["supplier"], "Stok awal demo", nullptr, iso_now()});
+    seed_demo_purchases(db, sid, owner["id"]);
     json settings = demo["settings"];
     settings["qris"] = {{"url", demo_qris_image(db, sid)}, {"label", "QRIS Toko Demo"}};
     db.run("UPDATE stores SET settings = ? WHERE id = ?", {settings.dump(), sid});
@@ -138,8 +140,13 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
     if (s.contains("meja")) seed_meja(db, sid, s["meja"]);
     for (const auto& lp : s.value("layananPreset", json::array())) seed_layanan_preset(db, sid, lp);
     for (const auto& su : s.value("suppliers", json::array()))
-      db.run("INSERT OR REPLACE INTO suppliers(store_id, kode, nama) VALUES (?,?,?)",
-             {sid, su.value("kode", std::string()), su.value("nama", std::string())});
+      db.run("INSERT OR REPLACE INTO suppliers(store_id, kode, nama, nohp, alamat, tgldaftar) VALUES (?,?,?,?,?,?)",
+             {sid, su.value("kode", std::string()), su.value("nama", std::string()), su.value("nohp", json(nullptr)),
+              su.value("alamat", json(nullptr)), su.value("tgldaftar", json(nullptr))});
+    if (s.contains("banks")) ensure_purchasing_tables(db);
+    for (const auto& b : s.value("banks", json::array()))
+      db.run("INSERT OR REPLACE INTO banks(store_id, kode, nama) VALUES (?,?,?)",
+             {sid, b.value("kode", std::string()), b.value("nama", std::string())});
     // Generated catalogues for load tests: BRG000001… with varied names, categories and barcodes.
     int64_t generated = s.value("generateProducts", 0);
     static const char* words[] = {"Beras", "Gula", "Kopi", "Teh", "Susu", "Roti", "Mie", "Minyak", "Sabun", "Sampo"};
@@ -156,6 +163,8 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
                                {"hargabeli", 800 + (i % 97) * 400},
                                {"sisa", static_cast<int64_t>(i % 50)}});
     }
+    if (int64_t np = s.value("generatePurchases", 0); np > 0)
+      seed_generated_purchases(db, sid, user_id(s.value("owner", json(""))), np);
     out["stores"].push_back({{"id", sid}, {"name", store["name"]}, {"slug", store["slug"]}});
   }
   return out;

@@ -1,7 +1,7 @@
 // The line editor of stock in, stock out and counts (and later purchases and invoices): a product search that
 // works offline, then one line per product with its quantity at the product's scale.
 import { useEffect, useMemo, useState } from 'react';
-import { Pressable, TextInput, View } from 'react-native';
+import { Pressable, Switch, TextInput, View } from 'react-native';
 import { Card, DatePickerModal, IkonHapus, IkonHapusTeks, IkonKalender, MuatGalat, SearchBar, Txt, Uang } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { useQueryLayar } from '@/lib/cache/kait';
@@ -23,6 +23,7 @@ export function StockCart({
   withSubtotal,
   hargaBawaan,
   labelHarga,
+  withBuyPriceSwitch,
   arah,
 }: {
   lines: BarisStok[];
@@ -32,6 +33,8 @@ export function StockCart({
   withSubtotal?: boolean;
   hargaBawaan?: (p: ProdukStok) => number | null | undefined;
   labelHarga?: string;
+  /** A purchase line's "Perbarui harga beli" switch (on unless switched off). */
+  withBuyPriceSwitch?: boolean;
   arah: ArahStok;
 }) {
   const w = useColors();
@@ -147,12 +150,19 @@ export function StockCart({
               </View>
               {withPrice ? (
                 <>
-                  {kotak(tabel ? 128 : undefined, b.harga ?? '', (t) => ganti(b.kode, (x) => ubahHarga(x, t, !!withSubtotal)), `${labelHarga ?? 'Harga'} ${b.nama}`, `harga-${b.kode}`, true)}
-                  {withSubtotal ? (
-                    kotak(tabel ? 128 : undefined, b.totalBaris ?? String(subtotalTampil(b)), (t) => ganti(b.kode, (x) => ubahSubtotal(x, t)), `Subtotal ${b.nama}`, `subtotal-${b.kode}`, true)
-                  ) : (
-                    <View style={{ width: tabel ? 128 : undefined }}><Uang nilai={subtotalTampil(b)} /></View>
-                  )}
+                  {/* On a narrow line the boxes stack: each carries its name as the quantity does. */}
+                  <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+                    {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>{labelHarga ?? 'Harga'}</Txt> : null}
+                    {kotak(tabel ? 128 : undefined, b.harga ?? '', (t) => ganti(b.kode, (x) => ubahHarga(x, t, !!withSubtotal)), `${labelHarga ?? 'Harga'} ${b.nama}`, `harga-${b.kode}`, true)}
+                  </View>
+                  <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+                    {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>Subtotal</Txt> : null}
+                    {withSubtotal ? (
+                      kotak(tabel ? 128 : undefined, b.totalBaris ?? String(subtotalTampil(b)), (t) => ganti(b.kode, (x) => ubahSubtotal(x, t)), `Subtotal ${b.nama}`, `subtotal-${b.kode}`, true)
+                    ) : (
+                      <View style={{ width: tabel ? 128 : undefined, flex: tabel ? undefined : 1, alignItems: tabel ? undefined : 'flex-end' }}><Uang nilai={subtotalTampil(b)} /></View>
+                    )}
+                  </View>
                 </>
               ) : null}
               {tabel ? (
@@ -161,6 +171,20 @@ export function StockCart({
                 </Pressable>
               ) : null}
             </View>
+            {withBuyPriceSwitch ? (
+              <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+                <Switch
+                  testID={`harga-beli-${b.kode}`}
+                  accessibilityLabel={`Perbarui harga beli ${b.nama}`}
+                  value={b.updateBuyPrice !== false}
+                  onValueChange={(v) => ganti(b.kode, (x) => ({ ...x, updateBuyPrice: v }))}
+                  trackColor={{ true: w.brand, false: w.iconFaint }}
+                  thumbColor="#FFFFFF"
+                  {...({ activeThumbColor: '#FFFFFF' } as object)}
+                />
+                <Txt v="mungil">Perbarui harga beli barang</Txt>
+              </View>
+            ) : null}
             {i.lebihStok ? <Txt v="mungil" style={{ color: w.error }}>{pesanLebihStok(stokTampil(b.sisa, D))}</Txt> : null}
             {i.koreksi ? <Txt v="mungil" style={{ color: i.koreksi.nada === 'success' ? w.success : i.koreksi.nada === 'error' ? w.error : w.textMuted }}>{i.koreksi.teks}</Txt> : null}
             {withBatch ? (

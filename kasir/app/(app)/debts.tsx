@@ -1,0 +1,3 @@
+import { LayarHutang } from '@/features/pembelian/LayarHutang';
+
+export default LayarHutang;

@@ -1,0 +1,3 @@
+import { LayarFormPembelian } from '@/features/pembelian/LayarFormPembelian';
+
+export default LayarFormPembelian;

@@ -1,0 +1,3 @@
+import { LayarTerimaBarang } from '@/features/pembelian/LayarTerimaBarang';
+
+export default LayarTerimaBarang;

@@ -1,0 +1,3 @@
+import { LayarPembelian } from '@/features/pembelian/LayarPembelian';
+
+export default LayarPembelian;

@@ -1,0 +1,3 @@
+import { LayarFormSupplier } from '@/features/pembelian/LayarFormSupplier';
+
+export default LayarFormSupplier;

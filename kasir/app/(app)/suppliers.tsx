@@ -1,0 +1,3 @@
+import { LayarSupplier } from '@/features/pembelian/LayarSupplier';
+
+export default LayarSupplier;
