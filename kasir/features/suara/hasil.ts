@@ -1,7 +1,7 @@
 // The controller's state and results as the HUD shows them, and the small rules about them.
 import type { KandidatLayar } from '@/lib/suara';
 
-export const TAHAN_SUARA_MS = 1_000;
+export { TAHAN_SUARA_MS, PESAN_TANPA_PENGENAL } from '@/lib/suara';
 export const HUD_TUTUP_MS = 1_800;
 export const HUD_TUTUP_GALAT_MS = 3_200;
 export const KATA_MIN_TANYA_LANGSUNG = 2;
@@ -16,7 +16,6 @@ export const PESAN_ELEMEN_HILANG = 'Tombolnya sudah tidak ada di layar. Ucapkan 
 export const PESAN_TAK_TERDENGAR = 'Tidak terdengar. Coba ucapkan lebih panjang, misalnya “buka kasir”.';
 export const PESAN_TANYA_OFFLINE = 'Bertanya ke asisten perlu internet. Perintah layar tetap jalan.';
 export const PESAN_TANPA_JAWABAN = 'Kovra tidak memberi jawaban. Coba ulangi.';
-export const PESAN_TANPA_PENGENAL = 'Perangkat ini belum bisa mengenali ucapan untuk Kovra Voice.';
 export const TEKS_MEMPROSES = 'Memproses ucapan…';
 
 export type Balasan =
