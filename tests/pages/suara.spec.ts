@@ -145,3 +145,135 @@ test('one unknown word offers to ask and stays; the log goes out 20 s later with
   const [x] = await entri();
   expect(Date.parse(x.diterimaAt) - Date.parse(x.entri.diucapkanAt)).toBeGreaterThanOrEqual(20_000);
 });
+
+// A recogniser of the Web Speech API for the measurement screen: on-device recognition "downloadable"; each
+// start hears the next queued answer ({teks} or {galat}, or {kosong} for an end without a result), else the
+// phrase on the screen.
+async function pengenalUji(page: Page) {
+  await page.addInitScript(() => {
+    const w = window as any;
+    w.__jawabanUkur = [];
+    w.__pasangUkur = 0;
+    class PengenalUji {
+      lang = '';
+      interimResults = false;
+      continuous = false;
+      onresult: any = null;
+      onerror: any = null;
+      onend: any = null;
+      static available = async () => 'downloadable';
+      static install = async () => {
+        w.__pasangUkur++;
+        return true;
+      };
+      start() {
+        const j = w.__jawabanUkur.shift() ?? { teks: document.querySelector('[data-testid="ukur-frasa"]')?.textContent ?? '' };
+        setTimeout(() => {
+          if (j.galat) this.onerror?.({ error: j.galat });
+          else if (!j.kosong) {
+            const r: any = [{ transcript: j.teks }];
+            r.isFinal = true;
+            this.onresult?.({ results: [r] });
+          }
+          this.onend?.();
+        }, 80);
+      }
+      stop() {}
+      abort() {}
+    }
+    w.SpeechRecognition = PengenalUji;
+  });
+}
+
+test('the measurement screen runs the script with the device recogniser, keeps the last attempt per item and copies JSON', async ({ page, qiro, context }) => {
+  await context.grantPermissions(['microphone', 'clipboard-read', 'clipboard-write']);
+  await pengenalUji(page);
+  const s = await toko(qiro);
+  await buka(page, qiro, s, '/suara-ukur');
+  const layar = page.getByTestId('layar-suara-ukur');
+  await expect(layar).toContainText('Instrumen — bukan fitur');
+  await expect(layar).toContainText('luring-bisa-diunduh');
+  await expect(layar).toContainText('Perangkat mendukung luring tetapi model id-ID belum terpasang — perlu sekali unduh.');
+  await expect(layar).toContainText('Belum ada percobaan.');
+  await expect(page.getByRole('button', { name: 'Salin hasil (JSON)' })).toBeDisabled();
+  await expect(layar).toContainText('Butir 1 dari 15');
+  await page.getByRole('button', { name: 'Rekam (daring)' }).click();
+  await expect(layar).toContainText('Butir 2 dari 15');
+  await expect(page.getByTestId('ukur-rincian-a1')).toContainText('✓ a1 “seratus lima puluh ribu” → 150000');
+  // a2 misheard, then again: only the second attempt stays.
+  await page.evaluate(() => (window as any).__jawabanUkur.push({ teks: 'dua belas' }));
+  await page.getByRole('button', { name: 'Rekam (daring)' }).click();
+  await expect(page.getByTestId('ukur-rincian-a2')).toContainText('✗ a2 “dua belas” → 12');
+  await page.getByRole('button', { name: 'Sebelumnya' }).click();
+  await page.getByRole('button', { name: 'Rekam (daring)' }).click();
+  await expect(page.getByTestId('ukur-rincian-a2')).toContainText('✓ a2');
+  await expect(layar).toContainText('Butir 3 dari 15');
+  // An end without any result is one attempt "tanpa-hasil"; an error is counted by its code.
+  await page.evaluate(() => (window as any).__jawabanUkur.push({ kosong: true }, { galat: 'network' }));
+  await page.getByRole('button', { name: 'Rekam (daring)' }).click();
+  await expect(page.getByTestId('ukur-rincian-a3')).toContainText('galat: tanpa-hasil');
+  await page.getByRole('button', { name: 'Rekam (daring)' }).click();
+  await expect(page.getByTestId('ukur-rincian-a4')).toContainText('galat: network');
+  await expect(layar).toContainText('Ringkasan (4 percobaan)');
+  await expect(layar).toContainText('tanpa-hasil × 1, network × 1');
+  // The on-device mode is allowed here; the model download asks the platform.
+  await page.getByRole('button', { name: 'Uji luring' }).click();
+  await expect(page.getByRole('button', { name: 'Rekam (luring)' })).toBeVisible();
+  await page.getByRole('button', { name: 'Unduh model luring' }).click();
+  await expect.poll(() => page.evaluate(() => (window as any).__pasangUkur)).toBe(1);
+
+  await page.getByRole('button', { name: 'Salin hasil (JSON)' }).click();
+  const salinan = JSON.parse(await page.evaluate(() => navigator.clipboard.readText()));
+  expect(Object.keys(salinan)).toEqual(['pada', 'probe', 'kemampuan', 'ringkasan', 'hasil']);
+  expect(salinan.hasil.map((h: any) => [h.butirId, h.cocok, h.galat])).toEqual([
+    ['a1', true, null], ['a2', true, null], ['a3', false, 'tanpa-hasil'], ['a4', false, 'network'],
+  ]);
+  expect(salinan.ringkasan.jenis.angka).toEqual({ total: 4, cocok: 2, akurasi: 0.5 });
+  expect(salinan.kemampuan.tingkat).toBe('luring-bisa-diunduh');
+  await page.getByRole('button', { name: 'Kosongkan' }).click();
+  await expect(layar).toContainText('Belum ada percobaan.');
+  await expect(layar).toContainText('Butir 1 dari 15');
+});
+
+for (const tema of TEMA_POTRET)
+  test(`HUD states and the measurement screen at every width, ${tema}`, async ({ page, qiro, context }) => {
+    test.setTimeout(180_000);
+    await context.grantPermissions(['microphone']);
+    await pengenalUji(page);
+    const s = await toko(qiro);
+    await buka(page, qiro, s, '/', 1280, { qiro_theme_mode: tema });
+    for (const lebar of LEBAR_POTRET) {
+      await page.setViewportSize({ width: lebar, height: lebar < 600 ? 844 : 860 });
+      const nama = (x: string) => `suara-${x}-${lebar}-${tema}`;
+      await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/'));
+      await expect(page.getByTestId('layar-beranda')).toBeVisible();
+      await dengarkan(qiro, 'xyz');
+      await page.keyboard.press('Control+Space');
+      await expect(hud(page)).toContainText('Mendengarkan');
+      await page.waitForTimeout(1_500);
+      await potretChromium(page, nama('dengar'));
+      await page.keyboard.press('Control+Space');
+      await expect(hud(page)).toContainText('Tanyakan ke Kovra?');
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('tawar-tanya'));
+      await hud(page).getByRole('button', { name: 'Tutup HUD' }).click();
+      await ucapkan(page, qiro, 'buka kasir lalu tambah satu mi lezato lalu kosongkan keranjang');
+      await expect(hud(page)).toContainText('Kosongkan keranjang');
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('konfirmasi'));
+      await hud(page).getByRole('button', { name: 'Jalankan' }).click();
+      await expect(hud(page)).toContainText('Selesai');
+      await potretChromium(page, nama('info'));
+      await expect(hud(page)).toHaveCount(0, { timeout: 4_000 });
+      await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/suara-ukur'));
+      await expect(page.getByTestId('layar-suara-ukur')).toContainText('luring-bisa-diunduh');
+      await page.evaluate(() => (window as any).__jawabanUkur.push({ teks: 'seratus lima puluh ribu' }, { teks: 'dua belas' }));
+      for (const n of [1, 2]) {
+        await page.getByRole('button', { name: 'Rekam (daring)' }).click();
+        await expect(page.getByTestId('layar-suara-ukur')).toContainText(`Butir ${n + 1} dari 15`);
+      }
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('ukur'));
+      await page.getByRole('button', { name: 'Kosongkan' }).click();
+    }
+  });
