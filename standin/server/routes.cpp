@@ -25,6 +25,7 @@
 #include "settings_roles.h"
 #include "settings_users.h"
 #include "stores.h"
+#include "suara.h"
 #include "tools.h"
 #include "writes.h"
 
@@ -58,6 +59,7 @@ void install_routes(App& app) {
   install_seed_routes(app);
   install_cs_routes(app);
   install_signage_routes(app);
+  install_suara_routes(app);
 }
 
 }  // namespace qiro

@@ -5,6 +5,7 @@ import { View } from 'react-native';
 import { Tabs, useGlobalSearchParams, usePathname, useRouter, type Href } from 'expo-router';
 import type { BottomTabBarProps } from 'expo-router/build/react-navigation/bottom-tabs';
 import { LayarPeta, pasangSambungan, useToast } from '@/components/kit';
+import { TombolKovra } from '@/features/suara/TombolKovra';
 import { InfoTombol } from '@/features/bantuan/InfoTombol';
 import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
@@ -92,6 +93,7 @@ export default function AppLayout() {
         )}
       />
       <PintasanGlobal />
+      <TombolKovra />
     </View>
   );
 }

@@ -86,7 +86,7 @@ export function BarBawah({
         nama === tengah ? (
           <View key={nama} testID={`tab-${nama}`} style={{ flex: 1, alignItems: 'center' }}>
             <View style={{ marginTop: -20 }}>
-              <LingkaranKovra size={52} raised onPress={keBeranda} />
+              <LingkaranKovra ukuran={52} terangkat onPress={keBeranda} />
             </View>
           </View>
         ) : (

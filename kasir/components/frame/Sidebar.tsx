@@ -118,7 +118,7 @@ export function Sidebar({
         borderRightColor: w.border,
       }}
     >
-      <LingkaranKovra size={40} onPress={keBeranda} />
+      <LingkaranKovra ukuran={40} onPress={keBeranda} />
       <View style={{ width: 32, height: 1, backgroundColor: w.border, marginVertical: 10 }} />
       <View style={{ flex: 1, gap: 6, alignItems: 'center' }}>
         {modul.map((m) => (

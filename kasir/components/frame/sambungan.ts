@@ -1,8 +1,9 @@
-// What the kit asks of the registry: the header's screen icon for the current route and the module links of a
-// list screen (these use the session's rights without the table mode).
+// What the kit asks of the registry and the voice store: the header's screen icon for the current route, the
+// module links of a list screen (these use the session's rights without the table mode) and field dictation.
 import { pasangSambungan } from '@/components/kit';
 import { useAuthStore } from '@/lib/auth';
 import { entriUntukRute, layarSeModul, type MenuAccess } from '@/lib/akses';
+import { useSuaraStore } from '@/lib/suara/store';
 import { ikonLayar, ikonLayarGaris } from './ikonLayar';
 
 function aksesSaatIni(): MenuAccess {
@@ -25,5 +26,8 @@ export function pasangSambunganFrame(): void {
     },
     layarSeModul: (kunci) =>
       layarSeModul(kunci, aksesSaatIni()).map((x) => ({ key: x.key, label: x.label, route: x.route, icon: ikonLayar(x.icon) })),
+    // A focused field becomes the voice store's dictation target.
+    tawarkanDikte: (t) => useSuaraStore.getState().daftar({ id: t.id, baca: t.read, tulis: t.write, label: t.label, jenis: t.kind }),
+    lepasDikte: (id) => useSuaraStore.getState().lepas(id),
   });
 }

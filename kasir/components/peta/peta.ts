@@ -1,7 +1,7 @@
 // The screen map: a live registry of the focused screen, its open overlay and the controls on it, read by
 // the assistant and the voice commands. Components register through the hooks in ./kait.
 
-export type PeranPeta = 'tombol' | 'baris' | 'chip' | 'isian' | 'pilihan' | 'opsi' | 'sakelar' | 'cari' | 'tutup';
+export type PeranPeta = 'tombol' | 'baris' | 'chip' | 'isian' | 'pilihan' | 'opsi' | 'sakelar' | 'cari' | 'tutup' | 'produk';
 export type KelasPeta = 'aman' | 'tulis' | 'bahaya';
 
 export interface RekamElemen {

@@ -54,7 +54,9 @@ export const ProductCard = memo(function ProductCard({
   const tinggi = luas ? TINGGI_UBIN_LEBAR : TINGGI_UBIN;
   const tinggiGambar = luas ? 148 : 120;
   const sumber = gambarGagal ? null : getProductImageSource(produk.avatar, produk.avatar_thumb_url);
-  useElemenPeta({ peran: 'tombol', label: nama, aktif: !habis, kelas: 'tulis', jenis: 'produk' }, (v) => {
+  // A product card is a "produk" of the screen map: a voice command adds it with the quantity said; putting it in
+  // the cart saves nothing, so it runs without asking.
+  useElemenPeta({ peran: 'produk', label: nama, aktif: !habis, kelas: 'aman' }, (v) => {
     const n = v ? Number(v) : NaN;
     onPress(produk, Number.isFinite(n) && n > 0 ? n : undefined);
   });

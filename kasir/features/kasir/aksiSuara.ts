@@ -1,20 +1,22 @@
-// A screen's voice actions, registered while it is mounted; a triggered action runs the newest handler of its key.
+// A screen's voice actions, registered in the voice store under the screen's name while it is mounted; a
+// triggered action runs the newest handler of its key.
 import { useEffect, useRef } from 'react';
+import { useSuaraStore } from '@/lib/suara/store';
 
 export interface AksiSuara {
   kunci: string;
   label: string;
   frasa: string[];
   merusak?: boolean;
-  butuh?: 'keranjang';
+  /** A screen-map state value that must be true or above 0. */
+  butuh?: string;
   angka?: boolean;
   jalankan: (n?: number) => void;
 }
 
-const terdaftar = new Map<string, Map<string, { aksi: AksiSuara; jalankan: { current: (n?: number) => void } }>>();
-
-export function aksiSuaraLayar(layar: string): AksiSuara[] {
-  return [...(terdaftar.get(layar)?.values() ?? [])].map((x) => ({ ...x.aksi, jalankan: (n?: number) => x.jalankan.current(n) }));
+/** The actions the screen offers now (one registry: the voice store's). */
+export function aksiSuaraLayar(layar: string) {
+  return useSuaraStore.getState().aksiPerLayar[layar] ?? [];
 }
 
 export function useAksiSuara(layar: string, aksi: AksiSuara[]) {
@@ -25,12 +27,15 @@ export function useAksiSuara(layar: string, aksi: AksiSuara[]) {
     else handler.current.set(a.kunci, { current: a.jalankan });
   }
   useEffect(() => {
-    const peta = terdaftar.get(layar) ?? new Map();
-    terdaftar.set(layar, peta);
-    for (const a of aksi) peta.set(a.kunci, { aksi: a, jalankan: handler.current.get(a.kunci)! });
-    return () => {
-      for (const a of aksi) peta.delete(a.kunci);
-    };
+    const s = useSuaraStore.getState();
+    s.daftarAksi(
+      layar,
+      aksi.map((a) => {
+        const h = handler.current.get(a.kunci)!;
+        return { ...a, jalankan: (n?: number | null) => h.current(n ?? undefined) };
+      }),
+    );
+    return () => useSuaraStore.getState().lepasAksi(layar);
     // Registered once per mount; handlers stay current through the references above.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [layar]);

@@ -32,3 +32,7 @@ export function opsiASR({ luring = false, petunjuk = [] }: { luring?: boolean; p
     ...(petunjuk.length ? { contextualStrings: petunjuk } : {}),
   };
 }
+
+/** How long the round voice button is held before listening starts (a shorter press is a tap). */
+export const TAHAN_SUARA_MS = 1_000;
+export const PESAN_TANPA_PENGENAL = 'Perangkat ini belum bisa mengenali ucapan untuk Kovra Voice.';

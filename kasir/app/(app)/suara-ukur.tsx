@@ -1,0 +1,3 @@
+import { LayarUkurSuara } from '@/features/suara/LayarUkurSuara';
+
+export default LayarUkurSuara;
