@@ -262,7 +262,7 @@ json product_row_json(const json& r) {
 }
 
 json customer_json(const json& r) {
-  return {{"kode", r["kode"]}, {"nama", r["nama"]}, {"kode_tipe_harga", r["kode_tipe_harga"]}};
+  return {{"kode", r["kode"]}, {"nama", r["nama"]}, {"kode_tipe_harga", r["kode_tipe_harga"]}, {"aktif", r["aktif"].get<int64_t>() != 0}};
 }
 
 json customer_row_json(const json& r) {

@@ -285,3 +285,18 @@ TEST(Loyalty, CountsLoyaltyDiscountsApartFromManualOnesAndNeedsReportAccess) {
   EXPECT_FALSE(k.body.contains("laporan"));
   EXPECT_EQ(t.get("/api/mobile/loyalitas?start=kemarin").status, 400);
 }
+
+TEST(Invoice, TheCataloguePullSaysWhichCustomersAreInactive) {
+  Toko t;
+  httplib::Headers dev = {{"x-store-id", t.store}, {"x-device-id", "dev-1"}, {"x-device-secret", "rahasia-1"}};
+  ASSERT_EQ(t.api.post("/api/mobile/pos/device/claim", {{"deviceId", "dev-1"}, {"label", "Kasir 1"}, {"platform", "android"}}, t.owner, dev).status, 200);
+  auto full = t.api.get("/api/mobile/pos/sync", t.owner, dev);
+  ASSERT_EQ(full.status, 200) << full.body.dump();
+  std::map<std::string, json> aktif;
+  for (const auto& c : full.body["customers"]) aktif[c["kode"]] = c["aktif"];
+  EXPECT_EQ(aktif, (std::map<std::string, json>{{"C1", true}, {"C2", true}, {"C3", false}}));
+  ASSERT_EQ(t.api.call("PUT", "/api/mobile/customers/C2", {{"status", "Non-Aktif"}}, t.owner, t.h).status, 200);
+  auto delta = t.api.get("/api/mobile/pos/sync?since=" + full.body["cursor"].get<std::string>(), t.owner, dev);
+  ASSERT_EQ(delta.body["customers"].size(), 1u) << delta.body.dump();
+  EXPECT_EQ(delta.body["customers"][0]["aktif"], false);
+}
