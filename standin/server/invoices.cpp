@@ -425,6 +425,26 @@ json loyalty_report(Db& db, const std::string& store_id, const std::string& star
 
 }  // namespace
 
+void seed_demo_invoice(Db& db, const std::string& store_id, const std::string& owner_id) {
+  ensure_tables(db);
+  json p = db.one("SELECT nama, satuan, sisa FROM products WHERE store_id = ? AND kode = 'BRG006'", {store_id});
+  json cu = db.one("SELECT nama FROM customers WHERE store_id = ? AND kode = 'PLG00003'", {store_id});
+  if (p.is_null() || cu.is_null()) return;
+  std::string nota = next_nota(db, store_id, true), today = local_time("%Y-%m-%d");
+  const int64_t qty = 10, harga = 3200, total = qty * harga;
+  db.run("INSERT INTO invoices(store_id, nota, tanggal, transaction_type, pelanggan_kode, pelanggan_nama, subtotal, diskon_nominal,"
+         " diskon_persen, pajak_persen, pajak, biaya_lain, sales_komisi, total, kasir, created_at)"
+         " VALUES (?,?,?,'retail','PLG00003',?,?,0,0,0,0,0,0,?,?,?)",
+         {store_id, nota, today, cu["nama"], total, total, user_name(db, owner_id), iso_now()});
+  int64_t id = db.one("SELECT id FROM invoices WHERE store_id = ? AND nota = ?", {store_id, nota})["id"];
+  db.run("INSERT INTO invoice_lines(invoice_id, kode, nama, jumlah, skala_qty, satuan, harga_satuan, subtotal) VALUES (?,'BRG006',?,?,1,?,?,?)",
+         {id, p["nama"], qty, p["satuan"], harga, total});
+  db.run("UPDATE products SET sisa = sisa - ?, rev = ?, updated_at = ? WHERE store_id = ? AND kode = 'BRG006'",
+         {qty, next_rev(db), iso_now(), store_id});
+  db.run("INSERT INTO invoice_payments(invoice_id, tgl, jumlah, metode, keterangan, oleh, created_at) VALUES (?,?,10000,'TUNAI','Uang muka',?,?)",
+         {id, today, user_name(db, owner_id), iso_now()});
+}
+
 bool customer_has_receivable(Db& db, const std::string& store_id, const std::string& kode) {
   for (const auto& r : db.query("SELECT id, total FROM invoices WHERE store_id = ? AND transaction_type = 'retail' AND pelanggan_kode = ?",
                                 {store_id, kode}))

@@ -300,3 +300,26 @@ TEST(Invoice, TheCataloguePullSaysWhichCustomersAreInactive) {
   ASSERT_EQ(delta.body["customers"].size(), 1u) << delta.body.dump();
   EXPECT_EQ(delta.body["customers"][0]["aktif"], false);
 }
+
+TEST(Invoice, TheDemoStoreHasAnOpenInvoiceWithItsDeliveryNoteToWrite) {
+  Api api(EnvChanges{{"QIRO_SEED_DEMO", "1"}});
+  auto line_ = api.q.proc->wait_err("kata sandi: ", 100);
+  ASSERT_TRUE(line_);
+  auto in = api.post("/api/auth/sign-in/email", {{"email", "demo@kovra.local"}, {"password", line_->substr(line_->find("kata sandi: ") + 12)}});
+  ASSERT_EQ(in.status, 200);
+  std::string token = in.body["token"];
+  std::string store;
+  for (const auto& s : api.get("/api/store", token).body)
+    if (s["name"] == "Toko Demo") store = s["id"];
+  httplib::Headers h = {{"x-store-id", store}, {"x-device-id", "web"}, {"x-device-secret", "rahasia-w"}};
+  auto list = api.get("/api/mobile/invoices/list", token, h);
+  ASSERT_EQ(list.status, 200) << list.body.dump();
+  ASSERT_EQ(list.body["invoices"].size(), 1u);
+  const json& inv = list.body["invoices"][0];
+  EXPECT_EQ(inv["pelangganNama"], "Warung Sejahtera");
+  EXPECT_EQ(inv["status"], "SEBAGIAN");
+  EXPECT_EQ(inv["sisa"], 22000);
+  auto sj = api.get("/api/mobile/invoices/" + enc(inv["nota"]) + "/surat", token, h);
+  EXPECT_EQ(sj.body["prefill"]["alamat"], "Jl. Pasar Baru No. 7, Bandung");
+  EXPECT_EQ(sj.body["items"].size(), 1u);
+}
