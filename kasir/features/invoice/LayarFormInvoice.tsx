@@ -219,7 +219,6 @@ export function LayarFormInvoice() {
             lines={baris}
             onChange={setBaris}
             withPrice
-            withSubtotal
             labelHarga="Harga jual / satuan"
             arah="KELUAR"
             hargaBawaan={(p) => {
