@@ -22,6 +22,7 @@ namespace qiro {
 namespace {
 
 constexpr Need kInvoiceRead{.module = "SALES", .submenu = "sales.list", .what = "melihat data invoice"};
+constexpr Need kInvoiceForm{.module = "SALES", .submenu = "sales.create", .what = "membuat invoice"};
 constexpr Need kInvoiceCreate{.module = "SALES", .level = 2, .submenu = "sales.create", .what = "membuat invoice"};
 constexpr Need kLoad{.module = "SALES", .level = 2, .submenu = "sales.create", .action = "sales.load:submit",
                      .what = "memuat stok ke salesman"};
@@ -458,7 +459,7 @@ void install_invoice_routes(App& app) {
 
   app.on("GET", "/api/mobile/invoices", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    require(a, kInvoiceCreate);
+    require(a, kInvoiceForm);
     json customers = json::array();
     for (const auto& r : db.query("SELECT kode, nama, kode_tipe_harga FROM customers WHERE store_id = ? AND deleted = 0 AND aktif = 1 "
                                   "ORDER BY nama, kode",

@@ -214,6 +214,7 @@ TEST(Invoice, EveryRightIsRefusedWithTheRealMessage) {
   };
   const Case cases[] = {
       {"kasir issues", "POST", "/api/mobile/invoices", t.retail({line("A1", 1, 1)}), t.kasir, "Anda tidak punya izin membuat invoice."},
+      {"kasir opens the invoice form", "GET", "/api/mobile/invoices", nullptr, t.kasir, "Anda tidak punya izin membuat invoice."},
       {"kasir reads the list", "GET", "/api/mobile/invoices/list", nullptr, t.kasir, "Anda tidak punya izin melihat data invoice."},
       {"kasir pays", "POST", path, {{"intent", "pay"}, {"jumlah", 1}, {"metode", "Cash"}}, t.kasir,
        "Anda tidak punya izin mencatat pembayaran invoice."},
@@ -234,6 +235,7 @@ TEST(Invoice, EveryRightIsRefusedWithTheRealMessage) {
   EXPECT_EQ(refused.status, 403);
   EXPECT_EQ(refused.body["message"], "Anda tidak punya izin memuat stok ke salesman.");
   EXPECT_EQ(t.get("/api/mobile/invoices/list", t.sales).body["can"]["pay"], true);
+  EXPECT_EQ(t.get("/api/mobile/invoices", t.sales).status, 200);
   EXPECT_EQ(t.get(path + "/surat", t.sales).body["can"]["create"], false);
 }
 
