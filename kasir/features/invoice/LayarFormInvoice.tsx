@@ -1,6 +1,6 @@
 // "Buat Invoice" and, in the mode "muat", "Stok Salesman": a credit sale to a customer or a load of stock onto
 // a field salesman. The total shown is provisional; the server computes the one it keeps.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Pressable, View } from 'react-native';
 import { useLocalSearchParams, useRouter } from 'expo-router';
 import { keepPreviousData, useQueryClient } from '@tanstack/react-query';
@@ -10,7 +10,7 @@ import { invoiceApi } from '@/lib/api';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { formatAmountInput, formatCurrency, tanggalLokal, tanggalSingkat } from '@/lib/format';
 import { StockCart } from '@/features/stok/StockCart';
-import type { BarisStok } from '@/features/stok/logika';
+import type { BarisStok, ProdukStok } from '@/features/stok/logika';
 import { bodyInvoice, bolehTerbit, hargaUlang, hitungInvoice, pasanganPersen, subtotalBaris, type Pasangan } from './logika';
 
 type Jawaban = {
@@ -155,6 +155,20 @@ export function LayarFormInvoice() {
     }
   };
 
+  // The line editor is drawn again only when its lines or the party's prices change: a keystroke in the
+  // amounts below leaves its (possibly hundreds of) rows alone.
+  const hargaBawaan = useCallback(
+    (p: ProdukStok) => {
+      if (typeof p.hargajual === 'number') hargaJual.current[p.kode] = p.hargajual;
+      return khusus[p.kode] ?? p.hargajual ?? null;
+    },
+    [khusus],
+  );
+  const keranjang = useMemo(
+    () => <StockCart lines={baris} onChange={setBaris} withPrice labelHarga="Harga jual / satuan" arah="KELUAR" hargaBawaan={hargaBawaan} />,
+    [baris, hargaBawaan],
+  );
+
   const resep = data?.farmasiAktif ? (data.resepTerbuka ?? []) : [];
   const resepDipilih = resep.find((r) => r.noResep === noResep);
 
@@ -215,17 +229,7 @@ export function LayarFormInvoice() {
         </Section>
 
         <Section label="Barang">
-          <StockCart
-            lines={baris}
-            onChange={setBaris}
-            withPrice
-            labelHarga="Harga jual / satuan"
-            arah="KELUAR"
-            hargaBawaan={(p) => {
-              if (typeof p.hargajual === 'number') hargaJual.current[p.kode] = p.hargajual;
-              return khusus[p.kode] ?? p.hargajual ?? null;
-            }}
-          />
+          {keranjang}
         </Section>
 
         <Section label="Biaya & komisi">
