@@ -1,5 +1,6 @@
 // The product catalogue and customers of a store, and the catalogue pull of the pages.
 #include "catalog.h"
+#include "invoices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -261,7 +262,7 @@ json product_row_json(const json& r) {
 }
 
 json customer_json(const json& r) {
-  return {{"kode", r["kode"]}, {"nama", r["nama"]}, {"kode_tipe_harga", r["kode_tipe_harga"]}};
+  return {{"kode", r["kode"]}, {"nama", r["nama"]}, {"kode_tipe_harga", r["kode_tipe_harga"]}, {"aktif", r["aktif"].get<int64_t>() != 0}};
 }
 
 json customer_row_json(const json& r) {
@@ -735,6 +736,7 @@ void install_catalog_routes(App& app) {
     require(a, kCustomerDelete);
     std::string kode = c.req.matches[1].str();
     db.tx([&] {
+      if (customer_has_receivable(db, a.store_id, kode)) throw ApiError(409, "Pelanggan masih punya piutang.", "HAS_RECEIVABLE");
       if (db.run("UPDATE customers SET deleted = 1, rev = ?, updated_at = ? WHERE store_id = ? AND kode = ? AND deleted = 0",
                  {next_rev(db), iso_now(), a.store_id, kode}) == 0)
         throw ApiError(404, "Pelanggan tidak ditemukan.", "NOT_FOUND");

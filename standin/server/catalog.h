@@ -26,7 +26,7 @@ bool drug_class_needs_batch(const std::string& golongan);
 // Categories and brands ("kategori", "merek"): the next free code, and a row for a name not yet listed.
 std::string next_ref_code(Db& db, const std::string& store_id, const std::string& jenis);
 void ensure_product_ref(Db& db, const std::string& store_id, const std::string& jenis, const std::string& nama);
-// The catalogue's customer {kode, nama, kode_tipe_harga}, and the back office's fuller row.
+// The catalogue's customer {kode, nama, kode_tipe_harga, aktif}, and the back office's fuller row.
 json customer_json(const json& row);
 json customer_row_json(const json& row);
 

@@ -142,7 +142,8 @@ json demo_catalogue() {
   json customers = json::array({
       {{"kode", "PLG00001"}, {"nama", "Bu Ani Lestari"}, {"kode_tipe_harga", "MEMBER"}, {"nohp", "081200000001"}},
       {{"kode", "PLG00002"}, {"nama", "Pak Budi Santoso"}, {"kode_tipe_harga", nullptr}, {"nohp", "081200000002"}},
-      {{"kode", "PLG00003"}, {"nama", "Warung Sejahtera"}, {"kode_tipe_harga", "GROSIR"}, {"nohp", "081200000003"}},
+      {{"kode", "PLG00003"}, {"nama", "Warung Sejahtera"}, {"kode_tipe_harga", "GROSIR"}, {"nohp", "081200000003"},
+       {"alamat", "Jl. Pasar Baru No. 7, Bandung"}},
       {{"kode", "PLG00004"}, {"nama", "Citra Dewi"}, {"kode_tipe_harga", nullptr}},
   });
 

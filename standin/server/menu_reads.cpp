@@ -59,12 +59,9 @@ void install_menu_read_routes(App& app) {
   static const Read reads[] = {
       {"/api/mobile/opsi-menu", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:edit", .what = "melihat preset barang"}, {{"grup", json::array()}, {"tempel", json::object()}}},
       {"/api/mobile/variasi", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:create", .what = "melihat variasi barang"}, {{"items", json::array()}}},
-      {"/api/mobile/loyalitas", {.module = "CUSTOMERS", .submenu = "customers.list", .what = "melihat biaya loyalitas"}, {{"items", json::array()}}},
       {"/api/mobile/stock/adjustment", {.module = "INVENTORY", .submenu = "stock.adjustment", .what = "melihat penyesuaian stok"}, empty_page("items")},
       {"/api/mobile/stock/expiring", {.module = "INVENTORY", .submenu = "stock.expiring", .what = "melihat barang kadaluarsa"}, {{"items", json::array()}}},
       {"/api/mobile/admin/reports", {.module = "REPORTS", .submenu = "reports.profit_loss", .action = "reports.profit_loss:view", .what = "melihat laba rugi"}, json::object()},
-      {"/api/mobile/invoices/list", {.module = "SALES", .submenu = "sales.list", .what = "melihat data invoice"}, empty_page("items")},
-      {"/api/mobile/invoices", {.module = "SALES", .submenu = "sales.create", .what = "membuat invoice"}, {{"customers", json::array()}}},
       {"/api/mobile/komisi", {.module = "SALES", .submenu = "sales_force", .what = "melihat komisi sales"}, {{"items", json::array()}}},
       {"/api/mobile/price-history", {.module = "REPORTS", .submenu = "reports.price_history", .what = "melihat riwayat harga"}, {{"items", json::array()}}},
       {"/api/mobile/shopping", {.module = "TOOLS", .submenu = "tools.reminders", .what = "melihat daftar belanja"}, {{"items", json::array()}}},

@@ -8,6 +8,7 @@
 #include "cs.h"
 #include "images.h"
 #include "impor.h"
+#include "invoices.h"
 #include "attendance.h"
 #include "kiosk.h"
 #include "meja.h"
@@ -54,6 +55,7 @@ void install_routes(App& app) {
   install_asset_routes(app);
   install_expense_routes(app);
   install_purchasing_routes(app);
+  install_invoice_routes(app);
   install_tools_routes(app);
   install_image_routes(app);
   install_seed_routes(app);

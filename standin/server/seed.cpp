@@ -5,6 +5,7 @@
 #include "auth.h"
 #include "catalog.h"
 #include "demo.h"
+#include "invoices.h"
 #include "log.h"
 #include "meja.h"
 #include "purchasing.h"
@@ -66,6 +67,7 @@ void seed_demo(Db& db) {
     json settings = demo["settings"];
     settings["qris"] = {{"url", demo_qris_image(db, sid)}, {"label", "QRIS Toko Demo"}};
     db.run("UPDATE stores SET settings = ? WHERE id = ?", {settings.dump(), sid});
+    seed_demo_invoice(db, sid, owner["id"]);
   });
   // On standard error: under the shell, standard output only reaches the splash, while standard error
   // also reaches the console the user started the application from.

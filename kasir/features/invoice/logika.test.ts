@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { bodyInvoice, bolehTerbit, hargaUlang, hitungInvoice, pasanganPersen, totalSuratJalan, type FormInvoice } from './logika';
+import { bodyBayarInvoice, bodyInvoice, bodySuratJalan, isiDokumenSuratJalan, bolehTerbit, hargaUlang, hitungInvoice, metodeBayarInvoice, nadaInvoice, pasanganPersen, totalSuratJalan, type FormInvoice } from './logika';
 
 describe('hitungInvoice', () => {
   it.each([
@@ -95,5 +95,66 @@ describe('totalSuratJalan', () => {
   it('adds real quantities with a decimal comma', () => {
     expect(totalSuratJalan([{ jumlah: 1500, skalaQty: 1000 }, { jumlah: 2, skalaQty: 1 }])).toBe('Total 3,5 qty');
     expect(totalSuratJalan([])).toBe('Total 0 qty');
+  });
+});
+
+describe('invoice list', () => {
+  it.each([
+    ['LUNAS', 'success'],
+    ['SEBAGIAN', 'warning'],
+    ['PENDING', 'error'],
+    ['BATAL', 'neutral'],
+    [null, 'neutral'],
+  ])('status %s → tone %s', (s, t) => expect(nadaInvoice(s)).toBe(t));
+
+  it.each([
+    [['TUNAI', 'QRIS'], ['TUNAI', 'QRIS']],
+    [[], ['Cash', 'Transfer']],
+    [undefined, ['Cash', 'Transfer']],
+    [['', 3, 'QRIS'], ['QRIS']],
+  ])('payment methods %j → %j', (m, hasil) => expect(metodeBayarInvoice(m)).toEqual(hasil));
+
+  it('a payment sends the amount read from its dotted text and an empty note as null', () => {
+    expect(bodyBayarInvoice({ jumlah: '1.250.000', metode: 'Cash', keterangan: '  ', tgl: '2026-12-01' })).toEqual({
+      intent: 'pay',
+      tgl: '2026-12-01',
+      jumlah: 1250000,
+      metode: 'Cash',
+      keterangan: null,
+    });
+  });
+});
+
+describe('delivery note', () => {
+  const data = {
+    nota: 'INV/2612/0001',
+    items: [
+      { kode: 'G1', nama: 'Gula', jumlah: 1500, skalaQty: 1000, satuan: 'kg' },
+      { kode: 'A1', nama: 'Apel', jumlah: 2, skalaQty: 1, satuan: 'pcs' },
+    ],
+    surat: null,
+    toko: { nama: 'Toko Demo', alamat: 'Jl. A', notelp: '022' },
+  };
+  const surat = { nosurat: 'SJ/1', tanggal: '2026-12-01', tujuan: 'Bu Ani', alamat: null, nohp: '', notelp: '0812', driver: 'Joko', nopol: 'B 1 CD', oleh: 'Pemilik' };
+
+  it('shows each quantity at its scale and the phone from nohp, else notelp', () => {
+    const d = isiDokumenSuratJalan(data, surat, (t) => `~${t}`);
+    expect(d.items.map((i) => i.jumlah)).toEqual(['1,5', '2']);
+    expect(d.penerima).toEqual({ nama: 'Bu Ani', alamat: null, telp: '0812' });
+    expect(d.tanggal).toBe('~2026-12-01');
+    expect(isiDokumenSuratJalan(data, { ...surat, nohp: '0899' }, (t) => t).penerima.telp).toBe('0899');
+  });
+
+  it('sends the trimmed number, the same phone twice and the plate in upper case', () => {
+    expect(bodySuratJalan({ nosurat: ' SJ/2 ', tanggal: '2026-12-02', tujuan: 'Bu Ani', alamat: 'Jl. B', nohp: '0812', driver: 'Joko', nopol: 'b 12 cd' })).toEqual({
+      nosurat: 'SJ/2',
+      tanggal: '2026-12-02',
+      tujuan: 'Bu Ani',
+      alamat: 'Jl. B',
+      nohp: '0812',
+      notelp: '0812',
+      driver: 'Joko',
+      nopol: 'B 12 CD',
+    });
   });
 });

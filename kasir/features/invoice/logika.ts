@@ -1,7 +1,7 @@
 // The invoice form's amounts, the linked percent/rupiah fields, re-pricing on a change of party, the body
 // sent, and the delivery note's quantity total.
 
-import { barisQtySah, jumlahBaris, qtyNyataBaris, tampilTotalItem } from '@/lib/qty';
+import { barisQtySah, jumlahBaris, qtyNyataBaris, tampilStok, tampilTotalItem } from '@/lib/qty';
 
 // Nearest integer, halves upwards.
 export const bulat = (x: number) => Math.floor(x + 0.5);
@@ -144,4 +144,71 @@ export function bodyInvoice(f: FormInvoice) {
 export function totalSuratJalan(items: { jumlah: number; skalaQty: number }[]): string {
   const n = items.reduce((s, it) => s + it.jumlah / (it.skalaQty || 1), 0);
   return `Total ${tampilTotalItem(n)} qty`;
+}
+
+export function nadaInvoice(status: string | null | undefined): 'success' | 'warning' | 'error' | 'neutral' {
+  return status === 'LUNAS' ? 'success' : status === 'SEBAGIAN' ? 'warning' : status === 'PENDING' ? 'error' : 'neutral';
+}
+
+export function metodeBayarInvoice(dariServer: unknown): string[] {
+  const m = Array.isArray(dariServer) ? dariServer.filter((x): x is string => typeof x === 'string' && x.trim() !== '') : [];
+  return m.length ? m : ['Cash', 'Transfer'];
+}
+
+export interface BarisInvoice {
+  nota: string;
+  pelangganKode?: string | null;
+  pelangganNama?: string | null;
+  tglsale?: string | null;
+  total: number;
+  sudahbayar: number;
+  sisa: number;
+  status?: string | null;
+  duedate?: string | null;
+  salesmanNama?: string | null;
+  kasir?: string | null;
+}
+
+export function bodyBayarInvoice(v: { jumlah: string; metode: string; keterangan: string; tgl: string }) {
+  const ket = v.keterangan.trim();
+  return { intent: 'pay', tgl: v.tgl, jumlah: Number(v.jumlah.replace(/\D/g, '') || '0'), metode: v.metode, keterangan: ket === '' ? null : ket };
+}
+
+export interface SuratTersimpan {
+  nosurat: string;
+  tanggal: string;
+  tujuan?: string | null;
+  alamat?: string | null;
+  nohp?: string | null;
+  notelp?: string | null;
+  driver?: string | null;
+  nopol?: string | null;
+  oleh?: string | null;
+}
+export interface DataSuratJalan {
+  nota: string;
+  items: { kode: string; nama: string; jumlah: number; skalaQty: number; satuan?: string | null }[];
+  prefill?: { tujuan?: string | null; alamat?: string | null; nohp?: string | null } | null;
+  surat: SuratTersimpan | null;
+  toko?: { nama?: string | null; alamat?: string | null; notelp?: string | null } | null;
+  can?: { create?: boolean } | null;
+}
+
+// The A4 delivery note of a stored note: quantities at each item's scale, the recipient's phone from the note.
+export function isiDokumenSuratJalan(d: DataSuratJalan, s: SuratTersimpan, tanggalPendek: (t: string) => string) {
+  return {
+    nosurat: s.nosurat,
+    nota: d.nota,
+    tanggal: tanggalPendek(s.tanggal),
+    toko: { nama: d.toko?.nama ?? '', alamat: d.toko?.alamat ?? null, notelp: d.toko?.notelp ?? null },
+    penerima: { nama: s.tujuan ?? null, alamat: s.alamat ?? null, telp: s.nohp || s.notelp || null },
+    driver: s.driver ?? null,
+    nopol: s.nopol ?? null,
+    oleh: s.oleh ?? null,
+    items: d.items.map((it) => ({ nama: it.nama, jumlah: tampilStok(it.jumlah, it.skalaQty || 1), satuan: it.satuan ?? null })),
+  };
+}
+
+export function bodySuratJalan(v: { nosurat: string; tanggal: string; tujuan: string; alamat: string; nohp: string; driver: string; nopol: string }) {
+  return { nosurat: v.nosurat.trim(), tanggal: v.tanggal, tujuan: v.tujuan, alamat: v.alamat, nohp: v.nohp, notelp: v.nohp, driver: v.driver, nopol: v.nopol.toUpperCase() };
 }

@@ -215,12 +215,15 @@ async function tulisKatalog(r: Record<string, any>, penjaga: PenjagaTulis, penja
   await db.upsertPaymentMethods(daftar(r.paymentMethods).filter(rec) as { nama: string }[], penjaga);
 
   const harga = daftar(r.prices).filter(rec) as db.HargaServer[];
-  const pelanggan = daftar(r.customers).filter(rec) as db.PelangganServer[];
+  // An inactive customer stays out of the device: the cashier's picker offers only what is stored here.
+  const semuaPelanggan = daftar(r.customers).filter(rec) as (db.PelangganServer & { aktif?: unknown })[];
+  const pelanggan = semuaPelanggan.filter((c) => c.aktif !== false);
+  const nonaktif = semuaPelanggan.filter((c) => c.aktif === false).map((c) => String(c.kode));
   const nisan = rec(r.tombstones) ? r.tombstones : {};
   if (delta) {
     await db.replaceProductChildrenFor(produk.map((p) => String(p.kode)), harga, satuan, penjaga);
     await db.upsertCustomersDelta(pelanggan, penjaga);
-    await db.deleteCatalogEntries(daftar<string>(nisan.products).map(String), daftar<string>(nisan.customers).map(String), penjaga);
+    await db.deleteCatalogEntries(daftar<string>(nisan.products).map(String), [...daftar<string>(nisan.customers).map(String), ...nonaktif], penjaga);
   } else {
     await db.upsertProductUnits(satuan, penjaga);
     await db.upsertProductPrices(harga, penjaga);

@@ -521,6 +521,26 @@ describe('catalogue pull', () => {
     expect(await bacaKebijakanPos()).toEqual({ hargaBawahModal: 'TOLAK', stokMinus: 'TOLAK' });
   });
 
+  it('an inactive customer is never kept on the device, in a full pull or a delta', async () => {
+    api.posApi.syncCatalog.mockResolvedValueOnce({
+      ...penuh,
+      customers: [
+        { kode: 'C1', nama: 'Ani', aktif: true },
+        { kode: 'C2', nama: 'Budi', aktif: false },
+        { kode: 'C3', nama: 'Citra' },
+      ],
+    });
+    await syncCatalogFromServer();
+    expect((await db.searchCustomers('')).map((c) => c.kode)).toEqual(['C1', 'C3']);
+    api.posApi.syncCatalog.mockResolvedValueOnce({
+      mode: 'delta',
+      customers: [{ kode: 'C1', nama: 'Ani', aktif: false }, { kode: 'C4', nama: 'Dewi', aktif: false }, { kode: 'C2', nama: 'Budi', aktif: true }],
+      cursor: 'c2',
+    });
+    await syncCatalogFromServer();
+    expect((await db.searchCustomers('')).map((c) => c.kode)).toEqual(['C2', 'C3']);
+  });
+
   it('a sales tombstone never removes a row that is not yet SYNCED', async () => {
     await jual(1);
     await jual(2);

@@ -1,0 +1,3 @@
+import { LayarFormPelanggan } from '@/features/pelanggan/LayarFormPelanggan';
+
+export default LayarFormPelanggan;

@@ -1,0 +1,3 @@
+import { LayarLoyalitas } from '@/features/pelanggan/LayarLoyalitas';
+
+export default LayarLoyalitas;

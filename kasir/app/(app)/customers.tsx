@@ -1,0 +1,3 @@
+import { LayarPelanggan } from '@/features/pelanggan/LayarPelanggan';
+
+export default LayarPelanggan;

@@ -1,0 +1,3 @@
+import { LayarFormInvoice } from '@/features/invoice/LayarFormInvoice';
+
+export default LayarFormInvoice;

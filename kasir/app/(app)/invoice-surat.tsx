@@ -1,0 +1,3 @@
+import { LayarSuratJalan } from '@/features/invoice/LayarSuratJalan';
+
+export default LayarSuratJalan;

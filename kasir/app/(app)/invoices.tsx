@@ -1,0 +1,3 @@
+import { LayarInvoice } from '@/features/invoice/LayarInvoice';
+
+export default LayarInvoice;
