@@ -240,8 +240,9 @@ void install_expense_routes(App& app) {
     json types = json::array();
     for (const auto& r : db.query("SELECT nama FROM expense_types WHERE store_id = ? ORDER BY kode", {a.store_id}))
       types.push_back(r["nama"]);
-    c.send({{"expenses", rows}, {"totalCount", total}, {"types", types}, {"page", page},
-            {"totalPages", std::max<int64_t>(1, (total + size - 1) / size)}});
+    const int64_t pages = std::max<int64_t>(1, (total + size - 1) / size);
+    c.send({{"expenses", rows}, {"totalCount", total}, {"types", types}, {"page", page}, {"totalPages", pages},
+            {"hasMore", page < pages}});
   });
 
   // The drawer needs no right beyond membership: every cashier may hold one.
