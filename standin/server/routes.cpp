@@ -2,6 +2,7 @@
 
 #include "assets.h"
 #include "expenses.h"
+#include "komisi.h"
 #include "reports.h"
 #include "auth.h"
 #include "barang.h"
@@ -53,6 +54,7 @@ void install_routes(App& app) {
   install_asset_routes(app);
   install_expense_routes(app);
   install_report_routes(app);
+  install_komisi_routes(app);
   install_tools_routes(app);
   install_image_routes(app);
   install_seed_routes(app);

@@ -209,3 +209,46 @@ test('the drawer: opened, a cash sale and a movement counted, closed 5,000 short
   expect(tutup.map((r) => r.body)).toEqual([{ intent: 'tutup', saldoFisik: 80000 }]);
   await expect(tampak(page, 'kartu-buka-laci')).toBeVisible();
 });
+
+test('commissions: the salesman cards filter both lists, the same card twice shows all again', async ({ page, qiro }) => {
+  test.setTimeout(120_000);
+  const tag = `komisi-${process.pid}-${Date.now()}`;
+  const r = await seedQiro(qiro, {
+    users: [
+      { email: `${tag}@uji.id`, password: SANDI, name: 'Budi Santoso' },
+      { email: `rudi-${tag}@uji.id`, password: SANDI, name: 'Rudi' },
+      { email: `sari-${tag}@uji.id`, password: SANDI, name: 'Sari' },
+    ],
+    stores: [{ name: 'Toko Komisi', slug: tag, owner: `${tag}@uji.id`, members: [{ email: `rudi-${tag}@uji.id`, role: 'SALES' }, { email: `sari-${tag}@uji.id`, role: 'SALES' }] }],
+  });
+  const storeId = r.stores[0].id;
+  const [rudi, sari] = [r.users[1].id, r.users[2].id];
+  const kini = new Date();
+  const hari = `${kini.getFullYear()}-${String(kini.getMonth() + 1).padStart(2, '0')}-01T10:00:00Z`;
+  const baris = [
+    { storeId, salesmanId: rudi, nota: 'SL-001', jenis: 'LAPANGAN', nominal: 3000, createdAt: hari },
+    { storeId, salesmanId: rudi, nota: 'INV-002', jenis: 'RETAIL', nominal: 2000, createdAt: hari },
+    { storeId, salesmanId: sari, nota: 'SL-003', jenis: 'CANVASER', nominal: 1500, createdAt: hari },
+  ];
+  expect((await fetch(`${qiro.url}/api/_test/commissions`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ rows: baris }) })).status).toBe(200);
+  await pasangSesi(page, { token: r.users[0].token, userId: r.users[0].id, nama: 'Budi Santoso', storeId, storeName: 'Toko Komisi' });
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await bukaHalaman(page, qiro, '/komisi');
+  const layar = tampak(page, 'layar-komisi');
+  // Accrued and not yet collected are both 6,500 (nothing collected yet); ready to pay 0.
+  await expect(layar.getByText('Rp 6.500', { exact: true })).toHaveCount(2, { timeout: 20_000 });
+  await expect(layar.getByText('2 nota · diakru Rp 5.000 · belum tertagih Rp 5.000')).toBeVisible();
+  await expect(tampak(page, 'nota-komisi-SL-003')).toBeVisible();
+  await expect(tampak(page, 'nota-komisi-SL-001').getByText('Belum tertagih')).toBeVisible();
+  await potret(page, 'komisi', 'layar-komisi');
+
+  await page.getByRole('button', { name: 'Saring Rudi' }).click();
+  await expect(tampak(page, 'nota-komisi-SL-003')).toHaveCount(0);
+  await expect(tampak(page, 'nota-komisi-INV-002')).toBeVisible();
+  await expect(layar.getByText('Rp 6.500', { exact: true })).toHaveCount(0);
+  await expect(layar.getByText('Rp 5.000', { exact: true })).toHaveCount(2);
+  await expect(page.getByRole('button', { name: 'Saring Sari' })).toHaveCount(0);
+  await page.getByRole('button', { name: 'Saring Rudi' }).click();
+  await expect(tampak(page, 'nota-komisi-SL-003')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Saring Sari' })).toBeVisible();
+});
