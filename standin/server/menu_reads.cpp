@@ -70,7 +70,6 @@ void install_menu_read_routes(App& app) {
       {"/api/mobile/invoices", {.module = "SALES", .submenu = "sales.create", .what = "membuat invoice"}, {{"customers", json::array()}}},
       {"/api/mobile/price-history", {.module = "REPORTS", .submenu = "reports.price_history", .what = "melihat riwayat harga"}, {{"items", json::array()}}},
       {"/api/mobile/shopping", {.module = "TOOLS", .submenu = "tools.reminders", .what = "melihat daftar belanja"}, {{"items", json::array()}}},
-      {"/api/mobile/analysis", {.module = "TOOLS", .submenu = "tools.store_analysis", .what = "melihat analisis toko"}, json::object(), true},
       {"/api/mobile/analysis/abc", {.module = "TOOLS", .submenu = "tools.abc", .what = "melihat analisis ABC"}, {{"items", json::array()}}, true},
   };
   for (const Read& r : reads) {

@@ -1,5 +1,6 @@
 #include "routes.h"
 
+#include "analysis.h"
 #include "assets.h"
 #include "expenses.h"
 #include "komisi.h"
@@ -56,6 +57,7 @@ void install_routes(App& app) {
   install_report_routes(app);
   install_komisi_routes(app);
   install_tools_routes(app);
+  install_analysis_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
   install_cs_routes(app);
