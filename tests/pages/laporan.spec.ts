@@ -197,3 +197,48 @@ test('report view and profit and loss in Chromium: paging, an unknown kind, XLSX
   expect(teksPdf(lrp.path)).toMatch(/Laba Bersih\s+375\.000/);
   await potret(page, 'laba-rugi', 'kartu-laba-bersih');
 });
+
+test('store analysis: score, dimension bars, findings rated and saved as a task once; the run states', async ({ page, qiro }) => {
+  test.setTimeout(120_000);
+  const s = await toko(qiro);
+  await pasangSesi(page, s);
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await bukaHalaman(page, qiro, '/store-analysis');
+  const layar = tampak(page, 'layar-analisis');
+  await expect(layar.getByText('72 / 100')).toBeVisible({ timeout: 20_000 });
+  await expect(layar.getByText('Data belum cukup (minimal 7 hari bertransaksi) — skor masih kasar.')).toBeVisible();
+  // A score of 0.5 fills 2 % of its bar and reads 1; an unscored dimension has no fill and reads "—".
+  const stok = tampak(page, 'dimensi-stok');
+  await expect(stok.getByText('1', { exact: true })).toBeVisible();
+  const lebar = await stok.getByTestId('batang-isi').evaluate((e) => e.getBoundingClientRect().width / e.parentElement!.getBoundingClientRect().width);
+  expect(lebar).toBeCloseTo(0.02, 2);
+  await expect(tampak(page, 'dimensi-karyawan').getByText('—')).toBeVisible();
+  await expect(tampak(page, 'dimensi-karyawan').getByTestId('batang-isi')).toHaveCount(0);
+
+  await expect(tampak(page, 'temuan-BAIK').getByRole('button', { name: 'Simpan semua sebagai tugas' })).toHaveCount(0);
+  const kritis = tampak(page, 'temuan-KRITIS');
+  await potret(page, 'analisis-toko', 'temuan-KRITIS');
+  await kritis.getByRole('button', { name: 'Simpan semua sebagai tugas' }).click();
+  await expect(page.getByText('Disimpan sebagai tugas')).toBeVisible();
+  await kritis.getByRole('button', { name: 'Simpan semua sebagai tugas' }).click();
+  await expect(page.getByText('Tugas untuk temuan ini sudah ada')).toBeVisible();
+  const tugas = (await ambil(qiro, s, '/api/mobile/tasks')).tasks;
+  expect(tugas).toHaveLength(1);
+  expect(tugas[0]).toMatchObject({ title: 'Stok barang laris hampir habis', description: '1. Pesan ulang barang terlaris minggu ini\n2. Naikkan stok minimum barang laris' });
+
+  await kritis.getByRole('button', { name: 'Temuan tidak relevan' }).click();
+  await expect(page.getByText('Dicatat — analisis berikutnya tidak mengulang temuan ini tanpa data baru')).toBeVisible();
+  await expect(kritis.getByRole('button', { name: 'Temuan tidak relevan' })).toHaveAttribute('aria-pressed', 'true');
+  const nilai = (await permintaan(qiro, s, { path: '/api/mobile/analysis', method: 'POST' })).map((r) => r.body as any).filter((b) => b.intent === 'umpan-balik');
+  expect(nilai).toEqual([{ intent: 'umpan-balik', runId: 'demo-1', indeks: 0, relevan: false, judul: 'Stok barang laris hampir habis', catatan: null }]);
+
+  for (const [mode, teks] of [
+    ['berjalan', 'Analisis sedang berjalan di server…'],
+    ['gagal', 'Run terakhir gagal: Batas waktu analisis terlampaui'],
+    ['kosong', 'Belum ada analisis AI. Jalankan dari dashboard, atau tunggu jadwal mingguan.'],
+  ] as const) {
+    await fetch(`${qiro.url}/api/_test/analysis`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ storeId: s.storeId, mode }) });
+    await page.evaluate(() => (window as any).__kovraAkar.queryClient.invalidateQueries({ queryKey: ['store-analysis'] }));
+    await expect(layar.getByText(teks)).toBeVisible();
+  }
+});
