@@ -10,7 +10,7 @@ import { pesanGalat } from '@/lib/auth';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { rentangSingkat } from '@/lib/format';
 import { useAsistenStore } from '@/features/asisten/useAsistenStore';
-import { NADA_SEVERITY, labelDimensi, lebarBatang, nadaSkor, pertanyaanTemuan, teksSkor, type TemuanAnalisis } from './logika';
+import { NADA_SEVERITY, labelDimensi, urutDimensi, lebarBatang, nadaSkor, pertanyaanTemuan, teksSkor, type TemuanAnalisis } from './logika';
 
 interface JawabanAnalisis {
   state?: string;
@@ -101,7 +101,7 @@ export function LayarAnalisisToko() {
             )}
             <Txt v="judulBagian">Per dimensi</Txt>
             <Card style={{ gap: 10 }}>
-              {Object.entries(d.dimensi ?? {}).map(([k, v]) => (
+              {urutDimensi(d.dimensi).map(([k, v]) => (
                 <View key={k} testID={`dimensi-${k}`} style={{ flexDirection: 'row', alignItems: 'center', gap: 12 }}>
                   <Txt v="sekunder" style={{ width: 90 }}>{labelDimensi(k)}</Txt>
                   <Batang skor={v} />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { labelDimensi, lebarBatang, nadaSkor, pertanyaanTemuan, teksSkor } from './logika';
+import { labelDimensi, urutDimensi, lebarBatang, nadaSkor, pertanyaanTemuan, teksSkor } from './logika';
 
 describe('score bars and tones', () => {
   it.each([
@@ -18,6 +18,9 @@ describe('score bars and tones', () => {
     [40, 'warning'],
     [39, 'error'],
   ])('tone of %d', (s, n) => expect(nadaSkor(s)).toBe(n));
+  it('orders the dimensions as the screen lists them', () => {
+    expect(urutDimensi({ stok: 1, zeta: 2, kas: 3, karyawan: null, margin: 4, penjualan: 5, alfa: 6 }).map(([k]) => k)).toEqual(['penjualan', 'margin', 'stok', 'kas', 'karyawan', 'alfa', 'zeta']);
+  });
   it('labels known dimensions, other keys raw', () => {
     expect(['penjualan', 'margin', 'stok', 'kas', 'karyawan', 'lain'].map(labelDimensi)).toEqual(['Penjualan', 'Margin', 'Stok', 'Kas', 'Karyawan', 'lain']);
   });

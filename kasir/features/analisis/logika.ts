@@ -25,6 +25,13 @@ export const teksSkor = (skor: number | null | undefined): string =>
 const DIMENSI: Record<string, string> = { penjualan: 'Penjualan', margin: 'Margin', stok: 'Stok', kas: 'Kas', karyawan: 'Karyawan' };
 export const labelDimensi = (k: string): string => DIMENSI[k] ?? k;
 
+/** The dimensions in their own order (the answer's map carries none), unknown keys after them. */
+export function urutDimensi(d: Record<string, number | null> | null | undefined): [string, number | null][] {
+  const urut = Object.keys(DIMENSI);
+  const posisi = (k: string) => (urut.includes(k) ? urut.indexOf(k) : urut.length);
+  return Object.entries(d ?? {}).sort(([a], [b]) => posisi(a) - posisi(b) || a.localeCompare(b));
+}
+
 export const NADA_SEVERITY: Record<string, 'error' | 'warning' | 'success'> = { KRITIS: 'error', PERHATIAN: 'warning', BAIK: 'success' };
 
 export function pertanyaanTemuan(t: Pick<TemuanAnalisis, 'judul' | 'uraian' | 'rekomendasi'>): string {
