@@ -4,9 +4,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
 
 #include "auth.h"
 #include "fields.h"
+#include "menu_reads.h"
 #include "rights.h"
 #include "util.h"
 
@@ -128,6 +130,22 @@ json note_of(const json& body, const char* key) {
   return n.empty() ? json(nullptr) : json(n);
 }
 
+// A search word as a LIKE pattern of its own: its % and _ match themselves.
+std::string like_of(const std::string& word) {
+  std::string out = "%";
+  for (char ch : word) {
+    if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + "%";
+}
+
+std::string date_param(Ctx& c, const char* key) {
+  std::string d = trim(c.param(key));
+  if (!d.empty() && !valid_date(d)) throw ApiError(400, std::string("Tanggal ") + key + " harus yyyy-MM-dd.", "VALIDATION");
+  return d;
+}
+
 }  // namespace
 
 void install_expense_routes(App& app) {
@@ -169,6 +187,62 @@ void install_expense_routes(App& app) {
       }
     });
     c.send(answer);
+  });
+
+  // A page of 25, filtered by search, type and period, in one of five orders; `types` offers the store's types.
+  app.on("GET", "/api/mobile/admin/expenses", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    require(a, kReadExpenses);
+    const int64_t size = 25, page = page_param(c.param("page"));
+    std::string where = " WHERE e.store_id = ?";
+    std::vector<json> args{a.store_id};
+    std::string q = trim(c.param("search"));
+    check_text(q, "search", {.max = 200});
+    if (!q.empty()) {
+      where += " AND (e.nama LIKE ? ESCAPE '\\' OR e.kode LIKE ? ESCAPE '\\' OR coalesce(e.keterangan, '') LIKE ? ESCAPE '\\')";
+      for (int i = 0; i < 3; ++i) args.push_back(like_of(q));
+    }
+    std::string tipe = trim(c.param("tipe"));
+    check_text(tipe, "tipe", {.max = 100});
+    if (!tipe.empty() && tipe != "all") {
+      where += " AND e.tipe = ?";
+      args.push_back(tipe);
+    }
+    if (std::string d = date_param(c, "start"); !d.empty()) {
+      where += " AND e.tanggal >= ?";
+      args.push_back(d);
+    }
+    if (std::string d = date_param(c, "end"); !d.empty()) {
+      where += " AND e.tanggal <= ?";
+      args.push_back(d);
+    }
+    static const std::map<std::string, std::string> kOrder = {
+        {"latest", "e.tanggal DESC, e.id DESC"},  {"oldest", "e.tanggal ASC, e.id ASC"},
+        {"amount_high", "e.biaya DESC, e.id DESC"}, {"amount_low", "e.biaya ASC, e.id DESC"},
+        {"name", "e.nama COLLATE NOCASE ASC, e.id DESC"}};
+    std::string sort = c.param("sort").empty() ? "latest" : c.param("sort");
+    auto order = kOrder.find(sort);
+    if (order == kOrder.end()) throw ApiError(400, "Urutan tidak dikenal: " + sort, "VALIDATION");
+    int64_t total = db.one("SELECT count(*) AS n FROM expenses e" + where, args)["n"].get<int64_t>();
+    std::vector<json> paged = args;
+    paged.push_back(size);
+    paged.push_back((page - 1) * size);
+    json rows = json::array();
+    for (const auto& r : db.query("SELECT e.*, u.name AS uname, u.email AS uemail FROM expenses e LEFT JOIN users u ON u.id = e.user_id" +
+                                      where + " ORDER BY " + order->second + " LIMIT ? OFFSET ?",
+                                  paged)) {
+      std::string kasir = r["uname"].is_string() && !r["uname"].get<std::string>().empty() ? r["uname"].get<std::string>()
+                          : r["uemail"].is_string()                                      ? r["uemail"].get<std::string>()
+                                                                                          : "";
+      rows.push_back({{"no", r["id"]}, {"kode", r["kode"]}, {"nama", r["nama"]}, {"tipe", r["tipe"]}, {"tanggal", r["tanggal"]},
+                      {"biaya", r["biaya"]}, {"kasir", kasir.empty() ? json(nullptr) : json(kasir)}, {"keterangan", r["keterangan"]}});
+    }
+    json types = json::array();
+    for (const auto& r : db.query("SELECT nama FROM expense_types WHERE store_id = ? ORDER BY kode", {a.store_id}))
+      types.push_back(r["nama"]);
+    const int64_t pages = std::max<int64_t>(1, (total + size - 1) / size);
+    c.send({{"expenses", rows}, {"totalCount", total}, {"types", types}, {"page", page}, {"totalPages", pages},
+            {"hasMore", page < pages}});
   });
 
   // The drawer needs no right beyond membership: every cashier may hold one.

@@ -23,6 +23,15 @@ void require_owner(const StoreAccess& a, const char* what) {
   if (a.role != "OWNER") throw ApiError(403, std::string("Anda tidak punya izin ") + what + ".", "FORBIDDEN", "Forbidden");
 }
 
+struct Read {
+  const char* path;
+  Need need;
+  json answer;
+  bool owner_only = false;
+};
+
+}  // namespace
+
 // Report kinds and what each needs; stock reports belong to the inventory module, the rest to reports.
 const std::map<std::string, Need>& report_needs() {
   static const std::map<std::string, Need> m{
@@ -46,26 +55,14 @@ const std::map<std::string, Need>& report_needs() {
   return m;
 }
 
-struct Read {
-  const char* path;
-  Need need;
-  json answer;
-  bool owner_only = false;
-};
-
-}  // namespace
-
 void install_menu_read_routes(App& app) {
   static const Read reads[] = {
       {"/api/mobile/opsi-menu", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:edit", .what = "melihat preset barang"}, {{"grup", json::array()}, {"tempel", json::object()}}},
       {"/api/mobile/variasi", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:create", .what = "melihat variasi barang"}, {{"items", json::array()}}},
       {"/api/mobile/stock/adjustment", {.module = "INVENTORY", .submenu = "stock.adjustment", .what = "melihat penyesuaian stok"}, empty_page("items")},
       {"/api/mobile/stock/expiring", {.module = "INVENTORY", .submenu = "stock.expiring", .what = "melihat barang kadaluarsa"}, {{"items", json::array()}}},
-      {"/api/mobile/admin/reports", {.module = "REPORTS", .submenu = "reports.profit_loss", .action = "reports.profit_loss:view", .what = "melihat laba rugi"}, json::object()},
-      {"/api/mobile/komisi", {.module = "SALES", .submenu = "sales_force", .what = "melihat komisi sales"}, {{"items", json::array()}}},
       {"/api/mobile/price-history", {.module = "REPORTS", .submenu = "reports.price_history", .what = "melihat riwayat harga"}, {{"items", json::array()}}},
       {"/api/mobile/shopping", {.module = "TOOLS", .submenu = "tools.reminders", .what = "melihat daftar belanja"}, {{"items", json::array()}}},
-      {"/api/mobile/analysis", {.module = "TOOLS", .submenu = "tools.store_analysis", .what = "melihat analisis toko"}, json::object(), true},
       {"/api/mobile/analysis/abc", {.module = "TOOLS", .submenu = "tools.abc", .what = "melihat analisis ABC"}, {{"items", json::array()}}, true},
   };
   for (const Read& r : reads) {
@@ -83,14 +80,6 @@ void install_menu_read_routes(App& app) {
     static constexpr Need kLow{.module = "INVENTORY", .submenu = "stock.low", .what = "melihat stok menipis"};
     require(a, c.param("view") == "low" ? kLow : kData);
     c.send(empty_page("items"));
-  });
-
-  app.on("GET", R"(/api/mobile/reports/([a-z-]+))", [&app](Ctx& c) {
-    StoreAccess a = require_store(app, c);
-    auto it = report_needs().find(c.req.matches[1].str());
-    if (it == report_needs().end()) throw ApiError(404, "Jenis laporan tidak dikenal.", "NOT_FOUND");
-    require(a, it->second);
-    c.send({{"rows", json::array()}, {"page", 1}, {"totalPages", 0}, {"hasMore", false}});
   });
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <map>
+#include <string>
+
 #include "app.h"
 #include "rights.h"
 
@@ -11,6 +14,9 @@ extern const Need kReadCustomers;
 extern const Need kReadExpenses;
 extern const Need kReadStockIn;
 extern const Need kReadStockOut;
+
+// Report kinds and the right each view needs; an unknown kind is not a report.
+const std::map<std::string, Need>& report_needs();
 
 // The read routes of the back-office screens (lists, reports, users, roles, backup tables); each answers 403
 // without the right and, until its screen keeps data of its own here, an empty first page.

@@ -1,7 +1,10 @@
 #include "routes.h"
 
+#include "analysis.h"
 #include "assets.h"
 #include "expenses.h"
+#include "komisi.h"
+#include "reports.h"
 #include "auth.h"
 #include "barang.h"
 #include "catalog.h"
@@ -56,7 +59,10 @@ void install_routes(App& app) {
   install_expense_routes(app);
   install_purchasing_routes(app);
   install_invoice_routes(app);
+  install_report_routes(app);
+  install_komisi_routes(app);
   install_tools_routes(app);
+  install_analysis_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
   install_cs_routes(app);

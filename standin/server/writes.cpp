@@ -748,22 +748,6 @@ void install_write_routes(App& app) {
     }));
   });
 
-  // Newest first, a page of 25 (the expense screen's page); `hasMore` says whether a row lies beyond it.
-  app.on("GET", "/api/mobile/admin/expenses", [&app, &db](Ctx& c) {
-    StoreAccess a = require_store(app, c);
-    require(a, kReadExpenses);
-    const int64_t size = 25, page = page_param(c.param("page"));
-    json rows = db.query("SELECT * FROM expenses WHERE store_id = ? ORDER BY id DESC LIMIT ? OFFSET ?",
-                         {a.store_id, size + 1, (page - 1) * size});
-    bool more = static_cast<int64_t>(rows.size()) > size;
-    if (more) rows.erase(rows.end() - 1);
-    json items = json::array();
-    for (const auto& r : rows)
-      items.push_back({{"kode", r["kode"]}, {"nama", r["nama"]}, {"tipe", r["tipe"]}, {"biaya", r["biaya"]},
-                       {"tanggal", r["tanggal"]}, {"keterangan", r["keterangan"]}});
-    c.send({{"items", items}, {"page", page}, {"hasMore", more}});
-  });
-
   app.on("POST", "/api/mobile/admin/expenses", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     Session& s = app.auth(c);

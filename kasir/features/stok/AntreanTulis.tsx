@@ -1,11 +1,12 @@
 // The stock (or expense) writes still waiting on this device, with a resend and, for refused ones, a discard.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { View } from 'react-native';
 import { Button, Card, ConfirmSheet, Txt, useToast } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { useLayarFokus } from '@/lib/cache/kait';
 import { buangTulisMati, getTulisBelumBeres, type BarisTulis } from '@/lib/db';
 import { LABEL_TULIS, adalahJenisTulis, ringkasTulis, syncSingleTulis } from '@/lib/sync';
+import { useSyncStore } from '@/lib/sync/store';
 import { STATUS_ANTREAN } from './logika';
 
 function isiBaris(data: string): unknown {
@@ -16,7 +17,8 @@ function isiBaris(data: string): unknown {
   }
 }
 
-export function AntreanTulis({ jenis, onBerubah }: { jenis: string[]; onBerubah?: () => void }) {
+/** `versi` reloads the rows when the screen has just queued one; a finished sync round reloads them too. */
+export function AntreanTulis({ jenis, onBerubah, versi = 0 }: { jenis: string[]; onBerubah?: () => void; versi?: number }) {
   const w = useColors();
   const toast = useToast();
   const fokus = useLayarFokus();
@@ -33,7 +35,23 @@ export function AntreanTulis({ jenis, onBerubah }: { jenis: string[]; onBerubah?
   }, [kunci]);
   useEffect(() => {
     if (fokus) void muat();
-  }, [fokus, muat]);
+  }, [fokus, muat, versi]);
+  const syncing = useSyncStore((st) => st.syncing);
+  const adaBaris = baris.length > 0;
+  const berubah = useRef(onBerubah);
+  berubah.current = onBerubah;
+  useEffect(() => {
+    if (syncing || !fokus || !adaBaris) return;
+    // A round that sent some of the rows leaves the screen's list behind the server: it reloads too.
+    const sebelum = baris.length;
+    void getTulisBelumBeres(kunci.split(','))
+      .then((b) => {
+        setBaris(b);
+        if (b.length < sebelum) berubah.current?.();
+      })
+      .catch(() => {});
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [syncing, fokus, adaBaris, kunci]);
 
   if (!baris.length) return null;
   const cobaLagi = async (id: string) => {

@@ -122,3 +122,62 @@ TEST(ExpenseTypes, NumberedCodesConflictsAndRights) {
   EXPECT_EQ(t.api.post("/api/mobile/expense-types", {{"intent", "delete"}, {"kode", "SEWA"}}, t.owner, h).status, 404);
   EXPECT_EQ(t.api.get("/api/mobile/expense-types", t.owner, h).body["types"].size(), 1u);
 }
+
+TEST(Expenses, PagedSearchedFilteredAndSorted) {
+  Laci t;
+  auto h = httplib::Headers{{"x-store-id", t.store}};
+  ASSERT_EQ(t.api.post("/api/mobile/expense-types", {{"intent", "create"}, {"nama", "Listrik"}}, t.owner, h).status, 200);
+  // 30 electricity bills over three days, one rent with a % in its note.
+  for (int i = 1; i <= 30; ++i) {
+    json b = {{"nama", "Token " + std::to_string(i)}, {"tipe", "Listrik"}, {"biaya", 1000 * i},
+              {"tanggal", i <= 10 ? "2026-12-01" : i <= 20 ? "2026-12-02" : "2026-12-03"}, {"idempotencyKey", "by-" + std::to_string(i)}};
+    ASSERT_EQ(t.api.post("/api/mobile/admin/expenses", b, t.owner, h).status, 200) << i;
+  }
+  ASSERT_EQ(t.api.post("/api/mobile/admin/expenses", {{"nama", "sewa ruko"}, {"tipe", "Sewa"}, {"biaya", 500}, {"tanggal", "2026-11-30"},
+                                                         {"keterangan", "naik 10%"}, {"idempotencyKey", "by-sewa"}},
+                       t.owner, h)
+                .status,
+            200);
+
+  auto p1 = t.api.get("/api/mobile/admin/expenses", t.owner, h);
+  ASSERT_EQ(p1.status, 200) << p1.body.dump();
+  EXPECT_EQ(p1.body["totalCount"], 31);
+  EXPECT_EQ(p1.body["types"], json::array({"Listrik"}));
+  ASSERT_EQ(p1.body["expenses"].size(), 25u);
+  const json& top = p1.body["expenses"][0];
+  EXPECT_EQ(top["nama"], "Token 30");
+  EXPECT_EQ(top["tanggal"], "2026-12-03");
+  EXPECT_EQ(top["biaya"], 30000);
+  EXPECT_EQ(top["kasir"], "o@laci.id");
+  EXPECT_TRUE(top["no"].is_number());
+  for (const char* k : {"kode", "tipe", "keterangan"}) EXPECT_TRUE(top.contains(k)) << k;
+  auto p2 = t.api.get("/api/mobile/admin/expenses?page=2", t.owner, h);
+  ASSERT_EQ(p2.body["expenses"].size(), 6u);
+  EXPECT_EQ(p2.body["expenses"][5]["nama"], "sewa ruko");
+
+  struct Case {
+    std::string query;
+    int64_t total;
+    std::string first;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"sort=oldest", 31, "sewa ruko"},
+           {"sort=amount_high", 31, "Token 30"},
+           {"sort=amount_low", 31, "sewa ruko"},
+           {"sort=name", 31, "sewa ruko"},
+           {"tipe=Sewa", 1, "sewa ruko"},
+           {"tipe=all", 31, "Token 30"},
+           {"start=2026-12-02&end=2026-12-02", 10, "Token 20"},
+           {"search=10%25", 1, "sewa ruko"},  // the % is a character, not a wildcard
+           {"search=token%203", 2, "Token 30"},
+           {"search=_", 0, ""},
+       }) {
+    auto r = t.api.get("/api/mobile/admin/expenses?" + c.query, t.owner, h);
+    ASSERT_EQ(r.status, 200) << c.query << r.body.dump();
+    EXPECT_EQ(r.body["totalCount"], c.total) << c.query;
+    if (c.total) EXPECT_EQ(r.body["expenses"][0]["nama"], c.first) << c.query;
+  }
+  for (const char* bad : {"sort=random", "start=01-12-2026", "end=2026-02-30"})
+    EXPECT_EQ(t.api.get(std::string("/api/mobile/admin/expenses?") + bad, t.owner, h).status, 400) << bad;
+  EXPECT_EQ(t.api.get("/api/mobile/admin/expenses", t.kasir, h).status, 403);
+}

@@ -233,9 +233,9 @@ TEST(ExpenseList, PagesThroughEveryExpenseNewestFirst) {
     auto a = t.api.get("/api/mobile/admin/expenses?page=" + std::to_string(page), t.token, t.dev);
     ASSERT_EQ(a.status, 200) << a.body.dump();
     EXPECT_EQ(a.body["page"], page);
-    for (const auto& it : a.body["items"]) names.push_back(it["nama"]);
+    for (const auto& it : a.body["expenses"]) names.push_back(it["nama"]);
     if (!a.body["hasMore"].get<bool>()) break;
-    EXPECT_EQ(a.body["items"].size(), 25u);
+    EXPECT_EQ(a.body["expenses"].size(), 25u);
     ASSERT_LT(page, 100);
   }
   EXPECT_EQ(page, 11);  // 10 full pages of 25 and the last 10
@@ -244,9 +244,9 @@ TEST(ExpenseList, PagesThroughEveryExpenseNewestFirst) {
   // Without a page number the first page; past the end an empty last page; a page that is no number 400.
   auto first = t.api.get("/api/mobile/admin/expenses", t.token, t.dev);
   EXPECT_EQ(first.body["page"], 1);
-  EXPECT_EQ(first.body["items"][0]["nama"], "Biaya 260");
+  EXPECT_EQ(first.body["expenses"][0]["nama"], "Biaya 260");
   auto past = t.api.get("/api/mobile/admin/expenses?page=40", t.token, t.dev);
-  EXPECT_TRUE(past.body["items"].empty());
+  EXPECT_TRUE(past.body["expenses"].empty());
   EXPECT_EQ(past.body["hasMore"], false);
   EXPECT_EQ(t.api.get("/api/mobile/admin/expenses?page=dua", t.token, t.dev).status, 400);
 }

@@ -1,0 +1,3 @@
+import { LayarTipeBiaya } from '@/features/biaya/LayarTipeBiaya';
+
+export default LayarTipeBiaya;

@@ -1,0 +1,3 @@
+import { LayarBiaya } from '@/features/biaya/LayarBiaya';
+
+export default LayarBiaya;

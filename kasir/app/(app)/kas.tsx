@@ -1,0 +1,3 @@
+import { LayarKas } from '@/features/biaya/LayarKas';
+
+export default LayarKas;

@@ -1,0 +1,3 @@
+import { LayarKomisi } from '@/features/biaya/LayarKomisi';
+
+export default LayarKomisi;

@@ -1,0 +1,3 @@
+import { LayarLaporanTampil } from '@/features/laporan/LayarLaporanTampil';
+
+export default LayarLaporanTampil;

@@ -1,0 +1,3 @@
+import { LayarLabaRugi } from '@/features/laporan/LayarLabaRugi';
+
+export default LayarLabaRugi;

@@ -1,0 +1,3 @@
+import { LayarAnalisisToko } from '@/features/analisis/LayarAnalisisToko';
+
+export default LayarAnalisisToko;
