@@ -2,6 +2,7 @@
 
 #include "assets.h"
 #include "expenses.h"
+#include "field_sales.h"
 #include "auth.h"
 #include "barang.h"
 #include "catalog.h"
@@ -51,6 +52,7 @@ void install_routes(App& app) {
   install_user_routes(app);
   install_asset_routes(app);
   install_expense_routes(app);
+  install_field_sales_routes(app);
   install_tools_routes(app);
   install_image_routes(app);
   install_seed_routes(app);
