@@ -140,7 +140,7 @@ function Keranjang({ items, onLanjut }: { items: BarisSales[]; onLanjut: () => v
               <Txt v="judulKartu" style={{ flex: 1 }} numberOfLines={2}>
                 {i.nama}
               </Txt>
-              <Button label="" icon={IkonHapus} variant="ghost" size="sm" accessibilityLabel={`Hapus ${i.nama} dari keranjang`} onPress={() => s.removeItem(i.kode)} />
+              <Button label="" icon={IkonHapus} variant="ghost" size="sm" fullWidth={false} accessibilityLabel={`Hapus ${i.nama} dari keranjang`} onPress={() => s.removeItem(i.kode)} />
             </View>
             <Txt v="sekunder">{`Setor ${formatCurrency(i.setorPrice)} / ${i.satuan}`}</Txt>
             <View style={{ flexDirection: 'row', alignItems: 'center', gap: 12, flexWrap: 'wrap' }}>
@@ -157,7 +157,7 @@ function Keranjang({ items, onLanjut }: { items: BarisSales[]; onLanjut: () => v
                 />
               </View>
               <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
-                <Button label="−" variant="secondary" size="sm" accessibilityLabel={`Kurangi jumlah ${i.nama}`} onPress={() => s.updateQty(i.kode, i.qty - 1)} />
+                <Button label="−" variant="secondary" size="sm" fullWidth={false} accessibilityLabel={`Kurangi jumlah ${i.nama}`} onPress={() => s.updateQty(i.kode, i.qty - 1)} />
                 <Txt testID={`qty-${i.kode}`} v="badanTegas" style={{ minWidth: 28, textAlign: 'center' }}>
                   {angkaQty(i.qty)}
                 </Txt>
@@ -165,6 +165,7 @@ function Keranjang({ items, onLanjut }: { items: BarisSales[]; onLanjut: () => v
                   label="+"
                   variant="secondary"
                   size="sm"
+                  fullWidth={false}
                   accessibilityLabel={`Tambah jumlah ${i.nama}`}
                   disabled={i.qty >= i.maxQty}
                   onPress={() => s.updateQty(i.kode, i.qty + 1)}

@@ -124,7 +124,7 @@ export function LayarReturSales() {
                         editable={kirim === null}
                       />
                     </View>
-                    <Button testID={`tombol-retur-${i.kode}`} label="Retur" variant="danger" loading={kirim === i.kode} disabled={kirim !== null} onPress={() => void retur(i)} />
+                    <Button testID={`tombol-retur-${i.kode}`} label="Retur" variant="danger" fullWidth={false} loading={kirim === i.kode} disabled={kirim !== null} onPress={() => void retur(i)} />
                   </View>
                 ) : null}
               </Card>
