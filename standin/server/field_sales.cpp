@@ -269,7 +269,7 @@ json report_of(Db& db, const std::string& store, const std::string& user, const 
   Figures f = figures_of(db, store, user, p);
   if (kind == "summary")
     return {{"totalTransaksi", f.transaksi}, {"omzet", f.omzet}, {"wajibSetor", f.setor}, {"komisi", f.komisi},
-            {"pengeluaran", f.pengeluaran}, {"cashDiTangan", f.cash - f.pengeluaran}, {"piutang", f.piutang}};
+            {"pengeluaran", f.pengeluaran}, {"cashDiTangan", f.cash - f.pengeluaran}, {"totalPiutang", f.piutang}};
   if (kind == "revenue") {
     json harian = json::array();
     json by_day = json::object();

@@ -192,26 +192,68 @@ test('a return needs the connection', async ({ page, qiro, context }) => {
 test('the screens of the road at every width and theme', async ({ page, qiro }) => {
   test.setTimeout(240_000);
   const toko = await tokoSales(qiro);
+  const kirim = (path: string, body: unknown) =>
+    fetch(`${qiro.url}/api/mobile/sales${path}`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', authorization: `Bearer ${toko.staf.token}`, 'x-store-id': toko.storeId, 'x-device-id': 'hp-uji' },
+      body: JSON.stringify(body),
+    }).then((r) => r.json());
+  const jual = await kirim('/checkout', {
+    idempotencyKey: 'sales-potret-1',
+    nota: '',
+    items: [{ kode: 'B1', nama: 'Gula Pasir 1 kg', harga: 17000, jumlah: 2 }],
+    metode: 'SEBAGIAN',
+    pelanggan: 'Warung Bu Sri',
+    jatuhTempo: '2099-01-31',
+    bayarAwal: 10000,
+    metodeBayarAwal: 'TUNAI',
+  });
+  await kirim('/expenses', { tanggal: new Date().toLocaleDateString('sv-SE'), kategori: 'Bensin', jumlah: 25000, keterangan: 'Isi penuh' });
+  const nota = jual.nota as string;
   await simpanSesi(page, qiro, toko, toko.staf);
+  const ke = (r: string) => page.evaluate((x) => (window as any).__kovraAkar.router.navigate(x), r);
+  const layar: [string, () => Promise<void>][] = [
+    ['beranda', async () => (await ke('/(sales)/'), await expect(page.getByTestId('layar-sales-beranda')).toBeVisible())],
+    ['stok', async () => (await ke('/(sales)/products'), await expect(page.getByTestId('stok-A1')).toBeVisible())],
+    ['jual', async () => (await ke('/(sales)/sell'), await expect(page.getByTestId('produk-sales-A1')).toBeVisible())],
+    [
+      'keranjang',
+      async () => {
+        await ke('/(sales)/sell');
+        if (!(await page.getByTestId('baris-sales-A1').isVisible())) {
+          await page.getByTestId('tab-produk').click();
+          await page.getByTestId('produk-sales-A1').click();
+          await page.getByTestId('tab-keranjang').click();
+          await page.getByTestId('harga-A1').fill('28.000');
+        }
+        await expect(page.getByTestId('komisi-anda')).toHaveText('Rp\u00a03.000');
+      },
+    ],
+    [
+      'bayar',
+      async () => {
+        await ke('/(sales)/payment?nota=S0000');
+        await page.getByTestId('metode-SEBAGIAN').click();
+        await page.getByTestId('isian-bayar-awal').fill('10.000');
+        await expect(page.getByTestId('sisa-hutang')).toHaveText('Rp\u00a018.000');
+      },
+    ],
+    ['riwayat', async () => (await ke('/(sales)/transactions'), await expect(page.getByTestId(`nota-${nota}`)).toBeVisible())],
+    ['detail', async () => (await ke(`/(sales)/transaction-detail?nota=${nota}`), await expect(page.getByText('Item (1)')).toBeVisible())],
+    ['retur', async () => (await ke(`/(sales)/return?nota=${nota}`), await expect(page.getByTestId('retur-B1')).toBeVisible())],
+    ['pengeluaran', async () => (await ke('/(sales)/expenses'), await expect(page.getByText('Bensin')).toBeVisible())],
+    ['laporan', async () => (await ke('/(sales)/reports'), await expect(page.getByTestId('laporan-nilai')).toBeVisible())],
+    ['akun', async () => (await ke('/(sales)/account'), await expect(page.getByTestId('sales-keluar')).toBeVisible())],
+  ];
   for (const tema of TEMA_POTRET) {
     await temaAwal(page, tema);
     await buka(page, qiro, '/');
     await expect(page.getByTestId('layar-sales-beranda')).toBeVisible({ timeout: 30_000 });
-    const layar: [string, string, (p: Page) => Promise<void>][] = [
-      ['beranda', 'index', async (p) => void (await expect(p.getByTestId('layar-sales-beranda')).toBeVisible())],
-      ['stok', 'products', async (p) => void (await expect(p.getByTestId('stok-A1')).toBeVisible())],
-      ['jual', 'sell', async (p) => void (await expect(p.getByTestId('produk-sales-A1')).toBeVisible())],
-      ['riwayat', 'transactions', async (p) => void (await expect(p.getByTestId('layar-sales-riwayat')).toBeVisible())],
-      ['akun', 'account', async (p) => void (await expect(p.getByTestId('sales-keluar')).toBeVisible())],
-      ['laporan', 'reports', async (p) => void (await expect(p.getByTestId('laporan-nilai')).toBeVisible())],
-      ['pengeluaran', 'expenses', async (p) => void (await expect(p.getByText('Belum ada pengeluaran')).toBeVisible())],
-    ];
-    for (const [nama, rute, siap] of layar) {
-      await page.evaluate((r) => (window as any).__kovraAkar.router.navigate(`/(sales)/${r === 'index' ? '' : r}`), rute);
-      await siap(page);
+    for (const [nama, siap] of layar) {
+      await siap();
       for (const lebar of LEBAR_POTRET) {
         await page.setViewportSize({ width: lebar, height: 900 });
-        await siap(page);
+        await siap();
         await potretChromium(page, `sales-${nama}-${lebar}-${tema}`);
       }
     }

@@ -149,7 +149,7 @@ function Keranjang({ items, onLanjut }: { items: BarisSales[]; onLanjut: () => v
                 <InputIsian
                   testID={`harga-${i.kode}`}
                   accessibilityLabel={`Harga jual ${i.nama}`}
-                  leading={<Txt v="sekunder">Rp</Txt>}
+                  leading={<Txt v="sekunder" style={{ marginRight: 6 }}>Rp</Txt>}
                   keyboardType="number-pad"
                   value={formatAmountInput(String(i.harga))}
                   onChangeText={(t) => s.setHarga(i.kode, parseAmountInput(t))}

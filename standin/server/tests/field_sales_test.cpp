@@ -204,7 +204,7 @@ TEST(FieldSales, ReadsAnswerFromHisSalesStockAndExpenses) {
   EXPECT_EQ(summary["omzet"], 25000);
   EXPECT_EQ(summary["komisi"], 2000 + 3000);
   EXPECT_EQ(summary["wajibSetor"], 25000 - 5000);
-  EXPECT_EQ(summary["piutang"], 10000);
+  EXPECT_EQ(summary["totalPiutang"], 10000);
   auto net = t.api.get("/api/mobile/sales/reports/net-profit", t.sales, t.dev).body;
   EXPECT_EQ(net["labaBersih"], 5000 - 4000);
   auto assets = t.api.get("/api/mobile/sales/reports/stock-assets", t.sales, t.dev).body;
