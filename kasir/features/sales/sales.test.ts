@@ -23,6 +23,8 @@ import {
   type IsianBayar,
 } from './logika';
 import { useSalesCartStore } from './useSalesCartStore';
+import { useAuthStore } from '@/lib/auth/useAuthStore';
+import { jalankanLangkahTerdaftar } from '@/lib/auth/reset';
 
 const NBSP = '\u00a0';
 const rp = (s: string) => `Rp${NBSP}${s}`;
@@ -97,6 +99,19 @@ describe('the field-sales cart', () => {
     s.setJatuhTempo('2000-01-01');
     s.clear();
     expect(useSalesCartStore.getState()).toMatchObject({ items: [], metode: 'TUNAI', jatuhTempo: jatuhTempoBawaan() });
+  });
+
+  it('is emptied on sign-out and by a store switch, not by a sign-in', async () => {
+    const isi = () => useSalesCartStore.getState().addItem({ kode: 'A1', nama: 'Apel', setorPrice: 4000, maxQty: 3 });
+    useAuthStore.setState({ user: null });
+    isi();
+    useAuthStore.setState({ user: { id: 'u-1', name: 'Budi', email: '' } });
+    expect(useSalesCartStore.getState().items).toHaveLength(1);
+    useAuthStore.setState({ user: null });
+    expect(useSalesCartStore.getState().items).toEqual([]);
+    isi();
+    await jalankanLangkahTerdaftar('kosongkanKeranjang');
+    expect(useSalesCartStore.getState().items).toEqual([]);
   });
 
   it('totals: sold, deposit due, commission, quantity and the debt left', () => {

@@ -2,6 +2,7 @@
 // sale, by `clear`, and on sign-out or a store switch.
 import { create } from 'zustand';
 import { daftarkanLangkahReset } from '@/lib/auth/reset';
+import { useAuthStore } from '@/lib/auth/useAuthStore';
 import {
   aturHarga,
   jatuhTempoBawaan,
@@ -69,3 +70,7 @@ export const useSalesCartStore = create<KeadaanKeranjangSales>((set, get) => ({
 }));
 
 daftarkanLangkahReset('kosongkanKeranjang', () => useSalesCartStore.getState().clear());
+// Signing out empties it too: the next person on the device does not find the last salesman's lines.
+useAuthStore.subscribe((s, lalu) => {
+  if (lalu.user && !s.user) useSalesCartStore.getState().clear();
+});
