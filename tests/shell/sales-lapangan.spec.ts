@@ -7,6 +7,8 @@ import { test } from '../lib/layar-uji';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi } from '../lib/jual';
 import { seedQiro } from '../lib/qiro';
+import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
+import { gantiTemaShell } from '../lib/tema';
 
 let cupses: PrivateCups[] = [];
 test.afterEach(() => {
@@ -108,4 +110,25 @@ test("a salesman's due-later sale prints its debt, is recorded once and reprints
   expect(ulang).toContain(nota);
   expect(ulang).toMatch(/Sisa Hutang +34\.000\n/);
   expect((await jual()).length).toBe(1);
+
+  // The road's screens in this engine, at every width and theme.
+  const layar: [string, string, string][] = [
+    ['beranda', '/(sales)/', 'layar-sales-beranda'],
+    ['jual', '/(sales)/sell', 'produk-sales-B1'],
+    ['riwayat', '/(sales)/transactions', `nota-${nota}`],
+    ['detail', `/(sales)/transaction-detail?nota=${nota}`, 'cetak-ulang'],
+  ];
+  for (const tema of TEMA_POTRET) {
+    await gantiTemaShell(shell, tema);
+    await tunggu(shell, ada('layar-sales-beranda'), `home in the ${tema} theme`);
+    for (const [nama, rute, id] of layar) {
+      await js(shell, `window.__kovraAkar.router.navigate(${JSON.stringify(rute)}); return true`);
+      await tunggu(shell, terlihat(id), nama);
+      for (const lebar of LEBAR_POTRET) {
+        await ukurShell(shell, lebar);
+        await tunggu(shell, terlihat(id), `${nama} at ${lebar}`);
+        await potretShell(shell, `sales-${nama}-${lebar}-${tema}`);
+      }
+    }
+  }
 });
