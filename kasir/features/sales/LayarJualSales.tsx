@@ -1,8 +1,10 @@
 // Selling from the consigned stock: the catalogue grid and the cart with a price of the salesman's choosing.
-import { useEffect, useMemo, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Pressable, View } from 'react-native';
 import { useRouter } from 'expo-router';
-import { Button, Card, Chip, ChipRow, EmptyState, InputIsian, ProductGridSkeleton, Screen, SearchBar, Txt, Uang, haptics, useToast } from '@/components/kit';
+import {
+  Button, Card, Chip, ChipRow, EmptyState, InputIsian, ProductGridSkeleton, Screen, SearchBar, TombolTampilkanLagi, Txt, Uang, haptics, useBatasTampil, useToast,
+} from '@/components/kit';
 import { IkonHapus } from '@/components/ikon';
 import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
@@ -13,6 +15,9 @@ import { cekLanjut, komisiBaris, ringkas, stokTersisa, type BarisSales } from '.
 import { useSalesCartStore } from './useSalesCartStore';
 
 const angkaQty = (n: number) => String(n).replace('.', ',');
+
+/** Cards drawn at once: a salesman may carry thousands of products, and a keystroke must not redraw them all. */
+export const KARTU_SEKALIGUS = 40;
 
 export function LayarJualSales() {
   const router = useRouter();
@@ -57,7 +62,6 @@ export function LayarJualSales() {
 
 function Produk({ produk, kategori, sisa }: { produk: ProdukKatalog[] | null; kategori: string[]; sisa: (p: ProdukKatalog) => number }) {
   const toast = useToast();
-  const w = useColors();
   const { cardColumns } = useLayout();
   const [cari, setCari] = useState('');
   const [kat, setKat] = useState<string | null>(null);
@@ -65,26 +69,31 @@ function Produk({ produk, kategori, sisa }: { produk: ProdukKatalog[] | null; ka
     const c = cari.trim().toLowerCase();
     return (produk ?? []).filter((p) => (!kat || p.kategori === kat) && (!c || p.nama.toLowerCase().includes(c) || p.kode.toLowerCase().includes(c)));
   }, [produk, cari, kat]);
+  const batas = useBatasTampil(tampil, KARTU_SEKALIGUS);
+  const sisaRef = useRef(sisa);
+  sisaRef.current = sisa;
+  const tambah = useCallback(
+    (p: ProdukKatalog) => {
+      const r = useSalesCartStore.getState().addItem({
+        kode: p.kode,
+        nama: p.nama,
+        setorPrice: p.setorPrice ?? p.price,
+        maxQty: sisaRef.current(p),
+        satuan: p.satuan,
+        avatar: p.avatar,
+        sellable: p.sellable,
+      });
+      if (r.ok) {
+        haptics.tap();
+        toast.show('Ditambahkan ke keranjang', 'success');
+      } else {
+        haptics.warn();
+        toast.show(r.reason || 'Tidak bisa ditambahkan', 'error');
+      }
+    },
+    [toast],
+  );
   if (!produk) return <ProductGridSkeleton columns={cardColumns} />;
-
-  const tambah = (p: ProdukKatalog) => {
-    const r = useSalesCartStore.getState().addItem({
-      kode: p.kode,
-      nama: p.nama,
-      setorPrice: p.setorPrice ?? p.price,
-      maxQty: sisa(p),
-      satuan: p.satuan,
-      avatar: p.avatar,
-      sellable: p.sellable,
-    });
-    if (r.ok) {
-      haptics.tap();
-      toast.show('Ditambahkan ke keranjang', 'success');
-    } else {
-      haptics.warn();
-      toast.show(r.reason || 'Tidak bisa ditambahkan', 'error');
-    }
-  };
   return (
     <View style={{ gap: 12 }}>
       <SearchBar value={cari} onChangeText={setCari} placeholder="Cari barang…" padded={false} />
@@ -98,31 +107,37 @@ function Produk({ produk, kategori, sisa }: { produk: ProdukKatalog[] | null; ka
         <EmptyState title="Tidak ada barang" />
       ) : (
         <View style={{ flexDirection: 'row', flexWrap: 'wrap', marginHorizontal: -6 }}>
-          {tampil.map((p) => {
-            const jual = p.sellable && (p.setorPrice ?? p.price ?? 0) > 0;
-            return (
-              <View key={p.kode} style={{ width: `${100 / cardColumns}%`, padding: 6 }}>
-                <Pressable
-                  testID={`produk-sales-${p.kode}`}
-                  role="button"
-                  accessibilityLabel={`Tambah ${p.nama}`}
-                  onPress={() => tambah(p)}
-                  style={{ opacity: jual ? 1 : 0.55, borderRadius: 16, borderWidth: 1, borderColor: w.border, backgroundColor: w.bg, padding: 12, gap: 4, minHeight: 104 }}
-                >
-                  <Txt v="judulKartu" numberOfLines={2}>
-                    {p.nama}
-                  </Txt>
-                  {jual ? <Uang nilai={p.setorPrice ?? p.price ?? 0} /> : <Txt style={{ color: w.error }}>Belum ada harga SALES</Txt>}
-                  <Txt v="redup" testID={`sisa-${p.kode}`}>{`Sisa ${angkaQty(sisa(p))} ${p.satuan || 'pcs'}`}</Txt>
-                </Pressable>
-              </View>
-            );
-          })}
+          {batas.tampil.map((p) => (
+            <KartuProduk key={p.kode} p={p} sisa={sisa(p)} kolom={cardColumns} onTambah={tambah} />
+          ))}
         </View>
       )}
+      <TombolTampilkanLagi sisa={batas.sisa} onPress={batas.tampilkanLagi} satuan="barang" />
     </View>
   );
 }
+
+const KartuProduk = memo(function KartuProduk({ p, sisa, kolom, onTambah }: { p: ProdukKatalog; sisa: number; kolom: number; onTambah: (p: ProdukKatalog) => void }) {
+  const w = useColors();
+  const jual = p.sellable && (p.setorPrice ?? p.price ?? 0) > 0;
+  return (
+    <View style={{ width: `${100 / kolom}%`, padding: 6 }}>
+      <Pressable
+        testID={`produk-sales-${p.kode}`}
+        role="button"
+        accessibilityLabel={`Tambah ${p.nama}`}
+        onPress={() => onTambah(p)}
+        style={{ opacity: jual ? 1 : 0.55, borderRadius: 16, borderWidth: 1, borderColor: w.border, backgroundColor: w.bg, padding: 12, gap: 4, minHeight: 104 }}
+      >
+        <Txt v="judulKartu" numberOfLines={2}>
+          {p.nama}
+        </Txt>
+        {jual ? <Uang nilai={p.setorPrice ?? p.price ?? 0} /> : <Txt style={{ color: w.error }}>Belum ada harga SALES</Txt>}
+        <Txt v="redup" testID={`sisa-${p.kode}`}>{`Sisa ${angkaQty(sisa)} ${p.satuan || 'pcs'}`}</Txt>
+      </Pressable>
+    </View>
+  );
+});
 
 function Keranjang({ items, onLanjut }: { items: BarisSales[]; onLanjut: () => void }) {
   const w = useColors();
