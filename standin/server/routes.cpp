@@ -5,6 +5,7 @@
 #include "expenses.h"
 #include "komisi.h"
 #include "reports.h"
+#include "field_sales.h"
 #include "auth.h"
 #include "barang.h"
 #include "catalog.h"
@@ -61,6 +62,7 @@ void install_routes(App& app) {
   install_invoice_routes(app);
   install_report_routes(app);
   install_komisi_routes(app);
+  install_field_sales_routes(app);
   install_tools_routes(app);
   install_analysis_routes(app);
   install_image_routes(app);

@@ -5,6 +5,7 @@
 
 #include "auth.h"
 #include "catalog.h"
+#include "field_sales.h"
 #include "fields.h"
 #include "layanan.h"
 #include "layanan_order.h"
@@ -626,7 +627,8 @@ void install_write_routes(App& app) {
       db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
              " created_at, recorded_at) VALUES (?, 'SALES', ?,?,?,?,?,?,?,?,?,?)",
              {a.store_id, no, nota, proposed, key, d.id, s.user_id, total, kept.dump(), iso_now(), iso_now()});
-      move_stock(db, a.store_id, lines, -1, true);
+      // A salesman sells from the stock consigned to him, which left the shelf when he was loaded.
+      book_field_sale(db, a.store_id, s.user_id, nota, kept, total);
       return json{{"ok", true}, {"nota", nota}};
     }));
   });

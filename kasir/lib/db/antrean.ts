@@ -33,6 +33,9 @@ export interface BarisLayanan extends BarisAntrean {
 }
 export interface BarisSalesTx extends BarisAntrean {
   nota: string | null;
+  /** The salesman whose session alone may send it; null on rows of older versions. */
+  user_id?: string | null;
+  user_nama?: string | null;
 }
 export interface BarisTulis extends BarisAntrean {
   jenis: string;
@@ -62,7 +65,18 @@ function sisip(tabel: TabelAntrean, id: string, payload: unknown, createdAt?: st
   });
 }
 export const insertPendingService = (id: string, payload: unknown, createdAt?: string) => sisip('pending_layanan', id, payload, createdAt);
-export const insertPendingSalesTx = (id: string, payload: unknown, createdAt?: string) => sisip('pending_sales_tx', id, payload, createdAt);
+export function insertPendingSalesTx(id: string, payload: unknown, createdAt?: string, pemilik?: { id: string; nama: string } | null): Promise<void> {
+  if (!pemilik) return sisip('pending_sales_tx', id, payload, createdAt);
+  return antre(async (db) => {
+    await db.sql("INSERT INTO pending_sales_tx (id, data, status, created_at, user_id, user_nama) VALUES (?, ?, 'PENDING', ?, ?, ?)", [
+      id,
+      json(payload),
+      createdAt ?? kini(),
+      pemilik.id,
+      pemilik.nama,
+    ]);
+  });
+}
 export function insertPendingTulis(id: string, jenis: string, payload: unknown): Promise<void> {
   return antre(async (db) => {
     await db.sql("INSERT INTO pending_tulis (id, jenis, data, status, created_at) VALUES (?, ?, ?, 'PENDING', ?)", [id, jenis, json(payload), kini()]);

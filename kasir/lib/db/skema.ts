@@ -90,6 +90,10 @@ export async function jalankanSkema(s: Saluran): Promise<void> {
   // tables, because an older database gets the column only from the step above.
   await s.sql('CREATE INDEX IF NOT EXISTS idx_pending_server_nota ON pending_transactions(server_nota)');
   for (const t of QUEUE_TABLES) await abaikan(s, `ALTER TABLE ${t} ADD COLUMN next_attempt_at TEXT`);
+  // A field sale goes out only under the session of the salesman who made it (rows of older versions carry
+  // none and go with anyone).
+  await abaikan(s, 'ALTER TABLE pending_sales_tx ADD COLUMN user_id TEXT');
+  await abaikan(s, 'ALTER TABLE pending_sales_tx ADD COLUMN user_nama TEXT');
   await abaikan(s, 'ALTER TABLE products ADD COLUMN avatar_thumb_url TEXT');
   await abaikan(s, 'ALTER TABLE products ADD COLUMN avatar_url TEXT');
   await abaikan(s, 'ALTER TABLE products ADD COLUMN terjual INTEGER NOT NULL DEFAULT 0');

@@ -3,9 +3,10 @@
 // (`klaimAntrean`: a pass, a retry by hand, another tab), and an outcome lands only as that claim allows
 // (`tulisHasilKlaim`): so no row is in flight twice at once, and a late failure never undoes a success.
 import { adminApi, layananApi, posApi, salesApi, stockMoveApi } from '../api';
-import { APP_CONFIG } from '../api/config';
+import { APP_CONFIG, storageKeys } from '../api/config';
 import { sesiPermintaan } from '../api/request';
 import * as db from '../db';
+import { ambilAman } from '../kv/penyimpan';
 import type { BarisAntrean, CaraKlaim, HasilKirim, TabelAntrean } from '../db';
 import { penolakan, resolveQueueOutcome, type JenisGagal } from './klasifikasi';
 import { adalahJenisTulis } from './status';
@@ -268,11 +269,29 @@ export function syncPendingSalesTx(): Promise<HasilPass> {
   return kirimAntreanSales();
 }
 
+/** The signed-in user, "" when none: a field sale goes out only under its own salesman's session. */
+async function penggunaSesi(): Promise<string> {
+  try {
+    return (await ambilAman(storageKeys.USER_ID)) ?? '';
+  } catch {
+    return '';
+  }
+}
+
+const milikSesi = (row: db.BarisSalesTx, pengguna: string) => !row.user_id || row.user_id === pengguna;
+
+export const pesanMenungguPemilik = (row: db.BarisSalesTx) => `Menunggu ${(row.user_nama ?? '').trim() || 'pengguna lain'} masuk`;
+
 export async function kirimAntreanSales(henti?: Henti): Promise<HasilPass> {
-  return satuSatu(pengirimSales, await db.getPendingSalesTxQueue(), henti);
+  const rows = await db.getPendingSalesTxQueue();
+  if (!rows.length) return { txSuccess: 0, txFailed: 0 };
+  const pengguna = await penggunaSesi();
+  return satuSatu(pengirimSales, rows.filter((r) => milikSesi(r, pengguna)), henti);
 }
 
 export async function syncSingleSalesTx(id: string): Promise<{ success: boolean; error?: string; nota?: string | null }> {
+  const row = await db.getSalesTxById(id);
+  if (row && row.status !== 'SYNCED' && !milikSesi(row, await penggunaSesi())) return { success: false, error: pesanMenungguPemilik(row) };
   const r = await kirimManual(pengirimSales, id, db.getSalesTxById, PESAN_TIDAK_DITEMUKAN);
   return r.success ? { success: true, nota: r.nomor ?? null } : { success: false, error: r.error };
 }

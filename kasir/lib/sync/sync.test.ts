@@ -591,6 +591,32 @@ describe('service and field sales', () => {
     expect((await db.getSalesTxById('sales-1'))!.nota).toBe('S2601');
   });
 
+  it("a field sale goes out only under its own salesman's session; another's waits for him, an old row goes with anyone", async () => {
+    const { storageKeys } = await import('../api/config');
+    const { simpanAman, hapusAman, pasangPenyimpanAmanWeb, buatPenyimpanWeb } = await import('../kv/penyimpan');
+    const isi = new Map<string, string>();
+    pasangPenyimpanAmanWeb(buatPenyimpanWeb({ getItem: (k) => isi.get(k) ?? null, setItem: (k, v) => void isi.set(k, v), removeItem: (k) => void isi.delete(k) }));
+    const { syncPendingSalesTx, syncSingleSalesTx } = await import('.');
+    await db.insertPendingSalesTx('sales-budi', { items: [1] }, '2026-01-01T00:00:00.000Z', { id: 'u-budi', nama: 'Budi' });
+    await db.insertPendingSalesTx('sales-ani', { items: [2] }, '2026-01-01T00:00:01.000Z', { id: 'u-ani', nama: 'Ani' });
+    await db.insertPendingSalesTx('sales-lama', { items: [3] }, '2026-01-01T00:00:02.000Z');
+    api.salesApi.checkout.mockResolvedValue({ ok: true, nota: 'S2601' });
+    await simpanAman(storageKeys.USER_ID, 'u-ani');
+    try {
+      expect(await syncPendingSalesTx()).toEqual({ txSuccess: 2, txFailed: 0 });
+      expect(api.salesApi.checkout.mock.calls.map((c) => c[0].idempotencyKey)).toEqual(['sales-ani', 'sales-lama']);
+      expect((await db.getSalesTxById('sales-budi'))!.status).toBe('PENDING');
+      // Sending it by hand from Ani's session does not send it either.
+      expect(await syncSingleSalesTx('sales-budi')).toEqual({ success: false, error: 'Menunggu Budi masuk' });
+      expect(api.salesApi.checkout).toHaveBeenCalledTimes(2);
+      await simpanAman(storageKeys.USER_ID, 'u-budi');
+      expect(await syncPendingSalesTx()).toEqual({ txSuccess: 1, txFailed: 0 });
+      expect((await db.getSalesTxById('sales-budi'))!.status).toBe('SYNCED');
+    } finally {
+      await hapusAman(storageKeys.USER_ID);
+    }
+  });
+
   it('a sale that charged orders is numbered by the smallest transaction the server answered', async () => {
     await db.insertPendingService('layanan-2', { idempotencyKey: 'layanan-2', items: [1] }, '2026-01-01T00:00:00.000Z');
     api.layananApi.checkout.mockResolvedValue({ ok: true, transaksi: [{ no: 17, nota: 'LY000017' }, { no: 12, nota: 'LY000012' }], orderWarnings: [] });

@@ -88,6 +88,7 @@ TEST(Rights, EachWriteRouteIsRefusedWithoutItsRightAndAcceptedWithIt) {
        json::object(), {{"submenus", {{"pos.layanan", false}}}}, 200},
       {"field sale", "POST", fixed("/api/mobile/sales/checkout"),
        [](Store& s) {
+         s.api.post("/api/_test/consigned-stock", {{"storeId", s.store}, {"email", "k@hak.id"}, {"items", {{{"kode", "A1"}, {"qty", 5}, {"harga", 4000}}}}});
          return json{{"idempotencyKey", s.key("sales")}, {"nota", ""}, {"items", {{{"kode", "A1"}, {"jumlah", 1}, {"harga", 5000}}}}};
        },
        {{"levels", {{"SALES", 1}}}}, json::object(), 200},

@@ -27,6 +27,8 @@ struct Toko {
     token = s["users"][0]["token"];
     store = s["stores"][0]["id"];
     dev = {{"x-store-id", store}, {"x-device-id", "dev-1"}, {"x-device-secret", "rahasia-1"}};
+    // Field sales come out of the seller's consigned stock.
+    EXPECT_EQ(api.post("/api/_test/consigned-stock", {{"storeId", store}, {"email", "o@batas.id"}, {"items", {{{"kode", "A1"}, {"qty", 50}, {"harga", 4000}}}}}).status, 200);
     auto claim = api.post("/api/mobile/pos/device/claim", {{"deviceId", "dev-1"}}, token, dev);
     EXPECT_EQ(claim.body["seatNo"], 1) << claim.body.dump();
   }

@@ -33,6 +33,8 @@ struct Shop {
     token = s["users"][0]["token"];
     store = s["stores"][0]["id"];
     dev = device("dev-1", "rahasia-1");
+    // Field sales come out of the seller's consigned stock, not the shelf.
+    EXPECT_EQ(api.post("/api/_test/consigned-stock", {{"storeId", store}, {"email", "o@toko.id"}, {"items", {{{"kode", "A1"}, {"qty", 3}, {"harga", 4000}}}}}).status, 200);
     auto claim = api.post("/api/mobile/pos/device/claim", {{"deviceId", "dev-1"}, {"label", "Kasir 1"}, {"platform", "android"}},
                           token, dev);
     EXPECT_EQ(claim.status, 200) << claim.body.dump();
@@ -311,6 +313,7 @@ TEST(Seats, AMemberWhoseRightsDoNotReachTheCounterIsGivenNoneAndTakesNoCashiersS
   auto seats = api.get("/api/_test/seats").body["seats"];
   EXPECT_EQ(seats.size(), 2u) << seats.dump();
   // The salesman's field sales need no seat; a counter sale still does, and his rights do not reach it anyway.
+  ASSERT_EQ(api.post("/api/_test/consigned-stock", {{"storeId", store}, {"email", "s@lapangan.id"}, {"items", {{{"kode", "A1"}, {"qty", 2}, {"harga", 4000}}}}}).status, 200);
   json field = {{"idempotencyKey", "sales-1"}, {"nota", ""},
                 {"items", {{{"kode", "A1"}, {"nama", "Apel"}, {"harga", 5000}, {"jumlah", 1}}}},
                 {"metode", "TUNAI"}, {"pelanggan", "Pelanggan Umum"}};
@@ -455,7 +458,8 @@ TEST(Writes, ServiceFieldSaleStockAndExpenseAreIdempotent) {
   json out = {{"arah", "KELUAR"}, {"idempotencyKey", "tulis-2"}, {"reasonType", "RUSAK"}, {"description", ""},
               {"cart", {{{"kode", "A1"}, {"nama", "Apel"}, {"jumlah", 2}}}}};
   ASSERT_EQ(s.api.post("/api/mobile/stock/moves", out, s.token, s.dev).status, 200);
-  EXPECT_EQ(s.product("A1")["sisa"], 10 - 1 + 5 - 2);
+  // The field sale took its unit from the salesman's consigned stock: the shelf moved by the stock moves alone.
+  EXPECT_EQ(s.product("A1")["sisa"], 10 + 5 - 2);
 
   json unknown = in;
   unknown["idempotencyKey"] = "tulis-3";

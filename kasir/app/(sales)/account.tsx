@@ -1,0 +1,3 @@
+import { LayarAkunSales } from '@/features/sales/LayarAkunSales';
+
+export default LayarAkunSales;

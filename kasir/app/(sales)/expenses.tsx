@@ -1,0 +1,3 @@
+import { LayarPengeluaranSales } from '@/features/sales/LayarPengeluaranSales';
+
+export default LayarPengeluaranSales;

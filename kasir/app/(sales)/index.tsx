@@ -1,0 +1,3 @@
+import { LayarBerandaSales } from '@/features/sales/LayarBerandaSales';
+
+export default LayarBerandaSales;

@@ -1,0 +1,3 @@
+import { LayarBayarSales } from '@/features/sales/LayarBayarSales';
+
+export default LayarBayarSales;

@@ -1,0 +1,3 @@
+import { LayarStokSales } from '@/features/sales/LayarStokSales';
+
+export default LayarStokSales;

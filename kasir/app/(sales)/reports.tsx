@@ -1,0 +1,3 @@
+import { LayarLaporanSales } from '@/features/sales/LayarLaporanSales';
+
+export default LayarLaporanSales;

@@ -1,0 +1,3 @@
+import { LayarReturSales } from '@/features/sales/LayarReturSales';
+
+export default LayarReturSales;

@@ -1,0 +1,3 @@
+import { LayarJualSales } from '@/features/sales/LayarJualSales';
+
+export default LayarJualSales;

@@ -1,0 +1,3 @@
+import { LayarDetailSales } from '@/features/sales/LayarDetailSales';
+
+export default LayarDetailSales;

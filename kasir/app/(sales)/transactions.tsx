@@ -1,0 +1,3 @@
+import { LayarRiwayatSales } from '@/features/sales/LayarRiwayatSales';
+
+export default LayarRiwayatSales;
