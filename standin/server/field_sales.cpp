@@ -23,26 +23,10 @@ constexpr Need kFieldExpense{.module = "SALES", .submenu = "sales_force", .what 
 constexpr int64_t kPageSize = 20;
 constexpr const char* kNoSalesPrice = "Barang ini belum punya harga SALES — hubungi admin toko.";
 
-// consigned_stock and commissions are the purchasing side's tables (loading a salesman, invoices); created here
-// with the same columns so that field sales work before that side is installed.
+// consigned_stock and commissions belong to the invoice routes (loading a salesman, invoices), which are
+// installed first; field sales only read and book into them.
 void ensure_tables(Db& db) {
   db.exec(R"(
-CREATE TABLE IF NOT EXISTS consigned_stock (
-  store_id    TEXT NOT NULL,
-  salesman_id TEXT NOT NULL,
-  kode        TEXT NOT NULL,
-  qty         REAL NOT NULL DEFAULT 0,
-  harga       INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX IF NOT EXISTS consigned_stock_owner ON consigned_stock(store_id, salesman_id, kode);
-CREATE TABLE IF NOT EXISTS commissions (
-  store_id    TEXT NOT NULL,
-  salesman_id TEXT NOT NULL,
-  nota        TEXT NOT NULL,
-  jenis       TEXT NOT NULL,
-  nominal     INTEGER NOT NULL,
-  created_at  TEXT NOT NULL
-);
 CREATE TABLE IF NOT EXISTS field_expenses (
   id          INTEGER PRIMARY KEY,
   store_id    TEXT NOT NULL,

@@ -27,7 +27,6 @@ std::string str_of(const json& v) { return v.is_string() ? v.get<std::string>() 
 
 void install_komisi_routes(App& app) {
   Db& db = app.db();
-  db.exec("CREATE TABLE IF NOT EXISTS commissions(store_id, salesman_id, nota, jenis, nominal, created_at)");
 
   app.on("GET", "/api/mobile/komisi", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
