@@ -23,6 +23,7 @@
 #include "settings_general.h"
 #include "settings_roles.h"
 #include "settings_users.h"
+#include "store_settings.h"
 #include "stores.h"
 #include "tools.h"
 #include "writes.h"
@@ -47,6 +48,7 @@ void install_routes(App& app) {
   install_menu_read_routes(app);
   install_backup_routes(app);
   install_general_settings_routes(app);
+  install_store_settings_routes(app);
   install_role_routes(app);
   install_user_routes(app);
   install_asset_routes(app);
