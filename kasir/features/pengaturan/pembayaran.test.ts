@@ -1,0 +1,87 @@
+import { describe, expect, it } from 'vitest';
+import { formLoyalitasDari, inputLoyalitasDari } from '@/features/keranjang/loyalitas';
+import {
+  barisHubLayanan, barisRekening, barisTipe, bolehKirimForm, formKosong, isianForm, judulPerangkat, pembandingPerangkat, pesanTanyaLepas,
+  pesanTanyaTipe, type CaraBerjualan, type FormBayar,
+} from './pembayaran';
+
+const f = (jenis: FormBayar['jenis'], isi: Partial<FormBayar>): FormBayar => ({ ...formKosong(jenis), ...isi });
+
+describe('payment forms', () => {
+  it.each([
+    ['method with a name', f('metode', { nama: 'OVO' }), true],
+    ['method blank', f('metode', { nama: '  ' }), false],
+    ['account without bank', f('rekening', { nama: 'Budi', norek: '123' }), false],
+    ['account without number', f('rekening', { nama: 'Budi', bank: 'BCA' }), false],
+    ['account complete', f('rekening', { nama: 'Budi', bank: 'BCA', norek: '123' }), true],
+    ['price type without code', f('tipe', { nama: 'Grosir' }), false],
+    ['price type complete', f('tipe', { nama: 'Grosir', kode: 'g' }), true],
+  ])('%s → submit %s', (_n, form, boleh) => expect(bolehKirimForm(form)).toBe(boleh));
+
+  it('sends trimmed fields; a price type code upper-cased, an account edit with its number', () => {
+    expect(isianForm(f('tipe', { kode: ' grosir ', nama: ' Grosir ', keterangan: '  ' }))).toEqual({
+      intent: 'add_price_type',
+      fields: { kode: 'GROSIR', nama: 'Grosir', keterangan: '' },
+    });
+    expect(isianForm(f('rekening', { ubah: true, no: 4, bank: ' BCA', norek: '12 ', nama: 'Budi', kode: '' }))).toEqual({
+      intent: 'edit_account',
+      fields: { no: 4, bank: 'BCA', norek: '12', nama: 'Budi', kode: '' },
+    });
+    expect(isianForm(f('rekening', { bank: 'BCA', norek: '12', nama: 'Budi' })).fields).not.toHaveProperty('no');
+    expect(isianForm(f('metode', { nama: ' OVO ' }))).toEqual({ intent: 'add_method', fields: { nama: 'OVO' } });
+  });
+
+  it('card lines and the delete question of a price type', () => {
+    expect(barisRekening({ no: 1, bank: 'BCA', norek: '123', nama: 'Budi', kode: 'BCA' })).toEqual(['BCA · 123', 'a.n. Budi · kode BCA']);
+    expect(barisTipe({ kode: 'GROSIR', nama: 'Grosir', keterangan: '', usageCount: 3 })).toEqual(['Grosir (GROSIR)', '— · dipakai 3 barang']);
+    expect(pesanTanyaTipe({ kode: 'G', nama: 'Grosir', usageCount: 3 })).toBe(
+      '3 barang punya harga khusus tipe ini — ikut terhapus. Anda akan diminta mengetik ulang kodenya.',
+    );
+    expect(pesanTanyaTipe({ kode: 'G', nama: 'Grosir', usageCount: 0 })).toBe('Grosir tidak dipakai barang mana pun.');
+  });
+});
+
+describe('device rows', () => {
+  it.each([
+    [{ deviceId: 'd-1', seatNo: 2, label: 'Kasir Depan', pendingCount: 2 }, '#2 · Kasir Depan', 'Kasir Depan', '2 transaksi di perangkat itu BELUM terkirim'],
+    [{ deviceId: 'd-2', seatNo: 1, label: '', platform: 'web', pendingCount: 0 }, '#1 · web', 'd-2', 'd-2 tidak bisa membuka kasir sampai mengklaim kursi lagi.'],
+    [{ deviceId: 'd-3', seatNo: 3, label: ' ', platform: '' }, '#3 · d-3', 'd-3', 'd-3 tidak bisa'],
+  ])('%j', (p, judul, pembanding, tanya) => {
+    expect(judulPerangkat(p)).toBe(judul);
+    expect(pembandingPerangkat(p)).toBe(pembanding);
+    expect(pesanTanyaLepas(p)).toContain(tanya);
+  });
+});
+
+describe('selling-modes hub summaries', () => {
+  const ringkas = (c: CaraBerjualan, laci?: boolean | null) => Object.fromEntries(barisHubLayanan(c, laci).map((b) => [b.key, b.ringkas]));
+  it('names each mode and drops field sales when neither goods nor field sales are on', () => {
+    const r = ringkas({ jualBarang: true, jualJasa: false, punyaLayanan: true, layananMejaMode: 'MEJA', laciKasirAktif: false, salesLapanganAktif: true, salesFakturAktif: false, absensiAktif: true });
+    expect(r).toEqual({
+      meja: 'Bill meja — mode pesanan, daftar meja & area',
+      jasa: 'Aktif — jual jasa, talent, preset & fee',
+      laci: 'Nonaktif — sesi laci & rekonsiliasi kas',
+      sales: 'Lapangan aktif · Faktur nonaktif — salesman keliling & faktur B2B',
+      absensi: 'Aktif — shift, jadwal, lokasi & terminal',
+    });
+    const s = ringkas({ jualBarang: false, jualJasa: true, layananMejaMode: 'COUNTER', salesLapanganAktif: false });
+    expect(s.sales).toBeUndefined();
+    expect(s.meja).toBe('Pesanan counter — mode pesanan, daftar meja & area');
+    expect(s.laci).toBe('Sesi laci per perangkat — sesi laci & rekonsiliasi kas');
+    expect(s.absensi).toBe('Shift, jadwal, lokasi & terminal — shift, jadwal, lokasi & terminal');
+    expect(ringkas({ jualJasa: false, punyaLayanan: false }).jasa).toBe('Nonaktif — jual jasa, talent, preset & fee');
+    expect(ringkas({ salesLapanganAktif: false }).sales).toBe('Lapangan nonaktif — salesman keliling & faktur B2B');
+    // Without the server's flag the drawer follows the user's submenu.
+    expect(ringkas({}, true).laci).toBe('Aktif — sesi laci & rekonsiliasi kas');
+    expect(ringkas({ layananMejaMode: 'OFF' }).meja).toBe('Tidak dipakai — mode pesanan, daftar meja & area');
+  });
+});
+
+describe('loyalty form', () => {
+  it('sends the amount without leading zeros and empty counts as 0', () => {
+    const f = { ...formLoyalitasDari({ aktif: true, ambangTransaksi: 0, ambangNominal: '0', diskonPersen: 5 }), ambangNominal: '001000000' };
+    expect(f.ambangTransaksi).toBe('');
+    expect(inputLoyalitasDari(f)).toMatchObject({ ambangTransaksi: 0, ambangNominal: '1000000', diskonPersen: 5 });
+    expect(inputLoyalitasDari({ ...f, ambangNominal: '' }).ambangNominal).toBe('0');
+  });
+});
