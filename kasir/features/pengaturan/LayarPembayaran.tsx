@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { View } from 'react-native';
 import { useQueryClient } from '@tanstack/react-query';
 import {
-  Button, ConfirmSheet, DeleteConfirmation, Field, FormSheet, LayarPeta, MuatGalat, MuatHalaman, Screen, Section, Txt, useToast,
+  Button, ConfirmSheet, DeleteConfirmation, Field, FormSheet, IkonTambah, LayarPeta, MuatGalat, MuatHalaman, Screen, Section, Txt, useToast,
 } from '@/components/kit';
 import { settingsApi } from '@/lib/api';
 import { ApiError } from '@/lib/api/errors';
@@ -20,12 +20,12 @@ type Hapus = { jenis: 'metode'; item: Metode } | { jenis: 'rekening'; item: Reke
 
 function Kartu({ judul, baris2, testID, children }: { judul: string; baris2?: string; testID?: string; children?: React.ReactNode }) {
   return (
-    <View testID={testID} style={{ flexDirection: 'row', alignItems: 'center', gap: 12, paddingVertical: 8 }}>
-      <View style={{ flex: 1 }}>
+    <View testID={testID} style={{ paddingVertical: 8, gap: 6 }}>
+      <View>
         <Txt v="judulKartu">{judul}</Txt>
         {baris2 ? <Txt v="redup">{baris2}</Txt> : null}
       </View>
-      {children}
+      {children ? <View style={{ flexDirection: 'row', gap: 8 }}>{children}</View> : null}
     </View>
   );
 }
@@ -80,7 +80,7 @@ export function LayarPembayaran() {
   };
 
   const tombolTambah = (jenis: JenisForm, nama: string) =>
-    bolehUbah ? <Button label="+" size="sm" variant="secondary" accessibilityLabel={`Tambah ${nama.toLowerCase()}`} onPress={() => setForm(formKosong(jenis))} /> : null;
+    bolehUbah ? <Button label="Tambah" icon={IkonTambah} size="sm" variant="secondary" fullWidth={false} accessibilityLabel={`Tambah ${nama.toLowerCase()}`} onPress={() => setForm(formKosong(jenis))} /> : null;
   const ubahForm = (k: keyof FormBayar) => (v: string) => setForm((f) => (f ? { ...f, [k]: v } : f));
 
   return (
@@ -96,7 +96,7 @@ export function LayarPembayaran() {
               {(data.methods ?? []).length === 0 ? <Txt v="redup">Belum ada metode (kasir memakai Tunai).</Txt> : null}
               {(data.methods ?? []).map((m) => (
                 <Kartu key={m.no} judul={m.nama} testID={`metode-${m.no}`}>
-                  {bolehUbah ? <Button label="Hapus" size="sm" variant="ghost" accessibilityLabel={`Hapus metode ${m.nama}`} onPress={() => mulaiHapus({ jenis: 'metode', item: m })} /> : null}
+                  {bolehUbah ? <Button label="Hapus" size="sm" variant="secondary" fullWidth={false} accessibilityLabel={`Hapus metode ${m.nama}`} onPress={() => mulaiHapus({ jenis: 'metode', item: m })} /> : null}
                 </Kartu>
               ))}
             </Section>
@@ -107,7 +107,7 @@ export function LayarPembayaran() {
                 return (
                   <Kartu key={r.no} judul={a} baris2={b} testID={`rekening-${r.no}`}>
                     {bolehUbah ? (
-                      <View style={{ flexDirection: 'row', gap: 8 }}>
+                      <>
                         <Button
                           label="Ubah"
                           size="sm"
@@ -115,8 +115,8 @@ export function LayarPembayaran() {
                           accessibilityLabel={`Ubah rekening ${r.norek}`}
                           onPress={() => setForm({ ...formKosong('rekening'), ubah: true, no: r.no, bank: r.bank, norek: r.norek, nama: r.nama, kode: r.kode })}
                         />
-                        <Button label="Hapus" size="sm" variant="ghost" accessibilityLabel={`Hapus rekening ${r.norek}`} onPress={() => mulaiHapus({ jenis: 'rekening', item: r })} />
-                      </View>
+                        <Button label="Hapus" size="sm" variant="secondary" fullWidth={false} accessibilityLabel={`Hapus rekening ${r.norek}`} onPress={() => mulaiHapus({ jenis: 'rekening', item: r })} />
+                      </>
                     ) : null}
                   </Kartu>
                 );
@@ -129,7 +129,7 @@ export function LayarPembayaran() {
                 return (
                   <Kartu key={t.kode} judul={a} baris2={b} testID={`tipe-${t.kode}`}>
                     {bolehUbah ? (
-                      <View style={{ flexDirection: 'row', gap: 8 }}>
+                      <>
                         <Button
                           label="Ubah"
                           size="sm"
@@ -137,8 +137,8 @@ export function LayarPembayaran() {
                           accessibilityLabel={`Ubah tipe harga ${t.kode}`}
                           onPress={() => setForm({ ...formKosong('tipe'), ubah: true, kode: t.kode, nama: t.nama, keterangan: t.keterangan ?? '' })}
                         />
-                        <Button label="Hapus" size="sm" variant="ghost" accessibilityLabel={`Hapus tipe harga ${t.kode}`} onPress={() => mulaiHapus({ jenis: 'tipe', item: t })} />
-                      </View>
+                        <Button label="Hapus" size="sm" variant="secondary" fullWidth={false} accessibilityLabel={`Hapus tipe harga ${t.kode}`} onPress={() => mulaiHapus({ jenis: 'tipe', item: t })} />
+                      </>
                     ) : null}
                   </Kartu>
                 );

@@ -95,7 +95,7 @@ export function LayarPerangkat() {
                   <Txt v="redup">{keteranganPerangkat(p)}</Txt>
                   {p.deviceId !== ini ? (
                     <View style={{ flexDirection: 'row' }}>
-                      <Button label="Lepas kursi" size="sm" variant="danger" disabled={sibuk} accessibilityLabel={`Lepas kursi ${judulPerangkat(p)}`} onPress={() => setTanya(p)} />
+                      <Button label="Lepas kursi" size="sm" variant="danger" fullWidth={false} disabled={sibuk} accessibilityLabel={`Lepas kursi ${judulPerangkat(p)}`} onPress={() => setTanya(p)} />
                     </View>
                   ) : null}
                 </View>
