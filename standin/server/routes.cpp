@@ -21,6 +21,7 @@
 #include "settings_backup.h"
 #include "signage.h"
 #include "settings_general.h"
+#include "settings_meja.h"
 #include "settings_roles.h"
 #include "settings_users.h"
 #include "store_settings.h"
@@ -49,6 +50,7 @@ void install_routes(App& app) {
   install_backup_routes(app);
   install_general_settings_routes(app);
   install_store_settings_routes(app);
+  install_table_settings_routes(app);
   install_role_routes(app);
   install_user_routes(app);
   install_asset_routes(app);

@@ -307,10 +307,11 @@ json loyalty_rule(const json& st) {
   json r = st.value("loyalitas", json::object());
   if (!r.is_object()) r = json::object();
   json nominal = r.value("ambangNominal", json("0"));
+  json count = r.value("ambangTransaksi", json(0)), percent = r.value("diskonPersen", json(0));
   return {{"aktif", r.value("aktif", json(false)) == true},
-          {"ambangTransaksi", r.value("ambangTransaksi", json(0)).is_number() ? r["ambangTransaksi"] : json(0)},
+          {"ambangTransaksi", count.is_number() ? count : json(0)},
           {"ambangNominal", nominal.is_string() ? nominal : json("0")},
-          {"diskonPersen", r.value("diskonPersen", json(0)).is_number() ? r["diskonPersen"] : json(0)},
+          {"diskonPersen", percent.is_number() ? percent : json(0)},
           {"berlakuBarang", r.value("berlakuBarang", json(true)) != false},
           {"berlakuJasa", r.value("berlakuJasa", json(false)) == true}};
 }

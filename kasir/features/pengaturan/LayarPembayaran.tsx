@@ -111,7 +111,8 @@ export function LayarPembayaran() {
                         <Button
                           label="Ubah"
                           size="sm"
-                          variant="ghost"
+                          variant="secondary"
+                          fullWidth={false}
                           accessibilityLabel={`Ubah rekening ${r.norek}`}
                           onPress={() => setForm({ ...formKosong('rekening'), ubah: true, no: r.no, bank: r.bank, norek: r.norek, nama: r.nama, kode: r.kode })}
                         />
@@ -133,7 +134,8 @@ export function LayarPembayaran() {
                         <Button
                           label="Ubah"
                           size="sm"
-                          variant="ghost"
+                          variant="secondary"
+                          fullWidth={false}
                           accessibilityLabel={`Ubah tipe harga ${t.kode}`}
                           onPress={() => setForm({ ...formKosong('tipe'), ubah: true, kode: t.kode, nama: t.nama, keterangan: t.keterangan ?? '' })}
                         />
