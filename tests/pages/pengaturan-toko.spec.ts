@@ -5,7 +5,7 @@
 // loyalty rules' capped discount and amount; screenshots of each screen at every width, light and dark.
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
-import { requests, resetQiro, type Qiro } from '../lib/qiro';
+import { addFault, requests, resetQiro, type Qiro } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { buka, idDenganAwalan, keRute, selesaiMasuk, simpanSesi, tokoBaru, type TokoUji } from './bingkai';
 
@@ -271,4 +271,63 @@ test('selling modes: goods cannot go while services are off and the switch stays
   await expect(simpan).toBeDisabled();
   await potret(page, 'pengaturan-loyalitas', 'layar-pengaturan-loyalitas');
 
+});
+
+test('table service: bulk add skips a taken name, percentages read strictly and refused above 100 by the server, a station name being typed survives a re-read', async ({ page, qiro }) => {
+  test.setTimeout(150_000);
+  const toko = await tokoBaru(qiro, { settings: { resto: { serviceChargePersen: 5, pajakPersen: 10, pembulatanKelipatan: 100 } } });
+  const a = api(qiro, toko);
+  expect((await a.call('POST', '/api/mobile/settings/layanan-meja', { intent: 'tambah-massal', awalan: 'Meja', dari: 3, sampai: 3 })).status).toBe(200);
+  expect((await a.call('POST', '/api/mobile/settings/layanan-meja', { intent: 'simpan-stasiun', nama: 'Dapur', aktif: true, bawaan: true })).status).toBe(200);
+  await simpanSesi(page, qiro, toko, toko.pemilik);
+  await buka(page, qiro, '/settings-layanan-meja');
+  await expect(page.getByTestId('layar-pengaturan-layanan-meja')).toBeVisible();
+  await expect(page.getByTestId('mode-OFF').getByText('Dipakai').first()).toBeVisible();
+
+  // Tables 1 to 10 where "Meja 3" exists.
+  await page.getByRole('button', { name: 'Tambah meja sekaligus' }).click();
+  await toast(page, '9 meja ditambahkan, 1 sudah ada');
+  await expect(page.getByTestId('meja-Meja 10')).toBeVisible();
+
+  // The bill: "5,5,5" is refused on the page and sends nothing; "5,5" goes as 5.5; a PBJT of 150 is the server's to refuse.
+  const service = page.getByRole('textbox', { name: 'Service charge' });
+  await expect(service).toHaveValue('5');
+  const sebelum = (await requests(qiro, { path: '/api/mobile/settings/layanan-meja', method: 'POST' })).length;
+  await service.fill('5,5,5');
+  await page.getByTestId('simpan-tagihan-meja').click();
+  await expect(page.getByTestId('galat-tagihan-meja')).toHaveText('Persen harus berupa angka.');
+  expect((await requests(qiro, { path: '/api/mobile/settings/layanan-meja', method: 'POST' })).length).toBe(sebelum);
+  await service.fill('5,5');
+  const pajak = page.getByRole('textbox', { name: 'PBJT (pajak restoran)' });
+  // Above 100 never leaves the page; a refusal by the server shows its message under the button.
+  await pajak.fill('150');
+  await page.getByTestId('simpan-tagihan-meja').click();
+  await expect(page.getByTestId('galat-tagihan-meja')).toHaveText('Persen harus berupa angka.');
+  expect((await requests(qiro, { path: '/api/mobile/settings/layanan-meja', method: 'POST' })).length).toBe(sebelum);
+  await pajak.fill('11');
+  await addFault(qiro, { method: 'POST', path: '/api/mobile/settings/layanan-meja', mode: 'status', status: 400, message: 'PBJT harus 0-100%.', times: 1 });
+  await page.getByTestId('simpan-tagihan-meja').click();
+  await expect(page.getByTestId('galat-tagihan-meja')).toHaveText('PBJT harus 0-100%.');
+  await page.getByTestId('simpan-tagihan-meja').click();
+  await toast(page, 'Tagihan meja tersimpan');
+  const resto = (await requests(qiro, { path: '/api/mobile/settings/layanan-meja', method: 'POST' })).map((r) => r.body as any).filter((b) => b?.intent === 'set-resto');
+  expect(resto.at(-1)).toMatchObject({ serviceChargePersen: 5.5, pajakRestoPersen: 11, pajakRestoAktif: true, pembulatanKelipatan: 100 });
+  await expect(service).toHaveValue('5,5');
+
+  // A station name being typed survives the re-read and is saved when editing ends.
+  const nama = page.getByRole('textbox', { name: 'Nama stasiun Dapur' });
+  await nama.fill('Dapur Utama');
+  const baca = async () => (await requests(qiro, { path: '/api/mobile/settings/layanan-meja', method: 'GET' })).filter((r) => r.status === 200).length;
+  const dibaca = await baca();
+  await page.evaluate(() => (window as any).__kovraAkar.queryClient.invalidateQueries({ queryKey: ['settings-layanan-meja'] }));
+  await expect.poll(baca).toBeGreaterThan(dibaca);
+  await expect(nama).toHaveValue('Dapur Utama');
+  await nama.press('Enter');
+  await expect(page.getByRole('textbox', { name: 'Nama stasiun Dapur Utama' })).toBeVisible();
+  expect((await a.call('GET', '/api/mobile/settings/layanan-meja')).body.dapur.stasiun[0].nama).toBe('Dapur Utama');
+
+  // Choosing a mode.
+  await page.getByTestId('mode-MEJA').click();
+  await expect(page.getByTestId('mode-MEJA').getByText('Dipakai').first()).toBeVisible();
+  await potret(page, 'pengaturan-layanan-meja', 'layar-pengaturan-layanan-meja');
 });

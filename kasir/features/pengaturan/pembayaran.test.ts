@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { formLoyalitasDari, inputLoyalitasDari } from '@/features/keranjang/loyalitas';
+import { INTERVAL_SEGAR_MS, barisMeja, pesanTambahMassal, teksPersenMeja } from './meja';
 import {
   barisHubLayanan, barisRekening, barisTipe, bolehKirimForm, formKosong, isianForm, judulPerangkat, pembandingPerangkat, pesanTanyaLepas,
   pesanTanyaTipe, type CaraBerjualan, type FormBayar,
@@ -84,4 +85,20 @@ describe('loyalty form', () => {
     expect(inputLoyalitasDari(f)).toMatchObject({ ambangTransaksi: 0, ambangNominal: '1000000', diskonPersen: 5 });
     expect(inputLoyalitasDari({ ...f, ambangNominal: '' }).ambangNominal).toBe('0');
   });
+});
+
+describe('table-service settings', () => {
+  it.each([
+    [5.5, '5,5'],
+    [0, ''],
+    [10, '10'],
+    [undefined, ''],
+  ])('percent %s shows as %j', (n, teks) => expect(teksPersenMeja(n)).toBe(teks));
+  it('bulk add answer and a table line', () => {
+    expect(pesanTambahMassal(9, 1)).toBe('9 meja ditambahkan, 1 sudah ada');
+    expect(pesanTambahMassal(10, 0)).toBe('10 meja ditambahkan');
+    expect(barisMeja({ kapasitas: 4, aktif: true }, 'Teras')).toBe('Teras · 4 kursi');
+    expect(barisMeja({ kapasitas: 2, aktif: false }, null)).toBe('Tanpa area · 2 kursi · nonaktif');
+  });
+  it('the re-read period', () => expect(INTERVAL_SEGAR_MS).toBe(10_000));
 });
