@@ -4,12 +4,15 @@
 #include "store_settings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "attendance.h"
 #include "auth.h"
 #include "catalog.h"
 #include "fields.h"
 #include "rights.h"
+#include "settings_roles.h"
 #include "stores.h"
 #include "util.h"
 
@@ -316,6 +319,126 @@ json loyalty_rule(const json& st) {
           {"berlakuJasa", r.value("berlakuJasa", json(false)) == true}};
 }
 
+json field_sales_of(Db& db, const StoreAccess& a) {
+  json row = db.one("SELECT * FROM stores WHERE id = ?", {a.store_id});
+  json st = store_settings(row);
+  bool faktur_set = st.value("salesFakturAktif", json()).is_boolean();
+  return {{"bolehUbah", a.role == "OWNER"},
+          {"aktif", flag_of(st, "jualSalesLapangan", true)},
+          {"bolehMenyalakan", true},
+          {"alasanTolakMati", nullptr},
+          {"alasanTolakNyala", nullptr},
+          {"ringkasan", {{"stokTitipan", 0}, {"salesmanBerstok", 0}, {"notaBelumLunas", 0}}},
+          {"faktur",
+           {{"aktif", flag_of(st, "salesFakturAktif", true)},
+            {"bolehMenyalakan", true},
+            {"alasanTolakMati", nullptr},
+            {"alasanTolakNyala", nullptr},
+            {"ikutTemplate", !faktur_set}}}};
+}
+
+void ensure_scheme_table(Db& db) {
+  db.exec(R"SQL(
+CREATE TABLE IF NOT EXISTS layanan_skema (
+  id TEXT PRIMARY KEY, store_id TEXT NOT NULL, talent_id TEXT, skema TEXT NOT NULL, persen_talent REAL NOT NULL DEFAULT 0,
+  basis TEXT NOT NULL DEFAULT 'BRUTO', ikut_item_nonjasa INTEGER NOT NULL DEFAULT 0, gaji_per_periode INTEGER NOT NULL DEFAULT 0,
+  periode TEXT NOT NULL DEFAULT 'BULANAN', insentif_per_order INTEGER NOT NULL DEFAULT 0, berlaku_dari TEXT NOT NULL,
+  catatan TEXT, created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS layanan_skema_store ON layanan_skema(store_id, berlaku_dari);
+)SQL");
+}
+
+json number_json(double v) {
+  if (std::floor(v) == v && std::fabs(v) < 1e15) return static_cast<int64_t>(v);
+  return v;
+}
+
+json services_of(Db& db, const StoreAccess& a) {
+  json row = db.one("SELECT * FROM stores WHERE id = ?", {a.store_id});
+  json st = store_settings(row);
+  json mode = st.value("lokasiMode", json("RECORD"));
+  json radius = st.value("radiusM", json(200));
+  json talent = json::array();
+  std::map<std::string, std::string> names;
+  for (const auto& m : db.query("SELECT u.id, u.name FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.store_id = ? AND m.role != 'OWNER' "
+                                "ORDER BY u.name",
+                                {a.store_id})) {
+    talent.push_back({{"id", m["id"]}, {"nama", m["name"]}});
+    names[m["id"].get<std::string>()] = m["name"].get<std::string>();
+  }
+  json skema = json::array();
+  for (const auto& r : db.query("SELECT * FROM layanan_skema WHERE store_id = ? ORDER BY berlaku_dari DESC, created_at DESC", {a.store_id})) {
+    json tid = r["talent_id"];
+    skema.push_back({{"id", r["id"]},
+                     {"talentNama", tid.is_string() ? json(names.count(tid) ? names[tid] : tid.get<std::string>()) : json(nullptr)},
+                     {"skema", r["skema"]},
+                     {"persenTalent", number_json(r["persen_talent"].get<double>())},
+                     {"basis", r["basis"]},
+                     {"ikutItemNonjasa", r["ikut_item_nonjasa"] == 1},
+                     {"gajiPerPeriode", std::to_string(r["gaji_per_periode"].get<int64_t>())},
+                     {"periode", r["periode"]},
+                     {"insentifPerOrder", std::to_string(r["insentif_per_order"].get<int64_t>())},
+                     {"berlakuDari", r["berlaku_dari"]},
+                     {"catatan", r["catatan"]}});
+  }
+  json active = db.one("SELECT COUNT(*) AS aktif, COALESCE(SUM(CASE WHEN latitude IS NULL OR longitude IS NULL THEN 1 ELSE 0 END), 0) AS tanpa "
+                       "FROM layanan_order WHERE store_id = ? AND status IN ('BARU', 'DITUGASKAN', 'BERJALAN')",
+                       {a.store_id});
+  return {{"kebijakan", {{"mode", mode.is_string() ? mode : json("RECORD")}, {"defaultRadiusM", radius.is_number_integer() ? radius : json(200)}}},
+          {"order", {{"tanpaKoordinat", active["tanpa"]}, {"aktif", active["aktif"]}}},
+          {"talent", talent},
+          {"skema", skema}};
+}
+
+int64_t digit_money(const json& body, const char* key, const char* label) {
+  json v = body.value(key, json("0"));
+  std::string t = v.is_string() ? v.get<std::string>() : "";
+  if (t.empty() || t.size() > 13 || t.find_first_not_of("0123456789") != std::string::npos)
+    throw ApiError(400, std::string(label) + " harus berupa angka rupiah.", "VALIDATION");
+  return std::stoll(t);
+}
+
+void services_intent(Db& db, const StoreAccess& a, const std::string& intent, const json& b) {
+  if (intent == "set-kebijakan") {
+    std::string mode = b.value("mode", json("")).is_string() ? b["mode"].get<std::string>() : "";
+    if (mode != "OFF" && mode != "RECORD" && mode != "ENFORCE") throw ApiError(400, "Mode verifikasi lokasi tidak dikenal.", "VALIDATION");
+    int64_t radius = int_member(b, "defaultRadiusM", 500, 1, 100000);
+    change_settings(db, a.store_id, [&](json& st) {
+      st["lokasiMode"] = mode;
+      st["radiusM"] = radius;
+    });
+  } else if (intent == "set-skema") {
+    std::string skema = b.value("skema", json("")).is_string() ? b["skema"].get<std::string>() : "";
+    if (skema != "BAGI_HASIL" && skema != "GAJI") throw ApiError(400, "Skema harus BAGI_HASIL atau GAJI.", "VALIDATION");
+    // A share above 100 % would pay the talent more than the order brings in.
+    json p = b.value("persenTalent", json(0));
+    if (!p.is_number() || p.get<double>() < 0 || p.get<double>() > 100) throw ApiError(400, "Persen talent harus 0-100%.", "VALIDATION");
+    std::string basis = b.value("basis", json("BRUTO")).is_string() ? b["basis"].get<std::string>() : "";
+    if (basis != "BRUTO" && basis != "NETO") throw ApiError(400, "Basis harus BRUTO atau NETO.", "VALIDATION");
+    std::string periode = b.value("periode", json("BULANAN")).is_string() ? b["periode"].get<std::string>() : "";
+    if (periode != "BULANAN" && periode != "MINGGUAN" && periode != "HARIAN") throw ApiError(400, "Periode tidak dikenal.", "VALIDATION");
+    json talent = b.value("talentId", json());
+    if (!talent.is_null()) {
+      if (!talent.is_string() ||
+          db.one("SELECT 1 AS x FROM memberships WHERE store_id = ? AND user_id = ? AND role != 'OWNER'", {a.store_id, talent}).is_null())
+        throw ApiError(400, "Talent tidak dikenal di toko ini.", "VALIDATION");
+    }
+    std::string catatan = text_member(b, "catatan", {.max = 500});
+    db.run("INSERT INTO layanan_skema(id, store_id, talent_id, skema, persen_talent, basis, ikut_item_nonjasa, gaji_per_periode, periode,"
+           " insentif_per_order, berlaku_dari, catatan, created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+           {uuid4(), a.store_id, talent, skema, p.get<double>(), basis, bool_member(b, "ikutItemNonjasa", false) ? 1 : 0,
+            digit_money(b, "gajiPerPeriode", "Gaji per periode"), periode, digit_money(b, "insentifPerOrder", "Insentif per order"),
+            local_time("%Y-%m-%d"), catatan.empty() ? json(nullptr) : json(catatan), iso_now()});
+  } else if (intent == "hapus-skema") {
+    std::string id = text_member(b, "id", {.max = 64, .id = true}, true);
+    if (db.run("DELETE FROM layanan_skema WHERE store_id = ? AND id = ?", {a.store_id, id}) == 0)
+      throw ApiError(404, "Skema tidak ditemukan.", "NOT_FOUND");
+  } else {
+    throw ApiError(400, "intent tidak dikenal: " + intent, "UNKNOWN_INTENT");
+  }
+}
+
 }  // namespace
 
 bool cash_drawer_on(const json& store_row) { return flag_of(store_settings(store_row), "laciKasirAktif", true); }
@@ -368,6 +491,49 @@ void install_store_settings_routes(App& app) {
         throw ApiError(400, "Toko tidak boleh mematikan barang dan jasa sekaligus.", "VALIDATION");
     });
     c.send(selling_of(db, a));
+  });
+
+  ensure_scheme_table(db);
+  app.on("GET", S + "/layanan-jasa", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    require_owner(a, "mengatur layanan jasa");
+    c.send(services_of(db, a));
+  });
+  app.on("POST", S + "/layanan-jasa", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    require_owner(a, "mengatur layanan jasa");
+    if (!c.body.is_object()) throw ApiError(400, "Isi permintaan harus berupa objek.", "VALIDATION");
+    services_intent(db, a, c.str("intent"), c.body);
+    c.send(services_of(db, a));
+  });
+
+  app.on("GET", S + "/sales-lapangan", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    c.send(field_sales_of(db, a));
+  });
+  app.on("PUT", S + "/sales-lapangan", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    require_owner(a, "mengubah penjualan lapangan");
+    if (!c.body.is_object() || c.body.size() != 1) throw ApiError(400, "Kirim aktif atau fakturAktif.", "VALIDATION");
+    only_members(c.body, {"aktif", "fakturAktif"});
+    const auto& [key, value] = *c.body.items().begin();
+    if (!value.is_boolean()) throw ApiError(400, key + " harus true atau false.", "VALIDATION");
+    bool made = false;
+    db.tx([&] {
+      change_settings(db, a.store_id, [&](json& st) { st[key == "aktif" ? "jualSalesLapangan" : "salesFakturAktif"] = value; });
+      // Field sales need a role for the salesmen; one is made when the store has none.
+      if (key == "aktif" && value == true) {
+        ensure_roles(db, a.store_id);
+        if (!role_exists(db, a.store_id, "SALES")) {
+          db.run("INSERT INTO roles(store_id, kode, nama, levels) VALUES (?,?,?,?)",
+                 {a.store_id, "SALES", "Sales", json({{"SALES", 3}, {"CUSTOMERS", 1}, {"PRODUCTS", 1}}).dump()});
+          made = true;
+        }
+      }
+    });
+    json out = field_sales_of(db, a);
+    out["jabatanSalesDibuat"] = made;
+    c.send(out);
   });
 
   // The loyalty cost list lives with the customers; the rules ride along for the owner.

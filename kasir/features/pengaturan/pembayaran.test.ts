@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { formLoyalitasDari, inputLoyalitasDari } from '@/features/keranjang/loyalitas';
 import { INTERVAL_SEGAR_MS, barisMeja, pesanTambahMassal, teksPersenMeja } from './meja';
+import { bolehUbahSakelar, hintFaktur, hintLapangan, ringkasTitipan } from './sales';
 import {
   barisHubLayanan, barisRekening, barisTipe, bolehKirimForm, formKosong, isianForm, judulPerangkat, pembandingPerangkat, pesanTanyaLepas,
   pesanTanyaTipe, type CaraBerjualan, type FormBayar,
@@ -101,4 +102,24 @@ describe('table-service settings', () => {
     expect(barisMeja({ kapasitas: 2, aktif: false }, null)).toBe('Tanpa area · 2 kursi · nonaktif');
   });
   it('the re-read period', () => expect(INTERVAL_SEGAR_MS).toBe(10_000));
+});
+
+describe('field-sales switches', () => {
+  it.each([
+    ['on, nothing refused', { aktif: true }, true, 'Mematikan menyembunyikan mode Sales, Monitoring Sales, dan Stok Sales. Data lama tetap tersimpan.'],
+    ['on, switching off refused', { aktif: true, alasanTolakMati: 'Masih ada stok titipan.' }, false, 'Masih ada stok titipan.'],
+    ['off, may switch on', { aktif: false, bolehMenyalakan: true }, true, 'Menyalakan membuka mode Sales, Monitoring Sales, dan Stok Sales untuk pemilik dan salesman.'],
+    ['off, may not', { aktif: false, bolehMenyalakan: false }, false, 'Menyalakan membuka mode Sales, Monitoring Sales, dan Stok Sales untuk pemilik dan salesman.'],
+    ['off, refused with a reason', { aktif: false, bolehMenyalakan: true, alasanTolakNyala: 'Paket tidak mencakup.' }, false, 'Paket tidak mencakup.'],
+  ])('%s', (_n, s, boleh, hint) => {
+    expect(bolehUbahSakelar(s)).toBe(boleh);
+    expect(hintLapangan(s)).toBe(hint);
+  });
+  it('invoice hints follow the business type and the consigned-stock line shows only when there is some', () => {
+    expect(hintFaktur({ aktif: true, ikutTemplate: true })).toMatch(/^Aktif mengikuti jenis usaha toko\./);
+    expect(hintFaktur({ aktif: true, ikutTemplate: false })).toMatch(/Data lama tetap tersimpan\.$/);
+    expect(hintFaktur({ aktif: false })).toMatch(/^Menyalakan membuka Buat\/Data Invoice/);
+    expect(ringkasTitipan({ stokTitipan: 0, salesmanBerstok: 0, notaBelumLunas: 0 })).toBeNull();
+    expect(ringkasTitipan({ stokTitipan: 12, salesmanBerstok: 2, notaBelumLunas: 3 })).toBe('Stok titipan: 12 item di 2 salesman · Nota lapangan belum lunas: 3');
+  });
 });

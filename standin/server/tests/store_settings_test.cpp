@@ -213,3 +213,66 @@ TEST(LoyaltyRules, OwnerReadsAndSavesWithinBounds) {
   body["diskonPersen"] = 100;
   EXPECT_EQ(t.api.call("PUT", "/api/mobile/loyalitas", body, t.owner, t.h).status, 200);
 }
+
+TEST(FieldSalesSettings, SwitchesAndTheSalesRoleMadeWhenMissing) {
+  Toko t;
+  auto g = t.api.get("/api/mobile/settings/sales-lapangan", t.kasir, t.h);
+  ASSERT_EQ(g.status, 200) << g.body.dump();
+  EXPECT_EQ(g.body["bolehUbah"], false);
+  EXPECT_EQ(g.body["aktif"], true);
+  EXPECT_EQ(g.body["faktur"]["ikutTemplate"], true);
+  auto put = [&](const json& b, const std::string& tok) { return t.api.call("PUT", "/api/mobile/settings/sales-lapangan", b, tok, t.h); };
+  EXPECT_EQ(put({{"aktif", false}}, t.admin).status, 403);
+  auto off = put({{"aktif", false}}, t.owner);
+  ASSERT_EQ(off.status, 200) << off.body.dump();
+  EXPECT_EQ(off.body["aktif"], false);
+  EXPECT_EQ(off.body["jabatanSalesDibuat"], false);
+  EXPECT_EQ(t.api.get("/api/mobile/me/capabilities", t.owner, t.h).body["salesDimatikan"], true);
+  // The owner removed the Sales role: switching on makes it again and says so.
+  ASSERT_EQ(t.api.get("/api/mobile/settings/roles", t.owner, t.h).status, 200);
+  ASSERT_EQ(t.api.post("/api/mobile/settings/roles", {{"intent", "delete"}, {"kode", "SALES"}, {"confirm", "SALES"}}, t.owner, t.h).status, 200);
+  auto on = put({{"aktif", true}}, t.owner);
+  EXPECT_EQ(on.body["jabatanSalesDibuat"], true);
+  EXPECT_EQ(put({{"aktif", true}}, t.owner).body["jabatanSalesDibuat"], false);
+  auto f = put({{"fakturAktif", false}}, t.owner);
+  EXPECT_EQ(f.body["faktur"]["aktif"], false);
+  EXPECT_EQ(f.body["faktur"]["ikutTemplate"], false);
+  for (const json& b : {json::object(), json({{"aktif", true}, {"fakturAktif", true}}), json({{"aktif", "ya"}}), json({{"lain", true}})})
+    EXPECT_EQ(put(b, t.owner).status, 400) << b.dump();
+}
+
+TEST(ServiceSettings, CheckInPolicyAndTalentSchemesWithinBounds) {
+  Toko t;
+  auto g = t.api.get("/api/mobile/settings/layanan-jasa", t.owner, t.h);
+  ASSERT_EQ(g.status, 200) << g.body.dump();
+  EXPECT_EQ(g.body["kebijakan"], json({{"mode", "RECORD"}, {"defaultRadiusM", 200}}));
+  EXPECT_EQ(g.body["order"], json({{"tanpaKoordinat", 0}, {"aktif", 0}}));
+  ASSERT_EQ(g.body["talent"].size(), 2u);
+  EXPECT_EQ(t.api.get("/api/mobile/settings/layanan-jasa", t.admin, t.h).status, 403);
+  auto post = [&](const json& b) { return t.api.post("/api/mobile/settings/layanan-jasa", b, t.owner, t.h); };
+  EXPECT_EQ(post({{"intent", "set-kebijakan"}, {"mode", "ENFORCE"}, {"defaultRadiusM", 350}}).body["kebijakan"],
+            json({{"mode", "ENFORCE"}, {"defaultRadiusM", 350}}));
+  EXPECT_EQ(post({{"intent", "set-kebijakan"}, {"mode", "SEMUA"}, {"defaultRadiusM", 350}}).status, 400);
+  json skema = {{"intent", "set-skema"}, {"talentId", nullptr}, {"skema", "BAGI_HASIL"}, {"persenTalent", 40}, {"basis", "BRUTO"},
+                {"ikutItemNonjasa", true}, {"gajiPerPeriode", "0"}, {"periode", "BULANAN"}, {"insentifPerOrder", "0"}, {"catatan", nullptr}};
+  auto ok = post(skema);
+  ASSERT_EQ(ok.status, 200) << ok.body.dump();
+  EXPECT_TRUE(ok.body["skema"][0]["talentNama"].is_null());
+  EXPECT_EQ(ok.body["skema"][0]["persenTalent"], 40);
+  EXPECT_EQ(ok.body["skema"][0]["ikutItemNonjasa"], true);
+  json gaji = skema;
+  gaji.update({{"talentId", g.body["talent"][0]["id"]}, {"skema", "GAJI"}, {"gajiPerPeriode", "3000000"}, {"insentifPerOrder", "5000"}, {"periode", "MINGGUAN"}});
+  auto g2 = post(gaji);
+  EXPECT_EQ(g2.body["skema"].size(), 2u);
+  struct Salah { const char* key; json value; };
+  const Salah bad[] = {{"persenTalent", 150}, {"persenTalent", -5}, {"gajiPerPeriode", "3.000.000"}, {"insentifPerOrder", 5000},
+                       {"basis", "LAIN"}, {"periode", "TAHUNAN"}, {"talentId", "bukan-anggota"}, {"skema", "KOMISI"}};
+  for (const auto& s : bad) {
+    json b = skema;
+    b[s.key] = s.value;
+    EXPECT_EQ(post(b).status, 400) << s.key << " " << s.value.dump();
+  }
+  std::string id = ok.body["skema"][0]["id"];
+  EXPECT_EQ(post({{"intent", "hapus-skema"}, {"id", id}}).status, 200);
+  EXPECT_EQ(post({{"intent", "hapus-skema"}, {"id", id}}).status, 404);
+}
