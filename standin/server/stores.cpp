@@ -114,7 +114,8 @@ void install_store_routes(App& app) {
     c.send({{"mode", salesman && !sales_off ? "SALES" : "KASIR"},
             {"availableModes", modes.empty() ? json::array({"KASIR"}) : modes},
             {"isSalesman", salesman},
-            {"salesDimatikan", sales_off}});
+            // Only an account that has nothing but field sales is shut out; the owner keeps the cashier.
+            {"salesDimatikan", sales_off && salesman}});
   });
 
   app.on("POST", "/api/mobile/akun/hapus", [&app, &db](Ctx& c) {

@@ -331,3 +331,55 @@ test('table service: bulk add skips a taken name, percentages read strictly and 
   await expect(page.getByTestId('mode-MEJA').getByText('Dipakai').first()).toBeVisible();
   await potret(page, 'pengaturan-layanan-meja', 'layar-pengaturan-layanan-meja');
 });
+
+test('services and field sales: selling services opens the policy and schemes, the radius button waits for a new value, the talent share caps at 100; field sales switch off', async ({ page, qiro }) => {
+  test.setTimeout(150_000);
+  const toko = await tokoBaru(qiro);
+  await simpanSesi(page, qiro, toko, toko.pemilik);
+  await buka(page, qiro, '/settings-layanan-jasa');
+  await expect(page.getByTestId('layar-pengaturan-layanan-jasa')).toBeVisible();
+  await expect(page.getByText('Nyalakan Jual jasa untuk mengatur kebijakan lokasi check-in dan skema fee talent.')).toBeVisible();
+  await page.getByRole('switch', { name: 'Jual jasa' }).click();
+  await toast(page, 'Tersimpan');
+  await expect(page.getByText('Menu Layanan Jasa dan Preset Layanan aktif.')).toBeVisible();
+  await expect(page.getByTestId('kebijakan-RECORD').getByText('Dipakai').first()).toBeVisible();
+
+  const radius = page.getByRole('textbox', { name: 'Radius bawaan (meter)' });
+  const simpanRadius = page.getByRole('button', { name: 'Simpan radius' });
+  await expect(radius).toHaveValue('200');
+  await expect(simpanRadius).toBeDisabled();
+  await radius.fill('350');
+  await expect(simpanRadius).toBeEnabled();
+  await simpanRadius.click();
+  await toast(page, 'Tersimpan');
+  await expect(simpanRadius).toBeDisabled();
+  await page.getByTestId('kebijakan-ENFORCE').click();
+  await expect(page.getByTestId('kebijakan-ENFORCE').getByText('Dipakai').first()).toBeVisible();
+  const kebijakan = (await requests(qiro, { path: '/api/mobile/settings/layanan-jasa', method: 'POST' })).map((r) => r.body as any).at(-1);
+  expect(kebijakan).toEqual({ intent: 'set-kebijakan', mode: 'ENFORCE', defaultRadiusM: 350 });
+
+  const persen = page.getByRole('textbox', { name: 'Persen talent (%)' });
+  await expect(persen).toHaveValue('40');
+  await persen.fill('150');
+  await expect(persen).toHaveValue('100');
+  await persen.fill('35');
+  await page.getByTestId('simpan-skema').click();
+  await toast(page, 'Tersimpan');
+  await expect(page.getByText('Bagi hasil 35% (bruto)', { exact: true })).toBeVisible();
+  await potret(page, 'pengaturan-layanan-jasa', 'layar-pengaturan-layanan-jasa');
+  await page.getByRole('button', { name: 'Hapus skema Bawaan toko' }).click();
+  await toast(page, 'Baris skema dihapus. Fee yang sudah lahir tidak berubah.');
+  await expect(page.getByText('Belum ada skema — fee tidak lahir sampai skema diatur.')).toBeVisible();
+
+  await keRute(page, '/(app)/settings-layanan-sales');
+  await expect(page.getByTestId('layar-pengaturan-layanan-sales')).toBeVisible();
+  const lapangan = page.getByRole('switch', { name: 'Penjualan lapangan (salesman keliling)' });
+  await expect(lapangan).toBeChecked();
+  await lapangan.click();
+  await toast(page, 'Tersimpan');
+  await expect(page.getByText('Menyalakan membuka mode Sales, Monitoring Sales, dan Stok Sales untuk pemilik dan salesman.')).toBeVisible();
+  // The owner keeps the store (only a field-sales account is shut out) and loses the field-sales mode at once.
+  await expect.poll(() => page.evaluate(() => (window as any).__kovraAkar.useModeStore?.getState?.().capabilities?.availableModes ?? null)).toEqual(['KASIR']);
+  await expect(page.getByTestId('layar-pengaturan-layanan-sales')).toBeVisible();
+  await potret(page, 'pengaturan-layanan-sales', 'layar-pengaturan-layanan-sales');
+});

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { formLoyalitasDari, inputLoyalitasDari } from '@/features/keranjang/loyalitas';
 import { INTERVAL_SEGAR_MS, barisMeja, pesanTambahMassal, teksPersenMeja } from './meja';
 import { bolehUbahSakelar, hintFaktur, hintLapangan, ringkasTitipan } from './sales';
+import { FORM_SKEMA_AWAL, bolehSimpanRadius, hintJualJasa, isianSkema, ringkasSkema, type SkemaBaris } from './jasa';
 import {
   barisHubLayanan, barisRekening, barisTipe, bolehKirimForm, formKosong, isianForm, judulPerangkat, pembandingPerangkat, pesanTanyaLepas,
   pesanTanyaTipe, type CaraBerjualan, type FormBayar,
@@ -121,5 +122,33 @@ describe('field-sales switches', () => {
     expect(hintFaktur({ aktif: false })).toMatch(/^Menyalakan membuka Buat\/Data Invoice/);
     expect(ringkasTitipan({ stokTitipan: 0, salesmanBerstok: 0, notaBelumLunas: 0 })).toBeNull();
     expect(ringkasTitipan({ stokTitipan: 12, salesmanBerstok: 2, notaBelumLunas: 3 })).toBe('Stok titipan: 12 item di 2 salesman · Nota lapangan belum lunas: 3');
+  });
+});
+
+describe('service settings', () => {
+  const baris = (x: Partial<SkemaBaris>): SkemaBaris => ({
+    id: 's', talentNama: null, skema: 'BAGI_HASIL', persenTalent: 40, basis: 'BRUTO', ikutItemNonjasa: false, gajiPerPeriode: '0', periode: 'BULANAN',
+    insentifPerOrder: '0', berlakuDari: '2026-12-19', catatan: null, ...x,
+  });
+  it.each([
+    [baris({}), 'Bagi hasil 40% (bruto)'],
+    [baris({ basis: 'NETO', ikutItemNonjasa: true, persenTalent: 35 }), 'Bagi hasil 35% (neto, + non-jasa)'],
+    [baris({ skema: 'GAJI', gajiPerPeriode: '3000000', periode: 'MINGGUAN' }), 'Gaji Rp 3.000.000 / mingguan'],
+    [baris({ skema: 'GAJI', gajiPerPeriode: '100000', periode: 'HARIAN', insentifPerOrder: '5000' }), 'Gaji Rp 100.000 / harian + insentif Rp 5.000/order'],
+  ])('%j', (s, teks) => expect(ringkasSkema(s).replace(/\u00a0/g, ' ')).toBe(teks));
+  it.each([
+    ['500', 500, false],
+    ['350', 500, true],
+    ['0', 500, false],
+    ['', null, false],
+    ['200', null, true],
+  ])('radius %j stored %s → %s', (t, s, b) => expect(bolehSimpanRadius(t, s)).toBe(b));
+  it('hints and the save body', () => {
+    expect(hintJualJasa(true, false)).toBe('Menu Layanan Jasa dan Preset Layanan aktif.');
+    expect(hintJualJasa(false, true)).toMatch(/^Dimatikan, tetapi toko sudah punya preset layanan/);
+    expect(hintJualJasa(false, false)).toMatch(/^Nyalakan untuk jasa seperti servis/);
+    expect(isianSkema({ ...FORM_SKEMA_AWAL, gajiPerPeriode: '', insentifPerOrder: '005000', catatan: '  ' })).toEqual({
+      talentId: null, skema: 'BAGI_HASIL', persenTalent: 40, basis: 'BRUTO', ikutItemNonjasa: false, gajiPerPeriode: '0', periode: 'BULANAN', insentifPerOrder: '5000', catatan: null,
+    });
   });
 });

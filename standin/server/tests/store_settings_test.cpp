@@ -227,7 +227,10 @@ TEST(FieldSalesSettings, SwitchesAndTheSalesRoleMadeWhenMissing) {
   ASSERT_EQ(off.status, 200) << off.body.dump();
   EXPECT_EQ(off.body["aktif"], false);
   EXPECT_EQ(off.body["jabatanSalesDibuat"], false);
-  EXPECT_EQ(t.api.get("/api/mobile/me/capabilities", t.owner, t.h).body["salesDimatikan"], true);
+  // The owner loses the field-sales mode but not the store.
+  auto cap = t.api.get("/api/mobile/me/capabilities", t.owner, t.h).body;
+  EXPECT_EQ(cap["salesDimatikan"], false);
+  EXPECT_EQ(cap["availableModes"], json({"KASIR"}));
   // The owner removed the Sales role: switching on makes it again and says so.
   ASSERT_EQ(t.api.get("/api/mobile/settings/roles", t.owner, t.h).status, 200);
   ASSERT_EQ(t.api.post("/api/mobile/settings/roles", {{"intent", "delete"}, {"kode", "SALES"}, {"confirm", "SALES"}}, t.owner, t.h).status, 200);
