@@ -27,8 +27,10 @@
 #include "settings_backup.h"
 #include "signage.h"
 #include "settings_general.h"
+#include "settings_meja.h"
 #include "settings_roles.h"
 #include "settings_users.h"
+#include "store_settings.h"
 #include "stores.h"
 #include "suara.h"
 #include "tools.h"
@@ -54,6 +56,8 @@ void install_routes(App& app) {
   install_menu_read_routes(app);
   install_backup_routes(app);
   install_general_settings_routes(app);
+  install_store_settings_routes(app);
+  install_table_settings_routes(app);
   install_role_routes(app);
   install_user_routes(app);
   install_asset_routes(app);

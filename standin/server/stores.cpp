@@ -2,6 +2,8 @@
 // capabilities.
 #include "stores.h"
 
+#include "store_settings.h"
+
 #include "attendance.h"
 
 #include <cctype>
@@ -85,6 +87,8 @@ void install_store_routes(App& app) {
     json rights = membership_rights(store->membership);
     // Attendance switched off (or not yet used) hides its menus: the own check-in and the attendance report.
     if (!attendance_active(db, store->store)) rights["submenus"]["reports.attendance"] = false;
+    // The cash drawer switched off hides its menu; sessions and history stay.
+    if (!cash_drawer_on(store->store)) rights["submenus"]["pos.kas"] = false;
     json settings = store_settings(store->store);
     std::string maturity = settings.value("menuMaturity", std::string("LENGKAP"));
     c.send({{"levels", rights["levels"]},
@@ -110,7 +114,8 @@ void install_store_routes(App& app) {
     c.send({{"mode", salesman && !sales_off ? "SALES" : "KASIR"},
             {"availableModes", modes.empty() ? json::array({"KASIR"}) : modes},
             {"isSalesman", salesman},
-            {"salesDimatikan", sales_off}});
+            // Only an account that has nothing but field sales is shut out; the owner keeps the cashier.
+            {"salesDimatikan", sales_off && salesman}});
   });
 
   app.on("POST", "/api/mobile/akun/hapus", [&app, &db](Ctx& c) {

@@ -1,5 +1,7 @@
 #include "writes.h"
 
+#include "store_settings.h"
+
 #include <algorithm>
 #include <set>
 
@@ -107,6 +109,11 @@ static json claim_seat(Db& db, const StoreAccess& a, const Session& s, const Dev
         seat = n;
         break;
       }
+    if (seat == 0 && device_lock_on(a.store)) {
+      // Locked devices: a seat moves only when the owner releases it.
+      out = {{"seatNo", nullptr}, {"message", "Semua kursi kasir sedang dipakai perangkat lain."}};
+      return;
+    }
     if (seat == 0) {
       // A seat whose device has not been seen for a long time is given to the claimer; that device loses it.
       json stale = db.one("SELECT device_id, seat_no FROM seats WHERE store_id = ? AND seat_no IS NOT NULL AND "

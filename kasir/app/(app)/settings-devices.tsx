@@ -1,0 +1,3 @@
+import { LayarPerangkat } from '@/features/pengaturan/LayarPerangkat';
+
+export default LayarPerangkat;

@@ -1,0 +1,3 @@
+import { LayarLaci } from '@/features/pengaturan/LayarLaci';
+
+export default LayarLaci;

@@ -1,0 +1,3 @@
+import { LayarLayananJasa } from '@/features/pengaturan/LayarLayananJasa';
+
+export default LayarLayananJasa;

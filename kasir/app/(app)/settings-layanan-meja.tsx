@@ -1,0 +1,3 @@
+import { LayarLayananMeja } from '@/features/pengaturan/LayarLayananMeja';
+
+export default LayarLayananMeja;

@@ -1,0 +1,3 @@
+import { LayarLayananSales } from '@/features/pengaturan/LayarLayananSales';
+
+export default LayarLayananSales;

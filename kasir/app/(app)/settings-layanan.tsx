@@ -1,0 +1,3 @@
+import { LayarLayanan } from '@/features/pengaturan/LayarLayanan';
+
+export default LayarLayanan;

@@ -1,0 +1,3 @@
+import { LayarLoyalitas } from '@/features/pengaturan/LayarLoyalitas';
+
+export default LayarLoyalitas;

@@ -1,0 +1,3 @@
+import { LayarPembayaran } from '@/features/pengaturan/LayarPembayaran';
+
+export default LayarPembayaran;
