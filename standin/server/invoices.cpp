@@ -12,6 +12,7 @@
 #include "catalog.h"
 #include "fields.h"
 #include "rights.h"
+#include "store_settings.h"
 #include "selling.h"
 #include "stores.h"
 #include "util.h"
@@ -598,6 +599,8 @@ void install_invoice_routes(App& app) {
       throw ApiError(400, "Periode bukan tanggal yang sah.", "VALIDATION");
     json out = json::object();
     if (allows(rights_of(a), kReports)) out["laporan"] = loyalty_report(db, a.store_id, start, end);
+    // The rules ride along for the owner, who edits them in the settings (null for everyone else).
+    out["aturan"] = a.role == "OWNER" ? loyalty_rule_of_store(db, a.store_id) : json(nullptr);
     c.send(out);
   });
 }

@@ -441,6 +441,10 @@ void services_intent(Db& db, const StoreAccess& a, const std::string& intent, co
 
 }  // namespace
 
+json loyalty_rule_of_store(Db& db, const std::string& store_id) {
+  return loyalty_rule(store_settings(db.one("SELECT * FROM stores WHERE id = ?", {store_id})));
+}
+
 bool cash_drawer_on(const json& store_row) { return flag_of(store_settings(store_row), "laciKasirAktif", true); }
 bool device_lock_on(const json& store_row) { return flag_of(store_settings(store_row), "kunciPerangkat", false); }
 
@@ -536,13 +540,6 @@ void install_store_settings_routes(App& app) {
     c.send(out);
   });
 
-  // The loyalty cost list lives with the customers; the rules ride along for the owner.
-  app.on("GET", "/api/mobile/loyalitas", [&app, &db](Ctx& c) {
-    StoreAccess a = require_store(app, c);
-    require(a, kReadCustomers);
-    json row = db.one("SELECT * FROM stores WHERE id = ?", {a.store_id});
-    c.send({{"items", json::array()}, {"aturan", a.role == "OWNER" ? loyalty_rule(store_settings(row)) : json(nullptr)}});
-  });
   app.on("PUT", "/api/mobile/loyalitas", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
     require_owner(a, "mengatur program loyalitas");

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "app.h"
 
 namespace qiro {
@@ -13,5 +15,7 @@ void install_store_settings_routes(App& app);
 bool cash_drawer_on(const json& store_row);
 // Whether the device lock is on: a seat then moves to another device only when the owner releases it.
 bool device_lock_on(const json& store_row);
+// The store's loyalty rules as the owner reads and saves them (GET/PUT /api/mobile/loyalitas).
+json loyalty_rule_of_store(Db& db, const std::string& store_id);
 
 }  // namespace qiro
