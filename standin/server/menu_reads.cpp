@@ -64,16 +64,12 @@ void install_menu_read_routes(App& app) {
       {"/api/mobile/purchases/__baru__", {.module = "PURCHASES", .submenu = "purchases.create", .what = "membuat pembelian"}, {{"suppliers", json::array()}}},
       {"/api/mobile/purchases/debts", {.module = "PURCHASES", .submenu = "purchases.debts", .what = "melihat hutang pemasok"}, empty_page("items")},
       {"/api/mobile/suppliers", {.module = "PURCHASES", .submenu = "purchases.suppliers", .what = "melihat data supplier"}, empty_page("items")},
-      {"/api/mobile/stock/adjustment", {.module = "INVENTORY", .submenu = "stock.adjustment", .what = "melihat penyesuaian stok"}, empty_page("items")},
-      {"/api/mobile/stock/expiring", {.module = "INVENTORY", .submenu = "stock.expiring", .what = "melihat barang kadaluarsa"}, {{"items", json::array()}}},
       {"/api/mobile/admin/reports", {.module = "REPORTS", .submenu = "reports.profit_loss", .action = "reports.profit_loss:view", .what = "melihat laba rugi"}, json::object()},
       {"/api/mobile/invoices/list", {.module = "SALES", .submenu = "sales.list", .what = "melihat data invoice"}, empty_page("items")},
       {"/api/mobile/invoices", {.module = "SALES", .submenu = "sales.create", .what = "membuat invoice"}, {{"customers", json::array()}}},
       {"/api/mobile/komisi", {.module = "SALES", .submenu = "sales_force", .what = "melihat komisi sales"}, {{"items", json::array()}}},
       {"/api/mobile/price-history", {.module = "REPORTS", .submenu = "reports.price_history", .what = "melihat riwayat harga"}, {{"items", json::array()}}},
-      {"/api/mobile/shopping", {.module = "TOOLS", .submenu = "tools.reminders", .what = "melihat daftar belanja"}, {{"items", json::array()}}},
       {"/api/mobile/analysis", {.module = "TOOLS", .submenu = "tools.store_analysis", .what = "melihat analisis toko"}, json::object(), true},
-      {"/api/mobile/analysis/abc", {.module = "TOOLS", .submenu = "tools.abc", .what = "melihat analisis ABC"}, {{"items", json::array()}}, true},
   };
   for (const Read& r : reads) {
     app.on("GET", r.path, [&app, &r](Ctx& c) {
@@ -83,14 +79,6 @@ void install_menu_read_routes(App& app) {
       c.send(r.answer);
     });
   }
-
-  app.on("GET", "/api/mobile/admin/stock", [&app](Ctx& c) {
-    StoreAccess a = require_store(app, c);
-    static constexpr Need kData{.module = "INVENTORY", .submenu = "stock.data", .what = "melihat data stok"};
-    static constexpr Need kLow{.module = "INVENTORY", .submenu = "stock.low", .what = "melihat stok menipis"};
-    require(a, c.param("view") == "low" ? kLow : kData);
-    c.send(empty_page("items"));
-  });
 
   app.on("GET", R"(/api/mobile/reports/([a-z-]+))", [&app](Ctx& c) {
     StoreAccess a = require_store(app, c);

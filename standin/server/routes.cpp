@@ -23,6 +23,7 @@
 #include "settings_general.h"
 #include "settings_roles.h"
 #include "settings_users.h"
+#include "stock_watch.h"
 #include "stores.h"
 #include "tools.h"
 #include "writes.h"
@@ -45,6 +46,7 @@ void install_routes(App& app) {
   install_layanan_routes(app);
   install_layanan_order_routes(app);
   install_menu_read_routes(app);
+  install_stock_watch_routes(app);
   install_backup_routes(app);
   install_general_settings_routes(app);
   install_role_routes(app);
