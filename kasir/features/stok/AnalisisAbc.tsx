@@ -7,6 +7,7 @@ import { useColors } from '@/components/theme';
 import { analysisApi } from '@/lib/api';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { formatCurrency } from '@/lib/format';
+import { tampilStok } from '@/lib/qty';
 import { komaDesimal } from './pantau';
 
 export const GRADE_ABC = ['A', 'B', 'C', 'MATI'] as const;
@@ -17,6 +18,7 @@ interface BarisAbc {
   kode: string;
   nama: string;
   sisa: number | string;
+  skalaQty?: number;
   omzet: number;
   porsiOmzet: number;
   grade: Grade;
@@ -30,6 +32,9 @@ interface JawabanAbc {
   rows?: BarisAbc[];
   total?: number;
 }
+
+// Stock comes at the product's scale; without one it is a real quantity whose decimal point reads as a comma.
+const stokAbc = (b: BarisAbc) => (b.skalaQty && b.skalaQty > 1 ? tampilStok(Number(b.sisa), b.skalaQty) : komaDesimal(b.sisa));
 
 export function LayarAbc() {
   const w = useColors();
@@ -102,7 +107,7 @@ export function LayarAbc() {
           satuan="barang"
           columns={[
             { header: 'Barang', accessorKey: 'nama' },
-            { header: 'Kode', cell: (b) => `${b.kode} · stok ${komaDesimal(b.sisa)}`, role: 'subtitle' },
+            { header: 'Kode', cell: (b) => `${b.kode} · stok ${stokAbc(b)}`, role: 'subtitle' },
             { header: 'Omzet', cell: (b) => `${formatCurrency(b.omzet)} · ${komaDesimal(Number(b.porsiOmzet).toFixed(1))}%` },
             { header: 'Kelas', cell: (b) => <StatusBadge label={b.grade} tone={NADA_GRADE[b.grade] ?? 'neutral'} />, role: 'trailing' },
           ]}

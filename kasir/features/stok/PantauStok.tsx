@@ -25,10 +25,15 @@ interface StatStok {
   barang_keluar?: number;
 }
 
+/** The low view is a screen of its own: its list state never mixes with the full overview's. */
 export function LayarStokAdmin() {
-  const w = useColors();
   const param = useLocalSearchParams<{ view?: string }>();
   const rendah = param.view === 'low';
+  return <StokAdmin key={rendah ? 'low' : 'all'} rendah={rendah} />;
+}
+
+function StokAdmin({ rendah }: { rendah: boolean }) {
+  const w = useColors();
   const list = useListScreen<BarisStokAdmin, HalamanDaftar<BarisStokAdmin> & { stats?: StatStok }>({
     queryKey: 'stock-admin',
     fetchPage: async ({ page, search, keadaan }) => {
