@@ -26,6 +26,7 @@
 #include "stock_watch.h"
 #include "stores.h"
 #include "tools.h"
+#include "variants.h"
 #include "writes.h"
 
 namespace qiro {
@@ -47,6 +48,7 @@ void install_routes(App& app) {
   install_layanan_order_routes(app);
   install_menu_read_routes(app);
   install_stock_watch_routes(app);
+  install_variant_routes(app);
   install_backup_routes(app);
   install_general_settings_routes(app);
   install_role_routes(app);
