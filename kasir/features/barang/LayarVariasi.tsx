@@ -69,7 +69,8 @@ function SheetIndukBaru({ visible, onClose, onDibuat }: { visible: boolean; onCl
   );
 }
 
-function SheetKombinasi({ visible, onClose, induk, atribut }: { visible: boolean; onClose: () => void; induk: string; atribut: string[] }) {
+// Mounted only while open: its success message is raised by the variants sheet, which outlives it.
+function SheetKombinasi({ visible, onClose, onDibuat, induk, atribut }: { visible: boolean; onClose: () => void; onDibuat: (pesan: string) => void; induk: string; atribut: string[] }) {
   const toast = useToast();
   const segarkan = useSegarkan();
   const [teks, setTeks] = useState<string[]>(() => atribut.map(() => ''));
@@ -84,8 +85,8 @@ function SheetKombinasi({ visible, onClose, induk, atribut }: { visible: boolean
     setKirim(true);
     try {
       const r = (await variasiApi.kombinasi({ induk, nilai, hargabeli: beli, hargajual: jual })) as { message?: string };
-      toast.show(r?.message || 'Variasi dibuat', 'success');
       setTeks(atribut.map(() => ''));
+      onDibuat(r?.message || 'Variasi dibuat');
       onClose();
       segarkan();
     } catch (e) {
@@ -187,7 +188,7 @@ function SheetDetail({ kode, onClose, onBeli }: { kode: string | null; onClose: 
           {boleh('products.list:delete') ? (
             <Button testID="hapus-induk" label="Hapus induk (variasi menjadi barang biasa)" variant="danger" loading={sibuk === 'induk'} onPress={() => void hapus()} />
           ) : null}
-          {kombinasi ? <SheetKombinasi visible onClose={() => setKombinasi(false)} induk={d.induk.kode} atribut={d.induk.atribut} /> : null}
+          {kombinasi ? <SheetKombinasi visible onClose={() => setKombinasi(false)} onDibuat={(m) => toast.show(m, 'success')} induk={d.induk.kode} atribut={d.induk.atribut} /> : null}
         </View>
       )}
     </AppSheet>
