@@ -67,7 +67,6 @@ void install_menu_read_routes(App& app) {
       {"/api/mobile/invoices/list", {.module = "SALES", .submenu = "sales.list", .what = "melihat data invoice"}, empty_page("items")},
       {"/api/mobile/invoices", {.module = "SALES", .submenu = "sales.create", .what = "membuat invoice"}, {{"customers", json::array()}}},
       {"/api/mobile/komisi", {.module = "SALES", .submenu = "sales_force", .what = "melihat komisi sales"}, {{"items", json::array()}}},
-      {"/api/mobile/price-history", {.module = "REPORTS", .submenu = "reports.price_history", .what = "melihat riwayat harga"}, {{"items", json::array()}}},
       {"/api/mobile/analysis", {.module = "TOOLS", .submenu = "tools.store_analysis", .what = "melihat analisis toko"}, json::object(), true},
   };
   for (const Read& r : reads) {
