@@ -57,7 +57,6 @@ struct Read {
 
 void install_menu_read_routes(App& app) {
   static const Read reads[] = {
-      {"/api/mobile/opsi-menu", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:edit", .what = "melihat preset barang"}, {{"grup", json::array()}, {"tempel", json::object()}}},
       {"/api/mobile/loyalitas", {.module = "CUSTOMERS", .submenu = "customers.list", .what = "melihat biaya loyalitas"}, {{"items", json::array()}}},
       {"/api/mobile/purchases", {.module = "PURCHASES", .submenu = "purchases.list", .what = "melihat data pembelian"}, empty_page("items")},
       {"/api/mobile/purchases/__baru__", {.module = "PURCHASES", .submenu = "purchases.create", .what = "membuat pembelian"}, {{"suppliers", json::array()}}},

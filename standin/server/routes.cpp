@@ -15,6 +15,7 @@
 #include "layanan_order.h"
 #include "menu_reads.h"
 #include "onboarding.h"
+#include "option_groups.h"
 #include "price_history.h"
 #include "profile.h"
 #include "seed.h"
@@ -51,6 +52,7 @@ void install_routes(App& app) {
   install_stock_watch_routes(app);
   install_variant_routes(app);
   install_price_history_routes(app);
+  install_option_group_routes(app);
   install_backup_routes(app);
   install_general_settings_routes(app);
   install_role_routes(app);
