@@ -80,7 +80,11 @@ void install_price_history_routes(App& app) {
     StoreAccess a = require_store(app, c);
     require(a, kRead);
     const std::string kode = c.param("kode");
-    if (kode.empty()) throw ApiError(400, "kode wajib diisi.", "VALIDATION");
+    // No product chosen yet: nothing to show (the right was checked all the same).
+    if (kode.empty()) {
+      c.send({{"rows", json::array()}, {"product", nullptr}});
+      return;
+    }
     check_text(kode, "kode", {.max = 64});
     json p = product_before(db, a.store_id, kode);
     if (p.is_null()) throw ApiError(404, "Barang tidak ditemukan.", "NOT_FOUND");

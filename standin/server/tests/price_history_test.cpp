@@ -67,7 +67,10 @@ TEST(PriceHistory, LocalDatesBoundTheReadAndBadAsksAreRefused) {
   t.edit({{"hargajual", 6000}});
   EXPECT_EQ(t.rows("&start=2000-01-01&end=2000-01-31")["rows"].size(), 0u);
   EXPECT_EQ(t.rows("&start=2000-01-01")["rows"].size(), 1u);
-  for (const char* q : {"", "?kode=K1&field=stok", "?kode=K1&start=kemarin"}) {
+  auto none = t.api.get("/api/mobile/price-history", t.owner, t.h);
+  EXPECT_EQ(none.status, 200);
+  EXPECT_EQ(none.body, json({{"rows", json::array()}, {"product", nullptr}}));
+  for (const char* q : {"?kode=K1&field=stok", "?kode=K1&start=kemarin"}) {
     SCOPED_TRACE(q);
     EXPECT_EQ(t.api.get(std::string("/api/mobile/price-history") + q, t.owner, t.h).status, 400);
   }
