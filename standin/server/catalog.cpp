@@ -12,6 +12,7 @@
 #include "auth.h"
 #include "fields.h"
 #include "menu_reads.h"
+#include "price_history.h"
 #include "rights.h"
 #include "stock.h"
 #include "stores.h"
@@ -652,6 +653,7 @@ void install_catalog_routes(App& app) {
           db.run("UPDATE stock_lots SET qty = ? WHERE id = ?", {convert(lot["qty"].get<int64_t>(), "lot"), lot["id"]});
       }
       upsert_product(db, a.store_id, merged);
+      record_price_changes(db, a.store_id, row, "product_edit", app.auth(c).name);
     });
     c.send(out);
   });

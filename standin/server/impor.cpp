@@ -22,6 +22,7 @@
 #include "auth.h"
 #include "catalog.h"
 #include "fields.h"
+#include "price_history.h"
 #include "rights.h"
 #include "stock.h"
 #include "util.h"
@@ -1013,7 +1014,9 @@ void install_import_routes(App& app) {
                   {"stokmin", row.stokmin}, {"keterangan", get("keterangan")},
                   // A product without a selling price is kept out of selling until someone prices it.
                   {"itemType", row.priceless ? "RAW_MATERIAL" : "SELLABLE"}};
+        const json before = product_before(db, a.store_id, kode);
         upsert_product(db, a.store_id, f);
+        record_price_changes(db, a.store_id, before, "import", s.name);
         if (row.priceless) ++priceless;
         if (row.stok > 0) opening.push_back({kode, get("nama"), row.stok});
       }

@@ -1,4 +1,4 @@
-// Reads behind the menu screens, each refused without the right its menu entry shows on.
+// The rights behind the menu screens' reads, shared by the route groups that serve them.
 #include "menu_reads.h"
 
 #include <map>
@@ -12,25 +12,6 @@ const Need kReadCustomers{.module = "CUSTOMERS", .submenu = "customers.list", .w
 const Need kReadExpenses{.module = "EXPENSES", .submenu = "expenses.data", .what = "melihat data biaya"};
 const Need kReadStockIn{.module = "INVENTORY", .submenu = "stock.in", .what = "melihat stok masuk"};
 const Need kReadStockOut{.module = "INVENTORY", .submenu = "stock.out", .what = "melihat stok keluar"};
-
-namespace {
-
-json empty_page(const char* key) {
-  return {{key, json::array()}, {"page", 1}, {"total", 0}, {"totalPages", 0}, {"hasMore", false}};
-}
-
-void require_owner(const StoreAccess& a, const char* what) {
-  if (a.role != "OWNER") throw ApiError(403, std::string("Anda tidak punya izin ") + what + ".", "FORBIDDEN", "Forbidden");
-}
-
-struct Read {
-  const char* path;
-  Need need;
-  json answer;
-  bool owner_only = false;
-};
-
-}  // namespace
 
 // Report kinds and what each needs; stock reports belong to the inventory module, the rest to reports.
 const std::map<std::string, Need>& report_needs() {
@@ -53,34 +34,6 @@ const std::map<std::string, Need>& report_needs() {
       {"meja", {.module = "REPORTS", .submenu = "reports.meja", .what = "melihat laporan meja"}},
   };
   return m;
-}
-
-void install_menu_read_routes(App& app) {
-  static const Read reads[] = {
-      {"/api/mobile/opsi-menu", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:edit", .what = "melihat preset barang"}, {{"grup", json::array()}, {"tempel", json::object()}}},
-      {"/api/mobile/variasi", {.module = "PRODUCTS", .submenu = "products.list", .action = "products.list:create", .what = "melihat variasi barang"}, {{"items", json::array()}}},
-      {"/api/mobile/stock/adjustment", {.module = "INVENTORY", .submenu = "stock.adjustment", .what = "melihat penyesuaian stok"}, empty_page("items")},
-      {"/api/mobile/stock/expiring", {.module = "INVENTORY", .submenu = "stock.expiring", .what = "melihat barang kadaluarsa"}, {{"items", json::array()}}},
-      {"/api/mobile/price-history", {.module = "REPORTS", .submenu = "reports.price_history", .what = "melihat riwayat harga"}, {{"items", json::array()}}},
-      {"/api/mobile/shopping", {.module = "TOOLS", .submenu = "tools.reminders", .what = "melihat daftar belanja"}, {{"items", json::array()}}},
-      {"/api/mobile/analysis/abc", {.module = "TOOLS", .submenu = "tools.abc", .what = "melihat analisis ABC"}, {{"items", json::array()}}, true},
-  };
-  for (const Read& r : reads) {
-    app.on("GET", r.path, [&app, &r](Ctx& c) {
-      StoreAccess a = require_store(app, c);
-      if (r.owner_only) require_owner(a, r.need.what);
-      require(a, r.need);
-      c.send(r.answer);
-    });
-  }
-
-  app.on("GET", "/api/mobile/admin/stock", [&app](Ctx& c) {
-    StoreAccess a = require_store(app, c);
-    static constexpr Need kData{.module = "INVENTORY", .submenu = "stock.data", .what = "melihat data stok"};
-    static constexpr Need kLow{.module = "INVENTORY", .submenu = "stock.low", .what = "melihat stok menipis"};
-    require(a, c.param("view") == "low" ? kLow : kData);
-    c.send(empty_page("items"));
-  });
 }
 
 }  // namespace qiro

@@ -18,8 +18,4 @@ extern const Need kReadStockOut;
 // Report kinds and the right each view needs; an unknown kind is not a report.
 const std::map<std::string, Need>& report_needs();
 
-// The read routes of the back-office screens (lists, reports, users, roles, backup tables); each answers 403
-// without the right and, until its screen keeps data of its own here, an empty first page.
-void install_menu_read_routes(App& app);
-
 }  // namespace qiro

@@ -20,7 +20,8 @@ static const char* const kActions[] = {
     "pos.new:open_drawer",     "pos.new:price_override",   "pos.new:reprint",         "products.list:create",
     "products.list:delete",    "products.list:edit",       "products.list:view_cost", "purchases.create:submit",
     "purchases.list:delete",   "reports.pos:export",       "reports.profit_loss:view", "reports.sales_invoice:export",
-    "sales.list:payment",      "sales.load:submit",        "stock.in:submit",         "stock.out:submit"};
+    "sales.list:payment",      "sales.load:submit",        "stock.adjustment:submit", "stock.in:submit",
+    "stock.out:submit"};
 
 json role_rights(const std::string& role) {
   json levels = json::object(), actions = json::object();

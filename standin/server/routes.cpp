@@ -20,6 +20,8 @@
 #include "layanan_order.h"
 #include "menu_reads.h"
 #include "onboarding.h"
+#include "option_groups.h"
+#include "price_history.h"
 #include "profile.h"
 #include "purchasing.h"
 #include "seed.h"
@@ -31,9 +33,11 @@
 #include "settings_roles.h"
 #include "settings_users.h"
 #include "store_settings.h"
+#include "stock_watch.h"
 #include "stores.h"
 #include "suara.h"
 #include "tools.h"
+#include "variants.h"
 #include "writes.h"
 
 namespace qiro {
@@ -53,7 +57,10 @@ void install_routes(App& app) {
   install_meja_routes(app);
   install_layanan_routes(app);
   install_layanan_order_routes(app);
-  install_menu_read_routes(app);
+  install_stock_watch_routes(app);
+  install_variant_routes(app);
+  install_price_history_routes(app);
+  install_option_group_routes(app);
   install_backup_routes(app);
   install_general_settings_routes(app);
   install_store_settings_routes(app);

@@ -149,6 +149,16 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
     for (const auto& b : s.value("banks", json::array()))
       db.run("INSERT OR REPLACE INTO banks(store_id, kode, nama) VALUES (?,?,?)",
              {sid, b.value("kode", std::string()), b.value("nama", std::string())});
+    // Lots: `expiredInDays` dates the lot that many local days from today (negative: already past).
+    for (const auto& l : s.value("lots", json::array())) {
+      json expired = l.value("expired", json(nullptr));
+      if (l.contains("expiredInDays"))
+        expired = db.one("SELECT date('now', 'localtime', ? || ' days') AS d",
+                         {std::to_string(l["expiredInDays"].get<int64_t>())})["d"];
+      db.run("INSERT INTO stock_lots(store_id, kode, batch, expired, qty, supplier, note, nota, created_at) VALUES (?,?,?,?,?,?,?,?,?)",
+             {sid, l.value("kode", std::string()), l.value("batch", std::string()), expired, l.value("qty", json(0)),
+              l.value("supplier", json(nullptr)), nullptr, l.value("nota", json(nullptr)), iso_now()});
+    }
     // Generated catalogues for load tests: BRG000001… with varied names, categories and barcodes.
     int64_t generated = s.value("generateProducts", 0);
     static const char* words[] = {"Beras", "Gula", "Kopi", "Teh", "Susu", "Roti", "Mie", "Minyak", "Sabun", "Sampo"};

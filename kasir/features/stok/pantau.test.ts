@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import type { BarisStok } from './logika';
-import { adaHalamanStokLagi, barisBerubah, bodyPenyesuaian, hitunganSah, lencanaKedaluwarsa, nadaPenyesuaian } from './pantau';
+import {
+  adaHalamanStokLagi, barisBerubah, bodyPenyesuaian, hitunganSah, kurangiQty, lencanaKedaluwarsa, nadaPenyesuaian, opsiHariKedaluwarsa, qtyBelanja,
+  tanggalJamNota,
+} from './pantau';
 
 const b = (kode: string, jumlah: string, sisa: number, skala = 1): BarisStok => ({ kode, nama: kode, jumlah, sisa, skala });
 
@@ -73,4 +76,37 @@ describe('overview paging', () => {
     [3, 25, 75, false],
     [1, 0, 0, false],
   ])('page %d with %d of %d: more %s', (p, n, t, lagi) => expect(adaHalamanStokLagi(p, n, t)).toBe(lagi));
+});
+
+describe('count note time', () => {
+  it('reads as local dd/MM/yyyy HH:mm', () => {
+    const d = new Date(2025, 2, 2, 6, 5);
+    expect(tanggalJamNota(d.toISOString())).toBe('02/03/2025 06:05');
+  });
+  it.each([[''], [null], ['bukan tanggal']])('%s reads as a dash', (v) => expect(tanggalJamNota(v as string | null)).toBe('—'));
+});
+
+describe('expiry window choices', () => {
+  it('the store setting first, then the other windows', () =>
+    expect(opsiHariKedaluwarsa(30, [7, 30, 90])).toEqual([
+      { value: 'all', label: '30 hari · setelan toko' },
+      { value: '7', label: '7 hari' },
+      { value: '90', label: '90 hari' },
+    ]));
+  it('before the first answer: the store setting unnamed and the usual windows', () =>
+    expect(opsiHariKedaluwarsa(undefined, undefined).map((o) => o.label)).toEqual(['Setelan toko', '7 hari', '30 hari', '90 hari']));
+});
+
+describe('shopping quantities', () => {
+  it.each([
+    [1, 1],
+    [2, 1],
+    [10, 9],
+  ])('"−" at %d sends %d', (q, harap) => expect(kurangiQty(q)).toBe(harap));
+  it.each([
+    ['', 1],
+    ['0', 1],
+    ['3', 3],
+    ['1.200', 1200],
+  ])('typed "%s" sends %d', (t, harap) => expect(qtyBelanja(t)).toBe(harap));
 });

@@ -71,3 +71,28 @@ export function adaHalamanStokLagi(page: number, jumlahDiHalaman: number, totalC
 
 /** "12.5" written "12,5" (the ABC rows' stock). */
 export const komaDesimal = (v: number | string): string => String(v).replace('.', ',');
+
+/** A count note's time as "dd/MM/yyyy HH:mm" in local time; "—" when it cannot be read. */
+export function tanggalJamNota(iso: string | null | undefined): string {
+  const d = iso ? new Date(iso) : null;
+  if (!d || Number.isNaN(d.getTime())) return '—';
+  const p = (n: number) => String(n).padStart(2, '0');
+  return `${p(d.getDate())}/${p(d.getMonth() + 1)}/${d.getFullYear()} ${p(d.getHours())}:${p(d.getMinutes())}`;
+}
+
+/** The days filter of the expiring lots: the store's setting first, then every other offered window. */
+export function opsiHariKedaluwarsa(defaultDays: number | null | undefined, dayOptions: readonly number[] | null | undefined) {
+  const pilihan = Array.isArray(dayOptions) && dayOptions.length ? dayOptions : [7, 30, 90];
+  return [
+    { value: 'all', label: typeof defaultDays === 'number' ? `${defaultDays} hari · setelan toko` : 'Setelan toko' },
+    ...pilihan.filter((d) => d !== defaultDays).map((d) => ({ value: String(d), label: `${d} hari` })),
+  ];
+}
+
+/** A shopping item's quantity after "−": never below 1. */
+export const kurangiQty = (qty: number) => Math.max(1, Math.trunc(qty) - 1);
+/** The add sheet's quantity: digits only (thousands dots allowed); empty or 0 sends 1. */
+export function qtyBelanja(teks: string): number {
+  const n = Number(teks.replace(/\./g, '').replace(/\D/g, ''));
+  return Number.isFinite(n) && n >= 1 ? n : 1;
+}

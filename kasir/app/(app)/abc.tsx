@@ -1,0 +1,3 @@
+import { LayarAbc } from '@/features/stok/AnalisisAbc';
+
+export default LayarAbc;

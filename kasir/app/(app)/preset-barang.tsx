@@ -1,0 +1,3 @@
+import { LayarPresetBarang } from '@/features/barang/LayarPresetBarang';
+
+export default LayarPresetBarang;

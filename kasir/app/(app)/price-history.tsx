@@ -1,0 +1,3 @@
+import { LayarRiwayatHarga } from '@/features/barang/LayarRiwayatHarga';
+
+export default LayarRiwayatHarga;

@@ -1,0 +1,3 @@
+import { LayarBelanja } from '@/features/stok/DaftarBelanja';
+
+export default LayarBelanja;

@@ -1,0 +1,3 @@
+import { FormPenyesuaian } from '@/features/stok/Penyesuaian';
+
+export default FormPenyesuaian;

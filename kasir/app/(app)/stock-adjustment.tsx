@@ -1,0 +1,3 @@
+import { DaftarPenyesuaian } from '@/features/stok/Penyesuaian';
+
+export default DaftarPenyesuaian;

@@ -1,0 +1,3 @@
+import { LayarStokAdmin } from '@/features/stok/PantauStok';
+
+export default LayarStokAdmin;

@@ -1,0 +1,3 @@
+import { LayarKedaluwarsa } from '@/features/stok/PantauStok';
+
+export default LayarKedaluwarsa;

@@ -1,0 +1,3 @@
+import { LayarVariasi } from '@/features/barang/LayarVariasi';
+
+export default LayarVariasi;
