@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "assets.h"
+#include "assistant.h"
 #include "expenses.h"
 #include "auth.h"
 #include "barang.h"
@@ -56,6 +57,7 @@ void install_routes(App& app) {
   install_seed_routes(app);
   install_cs_routes(app);
   install_signage_routes(app);
+  install_assistant_routes(app);
 }
 
 }  // namespace qiro
