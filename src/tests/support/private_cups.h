@@ -73,7 +73,7 @@ class PrivateCups {
   }
 
   static std::filesystem::path script() {
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "tests" / "cups" / "cupsd.sh";
+    return std::filesystem::path(KOVRA_SOURCE_ROOT) / "tests" / "cups" / "cupsd.sh";
   }
 
  private:
