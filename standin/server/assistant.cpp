@@ -244,7 +244,7 @@ json sales_answer(Db& db, const StoreAccess& a, const Period& p, bool chart) {
   std::string text = "**Omzet " + label + "**: " + rupiah(t) + " dari " + std::to_string(n) + " transaksi.\n\n" +
                      "| Periode | Transaksi | Omzet |\n|---|---|---|\n| " + std::string(1, static_cast<char>(std::toupper(label[0]))) +
                      label.substr(1) + " | " + std::to_string(n) + " | " + rupiah(t) + " |\n\n" +
-                     "Rinciannya ada di [riwayat transaksi](/pos/history).";
+                     "Rinciannya ada di [riwayat transaksi](/store/pos/transactions).";
   json out = {{"available", true}, {"response", text}};
   if (chart) {
     const bool day = std::string(p.phrase) == "hari ini";
@@ -278,7 +278,7 @@ json stock_low_answer(Db& db, const StoreAccess& a) {
   text = text.substr(0, text.size() - 1);
   for (auto& ch : text)
     if (ch == '"') ch = ' ';
-  return {{"available", true}, {"response", text}, {"aksi", {{"label", "Buka stok barang"}, {"href", "/inventory/stock"}}}};
+  return {{"available", true}, {"response", text}, {"aksi", {{"label", "Buka stok barang"}, {"href", "/store/stock/low"}}}};
 }
 
 std::string like(const std::string& text) {

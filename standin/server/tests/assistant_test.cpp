@@ -168,7 +168,7 @@ TEST(Assistant, StockAnswersAndTheHelpText) {
   EXPECT_NE(t.find("| Teh Celup | 1 pcs | 2 |"), std::string::npos) << t;
   EXPECT_NE(t.find("| Gula Pasir 1kg | 3 pcs | 10 |"), std::string::npos) << t;
   EXPECT_EQ(t.find("Kopi"), std::string::npos);
-  EXPECT_EQ(low.body["aksi"]["href"], "/inventory/stock");
+  EXPECT_EQ(low.body["aksi"]["href"], "/store/stock/low");
   auto page = k.tanya("jelaskan halaman ini");
   EXPECT_NE(page.body["response"].get<std::string>().find("**Beranda**"), std::string::npos);
   auto help = k.tanya("halo");
