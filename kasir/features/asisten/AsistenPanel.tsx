@@ -127,6 +127,7 @@ function Gelembung({ p, routeId }: { p: PesanAsisten; routeId: string }) {
             label={`${p.aksi.label} →`}
             size="sm"
             variant="secondary"
+            fullWidth={false}
             onPress={() => {
               router.navigate(layarAksi.route as Href);
               tutup();
@@ -217,7 +218,7 @@ export function AsistenKolomTulis({
           <Txt v="sekunder" style={{ flex: 1 }} numberOfLines={1}>
             {lampiran.fileName || 'Gambar'}
           </Txt>
-          <Button label="Hapus lampiran" size="sm" variant="ghost" onPress={() => setLampiran(null)} />
+          <Button label="Hapus lampiran" size="sm" variant="ghost" fullWidth={false} onPress={() => setLampiran(null)} />
         </View>
       ) : null}
       {!online ? (
@@ -275,7 +276,7 @@ export function AsistenKolomTulis({
         </Pressable>
         {tombolDikte}
         <View style={{ flex: 1 }} />
-        <Button label="Kirim" size="sm" disabled={!bisaKirim} onPress={() => onKirim()} testID="asisten-kirim" />
+        <Button label="Kirim" size="sm" fullWidth={false} disabled={!bisaKirim} onPress={() => onKirim()} testID="asisten-kirim" />
       </View>
     </View>
   );
@@ -443,7 +444,7 @@ export function AsistenPanel() {
         testID="asisten-dok"
         role="complementary"
         aria-label="Asisten"
-        style={{ width: panelAsisten.lebar, borderLeftWidth: 1, borderLeftColor: w.border, backgroundColor: w.bg, paddingTop: inset.top, paddingBottom: inset.bottom }}
+        style={{ width: panelAsisten.lebar, overflow: 'hidden', borderLeftWidth: 1, borderLeftColor: w.border, backgroundColor: w.bg, paddingTop: inset.top, paddingBottom: inset.bottom }}
       >
         <TubuhPanel dok />
       </View>

@@ -56,8 +56,8 @@ export function KartuUsulan({
       ) : null}
       <Txt v="redup">{CATATAN_BELUM_SIMPAN}</Txt>
       <View style={{ flexDirection: 'row', justifyContent: 'flex-end', gap: 8 }}>
-        {onBatal ? <Button label="Batal" size="sm" variant="ghost" onPress={onBatal} disabled={sibuk} /> : null}
-        <Button label={ringkas.tombol} size="sm" onPress={onSimpan} disabled={sibuk || Boolean(pilihan)} testID="usulan-simpan" />
+        {onBatal ? <Button label="Batal" size="sm" variant="ghost" fullWidth={false} onPress={onBatal} disabled={sibuk} /> : null}
+        <Button label={ringkas.tombol} size="sm" fullWidth={false} onPress={onSimpan} disabled={sibuk || Boolean(pilihan)} testID="usulan-simpan" />
       </View>
     </View>
   );

@@ -6,7 +6,6 @@ import { useQueryClient } from '@tanstack/react-query';
 import {
   Button,
   Card,
-  ConfirmSheet,
   DeleteConfirmation,
   Field,
   FormSheet,
@@ -62,7 +61,6 @@ export function LayarAsistenToko() {
   const [draf, setDraf] = useState<DrafAi | null>(null);
   const [menyimpan, setMenyimpan] = useState(false);
   const [form, setForm] = useState<{ id?: KonfigOptimasi['id']; isi: FormKonfig } | null>(null);
-  const [tanyaHapus, setTanyaHapus] = useState<KonfigOptimasi | null>(null);
   const [ketikHapus, setKetikHapus] = useState<KonfigOptimasi | null>(null);
   const [sibukKonfig, setSibukKonfig] = useState(false);
 
@@ -197,7 +195,13 @@ export function LayarAsistenToko() {
                           row={c}
                           actions={[
                             { key: 'ubah', label: 'Ubah', tone: 'primary', onPress: (r) => setForm({ id: r.id, isi: formKonfigAwal(r) }) },
-                            { key: 'hapus', label: 'Hapus', tone: 'danger', onPress: (r) => setTanyaHapus(r) },
+                            {
+                              key: 'hapus',
+                              label: 'Hapus',
+                              tone: 'danger',
+                              confirm: { title: 'Hapus konfigurasi?', message: `${c.name}. Anda akan diminta mengetik ulang namanya.`, confirmLabel: 'Lanjut' },
+                              onPress: (r) => setKetikHapus(r),
+                            },
                           ]}
                         />
                       ) : null}
@@ -231,18 +235,6 @@ export function LayarAsistenToko() {
           </>
         ) : null}
       </FormSheet>
-      <ConfirmSheet
-        visible={tanyaHapus !== null}
-        onClose={() => setTanyaHapus(null)}
-        onConfirm={() => {
-          setKetikHapus(tanyaHapus);
-          setTanyaHapus(null);
-        }}
-        title="Hapus konfigurasi?"
-        message={`${tanyaHapus?.name ?? ''}. Anda akan diminta mengetik ulang namanya.`}
-        confirmLabel="Lanjut"
-        destructive
-      />
       <DeleteConfirmation
         visible={ketikHapus !== null}
         title="Hapus konfigurasi optimasi?"
