@@ -9,7 +9,7 @@ import { bukaHalaman, pasangSesi, type Sesi } from '../lib/jual';
 import { temaAwal } from '../lib/tema';
 
 let nomor = 0;
-async function toko(q: Qiro, opsi: { staf?: boolean } = {}) {
+async function toko(q: Qiro, opsi: { staf?: boolean; cabang?: boolean } = {}) {
   nomor++;
   const tag = `${process.pid}-${nomor}-${Date.now()}`;
   const email = `asisten-${tag}@uji.id`;
@@ -34,10 +34,11 @@ async function toko(q: Qiro, opsi: { staf?: boolean } = {}) {
           { total: 9000, createdAt: new Date(now - 400 * 86_400_000).toISOString() },
         ],
       },
+      ...(opsi.cabang ? [{ name: 'Toko Cabang', slug: `cabang-${tag}`, owner: email }] : []),
     ],
   });
   const sesi = (i: number, nama: string): Sesi => ({ token: r.users[i].token, userId: r.users[i].id, nama, storeId: r.stores[0].id, storeName: 'Toko Maju Jaya' });
-  return { pemilik: sesi(0, 'Budi Santoso'), staf: opsi.staf ? sesi(1, 'Sari') : null, stafEmail };
+  return { pemilik: sesi(0, 'Budi Santoso'), staf: opsi.staf ? sesi(1, 'Sari') : null, stafEmail, cabang: opsi.cabang ? (r.stores[1].id as string) : null };
 }
 
 async function api(q: Qiro, s: Sesi, path: string, init: RequestInit = {}) {
@@ -259,4 +260,33 @@ test('Asisten Toko: saved and read back, a configuration added, edited and delet
   await expect(lain.getByTestId('ai-simpan')).toHaveCount(0);
   await expect(lain.getByRole('button', { name: 'Tambah konfigurasi' })).toHaveCount(0);
   await lain.close();
+});
+
+test('a filled cart closes the panel and refuses to open it; an answer that arrives after a store switch is dropped', async ({ page, qiro }) => {
+  const { pemilik, cabang } = await toko(qiro, { cabang: true });
+  await buka(page, qiro, pemilik, { path: '/kasir' });
+  await bukaPanel(page);
+  await page.evaluate(() =>
+    (window as any).__kovraAkar.useCartStore.getState().addItem({ kode: 'GULA', nama: 'Gula Pasir 1kg', harga: 16000, hargabeli: 0, sisa: 3, skalaQty: 1 }),
+  );
+  await expect(panel(page)).toHaveCount(0);
+  // Busy: the rail's toggle is gone until the cart is empty again.
+  await expect(page.getByTestId('rail-asisten')).toHaveCount(0);
+  await page.evaluate(() => (window as any).__kovraAkar.useCartStore.setState({ items: [] }));
+  await expect(page.getByTestId('rail-asisten')).toBeVisible();
+
+  // A slow answer, then the store changes under it: the conversation stays the greeting alone.
+  await bukaPanel(page);
+  await addFault(qiro, { path: '/api/ai/chat', mode: 'delay', delayMs: 2_500, times: 1 });
+  const jawab = page.waitForResponse((r) => r.url().endsWith('/api/ai/chat'));
+  await tanya(page, 'omzet bulan ini');
+  await expect(panel(page).getByText('Membaca panduan halaman ini…')).toBeVisible();
+  await page.evaluate(([id, nama]) => (window as any).__kovraAkar.useAuthStore.getState().selectStore(id, nama), [cabang!, 'Toko Cabang'] as const);
+  expect((await jawab).status()).toBe(200);
+  await (await jawab).finished();
+  // The page has read the late answer by the next frames.
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  if ((await panel(page).count()) === 0) await bukaPanel(page);
+  await expect(panel(page).getByTestId('pesan-asisten')).toHaveCount(1);
+  await expect(panel(page).getByTestId('pesan-pengguna')).toHaveCount(0);
 });
