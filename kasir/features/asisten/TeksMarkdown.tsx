@@ -4,7 +4,7 @@ import { Fragment, memo, useMemo } from 'react';
 import { Text, View } from 'react-native';
 import { useRouter, type Href } from 'expo-router';
 import { Txt } from '@/components/kit';
-import { useColors, FONTS } from '@/components/theme';
+import { useColors, FONTS, gayaTeks } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { layarUntukHref } from '@/lib/peta/jalur';
 import { bukaTautanLuar } from '@/lib/shell/tautan';
@@ -12,9 +12,15 @@ import { belahBlok, tabelJadiKartu, tandaButir, teksPolos, type Blok, type NodeI
 
 export { belahBlok, inline, tautanAman, selTabel, teksPolos } from './markdown';
 
-function Sebaris({ nodes, onNavigasi }: { nodes: NodeInline[]; onNavigasi?: () => void }) {
-  const w = useColors();
-  const router = useRouter();
+// What every inline run needs, read once per answer: a long table holds hundreds of runs.
+interface Ktx {
+  w: ReturnType<typeof useColors>;
+  router: ReturnType<typeof useRouter>;
+  onNavigasi?: () => void;
+}
+
+function Sebaris({ nodes, k }: { nodes: NodeInline[]; k: Ktx }) {
+  const { w, router, onNavigasi } = k;
   return (
     <>
       {nodes.map((n, i) => {
@@ -30,19 +36,19 @@ function Sebaris({ nodes, onNavigasi }: { nodes: NodeInline[]; onNavigasi?: () =
           case 'tebal':
             return (
               <Text key={i} style={{ fontFamily: FONTS.bodySemiBold }}>
-                <Sebaris nodes={n.anak} onNavigasi={onNavigasi} />
+                <Sebaris nodes={n.anak} k={k} />
               </Text>
             );
           case 'miring':
             return (
               <Text key={i} style={{ fontStyle: 'italic' }}>
-                <Sebaris nodes={n.anak} onNavigasi={onNavigasi} />
+                <Sebaris nodes={n.anak} k={k} />
               </Text>
             );
           case 'coret':
             return (
               <Text key={i} style={{ textDecorationLine: 'line-through' }}>
-                <Sebaris nodes={n.anak} onNavigasi={onNavigasi} />
+                <Sebaris nodes={n.anak} k={k} />
               </Text>
             );
           case 'tautan': {
@@ -59,13 +65,13 @@ function Sebaris({ nodes, onNavigasi }: { nodes: NodeInline[]; onNavigasi?: () =
                     onNavigasi?.();
                   }}
                 >
-                  <Sebaris nodes={n.anak} />
+                  <Sebaris nodes={n.anak} k={k} />
                 </Text>
               );
             }
             return (
               <Text key={i} role="link" style={{ color: w.brand, textDecorationLine: 'underline' }} onPress={() => void bukaTautanLuar(n.href).catch(() => {})}>
-                <Sebaris nodes={n.anak} />
+                <Sebaris nodes={n.anak} k={k} />
               </Text>
             );
           }
@@ -75,8 +81,8 @@ function Sebaris({ nodes, onNavigasi }: { nodes: NodeInline[]; onNavigasi?: () =
   );
 }
 
-function Tabel({ b, onNavigasi }: { b: Extract<Blok, { jenis: 'tabel' }>; onNavigasi?: () => void }) {
-  const w = useColors();
+function Tabel({ b, k }: { b: Extract<Blok, { jenis: 'tabel' }>; k: Ktx }) {
+  const w = k.w;
   const { isWide } = useLayout();
   if (tabelJadiKartu(b, isWide))
     return (
@@ -84,15 +90,15 @@ function Tabel({ b, onNavigasi }: { b: Extract<Blok, { jenis: 'tabel' }>; onNavi
         {b.baris.map((r, i) => (
           <View key={i} style={{ borderWidth: 1, borderColor: w.border, borderRadius: 10, padding: 8, gap: 2 }}>
             <Txt v="badanTegas">
-              <Sebaris nodes={r[0] ?? []} onNavigasi={onNavigasi} />
+              <Sebaris nodes={r[0] ?? []} k={k} />
             </Txt>
             {r.slice(1).map((sel, j) => (
               <View key={j} style={{ flexDirection: 'row', justifyContent: 'space-between', gap: 8 }}>
                 <Txt v="sekunder">
-                  <Sebaris nodes={b.kepala[j + 1] ?? []} />
+                  <Sebaris nodes={b.kepala[j + 1] ?? []} k={k} />
                 </Txt>
                 <Txt v="badan" style={{ textAlign: 'right', flexShrink: 1 }}>
-                  <Sebaris nodes={sel} onNavigasi={onNavigasi} />
+                  <Sebaris nodes={sel} k={k} />
                 </Txt>
               </View>
             ))}
@@ -101,13 +107,16 @@ function Tabel({ b, onNavigasi }: { b: Extract<Blok, { jenis: 'tabel' }>; onNavi
       </View>
     );
   const kolom = Math.max(b.kepala.length, ...b.baris.map((r) => r.length));
-  const baris = (sel: NodeInline[][], kepala: boolean, k: number) => (
-    <View key={k} style={{ flexDirection: 'row', backgroundColor: kepala ? w.surfaceAlt : undefined, borderTopWidth: kepala ? 0 : 1, borderTopColor: w.border }}>
+  // A long table is hundreds of cells: plain styled text, without the kit's class lookup per cell.
+  const gayaSel = { ...gayaTeks('badan'), fontSize: 13, color: w.text };
+  const gayaKepala = { ...gayaTeks('badanTegas'), fontSize: 13, color: w.text };
+  const baris = (sel: NodeInline[][], kepala: boolean, kunci: number) => (
+    <View key={kunci} style={{ flexDirection: 'row', backgroundColor: kepala ? w.surfaceAlt : undefined, borderTopWidth: kepala ? 0 : 1, borderTopColor: w.border }}>
       {Array.from({ length: kolom }, (_, j) => (
         <View key={j} style={{ flex: 1, padding: 6, borderLeftWidth: j ? 1 : 0, borderLeftColor: w.border }}>
-          <Txt v={kepala ? 'badanTegas' : 'badan'} style={{ fontSize: 13 }}>
-            <Sebaris nodes={sel[j] ?? []} onNavigasi={onNavigasi} />
-          </Txt>
+          <Text style={kepala ? gayaKepala : gayaSel}>
+            <Sebaris nodes={sel[j] ?? []} k={k} />
+          </Text>
         </View>
       ))}
     </View>
@@ -122,6 +131,8 @@ function Tabel({ b, onNavigasi }: { b: Extract<Blok, { jenis: 'tabel' }>; onNavi
 
 export const TeksMarkdown = memo(function TeksMarkdown({ teks, onNavigasi }: { teks: string; onNavigasi?: () => void }) {
   const w = useColors();
+  const router = useRouter();
+  const k = useMemo<Ktx>(() => ({ w, router, onNavigasi }), [w, router, onNavigasi]);
   const blok = useMemo(() => belahBlok(teks), [teks]);
   return (
     <View style={{ gap: 6 }}>
@@ -130,13 +141,13 @@ export const TeksMarkdown = memo(function TeksMarkdown({ teks, onNavigasi }: { t
           case 'p':
             return (
               <Txt key={i} v="badan" selectable>
-                <Sebaris nodes={b.anak} onNavigasi={onNavigasi} />
+                <Sebaris nodes={b.anak} k={k} />
               </Txt>
             );
           case 'h':
             return (
               <Txt key={i} v="nilaiRingkas" role="heading">
-                <Sebaris nodes={b.anak} onNavigasi={onNavigasi} />
+                <Sebaris nodes={b.anak} k={k} />
               </Txt>
             );
           case 'kode':
@@ -156,14 +167,14 @@ export const TeksMarkdown = memo(function TeksMarkdown({ teks, onNavigasi }: { t
                       {tandaButir(b.urut, j)}
                     </Txt>
                     <Txt v="badan" style={{ flex: 1 }}>
-                      <Sebaris nodes={isi} onNavigasi={onNavigasi} />
+                      <Sebaris nodes={isi} k={k} />
                     </Txt>
                   </View>
                 ))}
               </View>
             );
           case 'tabel':
-            return <Tabel key={i} b={b} onNavigasi={onNavigasi} />;
+            return <Tabel key={i} b={b} k={k} />;
         }
       })}
     </View>
