@@ -192,9 +192,17 @@ test('the sheet on narrow windows at half and full height', async ({ page, qiro 
       await expect(page.getByTestId('asisten-lembar')).toBeVisible();
       await tanya(page, 'stok menipis');
       await expect(jawabanTerakhir(page)).toContainText('Gula Pasir 1kg');
+      // The sheet slides in, then settles at half height; the shots wait for it to stop moving.
+      const tinggi = async () => Math.round((await page.getByTestId('asisten-lembar').boundingBox())?.height ?? 0);
+      const atas = async () => Math.round((await page.getByTestId('asisten-lembar').boundingBox())?.y ?? -1);
+      let lalu = -2;
+      await expect.poll(async () => { const y = await atas(); const diam = y === lalu; lalu = y; return diam; }, { intervals: [250] }).toBe(true);
+      const setengah = await tinggi();
       await potretChromium(page, `asisten-lembar-setengah-${lebar}-${tema}`);
       await page.getByRole('button', { name: 'Perbesar asisten jadi penuh' }).click();
       await expect(page.getByRole('button', { name: 'Perkecil asisten jadi setengah layar' })).toBeVisible();
+      let akhir = -1;
+      await expect.poll(async () => { const t = await tinggi(); const diam = t === akhir && t > setengah; akhir = t; return diam; }, { intervals: [250] }).toBe(true);
       await potretChromium(page, `asisten-lembar-penuh-${lebar}-${tema}`);
     }
   }

@@ -1,7 +1,7 @@
 // Draws an assistant answer: blocks one under another, tables as a grid (or as cards on a narrow window when
 // they are too wide), app links that open their screen, outside links through the shell's opener.
 import { Fragment, memo, useMemo } from 'react';
-import { Text, View } from 'react-native';
+import { StyleSheet, Text, View } from 'react-native';
 import { useRouter, type Href } from 'expo-router';
 import { Txt } from '@/components/kit';
 import { useColors, FONTS, gayaTeks } from '@/components/theme';
@@ -107,17 +107,14 @@ function Tabel({ b, k }: { b: Extract<Blok, { jenis: 'tabel' }>; k: Ktx }) {
       </View>
     );
   const kolom = Math.max(b.kepala.length, ...b.baris.map((r) => r.length));
-  // A long table is hundreds of cells: plain styled text, without the kit's class lookup per cell.
-  const gayaSel = { ...gayaTeks('badan'), fontSize: 13, color: w.text };
-  const gayaKepala = { ...gayaTeks('badanTegas'), fontSize: 13, color: w.text };
+  // A long table is hundreds of cells: one styled text per cell, styles made once, no class lookup per cell.
+  const warna = { color: w.text, borderColor: w.border };
   const baris = (sel: NodeInline[][], kepala: boolean, kunci: number) => (
-    <View key={kunci} style={{ flexDirection: 'row', backgroundColor: kepala ? w.surfaceAlt : undefined, borderTopWidth: kepala ? 0 : 1, borderTopColor: w.border }}>
+    <View key={kunci} style={[gaya.baris, kepala ? { backgroundColor: w.surfaceAlt } : gaya.garisAtas, { borderTopColor: w.border }]}>
       {Array.from({ length: kolom }, (_, j) => (
-        <View key={j} style={{ flex: 1, padding: 6, borderLeftWidth: j ? 1 : 0, borderLeftColor: w.border }}>
-          <Text style={kepala ? gayaKepala : gayaSel}>
-            <Sebaris nodes={sel[j] ?? []} k={k} />
-          </Text>
-        </View>
+        <Text key={j} style={[kepala ? gaya.kepala : gaya.sel, j ? gaya.garisKiri : null, warna]}>
+          <Sebaris nodes={sel[j] ?? []} k={k} />
+        </Text>
       ))}
     </View>
   );
@@ -128,6 +125,14 @@ function Tabel({ b, k }: { b: Extract<Blok, { jenis: 'tabel' }>; k: Ktx }) {
     </View>
   );
 }
+
+const gaya = StyleSheet.create({
+  baris: { flexDirection: 'row' },
+  garisAtas: { borderTopWidth: 1 },
+  garisKiri: { borderLeftWidth: 1 },
+  sel: { ...gayaTeks('badan'), fontSize: 13, flex: 1, flexBasis: 0, padding: 6 },
+  kepala: { ...gayaTeks('badanTegas'), fontSize: 13, flex: 1, flexBasis: 0, padding: 6 },
+});
 
 export const TeksMarkdown = memo(function TeksMarkdown({ teks, onNavigasi }: { teks: string; onNavigasi?: () => void }) {
   const w = useColors();
