@@ -33,6 +33,7 @@ import { useTerminalStore } from '@/features/absensi/useTerminalStore';
 import { useLayarStore } from '@/features/layar/useLayarStore';
 import { useCartStore } from '@/features/keranjang/useCartStore';
 import { useServiceCartStore } from '@/features/layanan/useServiceCartStore';
+import { useAsistenStore } from '@/features/asisten/useAsistenStore';
 import { useSyncStore } from '@/lib/sync/store';
 import * as db from '@/lib/db';
 
@@ -202,6 +203,7 @@ function UjiAkar(): ReactNode {
       useLayarStore,
       useCartStore,
       useServiceCartStore,
+      useAsistenStore,
       useSyncStore,
       db,
       queryClient,

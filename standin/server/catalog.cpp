@@ -475,6 +475,56 @@ static std::string propose_code(Db& db, const std::string& store_id, const std::
   }
 }
 
+json create_product(Db& db, const StoreAccess& a, const std::string& user_id, const json& fields) {
+  require(a, kProductCreate);
+  Rights r = rights_of(a);
+  json f = fields.is_object() ? fields : json::object();
+  if (text_member(f, "kode", {.max = 64}).empty()) f["kode"] = propose_code(db, a.store_id, "products", "BRG");
+  std::string kode = trim(f["kode"].get<std::string>());
+  // A member whose role sets no prices creates the product at price 0.
+  bool ignored = false;
+  if (!allows(r, kPriceSet)) {
+    for (const char* k : {"hargajual", "hargabeli"}) {
+      if (money_member(f, k) != 0) ignored = true;
+      f[k] = 0;
+    }
+    if (f.contains("prices") && f["prices"].is_array() && !f["prices"].empty()) ignored = true;
+    f.erase("prices");
+  }
+  int64_t scale = int_member(f, "skalaQty", 1, 1, 1000);
+  if (!valid_scale(scale)) throw ApiError(400, "skalaQty harus 1, 10, 100 atau 1000.", "VALIDATION");
+  int64_t awal = f.contains("stokAwal") && !f["stokAwal"].is_null() ? qty_from_wire(f["stokAwal"], scale, "stokAwal") : 0;
+  if (awal < 0) throw ApiError(400, "Stok awal tidak boleh negatif.", "VALIDATION");
+  f.erase("stokAwal");
+  f["sisa"] = 0;
+  json out = {{"ok", true}, {"kode", kode}};
+  db.tx([&] {
+    if (!db.one("SELECT 1 AS x FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode}).is_null())
+      throw ApiError(409, "Kode barang sudah dipakai.", "DUPLICATE_CODE");
+    upsert_product(db, a.store_id, f);
+    if (awal > 0) {
+      if (!allows(r, kStockInNote)) {
+        out["stokAwalGagal"] = "Stok awal tidak dicatat: Anda tidak punya izin mencatat stok masuk.";
+      } else {
+        json p = db.one("SELECT nama FROM products WHERE store_id = ? AND kode = ?", {a.store_id, kode});
+        out["stokAwalNota"] = record_opening_stock(db, a.store_id, user_id, {{kode, p["nama"].get<std::string>(), awal}});
+      }
+    }
+  });
+  if (ignored) out["hargaDiabaikan"] = true;
+  return out;
+}
+
+json create_customer(Db& db, const StoreAccess& a, const json& fields) {
+  require(a, kCustomerCreate);
+  json f = fields.is_object() ? fields : json::object();
+  if (text_member(f, "kode", {.max = 64}).empty()) f["kode"] = propose_code(db, a.store_id, "customers", "PLG");
+  if (!db.one("SELECT 1 AS x FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, f["kode"]}).is_null())
+    throw ApiError(409, "Kode pelanggan sudah dipakai.", "DUPLICATE_CODE");
+  upsert_customer(db, a.store_id, f);
+  return {{"ok", true}, {"kode", trim(f["kode"].get<std::string>())}};
+}
+
 void install_catalog_routes(App& app) {
   Db& db = app.db();
 
@@ -560,44 +610,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("POST", "/api/mobile/products", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    require(a, kProductCreate);
-    Session& s = app.auth(c);
-    Rights r = rights_of(a);
-    json f = c.body.is_object() ? c.body : json::object();
-    if (text_member(f, "kode", {.max = 64}).empty()) f["kode"] = propose_code(db, a.store_id, "products", "BRG");
-    std::string kode = trim(f["kode"].get<std::string>());
-    // A member whose role sets no prices creates the product at price 0.
-    bool ignored = false;
-    if (!allows(r, kPriceSet)) {
-      for (const char* k : {"hargajual", "hargabeli"}) {
-        if (money_member(f, k) != 0) ignored = true;
-        f[k] = 0;
-      }
-      if (f.contains("prices") && f["prices"].is_array() && !f["prices"].empty()) ignored = true;
-      f.erase("prices");
-    }
-    int64_t scale = int_member(f, "skalaQty", 1, 1, 1000);
-    if (!valid_scale(scale)) throw ApiError(400, "skalaQty harus 1, 10, 100 atau 1000.", "VALIDATION");
-    int64_t awal = f.contains("stokAwal") && !f["stokAwal"].is_null() ? qty_from_wire(f["stokAwal"], scale, "stokAwal") : 0;
-    if (awal < 0) throw ApiError(400, "Stok awal tidak boleh negatif.", "VALIDATION");
-    f.erase("stokAwal");
-    f["sisa"] = 0;
-    json out = {{"ok", true}, {"kode", kode}};
-    db.tx([&] {
-      if (!db.one("SELECT 1 AS x FROM products WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, kode}).is_null())
-        throw ApiError(409, "Kode barang sudah dipakai.", "DUPLICATE_CODE");
-      upsert_product(db, a.store_id, f);
-      if (awal > 0) {
-        if (!allows(r, kStockInNote)) {
-          out["stokAwalGagal"] = "Stok awal tidak dicatat: Anda tidak punya izin mencatat stok masuk.";
-        } else {
-          json p = db.one("SELECT nama FROM products WHERE store_id = ? AND kode = ?", {a.store_id, kode});
-          out["stokAwalNota"] = record_opening_stock(db, a.store_id, s.user_id, {{kode, p["nama"].get<std::string>(), awal}});
-        }
-      }
-    });
-    if (ignored) out["hargaDiabaikan"] = true;
-    c.send(out, 201);
+    c.send(create_product(db, a, app.auth(c).user_id, c.body), 201);
   });
   app.on("PUT", R"(/api/mobile/products/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
@@ -712,13 +725,7 @@ void install_catalog_routes(App& app) {
   });
   app.on("POST", "/api/mobile/customers", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    require(a, kCustomerCreate);
-    json f = c.body.is_object() ? c.body : json::object();
-    if (text_member(f, "kode", {.max = 64}).empty()) f["kode"] = propose_code(db, a.store_id, "customers", "PLG");
-    if (!db.one("SELECT 1 AS x FROM customers WHERE store_id = ? AND kode = ? AND deleted = 0", {a.store_id, f["kode"]}).is_null())
-      throw ApiError(409, "Kode pelanggan sudah dipakai.", "DUPLICATE_CODE");
-    upsert_customer(db, a.store_id, f);
-    c.send({{"ok", true}, {"kode", trim(f["kode"].get<std::string>())}}, 201);
+    c.send(create_customer(db, a, c.body), 201);
   });
   app.on("PUT", R"(/api/mobile/customers/([^/]+))", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app.h"
+#include "auth.h"
 
 namespace qiro {
 
@@ -36,6 +37,11 @@ std::string image_url(const json& path);
 json receipt_profile(const json& store_row);
 // The sale-number prefix of a seat for the current local month ("T2612", "K32612").
 std::string nota_prefix(std::optional<int64_t> seat);
+
+// The create routes of products and customers, with their rights and checks, for every caller that
+// records one (the routes themselves and confirmed assistant proposals). Answer the route's answer.
+json create_product(Db& db, const StoreAccess& a, const std::string& user_id, const json& fields);
+json create_customer(Db& db, const StoreAccess& a, const json& fields);
 
 void install_catalog_routes(App& app);
 

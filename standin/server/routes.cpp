@@ -2,6 +2,7 @@
 
 #include "analysis.h"
 #include "assets.h"
+#include "assistant.h"
 #include "expenses.h"
 #include "komisi.h"
 #include "reports.h"
@@ -81,6 +82,7 @@ void install_routes(App& app) {
   install_cs_routes(app);
   install_signage_routes(app);
   install_suara_routes(app);
+  install_assistant_routes(app);
 }
 
 }  // namespace qiro

@@ -159,6 +159,16 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
              {sid, l.value("kode", std::string()), l.value("batch", std::string()), expired, l.value("qty", json(0)),
               l.value("supplier", json(nullptr)), nullptr, l.value("nota", json(nullptr)), iso_now()});
     }
+    // Recorded sales for the report readers: {total, createdAt, kind?}; numbered in the fixture's order.
+    int64_t sale_no = 0;
+    for (const auto& sa : s.value("sales", json::array())) {
+      ++sale_no;
+      std::string at = sa.value("createdAt", iso_now());
+      db.run("INSERT INTO sales(store_id, kind, no, nota, idempotency_key, device_id, user_id, total, payload, created_at, recorded_at)"
+             " VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+             {sid, sa.value("kind", std::string("POS")), sale_no, "SEED-" + std::to_string(sale_no), uuid4(), "seed",
+              user_id(s.value("owner", json(""))), sa.value("total", int64_t{0}), "{}", at, at});
+    }
     // Generated catalogues for load tests: BRG000001… with varied names, categories and barcodes.
     int64_t generated = s.value("generateProducts", 0);
     static const char* words[] = {"Beras", "Gula", "Kopi", "Teh", "Susu", "Roti", "Mie", "Minyak", "Sabun", "Sampo"};

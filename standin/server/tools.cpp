@@ -120,6 +120,7 @@ json task_json(const json& t) {
               {"dueDate", t["due_date"]},
               {"isCompleted", t["is_completed"].get<int64_t>() != 0},
               {"source", t["source"]},
+              {"sourcePath", t.contains("source_path") ? t["source_path"] : json(nullptr)},
               {"targetJid", t["target_jid"]}};
   return out;
 }
@@ -144,6 +145,9 @@ bool table_exists(Db& db, const char* name) {
 void install_tools_routes(App& app) {
   Db& db = app.db();
   ensure_tables(db);
+  // Tasks made from an assistant answer remember the screen they came from.
+  if (db.query("SELECT 1 AS x FROM pragma_table_info('tasks') WHERE name = 'source_path'").empty())
+    db.exec("ALTER TABLE tasks ADD COLUMN source_path TEXT");
 
   app.on("GET", "/api/mobile/notifications", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
@@ -247,10 +251,15 @@ void install_tools_routes(App& app) {
       json due = c.arg("dueDate");
       if (!due.is_null() && (!due.is_string() || !valid_due(due.get<std::string>())))
         throw ApiError(400, "Jatuh tempo harus berformat yyyy-MM-dd.", "VALIDATION");
+      std::string source = text_member(c.body, "source", {.max = 20}, false, "MANUAL");
+      if (source != "MANUAL" && source != "ASISTEN") throw ApiError(400, "Sumber tugas tidak dikenal.", "VALIDATION");
+      std::string path = text_member(c.body, "sourcePath", {.max = 200});
+      if (!path.empty() && path[0] != '/') throw ApiError(400, "sourcePath harus diawali \"/\".", "VALIDATION");
       std::string id = uuid4();
-      db.run("INSERT INTO tasks(id, store_id, title, description, due_date, source, created_by, created_at) "
-             "VALUES (?,?,?,?,?,'MANUAL',?,?)",
-             {id, a.store_id, title, d.empty() ? json(nullptr) : json(d), due, app.auth(c).user_id, iso_now()});
+      db.run("INSERT INTO tasks(id, store_id, title, description, due_date, source, source_path, created_by, created_at) "
+             "VALUES (?,?,?,?,?,?,?,?,?)",
+             {id, a.store_id, title, d.empty() ? json(nullptr) : json(d), due, source,
+              path.empty() ? json(nullptr) : json(path), app.auth(c).user_id, iso_now()});
       c.send({{"ok", true}, {"task", task_json(db.one("SELECT * FROM tasks WHERE id = ?", {id}))}}, 201);
       return;
     }

@@ -412,6 +412,45 @@ static json record_pos_sale(Db& db, const StoreAccess& a, const Session& s, cons
 
 // ---- routes ----
 
+// The expense form's fields, checked as the expense route checks them.
+struct ExpenseIn {
+  std::string nama, tanggal, tipe;
+  int64_t biaya = 0;
+  json keterangan;
+};
+
+static ExpenseIn expense_in(const json& body) {
+  ExpenseIn in;
+  in.nama = text_member(body, "nama", {.max = 200});
+  if (in.nama.empty()) throw ApiError(400, "Nama biaya wajib diisi.", "INVALID_PAYLOAD");
+  in.biaya = money_member(body, "biaya");
+  if (in.biaya <= 0) throw ApiError(400, "Biaya harus lebih dari 0.", "INVALID_PAYLOAD");
+  in.tanggal = text_member(body, "tanggal", {.max = 10});
+  if (!valid_date(in.tanggal)) throw ApiError(400, "Tanggal harus tanggal yang sah (yyyy-MM-dd).", "INVALID_PAYLOAD");
+  in.tipe = text_member(body, "tipe", {.max = 100});
+  in.keterangan = body.is_object() && body.contains("keterangan") ? body["keterangan"] : json(nullptr);
+  if (!in.keterangan.is_null()) in.keterangan = text_member(body, "keterangan", {.max = 2000, .multiline = true});
+  return in;
+}
+
+static json insert_expense(Db& db, const std::string& store, const std::string& user, const ExpenseIn& in,
+                           const std::string& key) {
+  std::string kode = numbered("BY" + yymm(), store_counter_next(db, store, "BIAYA"));
+  db.run("INSERT INTO expenses(store_id, kode, nama, tipe, biaya, tanggal, keterangan, idempotency_key, user_id, created_at)"
+         " VALUES (?,?,?,?,?,?,?,?,?,?)",
+         {store, kode, in.nama, in.tipe, in.biaya, in.tanggal, in.keterangan, key.empty() ? json(nullptr) : json(key), user,
+          iso_now()});
+  return json{{"ok", true}, {"kode", kode}};
+}
+
+json create_expense(Db& db, const StoreAccess& a, const std::string& user_id, const json& fields) {
+  ExpenseIn in = expense_in(fields);
+  require(a, kExpense);
+  json out;
+  db.tx([&] { out = insert_expense(db, a.store_id, user_id, in, ""); });
+  return out;
+}
+
 void install_write_routes(App& app) {
   Db& db = app.db();
 
@@ -762,23 +801,10 @@ void install_write_routes(App& app) {
     Session& s = app.auth(c);
     Device d = device_of(c);
     std::string key = key_of(c.body, "idempotencyKey");
-    std::string nama = text_member(c.body, "nama", {.max = 200});
-    if (nama.empty()) throw ApiError(400, "Nama biaya wajib diisi.", "INVALID_PAYLOAD");
-    int64_t biaya = money_member(c.body, "biaya");
-    if (biaya <= 0) throw ApiError(400, "Biaya harus lebih dari 0.", "INVALID_PAYLOAD");
-    std::string tanggal = text_member(c.body, "tanggal", {.max = 10});
-    if (!valid_date(tanggal)) throw ApiError(400, "Tanggal harus tanggal yang sah (yyyy-MM-dd).", "INVALID_PAYLOAD");
-    std::string tipe = text_member(c.body, "tipe", {.max = 100});
-    json ket = c.arg("keterangan");
-    if (!ket.is_null()) ket = text_member(c.body, "keterangan", {.max = 2000, .multiline = true});
+    ExpenseIn in = expense_in(c.body);
     c.send(record_once(db, a.store_id, d, "BIAYA", key, c.body, [&] {
       require(a, kExpense);
-      std::string kode = numbered("BY" + yymm(), store_counter_next(db, a.store_id, "BIAYA"));
-      db.run("INSERT INTO expenses(store_id, kode, nama, tipe, biaya, tanggal, keterangan, idempotency_key, user_id, created_at)"
-             " VALUES (?,?,?,?,?,?,?,?,?,?)",
-             {a.store_id, kode, nama, tipe, biaya, tanggal, ket,
-              key.empty() ? json(nullptr) : json(key), s.user_id, iso_now()});
-      return json{{"ok", true}, {"kode", kode}};
+      return insert_expense(db, a.store_id, s.user_id, in, key);
     }));
   });
 

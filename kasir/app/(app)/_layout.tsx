@@ -19,6 +19,10 @@ import { useLencanaTab } from '@/components/frame/lencana';
 import { canUseAbsensi, canUseCashier, canUseMeja, canUseService, useAksesPenuh } from '@/lib/akses';
 import { useAuthStore } from '@/lib/auth';
 import { aturToastSync, useAutoSync } from '@/lib/sync/useAutoSync';
+import { AsistenPanel } from '@/features/asisten/AsistenPanel';
+import { PembacaSuara } from '@/features/asisten/PembacaSuara';
+import { bukaAsisten } from '@/features/asisten/bukaAsisten';
+import { useAsistenStore } from '@/features/asisten/useAsistenStore';
 
 const BERANDA = '/(app)/';
 
@@ -39,6 +43,13 @@ function BilahFrame({ state }: BottomTabBarProps) {
   }, [levels, submenus, layananMejaMode]);
   const keBeranda = useCallback(() => router.navigate(BERANDA as Href), [router]);
   const keTab = useCallback((nama: NamaTab) => router.navigate((nama === 'index' ? BERANDA : `/(app)/${nama}`) as Href), [router]);
+  const { show } = useToast();
+  const asistenTerbuka = useAsistenStore((s) => s.terbuka);
+  const kasirSibuk = useAsistenStore((s) => s.kasirSibuk);
+  const asisten = useMemo(
+    () => (kasirSibuk ? null : { terbuka: asistenTerbuka, onAlih: () => void bukaAsisten(show, { alih: true }) }),
+    [kasirSibuk, asistenTerbuka, show],
+  );
 
   if (LAYAR_PRA_TOKO.includes(aktif)) return null;
   if (isWide)
@@ -50,6 +61,7 @@ function BilahFrame({ state }: BottomTabBarProps) {
         keBeranda={keBeranda}
         keModul={(kunci) => router.navigate({ pathname: '/(app)/module', params: { m: kunci } })}
         kePengaturan={() => router.navigate('/(app)/settings' as Href)}
+        asisten={asisten}
       />
     );
   return <BarBawahLencana tabs={tabs} aktif={aktif} keTab={keTab} keBeranda={keBeranda} />;
@@ -74,6 +86,8 @@ export default function AppLayout() {
 
   return (
     <View style={{ flex: 1 }}>
+      <View style={{ flex: 1, flexDirection: 'row' }}>
+      <View style={{ flex: 1 }}>
       <Tabs
         key={storeId ?? 'tanpa-toko'}
         backBehavior="history"
@@ -92,8 +106,12 @@ export default function AppLayout() {
           </PagarLayar>
         )}
       />
+      </View>
+      <AsistenPanel />
+      </View>
       <PintasanGlobal />
       <TombolKovra />
+      <PembacaSuara />
     </View>
   );
 }

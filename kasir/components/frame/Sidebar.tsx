@@ -7,11 +7,14 @@ import { PressScale, Txt } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { layarPerModul, type MenuAccess } from '@/lib/akses';
 import { LingkaranKovra } from './LingkaranKovra';
+import { ChatRoundDotsIcon } from '@solar-icons/react-native/bold-duotone/chat-round-dots';
 import { ikonLayar } from './ikonLayar';
 import { IKON_TAB } from './ikonTab';
 import type { IkonKomponen } from '@/components/ikon';
 
 export const LEBAR_SIDEBAR = 64;
+
+const IKON_ASISTEN = ChatRoundDotsIcon as unknown as IkonKomponen;
 
 const TombolRail = memo(function TombolRail({
   ikon: Ikon,
@@ -85,6 +88,7 @@ export function Sidebar({
   keModul,
   kePengaturan,
   keBeranda,
+  asisten,
 }: {
   akses: MenuAccess;
   path: string;
@@ -92,6 +96,8 @@ export function Sidebar({
   keModul: (m: string) => void;
   kePengaturan: () => void;
   keBeranda: () => void;
+  /** The assistant toggle; none while the cashier is serving a customer. */
+  asisten?: { terbuka: boolean; onAlih: () => void } | null;
 }) {
   const w = useColors();
   const inset = useSafeAreaInsets();
@@ -136,6 +142,15 @@ export function Sidebar({
         ))}
       </View>
       <View style={{ width: 32, height: 1, backgroundColor: w.border, marginVertical: 10 }} />
+      {asisten ? (
+        <TombolRail
+          testID="rail-asisten"
+          ikon={IKON_ASISTEN}
+          label={asisten.terbuka ? 'Tutup asisten' : 'Buka asisten'}
+          aktif={asisten.terbuka}
+          onPress={asisten.onAlih}
+        />
+      ) : null}
       <TombolRail
         testID="rail-pengaturan"
         ikon={aktif === 'settings' ? IKON_TAB.gear!.aktif : IKON_TAB.gear!.diam}

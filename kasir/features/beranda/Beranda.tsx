@@ -17,6 +17,8 @@ import { useAuthStore } from '@/lib/auth';
 import { useSyncStore } from '@/lib/sync/store';
 import { bukaTautanLuar, URL_BACK_OFFICE } from '@/lib/shell';
 import { HandStarsIcon } from '@solar-icons/react-native/bold-duotone/hand-stars';
+import { ChatRoundDotsIcon } from '@solar-icons/react-native/bold-duotone/chat-round-dots';
+import { bukaAsisten } from '@/features/asisten/bukaAsisten';
 import { ShopIcon } from '@solar-icons/react-native/linear/shop';
 import { BoxIcon } from '@solar-icons/react-native/bold-duotone/box';
 import { UploadMinimalisticIcon } from '@solar-icons/react-native/bold-duotone/upload-minimalistic';
@@ -148,6 +150,7 @@ export function Beranda() {
           {pribadi.map((e) => (
             <Ubin key={e.key} testID={`ubin-${e.key}`} ikon={ikonLayar(e.icon)} label={e.label} onPress={() => buka(e)} />
           ))}
+          <Ubin testID="ubin-asisten" ikon={k(ChatRoundDotsIcon)} label="Asisten" onPress={() => void bukaAsisten(show)} />
           <Ubin testID="ubin-back-office" ikon={k(MonitorSmartphoneIcon)} label="Back Office" onPress={() => void backOffice()} />
         </KotakUbin>
       </View>

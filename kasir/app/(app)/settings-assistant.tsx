@@ -1,0 +1,3 @@
+import { LayarAsistenToko } from '@/features/asisten/LayarAsistenToko';
+
+export default LayarAsistenToko;
