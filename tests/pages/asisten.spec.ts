@@ -130,7 +130,7 @@ test('an expense waits for its type; an outage and a refused answer show their t
   await kartu.getByRole('radio', { name: 'Tipe biaya: Operasional' }).click();
   await kartu.getByRole('button', { name: 'Catat biaya' }).click();
   await expect(jawabanTerakhir(page)).toContainText('Sudah dicatat.');
-  const biaya = (await api(qiro, pemilik, '/api/mobile/admin/expenses')).items;
+  const biaya = (await api(qiro, pemilik, '/api/mobile/admin/expenses')).expenses;
   expect(biaya).toHaveLength(1);
   expect(biaya[0]).toMatchObject({ nama: 'listrik', biaya: 250000, tipe: 'Operasional' });
 

@@ -274,9 +274,9 @@ TEST(Assistant, ExpenseAmountsAndTheTypeChoice) {
   u["args"]["tipe"] = "Operasional";
   EXPECT_EQ(k.konfirmasi(u).body, json({{"tercatat", true}}));
   auto list = k.api.get("/api/mobile/admin/expenses", k.owner, k.h);
-  ASSERT_EQ(list.body["items"].size(), 1u);
-  EXPECT_EQ(list.body["items"][0]["tipe"], "Operasional");
-  EXPECT_EQ(list.body["items"][0]["biaya"], 250000);
+  ASSERT_EQ(list.body["expenses"].size(), 1u) << list.body.dump();
+  EXPECT_EQ(list.body["expenses"][0]["tipe"], "Operasional");
+  EXPECT_EQ(list.body["expenses"][0]["biaya"], 250000);
 }
 
 TEST(Assistant, SwitchedOffStoreQueuedAnswersPlansAndLargeImages) {
