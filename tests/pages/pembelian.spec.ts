@@ -119,7 +119,8 @@ test('purchase → receive 3, then the rest with a batch expiry → marked recei
   await expect(konfirmasi()).toBeDisabled();
   await tampak(page, 'terima-jumlah').fill('10');
   await expect(page.getByText('Sudah diterima 3; stok naik sebesar selisihnya')).toBeVisible();
-  await konfirmasi().click();
+  // From the keyboard: Enter confirms a valid value.
+  await tampak(page, 'terima-jumlah').press('Enter');
   await expect(tampak(page, 'baris-terima-1')).toContainText('penuh');
 
   await catat(2, '3');

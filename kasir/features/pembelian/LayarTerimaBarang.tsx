@@ -81,6 +81,7 @@ function EditorTerima({ nota, baris, onClose }: { nota: string; baris: BarisPemb
           accessibilityLabel="Total diterima"
           value={D === 1 && teks !== '' ? Number(teks).toLocaleString('id-ID') : teks}
           onChangeText={ubah}
+          onSubmitEditing={() => void kirim()}
           keyboardType={D === 1 ? 'number-pad' : 'decimal-pad'}
           className="rounded-xl border bg-background-0 text-typography-900"
           style={{ height: 44, paddingHorizontal: 12, borderColor: cek?.galat ? w.error : w.border, marginBottom: 6 }}

@@ -105,6 +105,7 @@ export function BayarPembelianSheet({ target, banks, onClose }: { target: Target
           keyboardType="number-pad"
           value={jumlah}
           onChangeText={setJumlah}
+          onSubmitEditing={() => void simpan()}
           hint={target && n > target.sisa ? 'Melebihi sisa — kelebihan bayar diizinkan' : undefined}
         />
         <SelectField
