@@ -96,6 +96,19 @@ test('a new customer: the e-mail rule, "Standar" sent as no price type; a deacti
   expect((await api(qiro, s, 'GET', '/api/mobile/customers/PLG00002')).body.customer.status).toBe('Non-Aktif');
   await tarikKatalog(page);
   await expect.poll(() => pelangganLokal(page), { timeout: 30_000 }).toEqual(['PLG00001', 'PLG00003']);
+  // The cashier's customer picker offers what the device holds: no Pak Budi.
+  await ke(page, '/(app)/kasir');
+  await page.evaluate(() => {
+    const c = (window as any).__kovraAkar.useCartStore.getState();
+    c.clearCart();
+    c.addItem({ kode: 'A1', nama: 'Apel Fuji', harga: 10000, hargabeli: 6000, sisa: 50, skalaQty: 1, satuan: 'pcs' });
+  });
+  await page.getByTestId('panel-keranjang').getByTestId('pilih-pelanggan').click();
+  const sheet = page.getByTestId('sheet-pelanggan');
+  await expect(sheet.getByTestId('pelanggan-PLG00001')).toBeVisible();
+  await expect(sheet.getByTestId('pelanggan-PLG00003')).toBeVisible();
+  await expect(sheet.getByTestId('pelanggan-PLG00002')).toHaveCount(0);
+  await page.getByRole('button', { name: 'Tutup Pilih Pelanggan' }).click();
   expect(consoleErrors).toEqual([]);
 });
 
