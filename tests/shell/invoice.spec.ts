@@ -1,6 +1,6 @@
 // Credit selling in the real shell's web view (WebKitGTK) against its own stand-in: an invoice re-priced for its
-// customer, an instalment clicked twice and recorded once, the delivery note written once and printed as A4 (read back as PDF text), a deactivated customer
-// gone from the device; screenshots of the customer and invoice screens.
+// customer, an instalment clicked twice and recorded once, the delivery note written once and printed as A4 (read
+// back as PDF text), a deactivated customer gone from the device; screenshots of the customer and invoice screens.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
