@@ -150,6 +150,21 @@ test.describe('on a fixed clock', () => {
     }
     expect((await daftarInvoice(qiro, s))[0].sudahbayar).toBe(120000);
 
+    await page.evaluate(() => {
+      (window as any).__bingkai = [];
+      new MutationObserver((m) => {
+        for (const r of m) for (const n of r.addedNodes) if (n instanceof HTMLIFrameElement) (window as any).__bingkai.push(n.getAttribute('srcdoc'));
+      }).observe(document.body, { childList: true });
+    });
+    // The list's document: the rows shown, as printed from a frame.
+    await page.getByRole('button', { name: 'Cetak', exact: true }).click();
+    await expect.poll(() => page.evaluate(() => (window as any).__bingkai.length)).toBe(1);
+    const daftarHtml: string = await page.evaluate(() => (window as any).__bingkai[0]);
+    expect(daftarHtml).toContain('<h1>Data Invoice</h1>');
+    expect(daftarHtml).toContain('<p class="sub">1 dari 1 invoice</p>');
+    expect(daftarHtml).toContain(`<td>${inv.nota}</td><td>Bu Ani Lestari</td><td>05 Mar 25</td>`);
+    expect(daftarHtml).toContain('<td>LUNAS</td>');
+
     // The delivery note, once; printed from a frame whose document is pinned.
     await daftar.getByRole('button', { name: 'Surat Jalan' }).click();
     await expect(tampak(page, 'layar-surat-jalan').getByText(`Invoice ${inv.nota}`)).toBeVisible();
@@ -169,15 +184,9 @@ test.describe('on a fixed clock', () => {
     await expect(tampak(page, 'kartu-surat-jalan').getByText('Sopir Pak Darto · No. polisi D 1234 ABC')).toBeVisible();
     await expect(page.getByText('Surat Jalan untuk invoice ini sudah ada.')).toHaveCount(0);
 
-    await page.evaluate(() => {
-      (window as any).__bingkai = [];
-      new MutationObserver((m) => {
-        for (const r of m) for (const n of r.addedNodes) if (n instanceof HTMLIFrameElement) (window as any).__bingkai.push(n.getAttribute('srcdoc'));
-      }).observe(document.body, { childList: true });
-    });
     await page.getByRole('button', { name: 'Cetak', exact: true }).click();
-    await expect.poll(() => page.evaluate(() => (window as any).__bingkai.length)).toBe(1);
-    const html: string = await page.evaluate(() => (window as any).__bingkai[0]);
+    await expect.poll(() => page.evaluate(() => (window as any).__bingkai.length)).toBe(2);
+    const html: string = await page.evaluate(() => (window as any).__bingkai[1]);
     expect(html).toContain('<td class="k">Tanggal</td><td>05 Mar 25</td>');
     const berkas = resolve(import.meta.dirname, 'golden', 'surat-jalan.html');
     if (process.env.KOVRA_PERBARUI_EMAS === '1') {
@@ -186,7 +195,8 @@ test.describe('on a fixed clock', () => {
     }
     expect(html.replaceAll(inv.nota, '<nota>')).toBe(readFileSync(berkas, 'utf8').trim());
     expect(await daftarInvoice(qiro, s)).toHaveLength(1);
-    expect(consoleErrors).toEqual([]);
+    // The print frames are sandboxed without scripts; the browser says so when a second one is printed.
+    expect(consoleErrors.filter((e) => !e.includes("'about:srcdoc'"))).toEqual([]);
   });
 });
 

@@ -96,10 +96,23 @@ test('a new customer: the e-mail rule, "Standar" sent as no price type; a deacti
   expect((await api(qiro, s, 'GET', '/api/mobile/customers/PLG00002')).body.customer.status).toBe('Non-Aktif');
   await tarikKatalog(page);
   await expect.poll(() => pelangganLokal(page), { timeout: 30_000 }).toEqual(['PLG00001', 'PLG00003']);
+  // The cashier's customer picker offers what the device holds: no Pak Budi.
+  await ke(page, '/(app)/kasir');
+  await page.evaluate(() => {
+    const c = (window as any).__kovraAkar.useCartStore.getState();
+    c.clearCart();
+    c.addItem({ kode: 'A1', nama: 'Apel Fuji', harga: 10000, hargabeli: 6000, sisa: 50, skalaQty: 1, satuan: 'pcs' });
+  });
+  await page.getByTestId('panel-keranjang').getByTestId('pilih-pelanggan').click();
+  const sheet = page.getByTestId('sheet-pelanggan');
+  await expect(sheet.getByTestId('pelanggan-PLG00001')).toBeVisible();
+  await expect(sheet.getByTestId('pelanggan-PLG00003')).toBeVisible();
+  await expect(sheet.getByTestId('pelanggan-PLG00002')).toHaveCount(0);
+  await page.getByRole('button', { name: 'Tutup Pilih Pelanggan' }).click();
   expect(consoleErrors).toEqual([]);
 });
 
-test('a customer who still owes an invoice is not deleted; the loyalty report shows its cards or why not', async ({ page, qiro }) => {
+test('a customer who still owes an invoice is not deleted; the loyalty report shows its figures or why not', async ({ page, qiro }) => {
   test.setTimeout(90_000);
   const s = await buka(page, qiro);
   const inv = await api(qiro, s, 'POST', '/api/mobile/invoices', {
@@ -115,10 +128,28 @@ test('a customer who still owes an invoice is not deleted; the loyalty report sh
   await expect(page.getByText('Pelanggan masih punya piutang.')).toBeVisible();
   expect((await api(qiro, s, 'GET', '/api/mobile/customers/PLG00001')).status).toBe(200);
 
+  // Two counter sales this month: one with the loyalty discount, one with a manual one.
+  const dev = { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId, 'x-device-id': 'dev-loyal', 'x-device-secret': 'rahasia-loyal', 'content-type': 'application/json' };
+  expect((await fetch(`${qiro.url}/api/mobile/pos/device/claim`, { method: 'POST', headers: dev, body: JSON.stringify({ deviceId: 'dev-loyal', label: 'Kasir', platform: 'web' }) })).status).toBe(200);
+  for (const [i, sumber, diskon] of [[1, 'LOYALITAS', 500], [2, null, 300]] as const) {
+    const r = await fetch(`${qiro.url}/api/mobile/pos/checkout`, {
+      method: 'POST',
+      headers: dev,
+      body: JSON.stringify({
+        nota: `T99000${i}`, transactionId: `loyal-${i}`, createdAt: new Date().toISOString(), paymentMethod: 'TUNAI', paymentAmount: 10000,
+        items: [{ kode: 'A1', nama: 'Apel Fuji', harga: 10000, hargabeli: 6000, jumlah: 1, diskon_persen: 0, diskon_harga: 0, harga_asli: 10000 }],
+        discountPercent: 0, taxPercent: 0, discountNominal: diskon, taxNominal: 0, note: '', pelangganKode: 'PLG00001', diskonSumber: sumber,
+      }),
+    });
+    expect(r.status).toBe(200);
+  }
   await ke(page, '/(app)/customer-loyalty');
   await expect(page.getByText('Diskon yang diterapkan dari tawaran loyalitas di kasir POS, layanan, dan HP.')).toBeVisible();
   await expect(page.getByText('Biaya diskon loyalitas')).toBeVisible();
-  await expect(page.getByText('Belum ada diskon loyalitas di periode ini.')).toBeVisible();
+  await expect(page.getByText('Diskon manual periode ini: Rp 300')).toBeVisible();
+  const bulan = ['Jan', 'Feb', 'Mar', 'Apr', 'Mei', 'Jun', 'Jul', 'Agu', 'Sep', 'Okt', 'Nov', 'Des'][new Date().getMonth()];
+  await expect(page.getByText(`${bulan} ${new Date().getFullYear()} · 1 transaksi`)).toBeVisible();
+  await expect(page.getByText('Bu Ani Lestari · 1 transaksi')).toBeVisible();
   await expect(page.getByRole('button', { name: /^Filter/ })).toBeVisible();
 
   // Without report access the answer holds no report: the line says why, no filter bar.

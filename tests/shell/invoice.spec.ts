@@ -1,6 +1,9 @@
 // Credit selling in the real shell's web view (WebKitGTK) against its own stand-in: an invoice re-priced for its
-// customer, an instalment clicked twice and recorded once, the delivery note written once, a deactivated customer
-// gone from the device; screenshots of the customer and invoice screens.
+// customer, an instalment clicked twice and recorded once, the delivery note written once and printed as A4 (read
+// back as PDF text), a deactivated customer gone from the device; screenshots of the customer and invoice screens.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { expect } from '@playwright/test';
 import { test, type Shell } from '../lib/shell';
 import { seedQiro } from '../lib/qiro';
@@ -60,7 +63,7 @@ const dari = async (server: { url: string }, sesi: { token: string; storeId: str
     headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId, 'x-device-id': 'web', 'content-type': 'application/json' },
   })).json();
 
-test('WebKitGTK: an invoice re-priced for its customer, an instalment clicked twice recorded once, one delivery note, a deactivated customer off the device', async ({ launch }) => {
+test('WebKitGTK: an invoice re-priced for its customer, an instalment clicked twice recorded once, one delivery note printed as A4, a deactivated customer off the device', async ({ launch }) => {
   test.setTimeout(180_000);
   const { s, server, sesi } = await buka(launch);
   await ukurShell(s, 1280, 900);
@@ -101,6 +104,22 @@ test('WebKitGTK: an invoice re-priced for its customer, an instalment clicked tw
   await klik(s, 'simpan-surat-jalan', 2);
   await tunggu(s, adaTeks('No. SJ/001'), 'the stored note');
   expect(await js(s, adaTeks('Surat Jalan untuk invoice ini sudah ada.'))).toBe(false);
+
+  // "Cetak" prints the A4 note from its own frame; the file printer writes it, read back as PDF text.
+  const since = (await s.journal()).at(-1)!.seq;
+  await js(s, `setTimeout(() => [...document.querySelectorAll('[aria-label="Cetak"]')].find((e) => e.getClientRects().length > 0).click(), 50); return true`);
+  await s.waitFor((e) => e.seq > since && e.kind === 'print-dialog' && e.window === 'main', 'print dialog');
+  await s.until(() => s.control('print-dialog', { op: 'list' }), (v) => v.length === 1, 'dialog listed');
+  const pdf = join(s.dir.root, 'surat-jalan.pdf');
+  await s.until(() => s.control('print-dialog', { op: 'pdf', path: pdf }), (v) => v.printed === true, 'file printer chosen');
+  expect(await s.waitFor((e) => e.seq > since && e.kind === 'print-done', 'print job done')).toMatchObject({ window: 'main', ok: true });
+  await s.until(async () => existsSync(pdf) && readFileSync(pdf).length > 0, (v) => v, 'PDF written');
+  const teks = execFileSync('pdftotext', ['-layout', pdf, '-']).toString();
+  expect(teks).toContain('SURAT JALAN');
+  expect(teks).toContain(`No. SJ/001 · Ref. Invoice ${nota}`);
+  expect(teks).toMatch(/Kepada\s+Bu Ani Lestari/);
+  expect(teks).toMatch(/1\s+Apel Fuji\s+5\s+kg/);
+  expect(teks).not.toContain('Barang dari invoice');
 
   // Pak Budi switched off on the server: the next pull takes him off the device.
   await dari(server, sesi, '/api/mobile/customers/PLG00002', { method: 'PUT', body: JSON.stringify({ status: 'Non-Aktif' }) });

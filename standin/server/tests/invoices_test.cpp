@@ -325,3 +325,40 @@ TEST(Invoice, TheDemoStoreHasAnOpenInvoiceWithItsDeliveryNoteToWrite) {
   EXPECT_EQ(sj.body["prefill"]["alamat"], "Jl. Pasar Baru No. 7, Bandung");
   EXPECT_EQ(sj.body["items"].size(), 1u);
 }
+
+TEST(Invoice, AnInvoiceNamingAPrescriptionRedeemsIt) {
+  Toko t;
+  json resep = json::array({{{"noResep", "R/1"}, {"pasienNama", "Ani"}, {"tipe", "OWA"}, {"status", "BARU"},
+                             {"items", {{{"kode", "A1"}, {"nama", "Apel"}, {"sisa", 2}, {"satuan", "pcs"}}}}}});
+  ASSERT_EQ(t.api.post("/api/_test/store-settings", {{"storeId", t.store}, {"set", {{"resep", resep}, {"farmasiAktif", true}}}}).status, 200);
+  auto b = t.get("/api/mobile/invoices");
+  EXPECT_EQ(b.body["farmasiAktif"], true);
+  ASSERT_EQ(b.body["resepTerbuka"].size(), 1u) << b.body.dump();
+  EXPECT_EQ(b.body["resepTerbuka"][0], json({{"noResep", "R/1"}, {"pasienNama", "Ani"}, {"tipe", "OWA"},
+                                               {"items", {{{"nama", "Apel"}, {"sisa", 2}, {"skalaQty", 1}, {"satuan", "pcs"}}}}}));
+  EXPECT_EQ(t.post("/api/mobile/invoices", t.retail({line("A1", 2, 1000)}, {{"noResep", "R/1"}})).status, 201);
+  EXPECT_TRUE(t.get("/api/mobile/invoices").body["resepTerbuka"].empty());
+  // Fully redeemed: a second invoice naming it is refused and moves no stock.
+  auto again = t.post("/api/mobile/invoices", t.retail({line("A1", 1, 1000)}, {{"noResep", "R/1"}}));
+  EXPECT_EQ(again.status, 400);
+  EXPECT_EQ(t.sisa("A1"), 18);
+}
+
+TEST(Invoice, TheListPagesByThirtyAndFiltersByPeriod) {
+  Toko t;
+  for (int i = 0; i < 31; ++i)
+    ASSERT_EQ(t.post("/api/mobile/invoices", t.retail({line("G1", "0.1", 100)}, {{"tanggal", i == 0 ? json("2026-01-15") : json(nullptr)}})).status, 201);
+  auto p1 = t.get("/api/mobile/invoices/list");
+  EXPECT_EQ(p1.body["invoices"].size(), 30u);
+  EXPECT_EQ(p1.body["total"], 31);
+  EXPECT_EQ(p1.body["totalPages"], 2);
+  EXPECT_EQ(p1.body["hasMore"], true);
+  auto p2 = t.get("/api/mobile/invoices/list?page=2");
+  ASSERT_EQ(p2.body["invoices"].size(), 1u);
+  EXPECT_EQ(p2.body["invoices"][0]["tglsale"], "2026-01-15") << "oldest last";
+  EXPECT_EQ(p2.body["hasMore"], false);
+  auto jan = t.get("/api/mobile/invoices/list?start=2026-01-01&end=2026-01-31");
+  ASSERT_EQ(jan.body["invoices"].size(), 1u);
+  EXPECT_EQ(t.get("/api/mobile/invoices/list?search=pak%20budi").body["invoices"].size(), 0u);
+  EXPECT_EQ(t.get("/api/mobile/invoices/list?search=BU%20ANI").body["total"], 31);
+}
