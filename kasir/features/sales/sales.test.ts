@@ -4,6 +4,8 @@ import {
   PESAN_TANPA_HARGA_SALES,
   bangunTransaksi,
   bolehDikirimSesi,
+  bolehRetur,
+  kolomAngka,
   cekLanjut,
   cekPembayaran,
   cekRetur,
@@ -272,6 +274,23 @@ describe('report values', () => {
     ['cashDiTangan', 'Cash Di Tangan'],
   ])('label of %s', (k, l) => {
     expect(labelize(k)).toBe(l);
+  });
+
+  it.each([
+    ['numbers and numeric text', [{ v: 1 }, { v: '2500' }, { v: '-3' }], true],
+    ['missing values count as numeric', [{ v: null }, {}, { v: '' }, { v: 4 }], true],
+    ['one text makes it left-aligned', [{ v: 1 }, { v: 'Bensin' }], false],
+    ['a date text is not a number', [{ v: '2025-01-31' }], false],
+  ])('a table column right-aligned: %s', (_n, rows, kanan) => {
+    expect(kolomAngka(rows as Record<string, unknown>[], 'v')).toBe(kanan);
+  });
+
+  it.each([
+    ['S261200001', true],
+    ['SN261200001', false],
+    ['', false],
+  ])('a return offered for %j: %s', (nota, boleh) => {
+    expect(bolehRetur(nota)).toBe(boleh);
   });
 
   it('splits an answer into values, cards and tables of at most 50 rows', () => {
