@@ -261,9 +261,20 @@ describe('report values', () => {
     expect(formatReportValue(v, f, o)).toBe(hasil);
   });
 
-  it('a date-only text is the calendar date it names in any time zone', () => {
-    expect(formatTanggal('2025-01-31')).toBe('31/01/2025');
-    expect(formatTanggal('2025-01-01')).toBe('01/01/2025');
+  it('a date-only text is the calendar date it names in any time zone; a time is its local date', () => {
+    const tz = process.env.TZ;
+    try {
+      // West of UTC a date-only text read as a UTC midnight would fall on the day before.
+      process.env.TZ = 'America/New_York';
+      expect(new Date('2025-01-31').getDate()).toBe(30);
+      expect(formatTanggal('2025-01-31')).toBe('31/01/2025');
+      expect(formatTanggal('2025-01-01')).toBe('01/01/2025');
+      expect(formatReportValue('2025-01-31', 'tanggal')).toBe('31/01/2025');
+      expect(formatTanggal('2025-01-31T02:00:00.000Z')).toBe('30/01/2025');
+    } finally {
+      if (tz === undefined) delete process.env.TZ;
+      else process.env.TZ = tz;
+    }
   });
 
   it.each([
