@@ -6,6 +6,7 @@ import { expect, type Page } from '@playwright/test';
 import { test } from './fixtures';
 import { seedQiro, type Qiro } from '../lib/qiro';
 import { buka, simpanSesi, type Anggota, type TokoUji } from './bingkai';
+import { isiMasuk } from './sesi';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { temaAwal } from '../lib/tema';
 
@@ -13,7 +14,7 @@ test.describe.configure({ mode: 'serial' });
 test.setTimeout(120_000);
 
 let nomor = 0;
-async function tokoSales(q: Qiro): Promise<TokoUji & { staf: Anggota }> {
+async function tokoSales(q: Qiro): Promise<TokoUji & { staf: Anggota; rina: Anggota }> {
   nomor++;
   const tag = `${process.pid}-${nomor}-${Date.now()}`;
   const owner = `pemilik-${tag}@uji.id`;
@@ -22,6 +23,7 @@ async function tokoSales(q: Qiro): Promise<TokoUji & { staf: Anggota }> {
     users: [
       { email: owner, password: 'sandi-uji-123', name: 'Budi Santoso' },
       { email: sales, password: 'sandi-uji-123', name: 'Andi Lapangan' },
+      { email: `rina-${tag}@uji.id`, password: 'sandi-uji-123', name: 'Rina Lapangan' },
     ],
     stores: [
       {
@@ -29,7 +31,10 @@ async function tokoSales(q: Qiro): Promise<TokoUji & { staf: Anggota }> {
         slug: `toko-${tag}`,
         storeType: 'GROSIR',
         owner,
-        members: [{ email: sales, role: 'SALES', jabatan: 'Sales' }],
+        members: [
+          { email: sales, role: 'SALES', jabatan: 'Sales' },
+          { email: `rina-${tag}@uji.id`, role: 'SALES', jabatan: 'Sales' },
+        ],
         products: [
           { kode: 'A1', nama: 'Kopi Bubuk 250 g', hargajual: 30000, sisa: 50, kategori: 'Minuman' },
           { kode: 'B1', nama: 'Gula Pasir 1 kg', hargajual: 18000, sisa: 50, kategori: 'Sembako' },
@@ -53,7 +58,14 @@ async function tokoSales(q: Qiro): Promise<TokoUji & { staf: Anggota }> {
     }),
   });
   expect(muat.status).toBe(200);
+  const muatRina = await fetch(`${q.url}/api/_test/consigned-stock`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ storeId, email: `rina-${tag}@uji.id`, items: [{ kode: 'A1', qty: 3, harga: 25000 }] }),
+  });
+  expect(muatRina.status).toBe(200);
   return {
+    rina: { email: `rina-${tag}@uji.id`, nama: 'Rina Lapangan', role: 'SALES', token: r.users[2].token, id: r.users[2].id },
     storeId,
     nama: 'Toko Maju Jaya',
     pemilik: { email: owner, nama: 'Budi Santoso', role: 'OWNER', token: r.users[0].token, id: r.users[0].id },
@@ -175,6 +187,51 @@ test("a salesman's two offline sales are recorded once each, from his consigned 
   await expect(page.getByTestId('layar-sales-detail')).toBeVisible();
   await expect(page.getByTestId('layar-sales-detail').getByText('RETUR', { exact: true })).toBeVisible();
   expect((await api(qiro, toko, `/transactions/${tempo}/return`)).returHeader).toEqual({ dana: 15000 });
+});
+
+test("a sale left by a salesman who signed out waits for him: the next salesman's session does not send it", async ({ page, qiro, context }) => {
+  const toko = await tokoSales(qiro);
+  await simpanSesi(page, qiro, toko, toko.staf);
+  await buka(page, qiro, '/');
+  await keTab(page, 'sell');
+  await expect(page.getByTestId('produk-sales-A1')).toBeVisible();
+  await context.setOffline(true);
+  await jualSatu(page, 'A1');
+  await page.getByTestId('tab-keranjang').click();
+  await page.getByTestId('lanjut-bayar').click();
+  await page.getByTestId('proses-transaksi').click();
+  await expect(page.getByTestId('dialog-sukses')).toBeVisible();
+  await page.getByTestId('sukses-selesai').click();
+  await keTab(page, 'account');
+  await page.getByTestId('sales-keluar').click();
+  await page.getByRole('button', { name: 'Keluar' }).last().click();
+  await expect(page.getByTestId('masuk-email')).toBeVisible({ timeout: 20_000 });
+  await context.setOffline(false);
+
+  await isiMasuk(page, toko.rina.email, 'sandi-uji-123');
+  await page.getByRole('button', { name: 'Pilih toko Toko Maju Jaya' }).click();
+  await expect(page.getByTestId('layar-sales-beranda')).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByText('Halo, Rina Lapangan')).toBeVisible();
+  await keTab(page, 'transactions');
+  await expect(page.getByText('Menunggu Andi Lapangan masuk')).toBeVisible();
+  await page.getByRole('button', { name: /^Coba sinkronkan ulang/ }).click();
+  await expect(page.getByText('Menunggu Andi Lapangan masuk').first()).toBeVisible();
+  // A synchronisation round under her session leaves it too.
+  await page.evaluate(() => (window as any).__kovraAkar.sinkronkanSekarang?.());
+  expect((await antreanSales(page)).map((r) => [r.status, r.user_id])).toEqual([['PENDING', toko.staf.id]]);
+  expect(await penjualanServer(qiro, toko)).toEqual([]);
+
+  // He signs in again: his session sends it, once, as his.
+  await keTab(page, 'account');
+  await page.getByTestId('sales-keluar').click();
+  await page.getByRole('button', { name: 'Keluar' }).last().click();
+  await isiMasuk(page, toko.staf.email, 'sandi-uji-123');
+  await page.getByRole('button', { name: 'Pilih toko Toko Maju Jaya' }).click();
+  await expect(page.getByText('Halo, Andi Lapangan')).toBeVisible({ timeout: 30_000 });
+  await expect.poll(async () => (await antreanSales(page)).map((r) => r.status), { timeout: 30_000 }).toEqual(['SYNCED']);
+  expect(await penjualanServer(qiro, toko)).toHaveLength(1);
+  // Recorded as his: his own list holds it.
+  expect((await api(qiro, toko, '/transactions')).sales).toHaveLength(1);
 });
 
 test('a return needs the connection', async ({ page, qiro, context }) => {

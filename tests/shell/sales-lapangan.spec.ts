@@ -6,7 +6,7 @@ import { type Shell } from '../lib/shell';
 import { test } from '../lib/layar-uji';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi } from '../lib/jual';
-import { seedQiro } from '../lib/qiro';
+import { addFault, clearFaults, seedQiro } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 import { gantiTemaShell } from '../lib/tema';
 
@@ -119,8 +119,10 @@ test("a salesman's due-later sale prints its debt, is recorded once and reprints
     ['detail', `/(sales)/transaction-detail?nota=${nota}`, 'cetak-ulang'],
   ];
   for (const tema of TEMA_POTRET) {
-    await gantiTemaShell(shell, tema);
-    await tunggu(shell, ada('layar-sales-beranda'), `home in the ${tema} theme`);
+    // The reload's new page, not the old one still showing its home.
+    await js(shell, 'window.__lama = true; return true');
+    await gantiTemaShell(shell, tema).catch(() => null);
+    await tunggu(shell, `return !window.__lama && !!window.__kovraAkar?.router && !!document.querySelector('[data-testid="layar-sales-beranda"]')`, `home in the ${tema} theme`);
     for (const [nama, rute, id] of layar) {
       await js(shell, `window.__kovraAkar.router.navigate(${JSON.stringify(rute)}); return true`);
       await tunggu(shell, terlihat(id), nama);
@@ -131,4 +133,85 @@ test("a salesman's due-later sale prints its debt, is recorded once and reprints
       }
     }
   }
+});
+
+test('two sales during an outage: the second unnumbered, the stock lowered by the first, each recorded once when the server is back', async ({ launch }) => {
+  test.setTimeout(180_000);
+  const shell = await launch({ env: { QIRO_TEST_CONTROL: '1' } });
+  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
+  const server = { url: new URL(w.url).origin };
+  const tag = `${process.pid}-${Date.now()}-b`;
+  const r = await seedQiro(server, {
+    users: [
+      { email: `pemilik-${tag}@uji.id`, password: 'sandi-uji-123', name: 'Budi Santoso' },
+      { email: `sales-${tag}@uji.id`, password: 'sandi-uji-123', name: 'Andi Lapangan' },
+    ],
+    stores: [
+      {
+        name: 'Toko Maju Jaya',
+        slug: `toko-${tag}`,
+        storeType: 'GROSIR',
+        owner: `pemilik-${tag}@uji.id`,
+        members: [{ email: `sales-${tag}@uji.id`, role: 'SALES', jabatan: 'Sales' }],
+        products: [{ kode: 'A1', nama: 'Kopi Bubuk 250 g', hargajual: 30000, sisa: 50, kategori: 'Minuman' }],
+      },
+    ],
+  });
+  const storeId = r.stores[0].id as string;
+  await fetch(`${server.url}/api/_test/consigned-stock`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ storeId, email: `sales-${tag}@uji.id`, items: [{ kode: 'A1', qty: 2, harga: 25000 }] }),
+  });
+  const sesi = await masukApi(server, `sales-${tag}@uji.id`, 'sandi-uji-123');
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
+  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isiSesi(sesi))})) localStorage.setItem(k, v);
+    window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await tunggu(shell, ada('layar-sales-beranda'), 'the field-sales home');
+  await js(shell, klik('tab-sales-sell'));
+  await tunggu(shell, ada('produk-sales-A1'), 'his consigned goods');
+  const usul: string = (await (await fetch(`${server.url}/api/mobile/sales/catalog`, { headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': storeId } })).json()).nextNota;
+
+  // The server out of reach for every API call: both sales stay on the device.
+  await addFault(server, { path: '/api/mobile/*', mode: 'cut' });
+  const jualSatu = async () => {
+    await js(shell, klik('tab-produk'));
+    await tunggu(shell, ada('produk-sales-A1'), 'the grid');
+    await js(shell, klik('produk-sales-A1'));
+    await js(shell, klik('tab-keranjang'));
+    await tunggu(shell, ada('lanjut-bayar'), 'the cart');
+    await js(shell, klik('lanjut-bayar'));
+    await tunggu(shell, ada('proses-transaksi'), 'payment screen');
+    await js(shell, klik('proses-transaksi'));
+    await tunggu(shell, terlihat('dialog-sukses'), 'success dialog');
+    const nota: string = await js(shell, `return document.querySelector('[data-testid="sukses-nota"]').textContent`);
+    await js(shell, klik('sukses-selesai'));
+    await tunggu(shell, ada('layar-sales-riwayat'), 'history');
+    return nota;
+  };
+  expect(await jualSatu()).toBe(usul);
+  await js(shell, klik('tab-sales-sell'));
+  await js(shell, klik('tab-produk'));
+  await tunggu(shell, `return document.querySelector('[data-testid="sisa-A1"]')?.textContent === 'Sisa 1 pcs'`, 'his stock lowered by the unsent sale');
+  expect(await jualSatu()).toBe('Belum bernomor');
+  const antrean = `return (await window.__kovraAkar.db.getAllSalesTx(100)).map((r) => r.status)`;
+  expect((await js(shell, antrean)).every((s: string) => s !== 'SYNCED')).toBe(true);
+  const jual = async () => ((await (await fetch(`${server.url}/api/_test/sales?kind=SALES`)).json()).sales as any[]).filter((s) => s.storeId === storeId);
+  expect(await jual()).toEqual([]);
+
+  // Back: each sale is sent from the history once.
+  await clearFaults(server);
+  for (let i = 0; i < 2; i++) {
+    await tunggu(shell, `return [...document.querySelectorAll('[aria-label^="Coba sinkronkan ulang"]')].length > 0 || (await window.__kovraAkar.db.getAllSalesTx(100)).every((r) => r.status === 'SYNCED')`, 'a retry button');
+    await js(shell, `const b = document.querySelector('[aria-label^="Coba sinkronkan ulang"]'); if (b) b.click(); return true`);
+    await tunggu(shell, `return (await window.__kovraAkar.db.getAllSalesTx(100)).filter((r) => r.status === 'SYNCED').length >= ${i + 1}`, `sale ${i + 1} sent`);
+  }
+  await tunggu(shell, `return (await window.__kovraAkar.db.getAllSalesTx(100)).every((r) => r.status === 'SYNCED')`, 'both sent');
+  const server2 = await jual();
+  expect(server2).toHaveLength(2);
+  expect(server2.map((s) => s.nota)).toContain(usul);
+  const stok = await (await fetch(`${server.url}/api/mobile/sales/stock`, { headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': storeId } })).json();
+  expect(stok.stocks).toEqual([]);
 });

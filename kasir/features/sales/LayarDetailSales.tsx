@@ -9,7 +9,7 @@ import { salesApi } from '@/lib/api';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { printerService } from '@/features/cetak/printerService';
 import { SEGAR_MS, pesanDari, useMuatSaatKembali } from './data';
-import { formatTanggal } from './logika';
+import { bolehRetur, formatTanggal } from './logika';
 
 const teks = (v: unknown) => (typeof v === 'string' && v.trim() ? v.trim() : '');
 const angka = (v: unknown) => Number(v) || 0;
@@ -102,7 +102,7 @@ export function LayarDetailSales() {
               </View>
             ))}
           </Card>
-          {!String(sale.nota ?? '').startsWith('SN') ? (
+          {bolehRetur(String(sale.nota ?? '')) ? (
             <Button testID="ke-retur" label="Retur Barang" variant="danger" onPress={() => router.push({ pathname: '/(sales)/return', params: { nota: String(sale.nota) } })} />
           ) : null}
         </>

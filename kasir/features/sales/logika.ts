@@ -181,6 +181,9 @@ export function notaUsulan(nextNota: string | null | undefined, terakhirDipakai:
   return n;
 }
 
+/** A return is offered for every recorded sale but those numbered "SN…". */
+export const bolehRetur = (nota: string | null | undefined) => !!nota && !nota.startsWith('SN');
+
 export const tampilNota = (nota: string | null | undefined) => (nota && nota.trim() ? nota : BELUM_BERNOMOR);
 
 export interface DataStruk {

@@ -4,6 +4,8 @@ import {
   PESAN_TANPA_HARGA_SALES,
   bangunTransaksi,
   bolehDikirimSesi,
+  bolehRetur,
+  kolomAngka,
   cekLanjut,
   cekPembayaran,
   cekRetur,
@@ -259,9 +261,20 @@ describe('report values', () => {
     expect(formatReportValue(v, f, o)).toBe(hasil);
   });
 
-  it('a date-only text is the calendar date it names in any time zone', () => {
-    expect(formatTanggal('2025-01-31')).toBe('31/01/2025');
-    expect(formatTanggal('2025-01-01')).toBe('01/01/2025');
+  it('a date-only text is the calendar date it names in any time zone; a time is its local date', () => {
+    const tz = process.env.TZ;
+    try {
+      // West of UTC a date-only text read as a UTC midnight would fall on the day before.
+      process.env.TZ = 'America/New_York';
+      expect(new Date('2025-01-31').getDate()).toBe(30);
+      expect(formatTanggal('2025-01-31')).toBe('31/01/2025');
+      expect(formatTanggal('2025-01-01')).toBe('01/01/2025');
+      expect(formatReportValue('2025-01-31', 'tanggal')).toBe('31/01/2025');
+      expect(formatTanggal('2025-01-31T02:00:00.000Z')).toBe('30/01/2025');
+    } finally {
+      if (tz === undefined) delete process.env.TZ;
+      else process.env.TZ = tz;
+    }
   });
 
   it.each([
@@ -272,6 +285,23 @@ describe('report values', () => {
     ['cashDiTangan', 'Cash Di Tangan'],
   ])('label of %s', (k, l) => {
     expect(labelize(k)).toBe(l);
+  });
+
+  it.each([
+    ['numbers and numeric text', [{ v: 1 }, { v: '2500' }, { v: '-3' }], true],
+    ['missing values count as numeric', [{ v: null }, {}, { v: '' }, { v: 4 }], true],
+    ['one text makes it left-aligned', [{ v: 1 }, { v: 'Bensin' }], false],
+    ['a date text is not a number', [{ v: '2025-01-31' }], false],
+  ])('a table column right-aligned: %s', (_n, rows, kanan) => {
+    expect(kolomAngka(rows as Record<string, unknown>[], 'v')).toBe(kanan);
+  });
+
+  it.each([
+    ['S261200001', true],
+    ['SN261200001', false],
+    ['', false],
+  ])('a return offered for %j: %s', (nota, boleh) => {
+    expect(bolehRetur(nota)).toBe(boleh);
   });
 
   it('splits an answer into values, cards and tables of at most 50 rows', () => {

@@ -14,6 +14,8 @@ TEST(TestControl, AbsentWithoutTheSetting) {
   for (auto* p : {"/api/_test/requests", "/api/_test/faults"}) EXPECT_EQ(api.get(p).status, 404) << p;
   EXPECT_EQ(api.post("/api/_test/seed", {{"users", json::array()}}).status, 404);
   EXPECT_EQ(api.post("/api/_test/reset", nullptr).status, 404);
+  EXPECT_EQ(api.post("/api/_test/consigned-stock", {{"storeId", "x"}, {"email", "x"}}).status, 404);
+  EXPECT_EQ(api.get("/api/_test/commissions?storeId=x").status, 404);
   EXPECT_EQ(api.post("/api/_test/faults", {{"path", "/api/health"}, {"mode", "status"}}).status, 404);
   EXPECT_EQ(api.get("/api/health").status, 200);
   // Connections are kept alive normally; only under test control is every one closed after its answer.
