@@ -9,6 +9,7 @@ import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tungguSampai } 
 
 const N = Number(process.env.N ?? 50);
 const N_JUAL = 50_000;
+const N_PESAN = Number(process.env.N_PESAN ?? 300);
 
 const stat = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -69,12 +70,12 @@ async function ukurHalaman(ev) {
   // 300 messages, half of them Markdown answers with a list and bold text.
   await ev(`const st = window.__kovraAkar.useAsistenStore;
     const pesan = [st.getState().pesan[0]];
-    for (let i = 0; i < 299; i++)
+    for (let i = 0; i < ${N_PESAN - 1}; i++)
       pesan.push(i % 2
         ? { id: 'b' + i, role: 'assistant', timestamp: i, content: '**Jawaban ' + i + '**\\n\\n- satu\\n- dua \\u0060kode\\u0060\\n\\nLihat [laporan](/store/reports/pos).' }
         : { id: 'b' + i, role: 'user', timestamp: i, content: 'Pertanyaan nomor ' + i });
     st.setState({ pesan }); return true`);
-  await tungguSampai(() => ev(`return document.querySelectorAll('[data-testid="pesan-asisten"]').length >= 150`), 300, '300 messages drawn');
+  await tungguSampai(() => ev(`return document.querySelectorAll('[data-testid="pesan-asisten"]').length >= ${Math.floor(N_PESAN / 2)}`), 300, '300 messages drawn');
   const ketik = [];
   for (let i = 0; i < N; i++) {
     const huruf = String.fromCharCode(97 + (i % 26));

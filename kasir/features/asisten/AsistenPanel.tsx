@@ -150,6 +150,12 @@ export function AsistenPercakapan({ routeId }: { routeId: string }) {
     const t = setTimeout(() => gulir.current?.scrollToEnd({ animated: true }), 50);
     return () => clearTimeout(t);
   }, [pesan.length, sedangMemuat]);
+  // A long conversation is laid out and painted on its own: typing in the box below must not lay it out again.
+  useEffect(() => {
+    const el = gulir.current as unknown as { getScrollableNode?: () => HTMLElement | null } | null;
+    const node = el?.getScrollableNode?.();
+    if (node?.style) node.style.contain = 'strict';
+  }, []);
   return (
     <ScrollView ref={gulir} testID="percakapan-asisten" style={{ flex: 1 }} contentContainerStyle={{ padding: 12, gap: 10 }}>
       {pesan.map((p) => (
