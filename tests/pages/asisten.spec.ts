@@ -158,6 +158,31 @@ test('an expense waits for its type; an outage and a refused answer show their t
   await tanya(page, 'apa saja');
   await expect(jawabanTerakhir(page)).toContainText('ini (javascript:alert(1))');
   await expect(jawabanTerakhir(page).getByTestId('gambar-asisten')).toHaveCount(0);
+
+  // Links: a back-office path with no app screen stays text with its address, as does a link button to it;
+  // a four-column table is a grid on a wide window; an app link opens its screen.
+  await fetch(`${qiro.url}/api/_test/ai`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      jawaban: [
+        {
+          available: true,
+          response: 'Cek [tempat lain](/store/tidak-ada) lalu [Barang](/store/products).\n\n| A | B | C | D |\n|---|---|---|---|\n| 1 | 2 | 3 | 4 |\n\n3. satu\n7. dua',
+          aksi: { label: 'Buka laporan X', href: '/store/tidak-ada' },
+        },
+      ],
+    }),
+  });
+  await tanya(page, 'tautan');
+  const j = jawabanTerakhir(page);
+  await expect(j).toContainText('tempat lain (/store/tidak-ada)');
+  await expect(j.getByLabel('Buka laporan X — tersedia di dashboard')).toBeVisible();
+  await expect(j.getByTestId('md-tabel')).toBeVisible();
+  await expect(j).toContainText('1.satu');
+  await expect(j).toContainText('2.dua');
+  await j.getByRole('link', { name: 'Barang' }).click();
+  await expect(page).toHaveURL(/\/products/);
 });
 
 test('the pin survives a reload; unpinned, a screen change closes the panel', async ({ page, qiro }) => {
@@ -192,6 +217,17 @@ test('the sheet on narrow windows at half and full height', async ({ page, qiro 
       await expect(page.getByTestId('asisten-lembar')).toBeVisible();
       await tanya(page, 'stok menipis');
       await expect(jawabanTerakhir(page)).toContainText('Gula Pasir 1kg');
+      if (lebar === 390 && tema === 'light') {
+        // Four columns do not fit a narrow window: one card per row, head cells as labels.
+        await fetch(`${qiro.url}/api/_test/ai`, {
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify({ jawaban: [{ available: true, response: '| Barang | Stok | Min | Harga |\n|---|---|---|---|\n| Gula | 3 | 10 | Rp16.000 |' }] }),
+        });
+        await tanya(page, 'tabel lebar');
+        await expect(jawabanTerakhir(page).getByTestId('md-tabel-kartu')).toContainText('Harga');
+        await expect(jawabanTerakhir(page).getByTestId('md-tabel')).toHaveCount(0);
+      }
       // The sheet slides in, then settles at half height; the shots wait for it to stop moving.
       const tinggi = async () => Math.round((await page.getByTestId('asisten-lembar').boundingBox())?.height ?? 0);
       const atas = async () => Math.round((await page.getByTestId('asisten-lembar').boundingBox())?.y ?? -1);
