@@ -334,3 +334,28 @@ test('a filled cart closes the panel and refuses to open it; an answer that arri
   await expect(panel(page).getByTestId('pesan-asisten')).toHaveCount(1);
   await expect(panel(page).getByTestId('pesan-pengguna')).toHaveCount(0);
 });
+
+test('an image from the gallery goes with the question and its preview; a non-image is refused', async ({ page, qiro }) => {
+  const { pemilik } = await toko(qiro);
+  await buka(page, qiro, pemilik);
+  await bukaPanel(page);
+  // A real 1×1 PNG.
+  const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+  const pilih = async (nama: string, mimeType: string, buffer: Buffer) => {
+    await panel(page).getByRole('button', { name: 'Lampirkan gambar' }).click();
+    const pemilih = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Pilih dari galeri' }).click();
+    await (await pemilih).setFiles({ name: nama, mimeType, buffer });
+  };
+  await pilih('catatan.txt', 'text/plain', Buffer.from('bukan gambar'));
+  await expect(toast(page).getByText('Hanya gambar (PNG, JPG, WEBP, GIF) yang bisa dilampirkan.')).toBeVisible();
+  await page.keyboard.press('Escape');
+  await pilih('rak.png', 'image/png', png);
+  await expect(panel(page).getByText('rak.png')).toBeVisible();
+  await panel(page).getByRole('button', { name: 'Kirim' }).click();
+  await expect(jawabanTerakhir(page)).toContainText(`Gambar diterima (image/png, ${png.length} byte)`);
+  await expect(panel(page).getByTestId('pesan-pengguna').last()).toContainText('Tolong lihat gambar ini.');
+  await expect(panel(page).getByLabel('Gambar terlampir')).toBeVisible();
+  const kirim = (await requests(qiro, { path: '/api/ai/chat', method: 'POST' })).at(-1)!;
+  expect((kirim.body as any).lampiran).toEqual({ mimetype: 'image/png', base64: png.toString('base64'), fileName: 'rak.png' });
+});
