@@ -100,6 +100,8 @@ test('an answer from the store rows: table, chart and link; a proposal double-cl
   await expect(kartu).toContainText('Daftarkan pelanggan baru');
   await expect(kartu).toContainText('Pak Tono');
   await expect(kartu).toContainText('Belum tersimpan sampai Anda menekan tombol di bawah.');
+  await kartu.scrollIntoViewIfNeeded();
+  await potretChromium(page, 'asisten-dok-usulan-1440-light');
   const sebelum = (await api(qiro, pemilik, '/api/mobile/customers?search=Tono')).customers.length;
   expect(sebelum).toBe(0);
   await kartu.getByRole('button', { name: 'Daftarkan pelanggan' }).dblclick();
