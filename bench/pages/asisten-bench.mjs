@@ -1,14 +1,15 @@
 #!/usr/bin/env node
-// Store assistant benchmark against the stand-in, in Chromium (Debian's /usr/bin/chromium through playwright-core):
+// Store assistant benchmark against the stand-in, as the pages meet it:
 //   ketik    with 300 messages in the conversation, a keystroke in the question box -> the box shows it (N runs)
 //   tabel    an answer with a 100-row, 6-column table appended -> its grid drawn in the docked panel (N runs)
 //   omzet    POST /api/ai/chat "omzet bulan ini" over a year of 50,000 sales -> the answer (N runs, no page)
-// Median and p95 per measure. Needs a display:
-//   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/asisten-bench.mjs
-import { denganChromium } from './bersama.mjs';
+// Median and p95 per measure, in Chromium and in the shell (WebKitGTK). Needs a display:
+//   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/asisten-bench.mjs [chromium|webkitgtk|all]
+import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tungguSampai } from './bersama.mjs';
 
 const N = Number(process.env.N ?? 50);
 const N_JUAL = 50_000;
+const N_PESAN = Number(process.env.N_PESAN ?? 300);
 
 const stat = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -57,69 +58,85 @@ const TABEL = (() => {
   return `Daftar barang:\n\n${kepala}${baris}`;
 })();
 
-async function ukurHalaman(browser, url, sesi) {
-  const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
-  await page.addInitScript((isi) => {
-    if (sessionStorage.getItem('bench')) return;
-    sessionStorage.setItem('bench', '1');
-    localStorage.clear();
-    for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v);
-  }, { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: sesi.token, qiro_user_id: sesi.userId, qiro_user_name: 'Asisten Bench', qiro_store_id: sesi.storeId, qiro_store_name: sesi.storeName });
-  await page.goto(`${url}/kasir/`);
-  await page.waitForFunction(() => window.__kovraAkar?.useAsistenStore, null, { timeout: 60_000 });
-  await page.locator('[data-testid="rail-asisten"]').click();
-  await page.locator('[data-testid="asisten-dok"]').waitFor();
+function isiSesi(sesi) {
+  return { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: sesi.token, qiro_user_id: sesi.userId, qiro_user_name: 'Asisten Bench', qiro_store_id: sesi.storeId, qiro_store_name: sesi.storeName };
+}
+
+// Both engines run the same script bodies (Playwright's evaluate in Chromium, the control channel in the shell).
+async function ukurHalaman(ev) {
+  await tungguSampai(async () => (await ev(`return !!window.__kovraAkar?.useAsistenStore && !!document.querySelector('[data-testid="rail-asisten"]')`).catch(() => false)), 600, 'home with the assistant toggle');
+  await ev(`document.querySelector('[data-testid="rail-asisten"]').click(); return true`);
+  await tungguSampai(() => ev(`return !!document.querySelector('[data-testid="asisten-dok"]')`), 300, 'docked panel');
   // 300 messages, half of them Markdown answers with a list and bold text.
-  await page.evaluate(() => {
-    const st = window.__kovraAkar.useAsistenStore;
+  await ev(`const st = window.__kovraAkar.useAsistenStore;
     const pesan = [st.getState().pesan[0]];
-    for (let i = 0; i < 299; i++)
+    for (let i = 0; i < ${N_PESAN - 1}; i++)
       pesan.push(i % 2
-        ? { id: `b${i}`, role: 'assistant', timestamp: i, content: `**Jawaban ${i}**\n\n- satu\n- dua \`kode\`\n\nLihat [laporan](/store/reports/pos).` }
-        : { id: `b${i}`, role: 'user', timestamp: i, content: `Pertanyaan nomor ${i}` });
-    st.setState({ pesan });
-  });
-  await page.locator('[data-testid="pesan-asisten"]').nth(149).waitFor();
-  const kotak = page.locator('[data-testid="asisten-input"]');
-  await kotak.click();
+        ? { id: 'b' + i, role: 'assistant', timestamp: i, content: '**Jawaban ' + i + '**\\n\\n- satu\\n- dua \\u0060kode\\u0060\\n\\nLihat [laporan](/store/reports/pos).' }
+        : { id: 'b' + i, role: 'user', timestamp: i, content: 'Pertanyaan nomor ' + i });
+    st.setState({ pesan }); return true`);
+  await tungguSampai(() => ev(`return document.querySelectorAll('[data-testid="pesan-asisten"]').length >= ${Math.floor(N_PESAN / 2)}`), 300, '300 messages drawn');
   const ketik = [];
   for (let i = 0; i < N; i++) {
     const huruf = String.fromCharCode(97 + (i % 26));
-    const ms = await page.evaluate((h) => new Promise((ok) => {
+    ketik.push(await ev(`return await new Promise((ok) => {
       const el = document.querySelector('[data-testid="asisten-input"]');
       const sebelum = el.value;
       const t0 = performance.now();
       const set = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set;
-      set.call(el, sebelum + h);
+      set.call(el, sebelum + ${JSON.stringify(huruf)});
       el.dispatchEvent(new Event('input', { bubbles: true }));
-      const cek = () => (el.value === sebelum + h && window.__kovraAkar.useAsistenStore.getState().draf === sebelum + h ? requestAnimationFrame(() => ok(performance.now() - t0)) : requestAnimationFrame(cek));
+      const cek = () => (window.__kovraAkar.useAsistenStore.getState().draf === sebelum + ${JSON.stringify(huruf)} ? requestAnimationFrame(() => ok(performance.now() - t0)) : requestAnimationFrame(cek));
       requestAnimationFrame(cek);
-    }), huruf);
-    ketik.push(ms);
+    })`));
   }
   const tabel = [];
   for (let i = 0; i < N; i++) {
-    const ms = await page.evaluate(([teks, id]) => new Promise((ok) => {
+    tabel.push(await ev(`return await new Promise((ok) => {
       const st = window.__kovraAkar.useAsistenStore;
       const t0 = performance.now();
-      st.setState({ pesan: [st.getState().pesan[0], { id, role: 'assistant', timestamp: 1, content: teks }] });
+      st.setState({ pesan: [st.getState().pesan[0], { id: 't${i}', role: 'assistant', timestamp: 1, content: ${JSON.stringify(TABEL)} }] });
       const cek = () => {
         const g = document.querySelector('[data-testid="md-tabel"]');
         if (g && g.children.length === 101 && g.textContent.includes('Barang 99')) ok(performance.now() - t0);
         else requestAnimationFrame(cek);
       };
       cek();
-    }), [TABEL, `t${i}`]);
-    tabel.push(ms);
-    await page.evaluate(() => window.__kovraAkar.useAsistenStore.setState((s) => ({ pesan: [s.pesan[0]] })));
+    })`));
+    await ev(`window.__kovraAkar.useAsistenStore.setState((s) => ({ pesan: [s.pesan[0]] })); return true`);
   }
-  await page.close();
-  return { ketik: stat(ketik), tabel: stat(tabel) };
+  return { ketik_300_pesan: stat(ketik), tabel_100x6: stat(tabel) };
 }
 
-await denganChromium({ awalan: 'bench-asisten-', env: { QIRO_TEST_CONTROL: '1' } }, async ({ url, browser }) => {
-  const sesi = await siapkan(url);
-  const omzet = await ukurOmzet(url, sesi);
-  const halaman = await ukurHalaman(browser, url, sesi);
-  console.log(JSON.stringify({ engine: 'chromium', ketik_300_pesan: halaman.ketik, tabel_100x6: halaman.tabel, omzet_bulan_ini_50k: omzet }, null, 2));
-});
+async function chromium() {
+  return denganChromium({ awalan: 'bench-asisten-', env: { QIRO_TEST_CONTROL: '1' } }, async ({ url, browser }) => {
+    const sesi = await siapkan(url);
+    const omzet = await ukurOmzet(url, sesi);
+    const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
+    await page.addInitScript((isi) => {
+      if (sessionStorage.getItem('bench')) return;
+      sessionStorage.setItem('bench', '1');
+      localStorage.clear();
+      for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v);
+    }, isiSesi(sesi));
+    await page.goto(`${url}/kasir/`);
+    const halaman = await ukurHalaman((b) => jalankanDiHalaman(page, b));
+    return { ...halaman, omzet_bulan_ini_50k: omzet };
+  });
+}
+
+async function webkitgtk() {
+  const s = await bukaShell({ awalan: 'bench-asisten-shell-', env: { QIRO_TEST_CONTROL: '1' } });
+  try {
+    const sesi = await siapkan(s.url);
+    const omzet = await ukurOmzet(s.url, sesi);
+    await s.ev(`for (const [k, v] of Object.entries(${JSON.stringify(isiSesi(sesi))})) localStorage.setItem(k, v); location.reload(); return true`).catch(() => null);
+    await s.ctl('window', { label: 'main', op: 'resize', width: 1440, height: 900, force: true });
+    const halaman = await ukurHalaman(s.ev);
+    return { ...halaman, omzet_bulan_ini_50k: omzet };
+  } finally {
+    await s.tutup();
+  }
+}
+
+await jalankan({ chromium, webkitgtk }, 'targets: ketik_300_pesan p95 ≤ 50, tabel_100x6 ≤ 30, omzet_bulan_ini_50k ≤ 300 ms');

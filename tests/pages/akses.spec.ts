@@ -186,7 +186,7 @@ const SETELAN: Setelan[] = [
   {
     nama: 'all levels 0, nothing switched off: history, attendance, talent orders and the printer only',
     hak: {},
-    ubin: { persis: ['attendance', 'talent-orders', 'back-office', 'history'] },
+    ubin: { persis: ['attendance', 'talent-orders', 'asisten', 'back-office', 'history'] },
     rail: ['pos'],
     modul: { pos: ['history'], products: [] },
   },
@@ -245,7 +245,7 @@ test('rights setups shape the home tiles, the rail and the module screens', asyn
       await keRute(page, '/(app)/');
       await segarkanHak(page);
       await expect(page.getByTestId('layar-beranda')).toBeVisible();
-      await expect.poll(() => idDenganAwalan(page, 'rail-')).toEqual([...s.rail, 'pengaturan']);
+      await expect.poll(() => idDenganAwalan(page, 'rail-')).toEqual([...s.rail, 'asisten', 'pengaturan']);
       const ubin = (await idDenganAwalan(page, 'ubin-')).filter((x) => !['penjualan', 'transaksi'].includes(x));
       if (s.ubin.persis) expect(ubin).toEqual(s.ubin.persis);
       for (const k of s.ubin.ada ?? []) expect(ubin, k).toContain(k);
@@ -269,8 +269,8 @@ test('rights not known yet (no answer, nothing saved): the cashier screens still
   await buka(page, qiro, '/');
   await expect(page.getByTestId('layar-beranda')).toBeVisible();
   const ubin = (await idDenganAwalan(page, 'ubin-')).filter((x) => !['penjualan', 'transaksi'].includes(x));
-  expect(ubin).toEqual(['attendance', 'talent-orders', 'back-office', 'kasir', 'layanan', 'kas', 'history']);
-  expect(await idDenganAwalan(page, 'rail-')).toEqual(['pos', 'pengaturan']);
+  expect(ubin).toEqual(['attendance', 'talent-orders', 'asisten', 'back-office', 'kasir', 'layanan', 'kas', 'history']);
+  expect(await idDenganAwalan(page, 'rail-')).toEqual(['pos', 'asisten', 'pengaturan']);
   await keRute(page, '/(app)/products');
   await expect(page.getByTestId('akses-ditolak')).toBeVisible();
   await expect(page.getByText('Izin akses belum dimuat')).toBeVisible();
@@ -298,7 +298,7 @@ test('the owner without the cashier submenu loses the cashier and nothing else, 
   const ubin = await idDenganAwalan(page, 'ubin-');
   expect(ubin).not.toContain('kasir');
   for (const k of ['layanan', 'kas', 'history', 'products', 'store-analysis', 'abc']) expect(ubin, k).toContain(k);
-  expect(await idDenganAwalan(page, 'rail-')).toEqual(['products', 'pos', 'purchases', 'sales', 'customers', 'expenses', 'tools', 'stock', 'reports', 'pengaturan']);
+  expect(await idDenganAwalan(page, 'rail-')).toEqual(['products', 'pos', 'purchases', 'sales', 'customers', 'expenses', 'tools', 'stock', 'reports', 'asisten', 'pengaturan']);
   await keRute(page, '/(app)/module?m=pos');
   await expect.poll(() => idDenganAwalan(page, 'baris-')).toEqual(['layanan', 'layanan-preset', 'kas', 'history', 'order-manage']);
   await page.setViewportSize({ width: 599, height: 900 });

@@ -100,6 +100,8 @@ test('an answer from the store rows: table, chart and link; a proposal double-cl
   await expect(kartu).toContainText('Daftarkan pelanggan baru');
   await expect(kartu).toContainText('Pak Tono');
   await expect(kartu).toContainText('Belum tersimpan sampai Anda menekan tombol di bawah.');
+  await kartu.scrollIntoViewIfNeeded();
+  await potretChromium(page, 'asisten-dok-usulan-1440-light');
   const sebelum = (await api(qiro, pemilik, '/api/mobile/customers?search=Tono')).customers.length;
   expect(sebelum).toBe(0);
   await kartu.getByRole('button', { name: 'Daftarkan pelanggan' }).dblclick();
@@ -158,6 +160,31 @@ test('an expense waits for its type; an outage and a refused answer show their t
   await tanya(page, 'apa saja');
   await expect(jawabanTerakhir(page)).toContainText('ini (javascript:alert(1))');
   await expect(jawabanTerakhir(page).getByTestId('gambar-asisten')).toHaveCount(0);
+
+  // Links: a back-office path with no app screen stays text with its address, as does a link button to it;
+  // a four-column table is a grid on a wide window; an app link opens its screen.
+  await fetch(`${qiro.url}/api/_test/ai`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      jawaban: [
+        {
+          available: true,
+          response: 'Cek [tempat lain](/store/tidak-ada) lalu [Barang](/store/products).\n\n| A | B | C | D |\n|---|---|---|---|\n| 1 | 2 | 3 | 4 |\n\n3. satu\n7. dua',
+          aksi: { label: 'Buka laporan X', href: '/store/tidak-ada' },
+        },
+      ],
+    }),
+  });
+  await tanya(page, 'tautan');
+  const j = jawabanTerakhir(page);
+  await expect(j).toContainText('tempat lain (/store/tidak-ada)');
+  await expect(j.getByLabel('Buka laporan X — tersedia di dashboard')).toBeVisible();
+  await expect(j.getByTestId('md-tabel')).toBeVisible();
+  await expect(j).toContainText('1.satu');
+  await expect(j).toContainText('2.dua');
+  await j.getByRole('link', { name: 'Barang' }).click();
+  await expect(page).toHaveURL(/\/products/);
 });
 
 test('the pin survives a reload; unpinned, a screen change closes the panel', async ({ page, qiro }) => {
@@ -192,6 +219,17 @@ test('the sheet on narrow windows at half and full height', async ({ page, qiro 
       await expect(page.getByTestId('asisten-lembar')).toBeVisible();
       await tanya(page, 'stok menipis');
       await expect(jawabanTerakhir(page)).toContainText('Gula Pasir 1kg');
+      if (lebar === 390 && tema === 'light') {
+        // Four columns do not fit a narrow window: one card per row, head cells as labels.
+        await fetch(`${qiro.url}/api/_test/ai`, {
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify({ jawaban: [{ available: true, response: '| Barang | Stok | Min | Harga |\n|---|---|---|---|\n| Gula | 3 | 10 | Rp16.000 |' }] }),
+        });
+        await tanya(page, 'tabel lebar');
+        await expect(jawabanTerakhir(page).getByTestId('md-tabel-kartu')).toContainText('Harga');
+        await expect(jawabanTerakhir(page).getByTestId('md-tabel')).toHaveCount(0);
+      }
       // The sheet slides in, then settles at half height; the shots wait for it to stop moving.
       const tinggi = async () => Math.round((await page.getByTestId('asisten-lembar').boundingBox())?.height ?? 0);
       const atas = async () => Math.round((await page.getByTestId('asisten-lembar').boundingBox())?.y ?? -1);
@@ -297,4 +335,29 @@ test('a filled cart closes the panel and refuses to open it; an answer that arri
   if ((await panel(page).count()) === 0) await bukaPanel(page);
   await expect(panel(page).getByTestId('pesan-asisten')).toHaveCount(1);
   await expect(panel(page).getByTestId('pesan-pengguna')).toHaveCount(0);
+});
+
+test('an image from the gallery goes with the question and its preview; a non-image is refused', async ({ page, qiro }) => {
+  const { pemilik } = await toko(qiro);
+  await buka(page, qiro, pemilik);
+  await bukaPanel(page);
+  // A real 1×1 PNG.
+  const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+  const pilih = async (nama: string, mimeType: string, buffer: Buffer) => {
+    await panel(page).getByRole('button', { name: 'Lampirkan gambar' }).click();
+    const pemilih = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Pilih dari galeri' }).click();
+    await (await pemilih).setFiles({ name: nama, mimeType, buffer });
+  };
+  await pilih('catatan.txt', 'text/plain', Buffer.from('bukan gambar'));
+  await expect(toast(page).getByText('Hanya gambar (PNG, JPG, WEBP, GIF) yang bisa dilampirkan.')).toBeVisible();
+  await page.keyboard.press('Escape');
+  await pilih('rak.png', 'image/png', png);
+  await expect(panel(page).getByText('rak.png')).toBeVisible();
+  await panel(page).getByRole('button', { name: 'Kirim' }).click();
+  await expect(jawabanTerakhir(page)).toContainText(`Gambar diterima (image/png, ${png.length} byte)`);
+  await expect(panel(page).getByTestId('pesan-pengguna').last()).toContainText('Tolong lihat gambar ini.');
+  await expect(panel(page).getByLabel('Gambar terlampir')).toBeVisible();
+  const kirim = (await requests(qiro, { path: '/api/ai/chat', method: 'POST' })).at(-1)!;
+  expect((kirim.body as any).lampiran).toEqual({ mimetype: 'image/png', base64: png.toString('base64'), fileName: 'rak.png' });
 });

@@ -86,28 +86,29 @@ export default function AppLayout() {
 
   return (
     <View style={{ flex: 1 }}>
+      {/* The docked assistant panel takes its width beside the navigator; the sheet lies over both. */}
       <View style={{ flex: 1, flexDirection: 'row' }}>
-      <View style={{ flex: 1 }}>
-      <Tabs
-        key={storeId ?? 'tanpa-toko'}
-        backBehavior="history"
-        tabBar={(p) => <BilahFrame {...p} />}
-        screenOptions={{
-          headerShown: false,
-          freezeOnBlur: true,
-          tabBarPosition: isWide ? 'left' : 'bottom',
-          sceneStyle: { backgroundColor: w.bg },
-        }}
-        screenLayout={({ children, route }) => (
-          <PagarLayar layar={route.name} beranda={BERANDA}>
-            <LayarPeta id={route.key} nama={route.name}>
-              <PenjagaAkses nama={route.name}>{children}</PenjagaAkses>
-            </LayarPeta>
-          </PagarLayar>
-        )}
-      />
-      </View>
-      <AsistenPanel />
+        <View style={{ flex: 1 }}>
+          <Tabs
+            key={storeId ?? 'tanpa-toko'}
+            backBehavior="history"
+            tabBar={(p) => <BilahFrame {...p} />}
+            screenOptions={{
+              headerShown: false,
+              freezeOnBlur: true,
+              tabBarPosition: isWide ? 'left' : 'bottom',
+              sceneStyle: { backgroundColor: w.bg },
+            }}
+            screenLayout={({ children, route }) => (
+              <PagarLayar layar={route.name} beranda={BERANDA}>
+                <LayarPeta id={route.key} nama={route.name}>
+                  <PenjagaAkses nama={route.name}>{children}</PenjagaAkses>
+                </LayarPeta>
+              </PagarLayar>
+            )}
+          />
+        </View>
+        <AsistenPanel />
       </View>
       <PintasanGlobal />
       <TombolKovra />

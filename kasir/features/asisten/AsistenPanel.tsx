@@ -33,6 +33,7 @@ import {
   sedangMelayaniKasir,
   tinggiSaatSeret,
   AMBANG_SERET,
+  besokLokal,
 } from './logika';
 import { useAsistenStore, type PesanAsisten } from './useAsistenStore';
 import { KartuUsulan } from './KartuUsulan';
@@ -48,12 +49,6 @@ const LEBAR_RAIL = 64;
 const TEKS_MEMUAT = 'Membaca panduan halaman ini…';
 
 type Kueri = Record<string, string | string[] | undefined>;
-
-/** Tomorrow's local date as yyyy-MM-dd. */
-export function besokLokal(now = new Date()): string {
-  const d = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-}
 
 function JadikanTugas({ pesan, routeId }: { pesan: PesanAsisten; routeId: string }) {
   const [simpan, setSimpan] = useState(false);
@@ -155,6 +150,12 @@ export function AsistenPercakapan({ routeId }: { routeId: string }) {
     const t = setTimeout(() => gulir.current?.scrollToEnd({ animated: true }), 50);
     return () => clearTimeout(t);
   }, [pesan.length, sedangMemuat]);
+  // A long conversation is laid out and painted on its own: typing in the box below must not lay it out again.
+  useEffect(() => {
+    const el = gulir.current as unknown as { getScrollableNode?: () => HTMLElement | null } | null;
+    const node = el?.getScrollableNode?.();
+    if (node?.style) node.style.contain = 'strict';
+  }, []);
   return (
     <ScrollView ref={gulir} testID="percakapan-asisten" style={{ flex: 1 }} contentContainerStyle={{ padding: 12, gap: 10 }}>
       {pesan.map((p) => (

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  besokLokal,
   akhirSeret,
   bentukLampiran,
   bersihkanTeks,
@@ -179,4 +180,11 @@ describe('panel helpers', () => {
     ['/layanan', 3, 0, false],
     ['/products', 5, 5, false],
   ])('busy on %s with %d items and %d lines', (path, qty, baris, sibuk) => expect(sedangMelayaniKasir(path, qty, baris)).toBe(sibuk));
+});
+describe('a task from an answer', () => {
+  it.each([
+    [new Date(2026, 11, 31, 23, 59), '2027-01-01'],
+    [new Date(2028, 1, 28, 0, 1), '2028-02-29'],
+    [new Date(2026, 11, 19, 8, 0), '2026-12-20'],
+  ])('is due the local day after %s', (now, due) => expect(besokLokal(now)).toBe(due));
 });

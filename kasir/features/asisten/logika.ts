@@ -363,3 +363,9 @@ export function akhirSeret({ d, penuh, tinggi, tinggiSetengah }: { d: number; pe
 export function tinggiSaatSeret(mulai: number, gerakY: number, penuh: number): number {
   return Math.min(penuh, Math.max(TINGGI_SERET_MIN, mulai - gerakY));
 }
+
+/** Tomorrow's local date as yyyy-MM-dd (a task's due date). */
+export function besokLokal(now = new Date()): string {
+  const d = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
