@@ -146,6 +146,34 @@ test('one unknown word offers to ask and stays; the log goes out 20 s later with
   expect(Date.parse(x.diterimaAt) - Date.parse(x.entri.diucapkanAt)).toBeGreaterThanOrEqual(20_000);
 });
 
+test('dictating "dua belas ribu" into a number field writes 12000; two unknown words ask the assistant and its answer shows in the HUD', async ({ page, qiro }) => {
+  await page.route('**/api/ai/chat', (r) => r.fulfill({ json: { available: true, response: 'Pemiliknya Sari Dewi.' } }));
+  const s = await toko(qiro);
+  await buka(page, qiro, s, '/');
+  await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/(app)/product-form'));
+  await expect(page.locator('[data-testid="form-barang"]:visible')).toBeVisible();
+  const harga = page.locator('[data-testid="isian-hargajual"]:visible');
+  await harga.click();
+  await dengarkan(qiro, 'dua belas ribu');
+  await page.keyboard.press('Control+Space');
+  await expect(hud(page)).toContainText('Dikte ke Harga Jual');
+  await page.waitForTimeout(1_500);
+  await page.keyboard.press('Control+Space');
+  await expect(harga).toHaveValue(/^12\.?000$/);
+  await expect(hud(page)).toHaveCount(0);
+
+  await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/'));
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  const tanya = page.waitForRequest('**/api/ai/chat');
+  await ucapkan(page, qiro, 'siapa pemilik toko ini');
+  const body = (await tanya).postDataJSON();
+  expect(body.message).toBe('siapa pemilik toko ini');
+  await expect(hud(page)).toContainText('Pemiliknya Sari Dewi.');
+  await expect(hud(page).getByRole('button', { name: 'Buka di asisten' })).toBeVisible();
+  await hud(page).getByRole('button', { name: 'Tutup', exact: true }).click();
+  await expect(hud(page)).toHaveCount(0);
+});
+
 // A recogniser of the Web Speech API for the measurement screen: on-device recognition "downloadable"; each
 // start hears the next queued answer ({teks} or {galat}, or {kosong} for an end without a result), else the
 // phrase on the screen.
