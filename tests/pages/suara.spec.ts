@@ -174,6 +174,18 @@ test('dictating "dua belas ribu" into a number field writes 12000; two unknown w
   await expect(hud(page)).toHaveCount(0);
 });
 
+test('without a recorder a hold says the device cannot hear speech, and no HUD appears', async ({ page, qiro }) => {
+  await page.addInitScript(() => {
+    delete (window as any).MediaRecorder;
+  });
+  const s = await toko(qiro);
+  await buka(page, qiro, s, '/');
+  await tahan(page, 1_150);
+  await expect(page.getByText('Perangkat ini belum bisa mengenali ucapan untuk Kovra Voice.')).toBeVisible();
+  await expect(hud(page)).toHaveCount(0);
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+});
+
 // A recogniser of the Web Speech API for the measurement screen: on-device recognition "downloadable"; each
 // start hears the next queued answer ({teks} or {galat}, or {kosong} for an end without a result), else the
 // phrase on the screen.
