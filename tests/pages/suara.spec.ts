@@ -39,12 +39,12 @@ const PRODUK = [
 ];
 
 let nomor = 0;
-async function toko(q: Qiro): Promise<Sesi> {
+async function toko(q: Qiro, settings: Record<string, unknown> = {}): Promise<Sesi> {
   nomor++;
   const email = `suara-${process.pid}-${nomor}-${Date.now()}@uji.id`;
   const r = await seedQiro(q, {
     users: [{ email, password: 'sandi-uji-123', name: 'Sari Dewi' }],
-    stores: [{ name: 'Toko Suara', slug: `suara-${process.pid}-${nomor}-${Date.now()}`, owner: email, settings: { layananMejaMode: 'COUNTER' }, products: PRODUK }],
+    stores: [{ name: 'Toko Suara', slug: `suara-${process.pid}-${nomor}-${Date.now()}`, owner: email, settings: { layananMejaMode: 'COUNTER', ...settings }, products: PRODUK }],
   });
   return { token: r.users[0].token, userId: r.users[0].id, nama: 'Sari Dewi', storeId: r.stores[0].id, storeName: 'Toko Suara' };
 }
@@ -172,6 +172,17 @@ test('dictating "dua belas ribu" into a number field writes 12000; two unknown w
   await expect(hud(page).getByRole('button', { name: 'Buka di asisten' })).toBeVisible();
   await hud(page).getByRole('button', { name: 'Tutup', exact: true }).click();
   await expect(hud(page)).toHaveCount(0);
+});
+
+test('a store without Kovra Voice: the refusal of the server is the error of the HUD, which closes itself', async ({ page, qiro }) => {
+  const s = await toko(qiro, { asistenAktif: false });
+  await buka(page, qiro, s, '/');
+  await page.keyboard.press('Control+Space');
+  await expect(hud(page)).toContainText('Mendengarkan');
+  await page.waitForTimeout(1_500);
+  await page.keyboard.press('Control+Space');
+  await expect(hud(page)).toContainText('Kovra Voice belum aktif untuk toko ini.');
+  await expect(hud(page)).toHaveCount(0, { timeout: 5_000 });
 });
 
 test('without a recorder a hold says the device cannot hear speech, and no HUD appears', async ({ page, qiro }) => {
