@@ -290,6 +290,7 @@ for (const tema of TEMA_POTRET)
   test(`HUD states and the measurement screen at every width, ${tema}`, async ({ page, qiro, context }) => {
     test.setTimeout(180_000);
     await context.grantPermissions(['microphone']);
+    await page.route('**/api/ai/chat', (r) => r.fulfill({ json: { available: true, response: '**Pemiliknya Sari Dewi.** Tanyakan hal lain bila perlu.' } }));
     await pengenalUji(page);
     const s = await toko(qiro);
     await buka(page, qiro, s, '/', 1280, { qiro_theme_mode: tema });
@@ -316,6 +317,31 @@ for (const tema of TEMA_POTRET)
       await expect(hud(page)).toContainText('Selesai');
       await potretChromium(page, nama('info'));
       await expect(hud(page)).toHaveCount(0, { timeout: 4_000 });
+      // Two close products: which one?
+      await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/'));
+      await expect(page.getByTestId('layar-beranda')).toBeVisible();
+      await ucapkan(page, qiro, 'buka kasir lalu tambah dua kopi');
+      await expect(hud(page)).toContainText('Barang mana?');
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('pilih-produk'));
+      await hud(page).getByRole('button', { name: 'Tutup HUD' }).click();
+      await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/'));
+      await expect(page.getByTestId('layar-beranda')).toBeVisible();
+      // Two screens equally close: suggestions.
+      await ucapkan(page, qiro, 'analisis');
+      await expect(hud(page)).toContainText('Maksud Anda?');
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('saran'));
+      await hud(page).getByRole('button', { name: 'Tutup HUD' }).click();
+      await ucapkan(page, qiro, 'siapa pemilik toko ini');
+      await expect(hud(page)).toContainText('Pemiliknya Sari Dewi.');
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('jawaban'));
+      await hud(page).getByRole('button', { name: 'Tutup', exact: true }).click();
+      await ucapkan(page, qiro, 'buka riwayat lalu terbangkan balon');
+      await expect(hud(page)).toContainText('Berhenti di langkah 2');
+      await potretChromium(page, nama('galat'));
+      await hud(page).getByRole('button', { name: 'Tutup HUD' }).click();
       await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/suara-ukur'));
       await expect(page.getByTestId('layar-suara-ukur')).toContainText('luring-bisa-diunduh');
       await page.evaluate(() => (window as any).__jawabanUkur.push({ teks: 'seratus lima puluh ribu' }, { teks: 'dua belas' }));
