@@ -39,12 +39,12 @@ const PRODUK = [
 ];
 
 let nomor = 0;
-async function toko(q: Qiro): Promise<Sesi> {
+async function toko(q: Qiro, settings: Record<string, unknown> = {}): Promise<Sesi> {
   nomor++;
   const email = `suara-${process.pid}-${nomor}-${Date.now()}@uji.id`;
   const r = await seedQiro(q, {
     users: [{ email, password: 'sandi-uji-123', name: 'Sari Dewi' }],
-    stores: [{ name: 'Toko Suara', slug: `suara-${process.pid}-${nomor}-${Date.now()}`, owner: email, settings: { layananMejaMode: 'COUNTER' }, products: PRODUK }],
+    stores: [{ name: 'Toko Suara', slug: `suara-${process.pid}-${nomor}-${Date.now()}`, owner: email, settings: { layananMejaMode: 'COUNTER', ...settings }, products: PRODUK }],
   });
   return { token: r.users[0].token, userId: r.users[0].id, nama: 'Sari Dewi', storeId: r.stores[0].id, storeName: 'Toko Suara' };
 }
@@ -146,6 +146,57 @@ test('one unknown word offers to ask and stays; the log goes out 20 s later with
   expect(Date.parse(x.diterimaAt) - Date.parse(x.entri.diucapkanAt)).toBeGreaterThanOrEqual(20_000);
 });
 
+test('dictating "dua belas ribu" into a number field writes 12000; two unknown words ask the assistant and its answer shows in the HUD', async ({ page, qiro }) => {
+  await page.route('**/api/ai/chat', (r) => r.fulfill({ json: { available: true, response: 'Pemiliknya Sari Dewi.' } }));
+  const s = await toko(qiro);
+  await buka(page, qiro, s, '/');
+  await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/(app)/product-form'));
+  await expect(page.locator('[data-testid="form-barang"]:visible')).toBeVisible();
+  const harga = page.locator('[data-testid="isian-hargajual"]:visible');
+  await harga.click();
+  await dengarkan(qiro, 'dua belas ribu');
+  await page.keyboard.press('Control+Space');
+  await expect(hud(page)).toContainText('Dikte ke Harga Jual');
+  await page.waitForTimeout(1_500);
+  await page.keyboard.press('Control+Space');
+  await expect(harga).toHaveValue(/^12\.?000$/);
+  await expect(hud(page)).toHaveCount(0);
+
+  await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/'));
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  const tanya = page.waitForRequest('**/api/ai/chat');
+  await ucapkan(page, qiro, 'siapa pemilik toko ini');
+  const body = (await tanya).postDataJSON();
+  expect(body.message).toBe('siapa pemilik toko ini');
+  await expect(hud(page)).toContainText('Pemiliknya Sari Dewi.');
+  await expect(hud(page).getByRole('button', { name: 'Buka di asisten' })).toBeVisible();
+  await hud(page).getByRole('button', { name: 'Tutup', exact: true }).click();
+  await expect(hud(page)).toHaveCount(0);
+});
+
+test('a store without Kovra Voice: the refusal of the server is the error of the HUD, which closes itself', async ({ page, qiro }) => {
+  const s = await toko(qiro, { asistenAktif: false });
+  await buka(page, qiro, s, '/');
+  await page.keyboard.press('Control+Space');
+  await expect(hud(page)).toContainText('Mendengarkan');
+  await page.waitForTimeout(1_500);
+  await page.keyboard.press('Control+Space');
+  await expect(hud(page)).toContainText('Kovra Voice belum aktif untuk toko ini.');
+  await expect(hud(page)).toHaveCount(0, { timeout: 5_000 });
+});
+
+test('without a recorder a hold says the device cannot hear speech, and no HUD appears', async ({ page, qiro }) => {
+  await page.addInitScript(() => {
+    delete (window as any).MediaRecorder;
+  });
+  const s = await toko(qiro);
+  await buka(page, qiro, s, '/');
+  await tahan(page, 1_150);
+  await expect(page.getByText('Perangkat ini belum bisa mengenali ucapan untuk Kovra Voice.')).toBeVisible();
+  await expect(hud(page)).toHaveCount(0);
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+});
+
 // A recogniser of the Web Speech API for the measurement screen: on-device recognition "downloadable"; each
 // start hears the next queued answer ({teks} or {galat}, or {kosong} for an end without a result), else the
 // phrase on the screen.
@@ -239,6 +290,7 @@ for (const tema of TEMA_POTRET)
   test(`HUD states and the measurement screen at every width, ${tema}`, async ({ page, qiro, context }) => {
     test.setTimeout(180_000);
     await context.grantPermissions(['microphone']);
+    await page.route('**/api/ai/chat', (r) => r.fulfill({ json: { available: true, response: '**Pemiliknya Sari Dewi.** Tanyakan hal lain bila perlu.' } }));
     await pengenalUji(page);
     const s = await toko(qiro);
     await buka(page, qiro, s, '/', 1280, { qiro_theme_mode: tema });
@@ -265,6 +317,31 @@ for (const tema of TEMA_POTRET)
       await expect(hud(page)).toContainText('Selesai');
       await potretChromium(page, nama('info'));
       await expect(hud(page)).toHaveCount(0, { timeout: 4_000 });
+      // Two close products: which one?
+      await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/'));
+      await expect(page.getByTestId('layar-beranda')).toBeVisible();
+      await ucapkan(page, qiro, 'buka kasir lalu tambah dua kopi');
+      await expect(hud(page)).toContainText('Barang mana?');
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('pilih-produk'));
+      await hud(page).getByRole('button', { name: 'Tutup HUD' }).click();
+      await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/'));
+      await expect(page.getByTestId('layar-beranda')).toBeVisible();
+      // Two screens equally close: suggestions.
+      await ucapkan(page, qiro, 'analisis');
+      await expect(hud(page)).toContainText('Maksud Anda?');
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('saran'));
+      await hud(page).getByRole('button', { name: 'Tutup HUD' }).click();
+      await ucapkan(page, qiro, 'siapa pemilik toko ini');
+      await expect(hud(page)).toContainText('Pemiliknya Sari Dewi.');
+      await page.waitForTimeout(300);
+      await potretChromium(page, nama('jawaban'));
+      await hud(page).getByRole('button', { name: 'Tutup', exact: true }).click();
+      await ucapkan(page, qiro, 'buka riwayat lalu terbangkan balon');
+      await expect(hud(page)).toContainText('Berhenti di langkah 2');
+      await potretChromium(page, nama('galat'));
+      await hud(page).getByRole('button', { name: 'Tutup HUD' }).click();
       await page.evaluate(() => (window as any).__kovraAkar.router.navigate('/suara-ukur'));
       await expect(page.getByTestId('layar-suara-ukur')).toContainText('luring-bisa-diunduh');
       await page.evaluate(() => (window as any).__jawabanUkur.push({ teks: 'seratus lima puluh ribu' }, { teks: 'dua belas' }));

@@ -198,3 +198,10 @@ TEST(Suara, TheLogKeepsEachEntryOnceAndChecksItsFields) {
   EXPECT_EQ(t.api.post("/api/ai/suara/log", {{"entri", {entry("z")}}}).status, 401);
   EXPECT_EQ(t.api.get("/api/_test/suara/log").body["log"].size(), 52u);
 }
+
+TEST(Suara, TestControlRoutesNeedTheSetting) {
+  Api api(EnvChanges{});
+  EXPECT_EQ(api.post("/api/_test/suara", {{"jawaban", {"buka kasir"}}}).status, 404);
+  EXPECT_EQ(api.call("DELETE", "/api/_test/suara").status, 404);
+  EXPECT_EQ(api.get("/api/_test/suara/log").status, 404);
+}
