@@ -132,7 +132,7 @@ function Blok({ b, aksi, rencana }: { b: Balasan; aksi: AksiHud; rencana: (pesan
       return (
         <View style={{ gap: 8 }}>
           <ScrollView style={{ maxHeight: height * 0.45 }}>
-            <TeksJawabanHud teks={b.teks} />
+            <TeksJawabanHud teks={b.teks} onNavigasi={() => aksi.tutup()} />
           </ScrollView>
           <Tombol2
             kiri={<Button label="Buka di asisten" variant="secondary" size="sm" onPress={() => aksi.bukaAsisten()} suara={false} />}

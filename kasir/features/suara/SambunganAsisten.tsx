@@ -1,29 +1,27 @@
-// Stand-ins for the assistant panel's pieces that the HUD shows (the answer as Markdown and the proposal card):
-// those belong to the assistant; until they are in this tree the HUD shows the answer's plain text and a
-// plain proposal card with the same buttons.
-import { View } from 'react-native';
-import { Button, Txt } from '@/components/kit';
+// The assistant's own pieces as the HUD shows them: the answer as Markdown, and the proposal card of the
+// conversation's message (its pending choice goes to the assistant's store, as in the panel).
+import { useMemo } from 'react';
+import { TeksMarkdown } from '@/features/asisten/TeksMarkdown';
+import { KartuUsulan } from '@/features/asisten/KartuUsulan';
+import { ringkasUsulan } from '@/features/asisten/logika';
+import { useAsistenStore } from '@/features/asisten/useAsistenStore';
 
-export function TeksJawabanHud({ teks }: { teks: string }) {
-  return (
-    <Txt v="badan" selectable>
-      {teks}
-    </Txt>
-  );
+export function TeksJawabanHud({ teks, onNavigasi }: { teks: string; onNavigasi?: () => void }) {
+  return <TeksMarkdown teks={teks} onNavigasi={onNavigasi} />;
 }
 
-export function KartuUsulanHud({ onBatal, onSimpan }: { pesanId: string; onBatal: () => void; onSimpan: () => void }) {
+export function KartuUsulanHud({ pesanId, onBatal, onSimpan }: { pesanId: string; onBatal: () => void; onSimpan: () => void }) {
+  const usulan = useAsistenStore((s) => s.pesan.find((p) => p.id === pesanId)?.usulan ?? null);
+  const sibuk = useAsistenStore((s) => s.sedangMemuat);
+  const ringkas = useMemo(() => (usulan ? ringkasUsulan(usulan) : null), [usulan]);
+  if (!ringkas) return null;
   return (
-    <View style={{ gap: 8 }}>
-      <Txt v="judulKartu">Usulan Kovra</Txt>
-      <View style={{ flexDirection: 'row', gap: 8 }}>
-        <View style={{ flex: 1 }}>
-          <Button label="Batal" variant="secondary" size="sm" onPress={onBatal} suara={false} />
-        </View>
-        <View style={{ flex: 1 }}>
-          <Button label="Simpan" size="sm" onPress={onSimpan} suara={false} />
-        </View>
-      </View>
-    </View>
+    <KartuUsulan
+      ringkas={ringkas}
+      sibuk={sibuk}
+      onPilih={(v) => useAsistenStore.getState().pilihUsulan(pesanId, v)}
+      onSimpan={onSimpan}
+      onBatal={onBatal}
+    />
   );
 }
