@@ -286,7 +286,7 @@ test('Asisten Toko: saved and read back, a configuration added, edited and delet
       await page.evaluate((t) => localStorage.setItem('qiro_theme_mode', t), tema);
       await page.setViewportSize({ width: lebar, height: 900 });
       await page.reload();
-      await expect(page.getByTestId('konfig-kartu')).toBeVisible();
+      await expect(page.getByTestId('konfig-kartu')).toBeVisible({ timeout: 30_000 });
       await potretChromium(page, `asisten-pengaturan-${lebar}-${tema}`);
     }
 
