@@ -97,6 +97,7 @@ async function chromium() {
       }, { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: s.token, qiro_user_id: s.userId, qiro_user_name: s.nama, qiro_store_id: s.storeId, qiro_store_name: s.storeName });
       await page.goto(`${url}/kasir/`);
       await page.waitForFunction(() => window.__kovraAkar?.useAuthStore.getState().isAuthenticated, null, { timeout: 60_000 });
+      console.error('[bench] signed in');
       const ke = (r) => page.evaluate((x) => window.__kovraAkar.router.navigate(x), r);
       const hasil = {};
       // ABC: the cached answer dropped each run, so the screen reads and draws again.
@@ -110,6 +111,7 @@ async function chromium() {
         t.push((await page.evaluate(() => performance.now())) - a);
       }
       hasil.abc_shown = stat(t);
+      console.error('[bench] abc done');
       // 1,000 price changes: the product chosen, then the chart drawn.
       const c = [];
       await ke('/(app)/price-history');
