@@ -2,13 +2,13 @@
 // Stock watch benchmark (30 runs each, median and p95):
 //   server: ABC over a year of sales (365 days × 300 sales × 3 lines, 5,000 products) answered; an overview page
 //           on 50,000 products; a 500-line stock count saved; 1,000 price changes read
-//   chromium: the ABC screen shown (first row drawn after a fresh read); 1,000 price changes charted (product
+//   chromium, webkitgtk: the ABC screen shown (first row drawn after a fresh read); 1,000 price changes charted (product
 //           chosen -> chart drawn)
-// Usage: BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/stok-bench.mjs [server|chromium|all]
+// Usage: BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/stok-bench.mjs [server|chromium|webkitgtk|all]
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { bukaChromium, jalankan, startQiro } from './bersama.mjs';
+import { bukaChromium, bukaShell, jalankan, jalankanDiHalaman, startQiro, tungguSampai } from './bersama.mjs';
 
 const N = Number(process.env.N_ULANG ?? 30);
 const stat = (xs) => {
@@ -84,6 +84,43 @@ async function server() {
   });
 }
 
+// Measured inside the page, the same in both engines: the ABC screen after its cached answer is dropped, and the
+// price history from choosing the product to its chart drawn.
+const SKRIP = (n) => `
+const k = window.__kovraAkar;
+const tidur = (ms) => new Promise((r) => setTimeout(r, ms));
+const sampai = async (f, ms = 30000) => { const a = performance.now(); while (!f()) { if (performance.now() - a > ms) throw new Error('timeout'); await new Promise((r) => requestAnimationFrame(r)); } };
+const terlihat = (q) => [...document.querySelectorAll(q)].filter((e) => e.getClientRects().length > 0);
+const stat = (xs) => { const s = [...xs].sort((a, b) => a - b); return { median_ms: +s[s.length >> 1].toFixed(1), p95_ms: +s[Math.min(s.length - 1, Math.ceil(s.length * 0.95) - 1)].toFixed(1), n: s.length }; };
+const isi = (el, v) => { Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
+const abc = [];
+for (let i = 0; i < ${n}; i++) {
+  k.router.navigate('/(app)/settings');
+  await tidur(150);
+  k.queryClient.removeQueries({ queryKey: ['abc'] });
+  const a = performance.now();
+  k.router.navigate('/(app)/abc');
+  await sampai(() => terlihat('[data-testid="daftar-abc"]').some((e) => /BRG0/.test(e.textContent)));
+  abc.push(performance.now() - a);
+}
+const grafik = [];
+k.router.navigate('/(app)/price-history');
+for (let i = 0; i < ${n}; i++) {
+  const ganti = terlihat('[aria-label="Ganti produk"]')[0];
+  if (ganti) ganti.click();
+  k.queryClient.removeQueries({ queryKey: ['price-history'] });
+  await sampai(() => terlihat('input[placeholder="Cari produk…"]').length > 0);
+  isi(terlihat('input[placeholder="Cari produk…"]')[0], 'BRG000001');
+  await sampai(() => terlihat('[aria-label^="Pilih "]').length > 0);
+  const a = performance.now();
+  terlihat('[aria-label^="Pilih "]')[0].click();
+  await sampai(() => document.querySelectorAll('[data-testid="grafik-harga"] svg path').length > 0);
+  grafik.push(performance.now() - a);
+}
+return { abc_shown: stat(abc), price_chart_1000_changes: stat(grafik) };`;
+
+const sesiLokal = (s) => ({ kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: s.token, qiro_user_id: s.userId, qiro_user_name: s.nama, qiro_store_id: s.storeId, qiro_store_name: s.storeName });
+
 async function chromium() {
   return denganServer(async (url) => {
     const { s } = await tokoAbc(url);
@@ -94,44 +131,28 @@ async function chromium() {
         if (sessionStorage.getItem('bench_sesi')) return;
         sessionStorage.setItem('bench_sesi', '1');
         for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v);
-      }, { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: s.token, qiro_user_id: s.userId, qiro_user_name: s.nama, qiro_store_id: s.storeId, qiro_store_name: s.storeName });
+      }, sesiLokal(s));
       await page.goto(`${url}/kasir/`);
       await page.waitForFunction(() => window.__kovraAkar?.useAuthStore.getState().isAuthenticated, null, { timeout: 60_000 });
-      console.error('[bench] signed in');
-      const ke = (r) => page.evaluate((x) => window.__kovraAkar.router.navigate(x), r);
-      const hasil = {};
-      // ABC: the cached answer dropped each run, so the screen reads and draws again.
-      const t = [];
-      for (let i = 0; i < N; i++) {
-        await ke('/(app)/settings');
-        await page.evaluate(() => window.__kovraAkar.queryClient.removeQueries({ queryKey: ['abc'] }));
-        const a = await page.evaluate(() => performance.now());
-        await ke('/(app)/abc');
-        await page.waitForFunction(() => [...document.querySelectorAll('[data-testid="daftar-abc"]')].some((e) => e.getClientRects().length && /BRG0/.test(e.textContent)), null, { timeout: 30_000, polling: 'raf' });
-        t.push((await page.evaluate(() => performance.now())) - a);
-      }
-      hasil.abc_shown = stat(t);
-      console.error('[bench] abc done');
-      // 1,000 price changes: the product chosen, then the chart drawn.
-      const c = [];
-      await ke('/(app)/price-history');
-      for (let i = 0; i < N; i++) {
-        if (await page.getByRole('button', { name: 'Ganti produk' }).isVisible()) await page.getByRole('button', { name: 'Ganti produk' }).click();
-        await page.evaluate(() => window.__kovraAkar.queryClient.removeQueries({ queryKey: ['price-history'] }));
-        await page.getByPlaceholder('Cari produk…').fill('BRG000001');
-        const tombol = page.getByRole('button', { name: /^Pilih / }).first();
-        await tombol.waitFor();
-        const a = await page.evaluate(() => performance.now());
-        await tombol.click();
-        await page.waitForFunction(() => [...document.querySelectorAll('[data-testid="grafik-harga"] svg path')].length > 0, null, { timeout: 30_000, polling: 'raf' });
-        c.push((await page.evaluate(() => performance.now())) - a);
-      }
-      hasil.price_chart_1000_changes = stat(c);
-      return hasil;
+      await page.waitForFunction(async () => (await window.__kovraAkar.db.getProductCount()) >= 5000, null, { timeout: 120_000, polling: 500 });
+      return await jalankanDiHalaman(page, SKRIP(N));
     } finally {
       await browser.close();
     }
   });
 }
 
-await jalankan({ server, chromium }, 'aims: ABC answered ≤ 1,000 ms, shown ≤ 1,500 ms; overview page ≤ 150 ms; 500-line count ≤ 1,000 ms; 1,000 price changes charted ≤ 500 ms');
+async function webkitgtk() {
+  const sh = await bukaShell({ awalan: 'bench-stok-shell-', env: { QIRO_TEST_CONTROL: '1' } });
+  try {
+    const { s } = await tokoAbc(sh.url);
+    await sh.ev(`for (const [k, v] of Object.entries(${JSON.stringify(sesiLokal(s))})) localStorage.setItem(k, v); location.reload(); return true`).catch(() => null);
+    await tungguSampai(async () => (await sh.ev(`return (await window.__kovraAkar?.db.getProductCount().catch(() => 0)) ?? 0`).catch(() => 0)) >= 5000, 6000, 'catalogue', 100);
+    await sh.ctl('window', { label: 'main', op: 'resize', width: 1280, height: 900, force: true });
+    return await sh.ev(SKRIP(N));
+  } finally {
+    await sh.tutup();
+  }
+}
+
+await jalankan({ server, chromium, webkitgtk }, 'aims: ABC answered ≤ 1,000 ms, shown ≤ 1,500 ms; overview page ≤ 150 ms; 500-line count ≤ 1,000 ms; 1,000 price changes charted ≤ 500 ms');
