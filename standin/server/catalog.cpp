@@ -12,6 +12,7 @@
 #include "auth.h"
 #include "fields.h"
 #include "menu_reads.h"
+#include "option_groups.h"
 #include "price_history.h"
 #include "rights.h"
 #include "stock.h"
@@ -409,7 +410,7 @@ static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_
             {"layanan", layanan_gone}}},
           {"lastNota", last.is_null() ? json(nullptr) : last["nota"]},
           {"store", receipt_profile(a.store)},
-          {"opsi", settings.value("opsi", json{{"grup", json::array()}, {"tempel", json::object()}})},
+          {"opsi", till_options(db, a.store_id, a.store)},
           {"qris", settings.value("qris", json(nullptr))},
           {"cursor", "r" + std::to_string(now_rev) + "." + store_tag(a.store_id)},
           {"serverTime", iso_now()}};

@@ -132,6 +132,13 @@ bool product_exists(Db& db, const std::string& store, const std::string& kode) {
 
 }  // namespace
 
+json till_options(Db& db, const std::string& store_id, const json& store_row) {
+  if (!db.one("SELECT 1 AS x FROM sqlite_master WHERE type = 'table' AND name = 'option_seeded'").is_null() &&
+      !db.one("SELECT 1 AS x FROM option_seeded WHERE store_id = ?", {store_id}).is_null())
+    return till_catalogue(db, store_id);
+  return store_settings(store_row).value("opsi", json{{"grup", json::array()}, {"tempel", json::object()}});
+}
+
 void install_option_group_routes(App& app) {
   Db& db = app.db();
   ensure_tables(db);

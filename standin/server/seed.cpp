@@ -187,6 +187,34 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
     }
     if (int64_t np = s.value("generatePurchases", 0); np > 0)
       seed_generated_purchases(db, sid, user_id(s.value("owner", json(""))), np);
+    // Generated sales for load tests: `generateSales {days, perDay, lines}` counter sales of the generated
+    // products, spread over the last `days` days (one line per product picked in turn).
+    if (s.contains("generateSales") && generated > 0) {
+      const json& g = s["generateSales"];
+      const int64_t days = g.value("days", 0), per_day = g.value("perDay", 0), lines = g.value("lines", 1);
+      const std::string owner = user_id(s.value("owner", json("")));
+      int64_t no = 0, pick = 0;
+      for (int64_t d = 0; d < days; ++d) {
+        const std::string when = db.one("SELECT strftime('%Y-%m-%dT%H:%M:%fZ', 'now', ? || ' days') AS t", {std::to_string(-d)})["t"];
+        for (int64_t k = 0; k < per_day; ++k) {
+          json items = json::array();
+          int64_t total = 0;
+          for (int64_t l = 0; l < lines; ++l, ++pick) {
+            const int64_t i = (pick * 7919) % generated + 1;
+            char kode[16];
+            std::snprintf(kode, sizeof kode, "BRG%06lld", static_cast<long long>(i));
+            const int64_t harga = 1000 + (i % 97) * 500, jumlah = 1 + pick % 3;
+            items.push_back({{"kode", kode}, {"nama", kode}, {"harga", harga}, {"jumlah", jumlah}});
+            total += harga * jumlah;
+          }
+          ++no;
+          db.run("INSERT INTO sales(store_id, kind, no, nota, idempotency_key, device_id, user_id, total, payload, created_at, recorded_at) "
+                 "VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+                 {sid, "POS", no, "GEN" + std::to_string(no), "gen-" + sid + "-" + std::to_string(no), "gen", owner, total,
+                  json({{"items", items}}).dump(), when, when});
+        }
+      }
+    }
     out["stores"].push_back({{"id", sid}, {"name", store["name"]}, {"slug", store["slug"]}});
   }
   return out;

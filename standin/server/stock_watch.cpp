@@ -73,15 +73,17 @@ double line_qty(const json& v) {
   return 0;
 }
 
-// A line's revenue: price × quantity less its own discount.
+// A line's revenue: price × quantity less its own discount (a line may carry no discount members at all).
+double number_of(const json& it, const char* key) {
+  auto f = it.find(key);
+  return f != it.end() && f->is_number() ? f->get<double>() : 0;
+}
 double line_revenue(const json& it) {
   double q = line_qty(it.value("jumlah", json(0)));
-  double harga = it.value("harga", json(0)).is_number() ? it["harga"].get<double>() : 0;
-  double gross = harga * q;
-  double pct = it.value("diskon_persen", json(0)).is_number() ? it["diskon_persen"].get<double>() : 0;
+  double gross = number_of(it, "harga") * q;
+  double pct = number_of(it, "diskon_persen");
   if (pct > 0) return gross - gross * pct / 100;
-  double per = it.value("diskon_harga", json(0)).is_number() ? it["diskon_harga"].get<double>() : 0;
-  return gross - per * q;
+  return gross - number_of(it, "diskon_harga") * q;
 }
 
 // Takes `amount` (at the product's scale) out of its lots, earliest expiry first (lots without one last).

@@ -87,6 +87,22 @@ test('deleting a parent keeps its variants as ordinary products', async ({ page,
   expect((await produk(qiro, s, 'Kaos Polos')).map((p) => p.nama).sort()).toEqual(['Kaos Polos 0,5 L', 'Kaos Polos 1 L', 'Kaos Polos 1,5 L']);
 });
 
+test('a parent in the route seeds one line per variant once per visit', async ({ page, qiro }) => {
+  const s = await buka(page, qiro);
+  const h = { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId, 'content-type': 'application/json' };
+  const post = async (body: unknown) => (await fetch(`${qiro.url}/api/mobile/variasi`, { method: 'POST', headers: h, body: JSON.stringify(body) })).json();
+  const { kode } = await post({ op: 'induk', nama: 'Kaos Polos', atribut: ['Ukuran'] });
+  await post({ op: 'kombinasi', induk: kode, nilai: [['S', 'M']], hargabeli: 30000, hargajual: 50000 });
+  await ke(page, `/(app)/stock-in-form?induk=${kode}&t=1`);
+  await expect(tampak(page, `baris-stok-${kode}-1`)).toBeVisible();
+  await expect(tampak(page, `baris-stok-${kode}-2`)).toBeVisible();
+  await expect(tampak(page, `qty-${kode}-1`)).toHaveValue('1');
+  // The same visit again adds nothing; a new visit adds only variants that are not lines yet.
+  await ke(page, `/(app)/stock-in-form?induk=${kode}&t=1`);
+  await ke(page, `/(app)/stock-in-form?induk=${kode}&t=2`);
+  await expect(tampak(page, 'simpan-stok-masuk')).toHaveText(/\(2 barang\)/);
+});
+
 for (const tema of TEMA_POTRET)
   test(`variants list and sheets at every width, ${tema}`, async ({ page, qiro }) => {
     test.setTimeout(150_000);

@@ -3,7 +3,9 @@
 import { useEffect, useState } from 'react';
 import { Pressable, useWindowDimensions, View } from 'react-native';
 import { LineChart } from 'react-native-gifted-charts';
-import { Card, EmptyState, IkonKotak, MuatGalat, ModuleLinks, Screen, SearchBar, StatsCard, StatsRow, StatusBadge, Txt } from '@/components/kit';
+import {
+  Card, EmptyState, IkonKotak, MuatGalat, ModuleLinks, Screen, SearchBar, StatsCard, StatsRow, StatusBadge, TombolTampilkanLagi, Txt, useBatasTampil,
+} from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { priceHistoryApi, productApi } from '@/lib/api';
 import { useQueryLayar } from '@/lib/cache/kait';
@@ -77,6 +79,8 @@ export function LayarRiwayatHarga() {
     staleTime: 300_000,
   });
   const rows = Array.isArray(riwayat.data?.rows) ? riwayat.data.rows : [];
+  // The chart takes every change; the cards come 50 at a time.
+  const kartu = useBatasTampil(rows, 50);
 
   return (
     <Screen
@@ -132,7 +136,7 @@ export function LayarRiwayatHarga() {
           {riwayat.data && rows.length === 0 ? (
             <EmptyState title="Tidak ada perubahan harga" description="Belum ada perubahan harga beli maupun jual pada periode ini." />
           ) : null}
-          {rows.map((r) => {
+          {kartu.tampil.map((r) => {
             const jual = r.field.startsWith('hargajual');
             const tipe = r.field.includes(':') ? r.field.slice(r.field.indexOf(':') + 1) : null;
             const naik = r.newValue > r.oldValue;
@@ -150,6 +154,7 @@ export function LayarRiwayatHarga() {
               </Card>
             );
           })}
+          <TombolTampilkanLagi sisa={kartu.sisa} onPress={kartu.tampilkanLagi} satuan="perubahan" />
         </View>
       )}
     </Screen>

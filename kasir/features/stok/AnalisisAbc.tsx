@@ -2,13 +2,15 @@
 import { useEffect, useState } from 'react';
 import { Pressable, ScrollView, View } from 'react-native';
 import { keepPreviousData } from '@tanstack/react-query';
-import { DataList, EmptyState, IkonKotak, ListScreen, StatsCard, StatsRow, StatusBadge, Txt, type NadaStatus } from '@/components/kit';
+import { DataList, EmptyState, IkonKotak, ListScreen, StatsCard, StatsRow, StatusBadge, Txt, useBatasTampil, type NadaStatus } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { analysisApi } from '@/lib/api';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { formatCurrency } from '@/lib/format';
 import { tampilStok } from '@/lib/qty';
 import { komaDesimal } from './pantau';
+
+const BARIS_PER_TAMPIL = 100;
 
 export const GRADE_ABC = ['A', 'B', 'C', 'MATI'] as const;
 type Grade = (typeof GRADE_ABC)[number];
@@ -53,6 +55,8 @@ export function LayarAbc() {
   });
   const d = q.data;
   const rows = Array.isArray(d?.rows) ? d.rows : [];
+  // A year of a large catalogue holds thousands of rows: drawn 100 at a time as the list is scrolled.
+  const batas = useBatasTampil(rows, BARIS_PER_TAMPIL);
   const r = grade ? d?.ringkasan?.[grade] : undefined;
   const menyaring = grade !== null || cari !== '';
   const chip = (g: Grade | null) => {
@@ -99,11 +103,12 @@ export function LayarAbc() {
       ) : (
         <DataList
           testID="daftar-abc"
-          data={rows}
+          data={batas.tampil}
           keyExtractor={(b) => b.kode}
           loading={q.isLoading}
           total={rows.length}
-          hasMore={false}
+          hasMore={batas.terpotong}
+          onEndReached={batas.tampilkanLagi}
           satuan="barang"
           columns={[
             { header: 'Barang', accessorKey: 'nama' },

@@ -56,6 +56,10 @@ TEST(OptionGroups, ASavedGroupReachesTheTillThroughThePull) {
   EXPECT_EQ(o["grup"][0]["items"][1]["harga"], 0);
   EXPECT_EQ(o["tempel"], json({{"ES1", {id}}}));
 
+  // The linked product's price changed afterwards: the till gets the new surcharge.
+  ASSERT_EQ(t.api.call("PUT", "/api/mobile/products/BOB", {{"hargajual", 4500}}, t.owner, t.h).status, 200);
+  EXPECT_EQ(t.pull()["grup"][0]["items"][0]["harga"], 4500);
+
   json list = t.api.get("/api/mobile/opsi-menu", t.owner, t.h).body;
   EXPECT_EQ(list["tautan"][id], json({"ES1"}));
   EXPECT_EQ(list["barang"].size(), 2u);

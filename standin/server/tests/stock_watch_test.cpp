@@ -31,11 +31,14 @@ struct Toko {
     ASSERT_EQ(c.status, 200) << c.body.dump();
   }
   // A counter sale of these {kode, jumlah, harga} lines, made `days_ago` days back.
-  void sell(const std::string& key, const json& lines, int days_ago = 0) {
+  // `discounts`: the lines carry their (zero) discount members, as the till sends them.
+  void sell(const std::string& key, const json& lines, int days_ago = 0, bool discounts = true) {
     json items = json::array();
-    for (const auto& l : lines)
-      items.push_back({{"kode", l[0]}, {"nama", l[0]}, {"harga", l[2]}, {"jumlah", l[1]}, {"diskon_persen", 0},
-                       {"diskon_harga", 0}, {"harga_asli", l[2]}});
+    for (const auto& l : lines) {
+      json it = {{"kode", l[0]}, {"nama", l[0]}, {"harga", l[2]}, {"jumlah", l[1]}};
+      if (discounts) it.update({{"diskon_persen", 0}, {"diskon_harga", 0}, {"harga_asli", l[2]}});
+      items.push_back(it);
+    }
     const auto t = std::chrono::system_clock::now() - std::chrono::hours(24 * days_ago);
     const std::time_t tt = std::chrono::system_clock::to_time_t(t);
     char when[32];
@@ -240,7 +243,7 @@ TEST(AbcAnalysis, GradesByCumulativeRevenueAndDeadStock) {
   t.claim();
   // Revenue 700 / 200 / 60 / 40 of 1,000: running shares 70 %, 90 %, 96 %, 100 %.
   t.sell("S1", {{"A1", 7, 100}, {"B1", 2, 100}}, 1);
-  t.sell("S2", {{"C1", 6, 10}, {"C2", 4, 10}}, 30);
+  t.sell("S2", {{"C1", 6, 10}, {"C2", 4, 10}}, 30, false);  // lines without discount members count too
   t.sell("S3", {{"M1", 1, 99999}}, 120);  // outside the 90-day window
   auto r = t.api.get("/api/mobile/analysis/abc", t.owner, t.h);
   ASSERT_EQ(r.status, 200) << r.body.dump();
