@@ -1,0 +1,101 @@
+// The store display in Chromium: pairing with a one-time code, the first playlist shown only once its images
+// are in the disk cache, a missing image keeping the old slides, 403 showing its message, the hidden exit with a
+// wrong password (still paired) and the right one, and a revocation sending the device to sign-in.
+import type { Page } from '@playwright/test';
+import { test, expect } from './fixtures';
+import { addFault, clearFaults, requests, resetQiro, type Qiro } from '../lib/qiro';
+import { potretChromium } from '../lib/shots';
+import { buka, jalur, simpanSesi, tokoBaru, type TokoUji } from './bingkai';
+
+test.afterEach(async ({ qiro }) => {
+  await resetQiro(qiro);
+});
+
+async function kontrol(qiro: Qiro, path: string, body: unknown) {
+  const r = await fetch(`${qiro.url}/api/_test/signage/${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) });
+  expect(r.status, path).toBe(200);
+  return r.json();
+}
+
+async function pasang(page: Page, qiro: Qiro, toko: TokoUji) {
+  const { kode } = await kontrol(qiro, 'code', { storeId: toko.storeId });
+  await simpanSesi(page, qiro, null, null);
+  await buka(page, qiro, '/layar-pair');
+  await expect(page.getByTestId('layar-pasang-layar')).toBeVisible();
+  const kirim = page.getByTestId('pasang-layar-kirim');
+  await page.getByTestId('pasang-layar-kode').fill('12a3');
+  await expect(page.getByTestId('pasang-layar-kode')).toHaveValue('123');
+  await expect(kirim).toBeDisabled();
+  await page.getByTestId('pasang-layar-kode').fill(kode);
+  await kirim.click();
+  await expect(page.getByTestId('layar-toko')).toBeVisible({ timeout: 20_000 });
+}
+
+test('pairing, images before the first playlist, a missing image keeps the old slides, 403 shows its message', async ({ page, qiro }) => {
+  test.setTimeout(120_000);
+  const toko = await tokoBaru(qiro, { settings: { layarToko: { intervalPollMs: 5000 } } });
+  const img = await kontrol(qiro, 'image', { storeId: toko.storeId, lebar: 640, tinggi: 360 });
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 'g1', jenis: 'GAMBAR', gambar: img.path, judul: 'Promo Akhir Tahun', durasiDetik: 30 }] });
+  // The image answers slowly: the slide must not show before it is in the cache.
+  await addFault(qiro, { path: '/resources/image*', mode: 'delay', delayMs: 1500, times: 1 });
+  await pasang(page, qiro, toko);
+  await expect(page.getByTestId('slide-g1')).toBeVisible({ timeout: 20_000 });
+  await expect(page.getByTestId('slide-gambar')).toBeVisible();
+  await expect(page.getByText('Promo Akhir Tahun')).toBeVisible();
+  const imgReq = (await requests(qiro, { path: '/resources/image' }))[0]!;
+  expect(imgReq).toBeTruthy();
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await potretChromium(page, 'layar-gambar-1280x720');
+
+  // A new playlist whose image fails: the old slide stays.
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 't2', jenis: 'TEKS', judul: 'Baru', durasiDetik: 5 }, { id: 'g2', jenis: 'GAMBAR', gambar: '/uploads/hilang.png' }] });
+  const sebelum = (await requests(qiro, { path: '/api/signage/playlist' })).length;
+  await expect.poll(async () => (await requests(qiro, { path: '/api/signage/playlist' })).filter((r) => r.status === 200).length, { timeout: 20_000 }).toBeGreaterThan(1);
+  expect((await requests(qiro, { path: '/api/signage/playlist' })).length).toBeGreaterThan(sebelum);
+  await expect
+    .poll(async () => (await requests(qiro, { path: '/resources/image' })).some((r) => JSON.stringify(r.query).includes('hilang') && r.status === 404), { timeout: 20_000 })
+    .toBe(true);
+  await expect(page.getByTestId('slide-g1')).toBeVisible();
+  await expect(page.getByTestId('slide-t2')).toHaveCount(0);
+
+  // 403: the message alone; a later 200 brings the slides back.
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 't3', jenis: 'TEKS', judul: 'Selamat datang', isi: 'Diskon 10% hari ini', durasiDetik: 20 }] });
+  await addFault(qiro, { path: '/api/signage/playlist', mode: 'status', status: 403, message: 'Paket toko tidak mencakup Layar Toko.', code: 'PLAN' });
+  await expect(page.getByTestId('layar-tolak')).toHaveText('Paket toko tidak mencakup Layar Toko.', { timeout: 20_000 });
+  await clearFaults(qiro);
+  await expect(page.getByTestId('slide-t3')).toBeVisible({ timeout: 20_000 });
+  await potretChromium(page, 'layar-teks-1280x720');
+  await page.setViewportSize({ width: 1080, height: 1920 });
+  await potretChromium(page, 'layar-teks-1080x1920');
+});
+
+test('the hidden exit: a wrong password keeps the pairing, the right one leaves; a revocation sends the device to sign-in', async ({ page, qiro }) => {
+  test.setTimeout(120_000);
+  const toko = await tokoBaru(qiro, { settings: { layarToko: { intervalPollMs: 5000 } } });
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 't1', jenis: 'TEKS', judul: 'Halo', durasiDetik: 20 }] });
+  await pasang(page, qiro, toko);
+  await expect(page.getByTestId('slide-t1')).toBeVisible({ timeout: 20_000 });
+
+  const pintu = page.getByTestId('layar-pintu-keluar');
+  const kotak = (await pintu.boundingBox())!;
+  await page.mouse.move(kotak.x + 40, kotak.y + 40);
+  await page.mouse.down();
+  await expect(page.getByText('Keluar dari Layar Toko', { exact: true }).first()).toBeVisible({ timeout: 5_000 });
+  await page.mouse.up();
+  const keluar = page.getByRole('button', { name: 'Keluar', exact: true });
+  await expect(keluar).toBeDisabled();
+  await page.getByRole('textbox', { name: 'Email / username' }).fill(toko.pemilik.email);
+  await page.getByRole('textbox', { name: 'Password' }).fill('salah-sekali');
+  await keluar.click();
+  await expect(page.getByTestId('layar-keluar-galat')).toHaveText('Email/username atau password salah.');
+  expect(await page.evaluate(() => (window as any).__kovraAkar.useLayarStore.getState().token)).toBeTruthy();
+  await page.getByRole('textbox', { name: 'Password' }).fill('sandi-uji-123');
+  await keluar.click();
+  await expect.poll(() => jalur(page), { timeout: 20_000 }).toBe('/login');
+
+  // Paired again, then revoked by the back office: the next poll leaves for sign-in.
+  await pasang(page, qiro, toko);
+  await kontrol(qiro, 'revoke', { storeId: toko.storeId });
+  await expect.poll(() => jalur(page), { timeout: 20_000 }).toBe('/login');
+  expect(await page.evaluate(() => (window as any).__kovraAkar.useLayarStore.getState().dicabut)).toBe(true);
+});
