@@ -99,3 +99,34 @@ test('the hidden exit: a wrong password keeps the pairing, the right one leaves;
   await expect.poll(() => jalur(page), { timeout: 20_000 }).toBe('/login');
   expect(await page.evaluate(() => (window as any).__kovraAkar.useLayarStore.getState().dicabut)).toBe(true);
 });
+
+test('with a fixed clock: dark before opening and lit at 09:00 WIB; a stalled poll is given up and the next one recovers; "offline" after 7 days without contact', async ({ page, qiro }) => {
+  test.setTimeout(120_000);
+  const jam = { sen: ['09:00', '17:00'], sel: ['00:00', '23:59'], rab: null, kam: null, jum: null, sab: null, min: null };
+  const toko = await tokoBaru(qiro, { settings: { jamBuka: jam, layarToko: { intervalPollMs: 5000, jamTayang: 'JAM_BUKA', transisi: 'NONE' } } });
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 't1', jenis: 'TEKS', judul: 'Buka', durasiDetik: 20 }] });
+  // Monday 08:59 at UTC+7.
+  await page.clock.install({ time: new Date('2026-12-14T01:59:00Z') });
+  await pasang(page, qiro, toko);
+  await expect(page.getByTestId('layar-gelap')).toBeVisible({ timeout: 20_000 });
+  await expect(page.getByTestId('layar-gelap')).toHaveAttribute('aria-label', 'Di luar jam buka');
+  await page.clock.fastForward('01:00');
+  await expect(page.getByTestId('slide-t1')).toBeVisible({ timeout: 10_000 });
+
+  // A poll held open: given up after 30 s, the next poll brings the new slides.
+  await addFault(qiro, { path: '/api/signage/playlist', mode: 'delay', delayMs: 60_000, times: 1 });
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 't2', jenis: 'TEKS', judul: 'Baru', durasiDetik: 20 }] });
+  await expect.poll(async () => (await requests(qiro, { path: '/api/signage/playlist' })).some((r) => r.status === null), { timeout: 20_000 }).toBe(true);
+  await page.clock.fastForward('00:31');
+  await page.clock.fastForward('00:06');
+  await expect(page.getByTestId('slide-t2')).toBeVisible({ timeout: 15_000 });
+
+  // No contact for more than 7 days: the slides stay, "offline" shows.
+  await addFault(qiro, { path: '/api/signage/playlist', mode: 'cut' });
+  await expect(page.getByTestId('layar-offline')).toHaveCount(0);
+  await page.clock.fastForward(7 * 24 * 3_600_000 + 60_000);
+  await page.clock.fastForward('00:31');
+  await expect(page.getByTestId('layar-offline')).toHaveText('offline', { timeout: 10_000 });
+  await expect(page.getByTestId('slide-t2')).toBeVisible();
+  await clearFaults(qiro);
+});
