@@ -63,6 +63,12 @@ test('a paired display shows every slide kind from its cache and leaves for sign
   await tunggu(shell, `return document.querySelector('[data-testid="slide-gambar"]').outerHTML.includes('blob:')`, 'the image from an object URL');
   expect(await js(shell, `return document.querySelector('[data-testid="slide-gambar"]').outerHTML.includes('/resources/image')`)).toBe(false);
   expect(await js(shell, `return (await caches.open('kovra-layar')).keys().then((k) => k.length)`)).toBeGreaterThan(0);
+  // While lit the display holds the screen awake and the window full screen.
+  await shell.waitFor((e) => e.kind === 'fullscreen' && e.label === 'main' && e.on === true, 'main window full screen');
+  await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === true, 'display kept awake');
+  // The screenshots need a window of a given size: full screen is left for them.
+  await js(shell, `await window.shellBridge.invoke('display_mode', { keepAwake: true, fullscreen: false }); return true`);
+  await shell.waitFor((e) => e.kind === 'fullscreen' && e.on === false, 'full screen left for the screenshots');
 
   for (const s of slides) {
     await kontrol(server, 'signage/slides', { storeId, slides: [s] });
@@ -76,6 +82,8 @@ test('a paired display shows every slide kind from its cache and leaves for sign
 
   await kontrol(server, 'signage/revoke', { storeId });
   await tunggu(shell, `return location.pathname.endsWith('/login')`, 'sign-in after the revocation', 30_000);
+  // Leaving the display releases the screen.
+  await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === false, 'display released');
 });
 
 test('payment, devices, drawer, selling modes and loyalty screens at every width, light and dark, in WebKitGTK', async ({ launch }) => {

@@ -19,10 +19,10 @@ function useTetapNyala(nyala: boolean) {
     if (!nyala) return;
     void activateKeepAwakeAsync(TAG_AWAKE).catch(() => {});
     const invoke = invokeShell();
-    void invoke?.('display_mode', { keepAwake: true }).catch(() => {});
+    void invoke?.('display_mode', { keepAwake: true, fullscreen: true }).catch(() => {});
     return () => {
       void Promise.resolve(deactivateKeepAwake(TAG_AWAKE)).catch(() => {});
-      void invoke?.('display_mode', { keepAwake: false }).catch(() => {});
+      void invoke?.('display_mode', { keepAwake: false, fullscreen: false }).catch(() => {});
     };
   }, [nyala]);
 }
