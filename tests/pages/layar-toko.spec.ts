@@ -130,3 +130,38 @@ test('with a fixed clock: dark before opening and lit at 09:00 WIB; a stalled po
   await expect(page.getByTestId('slide-t2')).toBeVisible();
   await clearFaults(qiro);
 });
+
+test('every slide kind with its texts and prices at 1280×720, 1920×1080 and 1080×1920; slides out of their window leave "Belum ada slide yang tayang"', async ({ page, qiro }) => {
+  test.setTimeout(120_000);
+  const toko = await tokoBaru(qiro, { produk: 4, settings: { layarToko: { intervalPollMs: 5000, transisi: 'NONE' } } });
+  const img = await kontrol(qiro, 'image', { storeId: toko.storeId, lebar: 1600, tinggi: 900 });
+  const foto = await kontrol(qiro, 'image', { storeId: toko.storeId, lebar: 960, tinggi: 960, warna: '#f59e0b', warna2: '#7c2d12' });
+  const r = await fetch(`${qiro.url}/api/mobile/products`, { headers: { authorization: `Bearer ${toko.pemilik.token}`, 'x-store-id': toko.storeId } });
+  const produk = (await r.json()).products as { kode: string; nama: string; hargajual: number }[];
+  const rp = (n: number) => new RegExp(`Rp\\s?${n.toLocaleString('id-ID').replace(/\./g, '\\.')}`);
+  const kasus = [
+    { slide: { id: 'gambar', jenis: 'GAMBAR', gambar: img.path, judul: 'Promo' }, teks: ['Promo'] },
+    { slide: { id: 'teks', jenis: 'TEKS', judul: 'Selamat datang', isi: 'Buka setiap hari' }, teks: ['Selamat datang', 'Buka setiap hari'] },
+    { slide: { id: 'poster', jenis: 'POSTER', gambar: foto.path, label: 'hemat', judul: 'Harga spesial', latar: 'BIRU', latarTemplate: 'kota', produk: [produk[0]!.kode] }, teks: ['HEMAT', 'Harga spesial'], harga: produk[0]!.hargajual },
+    { slide: { id: 'produk', jenis: 'PRODUK', catatan: 'Stok terbatas', produk: [produk[1]!.kode] }, teks: [produk[1]!.nama, 'Stok terbatas'], harga: produk[1]!.hargajual },
+    { slide: { id: 'harga', jenis: 'HARGA', judul: 'Daftar harga', kolom: 2, produk: produk.map((p) => p.kode) }, teks: ['Daftar harga', ...produk.map((p) => p.nama)] },
+  ];
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [kasus[0]!.slide] });
+  await pasang(page, qiro, toko);
+  for (const k of kasus) {
+    await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [k.slide] });
+    await page.setViewportSize({ width: 1280, height: 720 });
+    const s = page.getByTestId(`slide-${k.slide.id}`);
+    await expect(s).toBeVisible({ timeout: 20_000 });
+    for (const t of k.teks) await expect(s.getByText(t, { exact: true }).first()).toBeVisible();
+    if (k.harga) await expect(s.getByText(rp(k.harga)).first()).toBeVisible();
+    for (const [w, h] of [[1280, 720], [1920, 1080], [1080, 1920]] as const) {
+      await page.setViewportSize({ width: w, height: h });
+      await page.waitForTimeout(300);
+      for (const t of k.teks) await expect(s.getByText(t, { exact: true }).first(), `${t} at ${w}x${h}`).toBeVisible();
+      await potretChromium(page, `layar-${k.slide.id}-${w}x${h}`);
+    }
+  }
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 'lewat', jenis: 'TEKS', judul: 'Lewat', akhirTayang: '2020-01-01T00:00:00Z' }] });
+  await expect(page.getByText('Belum ada slide yang tayang')).toBeVisible({ timeout: 20_000 });
+});

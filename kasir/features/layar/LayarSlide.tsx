@@ -89,11 +89,12 @@ export function LayarSlide({ slide, gambar }: { slide: Slide | null; gambar: Rec
     const b = tunggal(slide);
     const foto = img(b?.avatar, LEBAR_GAMBAR_SLIDE.produk);
     isi = (
-      <View style={{ flex: 1, flexDirection: 'row', alignItems: 'center', padding: u(5), gap: u(5) }}>
-        <View style={{ height: '100%', aspectRatio: 1, borderRadius: u(2), overflow: 'hidden', backgroundColor: 'rgba(255,255,255,0.06)' }}>
+      <View style={{ flex: 1, flexDirection: potret ? 'column' : 'row', alignItems: 'center', padding: u(5), gap: u(5) }}>
+        {/* As tall as the area; on a portrait screen as wide as it, so the text keeps its room. */}
+        <View style={[potret ? { width: '100%' } : { height: '100%' }, { aspectRatio: 1, borderRadius: u(2), overflow: 'hidden', backgroundColor: 'rgba(255,255,255,0.06)' }]}>
           {foto ? <Image testID="slide-produk-foto" source={{ uri: foto }} resizeMode="cover" style={{ flex: 1 }} /> : null}
         </View>
-        <View style={{ flex: 1, gap: u(1) }}>
+        <View style={potret ? { gap: u(1), alignSelf: 'stretch' } : { flex: 1, gap: u(1) }}>
           <Text style={teks(6, { fontWeight: '700' })}>{b?.nama}</Text>
           {b ? <Text style={teks(7, { color: '#6EE7B7', fontWeight: '800' })}>{formatCurrency(b.harga)}</Text> : null}
           {slide.catatan ? <Text style={teks(3, { color: 'rgba(255,255,255,0.8)' })}>{slide.catatan}</Text> : null}
