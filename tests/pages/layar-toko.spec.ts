@@ -40,7 +40,7 @@ test('pairing, images before the first playlist, a missing image keeps the old s
   await addFault(qiro, { path: '/resources/image*', mode: 'delay', delayMs: 1500, times: 1 });
   await pasang(page, qiro, toko);
   await expect(page.getByTestId('slide-g1')).toBeVisible({ timeout: 20_000 });
-  await expect(page.getByTestId('slide-gambar')).toBeVisible();
+  await expect(page.getByTestId('gambar-slide')).toBeVisible();
   await expect(page.getByText('Promo Akhir Tahun')).toBeVisible();
   const imgReq = (await requests(qiro, { path: '/resources/image' }))[0]!;
   expect(imgReq).toBeTruthy();
@@ -155,6 +155,9 @@ test('every slide kind with its texts and prices at 1280×720, 1920×1080 and 10
     await expect(s).toBeVisible({ timeout: 20_000 });
     for (const t of k.teks) await expect(s.getByText(t, { exact: true }).first()).toBeVisible();
     if (k.harga) await expect(s.getByText(rp(k.harga)).first()).toBeVisible();
+    // Pictures come from the cache: the poster's product photo and the picture slide's image are drawn.
+    if (k.slide.id === 'poster') await expect(s.getByTestId('foto-poster')).toBeVisible();
+    if (k.slide.id === 'gambar') await expect(s.getByTestId('gambar-slide')).toBeVisible();
     for (const [w, h] of [[1280, 720], [1920, 1080], [1080, 1920]] as const) {
       await page.setViewportSize({ width: w, height: h });
       await page.waitForTimeout(300);

@@ -58,10 +58,10 @@ test('a paired display shows every slide kind from its cache and leaves for sign
   await tunggu(shell, `return !window.__lama && !!document.querySelector('[data-testid="pasang-layar-kode"]')`, 'pairing screen');
   await js(shell, isi('pasang-layar-kode', pasang));
   await js(shell, klik('pasang-layar-kirim'));
-  await tunggu(shell, ada('slide-gambar'), 'the first slide with its image', 60_000);
+  await tunggu(shell, ada('gambar-slide'), 'the first slide with its image', 60_000);
   // The image is drawn from the display's own cache (an object URL), never from the server.
-  await tunggu(shell, `return document.querySelector('[data-testid="slide-gambar"]').outerHTML.includes('blob:')`, 'the image from an object URL');
-  expect(await js(shell, `return document.querySelector('[data-testid="slide-gambar"]').outerHTML.includes('/resources/image')`)).toBe(false);
+  await tunggu(shell, `return document.querySelector('[data-testid="gambar-slide"]').outerHTML.includes('blob:')`, 'the image from an object URL');
+  expect(await js(shell, `return document.querySelector('[data-testid="gambar-slide"]').outerHTML.includes('/resources/image')`)).toBe(false);
   expect(await js(shell, `return (await caches.open('kovra-layar')).keys().then((k) => k.length)`)).toBeGreaterThan(0);
   // While lit the display holds the screen awake and the window full screen.
   await shell.waitFor((e) => e.kind === 'fullscreen' && e.label === 'main' && e.on === true, 'main window full screen');

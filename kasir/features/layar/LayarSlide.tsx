@@ -42,7 +42,7 @@ export function LayarSlide({ slide, gambar }: { slide: Slide | null; gambar: Rec
     const g = img(slide.gambar, LEBAR_GAMBAR_SLIDE.poster);
     isi = (
       <View style={{ flex: 1 }}>
-        {g ? <Image testID="slide-gambar" source={{ uri: g }} resizeMode="contain" style={{ flex: 1 }} /> : null}
+        {g ? <Image testID="gambar-slide" source={{ uri: g }} resizeMode="contain" style={{ flex: 1 }} /> : null}
         {slide.judul ? (
           <View style={{ position: 'absolute', left: 0, right: 0, bottom: 0, backgroundColor: 'rgba(0,0,0,0.6)', padding: u(2) }}>
             <Text style={teks(4)}>{slide.judul}</Text>
@@ -71,7 +71,7 @@ export function LayarSlide({ slide, gambar }: { slide: Slide | null; gambar: Rec
           </>
         ) : null}
         <View style={potret ? { height: '55%', padding: u(6) } : { width: '48%', padding: u(4) }}>
-          {foto ? <Image testID="slide-poster-foto" source={{ uri: foto }} resizeMode="contain" style={{ flex: 1 }} /> : null}
+          {foto ? <Image testID="foto-poster" source={{ uri: foto }} resizeMode="contain" style={{ flex: 1 }} /> : null}
         </View>
         <View style={{ flex: 1, justifyContent: 'center', padding: u(potret ? 6 : 4), gap: u(1.5) }}>
           {slide.label ? (
@@ -92,7 +92,7 @@ export function LayarSlide({ slide, gambar }: { slide: Slide | null; gambar: Rec
       <View style={{ flex: 1, flexDirection: potret ? 'column' : 'row', alignItems: 'center', padding: u(5), gap: u(5) }}>
         {/* As tall as the area; on a portrait screen as wide as it, so the text keeps its room. */}
         <View style={[potret ? { width: '100%' } : { height: '100%' }, { aspectRatio: 1, borderRadius: u(2), overflow: 'hidden', backgroundColor: 'rgba(255,255,255,0.06)' }]}>
-          {foto ? <Image testID="slide-produk-foto" source={{ uri: foto }} resizeMode="cover" style={{ flex: 1 }} /> : null}
+          {foto ? <Image testID="foto-produk" source={{ uri: foto }} resizeMode="cover" style={{ flex: 1 }} /> : null}
         </View>
         <View style={potret ? { gap: u(1), alignSelf: 'stretch' } : { flex: 1, gap: u(1) }}>
           <Text style={teks(6, { fontWeight: '700' })}>{b?.nama}</Text>
