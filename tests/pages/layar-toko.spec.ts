@@ -168,3 +168,27 @@ test('every slide kind with its texts and prices at 1280×720, 1920×1080 and 10
   await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 'lewat', jenis: 'TEKS', judul: 'Lewat', akhirTayang: '2020-01-01T00:00:00Z' }] });
   await expect(page.getByText('Belum ada slide yang tayang')).toBeVisible({ timeout: 20_000 });
 });
+
+test('a 304 refreshes the last contact, a 500 does not', async ({ page, qiro }) => {
+  test.setTimeout(90_000);
+  const toko = await tokoBaru(qiro, { settings: { layarToko: { intervalPollMs: 5000 } } });
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 't1', jenis: 'TEKS', judul: 'Halo' }] });
+  await pasang(page, qiro, toko);
+  await expect(page.getByTestId('slide-t1')).toBeVisible({ timeout: 20_000 });
+  const kontak = () => page.evaluate(() => (window as any).__kovraAkar.useLayarStore.getState().tersimpan?.kontakTerakhir as number);
+  const jumlah = async (status: number) => (await requests(qiro, { path: '/api/signage/playlist' })).filter((r) => r.status === status).length;
+  const awal = await kontak();
+  await expect.poll(() => jumlah(304), { timeout: 20_000 }).toBeGreaterThan(0);
+  await expect.poll(kontak).toBeGreaterThan(awal);
+  await addFault(qiro, { path: '/api/signage/playlist', mode: 'status', status: 500, message: 'Rusak.' });
+  // Polls run one at a time: once a 500 is logged, every earlier answer has reached the page.
+  await expect.poll(() => jumlah(500), { timeout: 20_000 }).toBeGreaterThan(0);
+  const sebelum = await kontak();
+  // The next 500 has reached the page once the poll after it is on its way.
+  await expect.poll(() => jumlah(500), { timeout: 20_000 }).toBeGreaterThan(1);
+  const n = (await requests(qiro, { path: '/api/signage/playlist' })).length;
+  await expect.poll(async () => (await requests(qiro, { path: '/api/signage/playlist' })).length, { timeout: 20_000 }).toBeGreaterThan(n);
+  expect(await kontak()).toBe(sebelum);
+  await expect(page.getByTestId('slide-t1')).toBeVisible();
+  await clearFaults(qiro);
+});
