@@ -57,6 +57,8 @@ bool window_hide(const std::string& label);
 bool window_unminimize(const std::string& label);
 bool window_minimize(const std::string& label);
 bool window_toggle_maximize(const std::string& label);
+// Full screen on or off (the store display); journals {"fullscreen", label, on} when test hooks are on.
+bool window_set_fullscreen(const std::string& label, bool on);
 bool window_focus(const std::string& label);
 bool window_start_dragging(const std::string& label);
 // A close request: the window's handler may refuse it; otherwise the window is destroyed.

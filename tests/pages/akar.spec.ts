@@ -5,6 +5,15 @@ import { buka, dariToko, grup, jalur, jalurTanpaGrup, selesaiMasuk, simpanSesi, 
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { requests } from '../lib/qiro';
 
+/** A display paired with a store of its own through a one-time code. */
+async function tokenLayar(q: { url: string }): Promise<string> {
+  const toko = await tokoBaru(q as any);
+  const kirim = async (path: string, body: unknown) =>
+    (await fetch(`${q.url}${path}`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(body) })).json();
+  const { kode } = await kirim('/api/_test/signage/code', { storeId: toko.storeId });
+  return (await kirim('/api/signage/pair', { kode, deviceLabel: 'Uji' })).token;
+}
+
 type Kasus = {
   nama: string;
   siapkan: (q: any) => Promise<{ siapa: 'pemilik' | 'staf' | null; opsi?: OpsiMasuk; staf?: 'KASIR' | 'SALES'; settings?: Record<string, unknown> }>;
@@ -29,7 +38,8 @@ const KASUS: Kasus[] = [
   },
   {
     nama: 'a display token, also beside a terminal token and a session: the store display',
-    siapkan: async () => ({ siapa: 'pemilik', opsi: { layarToken: 'layar-1', terminalToken: 'term-1' } }),
+    // A token the server knows: the display's first poll with an unknown one would end the mode at once.
+    siapkan: async (q) => ({ siapa: 'pemilik', opsi: { layarToken: await tokenLayar(q), terminalToken: 'term-1' } }),
     harap: async (page) => expect.poll(() => grup(page)).toBe('(layar)'),
   },
   {

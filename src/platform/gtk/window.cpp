@@ -549,6 +549,14 @@ bool window_toggle_maximize(const std::string& label) {
   });
 }
 
+bool window_set_fullscreen(const std::string& label, bool on) {
+  return on_window(label, [label, on](Win* w) {
+    if (on) gtk_window_fullscreen(w->window);
+    else gtk_window_unfullscreen(w->window);
+    journal("fullscreen", {{"label", label}, {"on", on}});
+  });
+}
+
 bool window_focus(const std::string& label) {
   return on_window(label, [](Win* w) { gtk_window_present(w->window); });
 }

@@ -124,6 +124,9 @@ bool window_minimize(const std::string& label) {
 bool window_toggle_maximize(const std::string& label) {
   return on_window(label, [](Win& w) { w.maximized = !w.maximized; });
 }
+bool window_set_fullscreen(const std::string& label, bool on) {
+  return on_window(label, [on](Win& w) { journal("fullscreen", {{"label", w.options.label}, {"on", on}}); });
+}
 bool window_focus(const std::string& label) {
   return on_window(label, [](Win& w) {
     set_visible(w, true);

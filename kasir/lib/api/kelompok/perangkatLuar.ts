@@ -113,13 +113,13 @@ export interface JawabanPlaylist {
 export const layarApi = {
   pair: (kode: string, deviceLabel: string) =>
     post<{ token: string }>('/api/signage/pair', { kode, deviceLabel }, { skipAuth: true }),
-  playlist: async (etag?: string | null): Promise<JawabanPlaylist> => {
+  playlist: async (etag?: string | null, signal?: AbortSignal): Promise<JawabanPlaylist> => {
     const headers: Record<string, string> = {};
     if (tokenLayar) headers['x-signage-token'] = tokenLayar;
     if (etag) headers['if-none-match'] = `"${etag}"`;
     let res: Response;
     try {
-      res = await fetch(`${apiUrl}/api/signage/playlist`, { headers });
+      res = await fetch(`${apiUrl}/api/signage/playlist`, { headers, signal });
     } catch (e) {
       throw new NetworkError(e instanceof Error && e.message ? e.message : undefined);
     }

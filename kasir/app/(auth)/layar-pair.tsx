@@ -1,0 +1,3 @@
+import { LayarPasangLayar } from '@/features/layar/LayarPasangLayar';
+
+export default LayarPasangLayar;

@@ -1,0 +1,3 @@
+import { LayarToko } from '@/features/layar/LayarToko';
+
+export default LayarToko;

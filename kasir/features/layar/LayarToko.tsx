@@ -1,0 +1,172 @@
+// The store display: the store's slides in a loop, dark outside opening hours when asked, the server's refusal
+// alone while it refuses, and a hidden exit in the top right corner for the owner.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Animated, Pressable, Text, TextInput, View } from 'react-native';
+import { activateKeepAwakeAsync, deactivateKeepAwake } from 'expo-keep-awake';
+import { AppSheet, Button, Txt } from '@/components/kit';
+import { adalahApiError, adalahNetworkError, layarApi } from '@/lib/api';
+import { invokeShell } from '@/lib/shell';
+import { petaGambarCache } from './cache';
+import { LayarSlide } from './LayarSlide';
+import { OFFLINE_TERLALU_LAMA_MS, adalahLayarMati, durasiSlideMs, gambarBerUrl, indeksAman, indeksBerikut, kebutuhanGambar, layarGelap, slideTayangKini } from './logika';
+import { usePollLayar } from './usePollLayar';
+import { useLayarStore } from './useLayarStore';
+
+const TAG_AWAKE = 'kovra-layar-toko';
+
+function useTetapNyala(nyala: boolean) {
+  useEffect(() => {
+    if (!nyala) return;
+    void activateKeepAwakeAsync(TAG_AWAKE).catch(() => {});
+    const invoke = invokeShell();
+    void invoke?.('display_mode', { keepAwake: true, fullscreen: true }).catch(() => {});
+    return () => {
+      void Promise.resolve(deactivateKeepAwake(TAG_AWAKE)).catch(() => {});
+      void invoke?.('display_mode', { keepAwake: false, fullscreen: false }).catch(() => {});
+    };
+  }, [nyala]);
+}
+
+export function pesanGagalKeluar(e: unknown): string {
+  if (adalahNetworkError(e)) return 'Perangkat tidak tersambung ke server. Keluar mode butuh koneksi.';
+  if (adalahApiError(e) && (e as Error).message) return (e as Error).message;
+  return 'Gagal keluar dari mode Layar Toko.';
+}
+
+function DialogKeluar({ visible, onClose }: { visible: boolean; onClose: () => void }) {
+  const lepas = useLayarStore((s) => s.lepas);
+  const [nama, setNama] = useState('');
+  const [sandi, setSandi] = useState('');
+  const [galat, setGalat] = useState<string | null>(null);
+  const [sibuk, setSibuk] = useState(false);
+  const tutup = () => {
+    setNama('');
+    setSandi('');
+    setGalat(null);
+    onClose();
+  };
+  const keluar = async () => {
+    setSibuk(true);
+    setGalat(null);
+    try {
+      await layarApi.exit(nama.trim(), sandi);
+      tutup();
+      await lepas();
+    } catch (e) {
+      if (adalahLayarMati(e)) {
+        tutup();
+        await lepas();
+      } else setGalat(pesanGagalKeluar(e));
+    } finally {
+      setSibuk(false);
+    }
+  };
+  const gaya = { borderWidth: 1, borderColor: '#CBD5E1', borderRadius: 12, padding: 12, fontSize: 15, marginBottom: 12 } as const;
+  return (
+    <AppSheet visible={visible} onClose={tutup} title="Keluar dari Layar Toko">
+      <Txt v="sekunder" style={{ marginBottom: 12 }}>
+        Hanya pemilik/admin toko. Layar ini akan dicabut; untuk memakainya lagi terbitkan kode baru dari Tools → Layar Toko. Akun yang masuk dengan Google: cabut layar dari menu itu.
+      </Txt>
+      <TextInput accessibilityLabel="Email / username" placeholder="Email / username" autoCapitalize="none" value={nama} onChangeText={setNama} style={gaya} />
+      <TextInput accessibilityLabel="Password" placeholder="Password" secureTextEntry value={sandi} onChangeText={setSandi} style={gaya} />
+      {galat ? (
+        <Txt v="sekunder" className="text-error-600" testID="layar-keluar-galat" style={{ marginBottom: 12 }}>
+          {galat}
+        </Txt>
+      ) : null}
+      <View style={{ flexDirection: 'row', gap: 8 }}>
+        <View style={{ flex: 1 }}>
+          <Button label="Batal" variant="secondary" onPress={tutup} />
+        </View>
+        <View style={{ flex: 1 }}>
+          <Button label="Keluar" variant="danger" loading={sibuk} disabled={sibuk || !nama.trim() || !sandi} onPress={() => void keluar()} />
+        </View>
+      </View>
+    </AppSheet>
+  );
+}
+
+export function LayarToko() {
+  usePollLayar();
+  const tersimpan = useLayarStore((s) => s.tersimpan);
+  const tolak = useLayarStore((s) => s.tolak);
+  const muatan = tersimpan?.muatan ?? null;
+  const [sekarang, setSekarang] = useState(() => Date.now());
+  useEffect(() => {
+    const t = setInterval(() => setSekarang(Date.now()), 30_000);
+    return () => clearInterval(t);
+  }, []);
+  // Every new contact also moves the clock, so the offline label and the show windows follow at once.
+  useEffect(() => setSekarang(Date.now()), [tersimpan]);
+
+  const [peta, setPeta] = useState<Record<string, string>>({});
+  useEffect(() => {
+    if (!muatan) return;
+    let hidup = true;
+    void petaGambarCache(
+      gambarBerUrl(muatan).map((g) => g.kunci),
+      kebutuhanGambar(muatan.slides).template,
+    ).then((p) => hidup && setPeta(p));
+    return () => {
+      hidup = false;
+    };
+  }, [muatan]);
+
+  const gelap = layarGelap(muatan, sekarang);
+  useTetapNyala(!gelap);
+  const tayang = useMemo(() => slideTayangKini(muatan?.slides, sekarang), [muatan, sekarang]);
+  const [indeks, setIndeks] = useState(0);
+  useEffect(() => setIndeks(0), [muatan]);
+  const i = indeksAman(indeks, tayang.length);
+  const slide = tayang[i] ?? null;
+  useEffect(() => {
+    if (tayang.length < 2 || !slide) return;
+    const t = setTimeout(() => setIndeks((x) => indeksBerikut(x, tayang.length)), durasiSlideMs(slide));
+    return () => clearTimeout(t);
+  }, [slide, tayang.length]);
+
+  const pudar = useRef(new Animated.Value(1)).current;
+  const tanpaTransisi = muatan?.playlist?.transisi === 'NONE';
+  useEffect(() => {
+    if (tanpaTransisi || tayang.length < 2) {
+      pudar.setValue(1);
+      return;
+    }
+    pudar.setValue(0);
+    Animated.timing(pudar, { toValue: 1, duration: 700, useNativeDriver: false }).start();
+  }, [slide?.id, tanpaTransisi]);
+
+  const [keluar, setKeluar] = useState(false);
+  const offline = Boolean(tersimpan) && sekarang - (tersimpan?.kontakTerakhir ?? 0) > OFFLINE_TERLALU_LAMA_MS;
+
+  return (
+    <View testID="layar-toko" style={{ flex: 1, backgroundColor: '#000000' }}>
+      {gelap ? (
+        <View testID="layar-gelap" accessibilityLabel="Di luar jam buka" style={{ flex: 1, backgroundColor: '#000000' }} />
+      ) : tolak ? (
+        <View style={{ flex: 1, alignItems: 'center', justifyContent: 'center', padding: 32 }}>
+          <Text testID="layar-tolak" style={{ color: '#FFFFFF', fontSize: 22, textAlign: 'center' }}>
+            {tolak}
+          </Text>
+        </View>
+      ) : (
+        <Animated.View style={{ flex: 1, opacity: pudar }}>
+          <LayarSlide slide={slide} gambar={peta} />
+        </Animated.View>
+      )}
+      {offline ? (
+        <Text testID="layar-offline" style={{ position: 'absolute', right: 12, bottom: 8, color: 'rgba(255,255,255,0.5)', fontSize: 12 }}>
+          offline
+        </Text>
+      ) : null}
+      <Pressable
+        testID="layar-pintu-keluar"
+        accessibilityLabel="Keluar dari Layar Toko"
+        delayLongPress={1500}
+        onLongPress={() => setKeluar(true)}
+        style={{ position: 'absolute', top: 0, right: 0, width: 80, height: 80 }}
+      />
+      <DialogKeluar visible={keluar} onClose={() => setKeluar(false)} />
+    </View>
+  );
+}
