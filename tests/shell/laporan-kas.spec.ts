@@ -9,6 +9,7 @@ import { isiSesi, masukApi, type Sesi } from '../lib/jual';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 import { gantiTemaShell } from '../lib/tema';
 import { teksPdf } from '../lib/berkas-uji';
+import { addFault, clearFaults } from '../lib/qiro';
 
 const js = (shell: Shell, skrip: string) => shell.evaluate('main', skrip);
 async function tunggu(shell: Shell, skrip: string, apa: string, ms = 30_000) {
@@ -147,4 +148,43 @@ test('reports exported from WebKitGTK land byte for byte; the drawer opened, mov
   await tekan(shell, 'Tutup Laci');
   await tunggu(shell, teks('Laci ditutup — kurang Rp 5.000.'), 'closed short');
   await tunggu(shell, ada('kartu-buka-laci'), 'drawer closed');
+});
+
+test('an expense written in WebKitGTK while the server cannot be reached waits in the queue and is recorded once', async ({ launch }) => {
+  test.setTimeout(300_000);
+  const { shell, server, sesi } = await bukaDemo(launch);
+  await ukurShell(shell, 1280);
+  const api = (path: string, body: unknown) =>
+    fetch(`${server.url}${path}`, { method: 'POST', headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId, 'content-type': 'application/json' }, body: JSON.stringify(body) });
+  expect((await api('/api/mobile/expense-types', { intent: 'create', kode: '', nama: 'Listrik Toko' })).status).toBe(200);
+  const dicatat = async () =>
+    ((await (await fetch(`${server.url}/api/_test/writes`)).json()).expenses as any[]).filter((e) => e.storeId === sesi.storeId && e.nama === 'Token listrik');
+
+  // The server is cut off for this path: the save waits on the device.
+  await addFault(server, { path: '/api/mobile/admin/expenses', method: 'POST', mode: 'cut' });
+  await keRute(shell, '/(app)/expenses', 'layar-biaya');
+  await tekan(shell, 'Catat biaya baru');
+  await tunggu(shell, ada('lembar-catat-biaya'), 'expense sheet');
+  await js(shell, isi('biaya-nama', 'Token listrik'));
+  await js(shell, klik('biaya-tipe'));
+  await tunggu(shell, `const o = [...document.querySelectorAll('[role="option"]')].find((e) => e.innerText.trim() === 'Listrik Toko'); if (!o) return false; o.click(); return true`, 'type option');
+  await js(shell, isi('biaya-nominal', '150000'));
+  await tekan(shell, 'Simpan Biaya');
+  await tunggu(shell, teks('Disimpan di perangkat — terkirim saat online'), 'queued toast');
+  await tunggu(shell, teks('Biaya operasional · Token listrik · Rp 150.000'), 'queue card');
+  expect(await dicatat()).toHaveLength(0);
+  const [baris] = await js(shell, `return window.__kovraAkar.db.getTulisBelumBeres(['BIAYA'])`);
+  await potretSemua(shell, 'biaya-antre', 'antrean-tulis');
+
+  // Back: the resend records it once under the row's id, and the list shows it.
+  await clearFaults(server);
+  await tekan(shell, 'Coba kirim lagi');
+  await shell.until(async () => (await dicatat()).length, (n) => n === 1, 'recorded');
+  expect((await dicatat())[0].idempotencyKey).toBe(baris.id);
+  await tunggu(shell, `return !document.querySelector('[data-testid="antrean-tulis"]')`, 'queue card gone');
+  await tunggu(shell, `return !!document.querySelector('[data-testid="daftar-biaya"]') && document.querySelector('[data-testid="daftar-biaya"]').innerText.includes('Token listrik')`, 'listed');
+  await js(shell, 'return window.__kovraAkar.sinkronkanSekarang?.() ?? true').catch(() => null);
+  await js(shell, 'await new Promise((r) => setTimeout(r, 800)); return true');
+  expect(await dicatat()).toHaveLength(1);
+  await potretSemua(shell, 'biaya-daftar', 'daftar-biaya');
 });
