@@ -37,10 +37,12 @@ async function keRute(shell: Shell, rute: string, siap: string) {
   await tunggu(shell, ada(siap), rute);
 }
 
-async function potretSemua(shell: Shell, nama: string, siap: string) {
+/** `buka` runs after each theme change (it reloads the page), to open a sheet before the shots. */
+async function potretSemua(shell: Shell, nama: string, siap: string, buka?: () => Promise<void>) {
   for (const tema of TEMA_POTRET) {
     await js(shell, 'window.__lama = true; return true');
     await gantiTemaShell(shell, tema);
+    if (buka) await buka();
     await tunggu(shell, `return !window.__lama && !!document.querySelector('[data-testid="${siap}"]')`, `${nama} in ${tema}`);
     for (const lebar of LEBAR_POTRET) {
       await ukurShell(shell, lebar);
@@ -187,4 +189,39 @@ test('an expense written in WebKitGTK while the server cannot be reached waits i
   await js(shell, 'await new Promise((r) => setTimeout(r, 800)); return true');
   expect(await dicatat()).toHaveLength(1);
   await potretSemua(shell, 'biaya-daftar', 'daftar-biaya');
+});
+
+test('expense types, commissions and store analysis in WebKitGTK: their content and screenshots', async ({ launch }) => {
+  test.setTimeout(400_000);
+  const { shell, server, sesi } = await bukaDemo(launch);
+  await ukurShell(shell, 1280);
+  const kini = new Date();
+  const hari = `${kini.getFullYear()}-${String(kini.getMonth() + 1).padStart(2, '0')}-01T10:00:00Z`;
+  const rows = [
+    { storeId: sesi.storeId, salesmanId: sesi.userId, nota: 'SL-101', jenis: 'LAPANGAN', nominal: 4000, createdAt: hari },
+    { storeId: sesi.storeId, salesmanId: sesi.userId, nota: 'INV-102', jenis: 'RETAIL', nominal: 1000, createdAt: hari },
+  ];
+  expect((await fetch(`${server.url}/api/_test/commissions`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ rows }) })).status).toBe(200);
+
+  await keRute(shell, '/(app)/expense-types', 'layar-tipe-biaya');
+  const bukaLembar = async () => {
+    // Once the types are loaded (the sheet proposes the next code from them).
+    await tunggu(shell, `return !window.__lama && /\\d+ tipe\\b/.test(document.body.innerText)`, 'types loaded');
+    await tekan(shell, 'Tambah tipe');
+    await tunggu(shell, `const el = document.querySelector('[data-testid="tipe-kode"]'); return !!el && /^TB\\d{3}$/.test(el.value)`, 'proposed code');
+  };
+  await bukaLembar();
+  await potretSemua(shell, 'tipe-biaya-lembar', 'lembar-tipe-biaya', bukaLembar);
+
+  await keRute(shell, '/(app)/komisi', 'layar-komisi');
+  await tunggu(shell, teks('2 nota · diakru Rp 5.000 · belum tertagih Rp 5.000'), 'commission summary');
+  await tunggu(shell, ada('nota-komisi-SL-101'), 'commission note');
+  await potretSemua(shell, 'komisi', 'nota-komisi-SL-101');
+
+  await keRute(shell, '/(app)/store-analysis', 'layar-analisis');
+  await tunggu(shell, teks('72 / 100'), 'score');
+  const lebar = await js(shell, `const e = document.querySelector('[data-testid="dimensi-stok"] [data-testid="batang-isi"]');
+    return e.getBoundingClientRect().width / e.parentElement.getBoundingClientRect().width`);
+  expect(lebar).toBeCloseTo(0.02, 2);
+  await potretSemua(shell, 'analisis-toko', 'temuan-KRITIS');
 });
