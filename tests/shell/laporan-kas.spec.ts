@@ -150,6 +150,7 @@ test('reports exported from WebKitGTK land byte for byte; the drawer opened, mov
   await tekan(shell, 'Tutup Laci');
   await tunggu(shell, teks('Laci ditutup — kurang Rp 5.000.'), 'closed short');
   await tunggu(shell, ada('kartu-buka-laci'), 'drawer closed');
+  await potretSemua(shell, 'kas-tutup', 'kartu-buka-laci');
 });
 
 test('an expense written in WebKitGTK while the server cannot be reached waits in the queue and is recorded once', async ({ launch }) => {
