@@ -180,9 +180,11 @@ json pos_page(Db& db, const std::string& store, const Period& p, const std::stri
   std::vector<json> args{store, p.start, p.end};
   stats = json::array();
   options = json::array();
+  int64_t period_count = -1;
   // Later pages only add rows: the screen takes the statistics and filter from the first.
   if (page == 1) {
     json sum = db.one("SELECT count(*) AS n, coalesce(sum(s.total), 0) AS t" + base, args);
+    period_count = sum["n"].get<int64_t>();
     stats = json::array({{{"label", "Transaksi"}, {"value", thousands(sum["n"].get<int64_t>())}, {"tone", "neutral"}},
                          {{"label", "Omzet"}, {"value", rupiah(sum["t"].get<int64_t>())}, {"tone", "success"}}});
     for (const auto& r : db.query("SELECT DISTINCT json_extract(s.payload, '$.paymentMethod') AS m" + base + " ORDER BY m", args))
@@ -204,7 +206,8 @@ json pos_page(Db& db, const std::string& store, const Period& p, const std::stri
     args.push_back(like);
     args.push_back(like);
   }
-  const int64_t total = db.one("SELECT count(*) AS n" + where, args)["n"].get<int64_t>();
+  const bool searched = where != base;
+  const int64_t total = !searched && period_count >= 0 ? period_count : db.one("SELECT count(*) AS n" + where, args)["n"].get<int64_t>();
   std::vector<json> paged = args;
   paged.push_back(kPage);
   paged.push_back((page - 1) * kPage);
