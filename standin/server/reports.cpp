@@ -77,10 +77,14 @@ std::string user_name(Db& db, const json& id, std::map<std::string, std::string>
 }
 
 // Counter sales of the period (by the sale's own date), newest first.
+Built pos_columns() {
+  return Built{.title = "Laporan Kasir",
+               .columns = {{"nota", "Nota"}, {"tanggal", "Tanggal"}, {"kasir", "Kasir"}, {"metode", "Metode"}, {"item", "Item", true}, {"total", "Total", true}},
+               .search_placeholder = "Cari nota atau kasir…"};
+}
+
 Built pos_report(Db& db, const std::string& store, const Period& p) {
-  Built b{.title = "Laporan Kasir",
-          .columns = {{"nota", "Nota"}, {"tanggal", "Tanggal"}, {"kasir", "Kasir"}, {"metode", "Metode"}, {"item", "Item", true}, {"total", "Total", true}},
-          .search_placeholder = "Cari nota atau kasir…"};
+  Built b = pos_columns();
   std::map<std::string, std::string> names;
   std::map<std::string, bool> methods;
   int64_t omzet = 0;
@@ -164,6 +168,60 @@ Built columns_only(const std::string& kind) {
     b.columns = it->second.second;
   }
   return b;
+}
+
+// The counter-sales view's page straight from SQL: a year of sales is not built row by row for 50 of them.
+// The statistics and filter options cover the whole period, the rows and total the search and filter.
+json pos_page(Db& db, const std::string& store, const Period& p, const std::string& search, const std::string& filter, int64_t page,
+              json& stats, json& options) {
+  const std::string base =
+      " FROM sales s LEFT JOIN users u ON u.id = s.user_id WHERE s.store_id = ? AND s.kind = 'POS' AND s.deleted_at IS NULL"
+      " AND substr(s.created_at, 1, 10) BETWEEN ? AND ?";
+  std::vector<json> args{store, p.start, p.end};
+  stats = json::array();
+  options = json::array();
+  int64_t period_count = -1;
+  // Later pages only add rows: the screen takes the statistics and filter from the first.
+  if (page == 1) {
+    json sum = db.one("SELECT count(*) AS n, coalesce(sum(s.total), 0) AS t" + base, args);
+    period_count = sum["n"].get<int64_t>();
+    stats = json::array({{{"label", "Transaksi"}, {"value", thousands(sum["n"].get<int64_t>())}, {"tone", "neutral"}},
+                         {{"label", "Omzet"}, {"value", rupiah(sum["t"].get<int64_t>())}, {"tone", "success"}}});
+    for (const auto& r : db.query("SELECT DISTINCT json_extract(s.payload, '$.paymentMethod') AS m" + base + " ORDER BY m", args))
+      if (r["m"].is_string() && !r["m"].get<std::string>().empty()) options.push_back({{"value", r["m"]}, {"label", r["m"]}});
+  }
+  std::string where = base;
+  if (!filter.empty() && filter != "all") {
+    where += " AND json_extract(s.payload, '$.paymentMethod') = ?";
+    args.push_back(filter);
+  }
+  if (!search.empty()) {
+    std::string like = "%";
+    for (char ch : search) {
+      if (ch == '%' || ch == '_' || ch == '\\') like += '\\';
+      like += ch;
+    }
+    like += "%";
+    where += " AND (lower(s.nota) LIKE ? ESCAPE '\\' OR lower(coalesce(nullif(u.name, ''), u.email, '')) LIKE ? ESCAPE '\\')";
+    args.push_back(like);
+    args.push_back(like);
+  }
+  const bool searched = where != base;
+  const int64_t total = !searched && period_count >= 0 ? period_count : db.one("SELECT count(*) AS n" + where, args)["n"].get<int64_t>();
+  std::vector<json> paged = args;
+  paged.push_back(kPage);
+  paged.push_back((page - 1) * kPage);
+  json rows = json::array();
+  for (const auto& r : db.query("SELECT s.nota, s.total, substr(s.created_at, 1, 10) AS tgl, coalesce(nullif(u.name, ''), u.email, '') AS kasir,"
+                                " json_extract(s.payload, '$.paymentMethod') AS m, coalesce(json_array_length(s.payload, '$.items'), 0) AS n" +
+                                    where + " ORDER BY s.created_at DESC, s.id DESC LIMIT ? OFFSET ?",
+                                paged)) {
+    const std::string nota = str_of(r["nota"]);
+    rows.push_back({{"_key", nota}, {"nota", nota}, {"tanggal", r["tgl"]}, {"kasir", r["kasir"]}, {"metode", str_of(r["m"])},
+                    {"item", thousands(r["n"].get<int64_t>())}, {"total", thousands(r["total"].get<int64_t>())}});
+  }
+  json out = {{"rows", rows}, {"total", total}};
+  return out;
 }
 
 Built build(Db& db, const std::string& store, const std::string& kind, const Period& p) {
@@ -285,11 +343,27 @@ void install_report_routes(App& app) {
     const std::string kind = c.req.matches[1].str();
     require(a, view_need(kind));
     Period p = period_of(c);
+    const int64_t page = page_param(c.param("page"));
+    if (kind == "pos") {
+      std::string q = to_lower(trim(c.param("search"))), f = trim(c.param("filter"));
+      check_text(q, "search", {.max = 200});
+      check_text(f, "filter", {.max = 100});
+      json stats, options;
+      json part = pos_page(db, a.store_id, p, q, f, page, stats, options);
+      Built cols = pos_columns();
+      json columns = json::array();
+      for (const Column& col : cols.columns) columns.push_back({{"key", col.key}, {"label", col.label}, {"align", col.right ? "right" : "left"}});
+      const int64_t total = part["total"].get<int64_t>();
+      c.send({{"title", cols.title}, {"columns", columns}, {"rows", part["rows"]}, {"stats", stats}, {"page", page},
+              {"totalPages", std::max<int64_t>(1, (total + kPage - 1) / kPage)}, {"total", total}, {"start", p.start}, {"end", p.end},
+              {"dated", true}, {"searchable", true}, {"searchPlaceholder", cols.search_placeholder},
+              {"filter", {{"label", "Metode"}, {"options", options}}}});
+      return;
+    }
     Built b = build(db, a.store_id, kind, p);
     auto rows = narrowed(b, c);
     const int64_t total = static_cast<int64_t>(rows.size());
     const int64_t pages = std::max<int64_t>(1, (total + kPage - 1) / kPage);
-    const int64_t page = page_param(c.param("page"));
     json cols = json::array(), out = json::array();
     for (const Column& col : b.columns) {
       json j = {{"key", col.key}, {"label", col.label}, {"align", col.right ? "right" : "left"}};

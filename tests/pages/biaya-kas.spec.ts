@@ -155,8 +155,17 @@ test('the drawer: opened, a cash sale and a movement counted, closed 5,000 short
   const s = await toko(qiro);
   await pasangSesi(page, s);
   await page.setViewportSize({ width: 1280, height: 900 });
+  // The same user's drawer on the web dashboard is reported; a drawer can still be opened here.
+  const web = await fetch(`${qiro.url}/api/mobile/kas`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId, 'x-device-id': 'web', 'x-device-secret': 'rahasia-web', 'content-type': 'application/json' },
+    body: JSON.stringify({ intent: 'buka', modalAwal: 50000 }),
+  });
+  expect(web.status).toBe(200);
   await bukaHalaman(page, qiro, '/kas');
   await expect(tampak(page, 'kartu-buka-laci')).toBeVisible({ timeout: 20_000 });
+  await expect(tampak(page, 'kas-sesi-lain')).toContainText('Anda masih punya laci terbuka di dashboard web (dibuka ');
+  await expect(tampak(page, 'kas-sesi-lain')).toContainText('Buka laci di sini hanya bila perangkat ini memegang uang tunai sendiri.');
   await potret(page, 'kas-tutup', 'kartu-buka-laci');
 
   await tampak(page, 'kas-modal').fill('100000');

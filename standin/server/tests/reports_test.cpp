@@ -178,10 +178,20 @@ TEST(ProfitAndLoss, ThePeriodsSalesCostAndExpenses) {
   EXPECT_EQ(r.body["details"]["salesCount"], 2);
   ASSERT_EQ(r.body["operational"]["recent"].size(), 1u);
   EXPECT_EQ(r.body["operational"]["recent"][0]["nama"], "Listrik");
+  // The operating-expenses report of the same period, filtered by type.
+  t.expense("Gaji", 500, "2026-12-06");
+  auto op = t.api.get("/api/mobile/reports/operational?start=2026-12-01&end=2026-12-31", t.owner, t.h);
+  ASSERT_EQ(op.status, 200) << op.body.dump();
+  EXPECT_EQ(op.body["total"], 2);
+  EXPECT_EQ(op.body["rows"][0]["nama"], "Gaji");
+  EXPECT_EQ(op.body["rows"][1]["biaya"], "2.000");
+  EXPECT_EQ(op.body["stats"][1]["value"], "Rp 2.500");
+  EXPECT_EQ(t.api.get("/api/mobile/reports/operational?start=2026-12-01&end=2026-12-31&filter=Sewa", t.owner, t.h).body["total"], 0);
+  EXPECT_EQ(t.api.get("/api/mobile/reports/operational?start=2026-12-01&end=2026-12-31&search=gaj", t.owner, t.h).body["total"], 1);
   auto csv = t.api.get("/api/mobile/admin/reports/export?start=2026-12-01&end=2026-12-31&format=csv", t.owner, t.h);
   ASSERT_EQ(csv.status, 200);
   EXPECT_EQ(csv.body["fileName"], "laba-rugi-2026-12-01_2026-12-31.csv");
-  EXPECT_NE(t.file(csv.body).find("Laba Bersih,4000\r\n"), std::string::npos);
+  EXPECT_NE(t.file(csv.body).find("Laba Bersih,3500\r\n"), std::string::npos);  // 4,000 less the 500 of wages
   // Without the profit-and-loss action an admin reads neither.
   ASSERT_EQ(t.api.post("/api/_test/rights", {{"storeId", t.store}, {"email", "a@lapor.id"}, {"actions", {{"reports.profit_loss:view", false}}}}).status, 200);
   EXPECT_EQ(t.api.get("/api/mobile/admin/reports?start=2026-12-01&end=2026-12-31", t.admin, t.h).status, 403);
