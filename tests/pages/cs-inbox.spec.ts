@@ -82,6 +82,7 @@ test('inactive, then empty, then a conversation: stream, reply, template, attach
   await buka(page, qiro, s);
   // Without a registered gateway the route's gate keeps the inbox closed.
   await expect(page.getByText('Halaman terkunci')).toBeVisible({ timeout: 30_000 });
+  await potret(page, 'cs-inbox-tidak-aktif', () => expect(page.getByText('Halaman terkunci')).toBeVisible({ timeout: 30_000 }));
 
   const gw = await gateway(qiro, api, s.storeId);
   try {

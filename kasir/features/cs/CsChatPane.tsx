@@ -101,7 +101,8 @@ function IsiBaris({ b }: { b: BarisPercakapan }) {
   return <Gelembung p={b.pesan} rapat={b.rapat} jamTampil={b.jamTampil} />;
 }
 
-export function CsChatPane({
+// Memoised: the inbox redraws on every search keystroke, and an open 2,000-message chat beside the list need not.
+export const CsChatPane = memo(function CsChatPane({
   storeId,
   id,
   hidup,
@@ -387,4 +388,4 @@ export function CsChatPane({
       </View>
     </View>
   );
-}
+});
