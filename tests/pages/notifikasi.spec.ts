@@ -107,7 +107,10 @@ test('tasks: a double press creates one; complete, reopen, delete; without the r
   });
   await expect(toast(page)).toHaveText('Tugas dibuat');
   await expect(form).toHaveCount(0);
-  const dibuat = (await requests(qiro, { path: '/api/mobile/tasks', method: 'POST' })).filter((r) => (r.body as any)?.intent === 'buat');
+  // This store's requests only: other tests on the same stand-in create tasks too.
+  const dibuat = (await requests(qiro, { path: '/api/mobile/tasks', method: 'POST' })).filter(
+    (r) => (r.body as any)?.intent === 'buat' && (r as any).headers?.['x-store-id'] === pemilik.storeId,
+  );
   expect(dibuat).toHaveLength(1);
   expect((dibuat[0]!.body as any).description).toBe('rak belakang');
   const kartu = page.locator('[data-testid^="tugas-"]:visible').filter({ hasText: 'Cek stok gula' });
