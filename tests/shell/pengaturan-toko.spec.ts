@@ -1,14 +1,15 @@
 // The settings screens in the real shell (WebKitGTK) on the demo store: the hub's sections for the owner; a
-// wrong backup password makes one request and keeps the password; a backup is saved by the shell into the
-// download folder as a real ZIP; general settings saved and a logo from WebKit's synthetic camera; roles,
+// wrong backup password makes one request and keeps the password; a full backup with one failing table is saved
+// by the shell's downloads into a folder of the run's own, read back by unzip and Python's zipfile with every CSV
+// as qiro exports it; general settings saved and a logo from WebKit's synthetic camera; roles,
 // users and assets open; screenshots of each screen at every width, light and dark.
 import { expect } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
-import { readdirSync } from 'node:fs';
+import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { test, type Shell } from '../lib/shell';
+import { makeHome, test, type Shell } from '../lib/shell';
 import { isiSesi, masukApi } from '../lib/jual';
-import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
+import { LEBAR_POTRET, TEMA_POTRET, folderPotret, potretShell, ukurShell } from '../lib/shots';
 import { gantiTemaShell } from '../lib/tema';
 
 const js = (shell: Shell, skrip: string) => shell.evaluate('main', skrip);
@@ -44,8 +45,16 @@ async function potretSemua(shell: Shell, nama: string, siap: string) {
   await ukurShell(shell, 1280);
 }
 
+// The shell's download folder is one the run names (beside its screenshots), so the archive stays for review.
+const UNDUHAN = join(folderPotret(), 'unduhan', 'webkitgtk-pengaturan');
+
 async function bukaDemo(launch: (o: any) => Promise<Shell>) {
-  const shell = await launch({ env: { QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1', KOVRA_TEST_MOCK_CAPTURE: '1' } });
+  rmSync(UNDUHAN, { recursive: true, force: true });
+  mkdirSync(UNDUHAN, { recursive: true });
+  const home = makeHome();
+  mkdirSync(join(home.home, '.config'), { recursive: true });
+  writeFileSync(join(home.home, '.config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${UNDUHAN}"\n`);
+  const shell = await launch({ reuse: home, env: { QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1', KOVRA_TEST_MOCK_CAPTURE: '1' } });
   const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
   const server = { url: new URL(w.url).origin };
   const m = await shell.until(async () => /kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'demo password on the console');
@@ -82,17 +91,37 @@ test('settings hub, backup, general settings with the synthetic camera, roles, u
   await tunggu(shell, teks('Password salah.'), 'password refusal');
   expect((await permintaan(server, '/api/mobile/settings/backup', 'POST')) - sebelum).toBe(1);
   expect(await js(shell, `return document.querySelector('[data-testid="backup-password"]').value`)).toBe('salah-sekali');
-  // The right password: every table is read and the archive is saved by the shell into the download folder; only
-  // once it is written does the screen report it and clear the password. The archive is a real ZIP.
+  // The right password with one table failing: the others are read and the archive is saved by the shell into the
+  // run's download folder; only once it is written does the screen report it and clear the password.
+  const kepala = { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId, 'content-type': 'application/json' };
+  const daftar = (await (await fetch(`${server.url}/api/mobile/settings/backup`, { headers: kepala })).json()).tables as { kode: string; label: string }[];
+  const gagal = await fetch(`${server.url}/api/_test/backup-fail`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ kode: 'sales', message: 'Timeout "db"' }) });
+  expect(gagal.status).toBe(200);
   await js(shell, isi('backup-password', password));
   await js(shell, klik('backup-semua'));
-  await tunggu(shell, teks('tabel tersimpan'), 'backup saved', 60_000);
-  const unduhan = join(shell.dir.home, 'Downloads');
-  const arsip = readdirSync(unduhan).filter((n) => /^backup-.*\.zip$/.test(n));
+  await tunggu(shell, teks(`${daftar.length - 1} dari ${daftar.length} tabel tersimpan`), 'backup saved', 60_000);
+  const label = daftar.find((t) => t.kode === 'sales')!.label;
+  expect(await js(shell, teks(`Gagal: ${label}.`))).toBe(true);
+  const arsip = readdirSync(UNDUHAN);
   expect(arsip).toHaveLength(1);
-  execFileSync('unzip', ['-tq', join(unduhan, arsip[0]!)]);
-  expect(execFileSync('unzip', ['-Z1', join(unduhan, arsip[0]!)]).toString()).toContain('ringkasan.csv');
+  expect(arsip[0]).toMatch(/^backup-[a-z0-9-]+-\d{4}-\d{2}-\d{2}\.zip$/);
+  const berkas = join(UNDUHAN, arsip[0]!);
+  const jurnal = (await shell.journal()).filter((e) => e.kind === 'download');
+  expect(jurnal.map((e) => [e.ok, e.path])).toEqual([[true, berkas]]);
   expect(await js(shell, `return document.querySelector('[data-testid="backup-password"]').value`)).toBe('');
+  // Real readers: Info-ZIP's test and listing, Python's zipfile; every CSV byte for byte as qiro exports it.
+  expect(execFileSync('unzip', ['-t', berkas]).toString()).toContain('No errors detected');
+  const harap = [...daftar.filter((t) => t.kode !== 'sales').map((t) => `${t.kode}.csv`), 'ringkasan.csv'];
+  expect(execFileSync('zipinfo', ['-1', berkas]).toString().trim().split('\n')).toEqual(harap);
+  const isiArsip = JSON.parse(execFileSync('python3', ['-c',
+    'import sys,zipfile,json\nz=zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\nprint(json.dumps({i.filename:z.read(i).decode("utf-8") for i in z.infolist()}))',
+    berkas], { maxBuffer: 256 * 1024 * 1024 }).toString()) as Record<string, string>;
+  for (const t of daftar.filter((x) => x.kode !== 'sales')) {
+    const e = await fetch(`${server.url}/api/mobile/settings/backup`, { method: 'POST', headers: kepala, body: JSON.stringify({ kode: t.kode, password }) });
+    expect(e.status, t.kode).toBe(200);
+    expect(isiArsip[`${t.kode}.csv`], t.kode).toBe(((await e.json()) as { csv: string }).csv);
+  }
+  expect(isiArsip['ringkasan.csv']!.split('\n')).toContain(`sales,${label},GAGAL,0,"Timeout 'db'"`);
   await potretSemua(shell, 'pengaturan-backup', 'backup-semua');
 
   // General settings: a saved address, then a logo from WebKit's synthetic camera.
