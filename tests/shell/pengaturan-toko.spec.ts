@@ -2,13 +2,18 @@
 // wrong backup password makes one request and keeps the password; a full backup with one failing table is saved
 // by the shell's downloads into a folder of the run's own, read back by unzip and Python's zipfile with every CSV
 // as qiro exports it; general settings saved and a logo from WebKit's synthetic camera; roles,
-// users and assets open; screenshots of each screen at every width, light and dark.
+// users and assets open; screenshots of each screen at every width, light and dark. On stores of their own: the
+// hub's sections for an admin and a cashier without levels, the sign-out question with two unsent sales, a logo
+// from a file (cropped and encoded by WebKit's canvas) and the business type change with the retyped name.
 import { expect } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, test, type Shell } from '../lib/shell';
 import { isiSesi, masukApi } from '../lib/jual';
+import { ukuranLogo } from '../lib/logo';
+import { requests } from '../lib/qiro';
+import { hakPersis, tokoBaru, type Anggota, type TokoUji } from '../pages/bingkai';
 import { LEBAR_POTRET, TEMA_POTRET, folderPotret, potretShell, ukurShell } from '../lib/shots';
 import { gantiTemaShell } from '../lib/tema';
 
@@ -160,4 +165,89 @@ test('settings hub, backup, general settings with the synthetic camera, roles, u
     await keRute(shell, rute, siap);
     await potretSemua(shell, nama, siap);
   }
+});
+
+const bagianHub = `return JSON.stringify([...document.querySelectorAll('[data-testid^="bagian-"]')].map((e) => e.getAttribute('data-testid').slice(7)))`;
+// Presses the button with this text inside the open dialog.
+const tombolDialog = (t: string) => `const b = [...document.querySelectorAll('[role="dialog"] [role="button"], [role="dialog"] button')]
+  .find((e) => e.textContent.trim() === ${JSON.stringify(t)}); if (!b) return false; b.click(); return true`;
+
+test('hub sections for an admin and a level-less cashier, sign-out with unsent sales, a logo from a file, the type change', async ({ launch }) => {
+  test.setTimeout(300_000);
+  const shell = await launch({ env: { QIRO_TEST_CONTROL: '1' } });
+  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
+  const server = { url: new URL(w.url).origin };
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const tokoAdmin = await tokoBaru(server as any, { stafRole: 'ADMIN' });
+  const tokoKasir = await tokoBaru(server as any, { stafRole: 'KASIR' });
+  await hakPersis(server as any, tokoKasir, { levels: { POS: 3 } });
+
+  const masuk = async (toko: TokoUji, a: Anggota) => {
+    const isi = isiSesi({ token: a.token, userId: a.id, nama: a.nama, storeId: toko.storeId, storeName: toko.nama });
+    await js(shell, `localStorage.clear(); for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
+      window.__lama = true; location.reload(); return true`).catch(() => null);
+    await tunggu(shell, `return !window.__lama && window.__kovraAkar?.useAuthStore.getState().isAuthenticated && window.__kovraAkar.useAuthStore.getState().user?.id === ${JSON.stringify(a.id)}`, `signed in as ${a.email}`);
+  };
+  const kasus = [
+    { toko: tokoAdmin, a: tokoAdmin.staf, harap: ['Akun', 'Data & Pembaruan', 'Pengaturan Toko', 'Printer', 'Tampilan', 'Mode Aplikasi'] },
+    { toko: tokoKasir, a: tokoKasir.staf, harap: ['Akun', 'Data & Pembaruan', 'Printer', 'Tampilan'] },
+  ];
+  for (const k of kasus) {
+    await masuk(k.toko, k.a);
+    await keRute(shell, '/(app)/settings', 'layar-pengaturan');
+    await tunggu(shell, `${bagianHub.replace('return ', 'return (')}) === ${JSON.stringify(JSON.stringify(k.harap))}`, `sections for ${k.a.email}`);
+    expect(await js(shell, teks(k.a.email))).toBe(true);
+  }
+
+  // The owner: two sales the server has not taken yet (not due for another try) make the sign-out ask.
+  await masuk(tokoKasir, tokoKasir.pemilik);
+  await keRute(shell, '/(app)/settings', 'layar-pengaturan');
+  await js(shell, `await window.__kovraAkar.db.antre(async (d) => {
+      const tunggu = new Date(Date.now() + 300000).toISOString();
+      for (const id of ['uji-1', 'uji-2'])
+        await d.sql("INSERT INTO pending_transactions (id, nota, data, status, created_at, next_attempt_at) VALUES (?, ?, '{}', 'FAILED', ?, ?)", [id, id, new Date().toISOString(), tunggu]);
+    }); return true`);
+  await js(shell, klik('pengaturan-keluar'));
+  await tunggu(shell, teks('Keluar dari akun?'), 'the sign-out question');
+  expect(await js(shell, teks('Ada 2 transaksi yang belum terkirim ke server. Semuanya tetap tersimpan di perangkat dan akan dikirim setelah Anda masuk lagi di toko yang sama.'))).toBe(true);
+  await tunggu(shell, tombolDialog('Batal'), 'cancel pressed');
+  await tunggu(shell, teks('2 transaksi'), 'the unsent count on the hub');
+  expect(await js(shell, ada('layar-pengaturan'))).toBe(true);
+
+  // A logo from a file: the picker's file input is answered as the chooser would, with a 2,400 x 1,300 PNG
+  // drawn in the page; the stored logo is the centre square at 1,024 px as a JPEG.
+  await keRute(shell, '/(app)/settings-general', 'umum-nama');
+  await js(shell, `const k = document.createElement('canvas'); k.width = 2400; k.height = 1300;
+    const g = k.getContext('2d'); g.fillStyle = 'rgb(220,30,30)'; g.fillRect(0, 0, 2400, 1300);
+    const png = await new Promise((r) => k.toBlob(r, 'image/png'));
+    const berkas = new File([png], 'logo.png', { type: 'image/png' });
+    const kirim = HTMLInputElement.prototype.dispatchEvent;
+    HTMLInputElement.prototype.dispatchEvent = function (e) {
+      if (this.type !== 'file' || e.type !== 'click') return kirim.call(this, e);
+      HTMLInputElement.prototype.dispatchEvent = kirim;
+      const dt = new DataTransfer();
+      dt.items.add(berkas);
+      this.files = dt.files;
+      return kirim.call(this, new Event('change', { bubbles: true }));
+    };
+    return true`);
+  await js(shell, klik('logo-galeri'));
+  await tunggu(shell, teks('Logo toko diperbarui'), 'logo from a file', 30_000);
+  await tunggu(shell, ada('logo-toko'), 'the logo shown');
+  expect(await ukuranLogo(server, tokoKasir)).toEqual({ jenis: 'image/jpeg', lebar: 1024, tinggi: 1024 });
+
+  // The business type: another type asks for the store's name retyped, then the change is sent once.
+  await js(shell, klik('jenis-FNB'));
+  await tunggu(shell, `const b = document.querySelector('[data-testid="umum-ubah-jenis"]'); return !!b && b.getAttribute('aria-disabled') !== 'true'`, 'type change enabled');
+  await js(shell, klik('umum-ubah-jenis'));
+  await tunggu(shell, teks('Toko menjadi Makanan & Minuman. Level menu jabatan OWNER ditulis ulang dari template. Ketik ulang nama toko untuk melanjutkan.'), 'the retype');
+  await js(shell, `const el = document.querySelector('[role="dialog"] input');
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, 'toko maju jaya');
+    el.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+  await tunggu(shell, tombolDialog('Ubah'), 'change pressed');
+  await tunggu(shell, teks('Jenis usaha diubah & menu bawaan diterapkan ulang'), 'type changed');
+  const ubah = await requests(server, { path: '/api/mobile/settings/general', method: 'POST' });
+  expect(ubah.map((r) => r.body)).toEqual([{ intent: 'change_type', storeType: 'FNB', applyMenu: true, confirm: 'toko maju jaya' }]);
+  const g = await (await fetch(`${server.url}/api/mobile/settings/general`, { headers: { authorization: `Bearer ${tokoKasir.pemilik.token}`, 'x-store-id': tokoKasir.storeId } })).json();
+  expect(g.storeType).toBe('FNB');
 });
