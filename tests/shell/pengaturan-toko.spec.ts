@@ -4,7 +4,8 @@
 // as qiro exports it; general settings saved and a logo from WebKit's synthetic camera; roles,
 // users and assets open; screenshots of each screen at every width, light and dark. On stores of their own: the
 // hub's sections for an admin and a cashier without levels, the sign-out question with two unsent sales, a logo
-// from a file (cropped and encoded by WebKit's canvas) and the business type change with the retyped name.
+// from a file (cropped and encoded by WebKit's canvas) and the business type change with the retyped name; an
+// asset created, edited (its decimal value read as rupiah), moved, disposed and deleted with the retyped code.
 import { expect } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -250,4 +251,78 @@ test('hub sections for an admin and a level-less cashier, sign-out with unsent s
   expect(ubah.map((r) => r.body)).toEqual([{ intent: 'change_type', storeType: 'FNB', applyMenu: true, confirm: 'toko maju jaya' }]);
   const g = await (await fetch(`${server.url}/api/mobile/settings/general`, { headers: { authorization: `Bearer ${tokoKasir.pemilik.token}`, 'x-store-id': tokoKasir.storeId } })).json();
   expect(g.storeType).toBe('FNB');
+});
+
+// Presses the visible button with this label or text, inside `dalam` (a selector) when given.
+const tekan = (t: string, dalam = 'body') => `const b = [...document.querySelectorAll(${JSON.stringify(dalam)} + ' [role="button"], ' + ${JSON.stringify(dalam)} + ' button')]
+  .find((e) => (e.getAttribute('aria-label') === ${JSON.stringify(t)} || e.textContent.trim() === ${JSON.stringify(t)}) && e.getClientRects().length > 0
+    && e.getAttribute('aria-disabled') !== 'true');
+  if (!b) return false; b.click(); return true`;
+
+test('an asset created, edited, moved, disposed and deleted in WebKitGTK', async ({ launch }) => {
+  test.setTimeout(240_000);
+  const shell = await launch({ env: { QIRO_TEST_CONTROL: '1' } });
+  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
+  const server = { url: new URL(w.url).origin };
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const toko = await tokoBaru(server as any);
+  const sesiToko = isiSesi({ token: toko.pemilik.token, userId: toko.pemilik.id, nama: toko.pemilik.nama, storeId: toko.storeId, storeName: toko.nama });
+  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(sesiToko)})) localStorage.setItem(k, v); window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  const terakhir = async () => (await requests(server, { path: '/api/mobile/aset', method: 'POST' })).at(-1)!.body;
+
+  // From the list, as a user comes: the new asset's detail replaces the form, and going back ends on the list.
+  await keRute(shell, '/(app)/assets', 'layar-aset');
+  await tunggu(shell, teks('Belum ada aset'), 'the empty register');
+  await tunggu(shell, tekan('Tambah aset'), 'add pressed');
+  await tunggu(shell, ada('aset-nama'), 'the asset form');
+  await js(shell, isi('aset-nama', 'Etalase kaca 2 m'));
+  await js(shell, isi('aset-nilai', '1500000'));
+  await tunggu(shell, `return document.querySelector('[data-testid="aset-nilai"]').value === '1.500.000'`, 'grouped digits');
+  await js(shell, isi('aset-lokasi', 'Depan'));
+  await tunggu(shell, tekan('Tambah Aset'), 'create pressed');
+  await tunggu(shell, ada('aset-nilai-buku'), 'the new asset\'s detail');
+  expect(await terakhir()).toMatchObject({ intent: 'create', nama: 'Etalase kaca 2 m', nilaiPerolehan: '1500000', nilaiResidu: '0', umurManfaatBulan: null, lokasi: 'Depan' });
+
+  // Edit: the value arrives as "1500000.00" and shows, and is saved, as 1,500,000.
+  await js(shell, klik('aset-ubah'));
+  await tunggu(shell, `return document.querySelector('[data-testid="aset-nilai"]')?.value === '1.500.000'`, 'the value read as rupiah');
+  await js(shell, isi('aset-pj', 'Sari'));
+  await tunggu(shell, tekan('Simpan Perubahan'), 'save pressed');
+  await tunggu(shell, teks('Aset diperbarui'), 'updated');
+  expect(await terakhir()).toMatchObject({ intent: 'update', nilaiPerolehan: '1500000', penanggungJawab: 'Sari' });
+  await tunggu(shell, ada('aset-nilai-buku'), 'back on the detail');
+
+  // Move to another location.
+  await tunggu(shell, `const b = document.querySelector('[data-testid="aset-mutasi"]'); if (!b) return false; b.click(); return true`, 'move opened');
+  await tunggu(shell, ada('mutasi-ke'), 'the move sheet');
+  await js(shell, isi('mutasi-ke', 'Gudang'));
+  await js(shell, isi('mutasi-alasan', 'rapikan'));
+  await tunggu(shell, tekan('Simpan', '[data-testid="lembar-mutasi"]'), 'move saved');
+  await tunggu(shell, `return /Pindah lokasi · Depan → Gudang · rapikan/.test(document.body.innerText)`, 'the move in the history');
+
+  // Dispose without a value: null is sent; a disposed asset is not changed any more.
+  await js(shell, klik('aset-lepas'));
+  await tunggu(shell, tekan('Lanjut'), 'dispose confirmed');
+  await tunggu(shell, ada('lepas-alasan'), 'the disposal sheet');
+  await js(shell, isi('lepas-alasan', 'rusak'));
+  await tunggu(shell, tekan('Lepas Aset'), 'disposed');
+  await tunggu(shell, ada('status-DILEPAS'), 'the disposed badge');
+  expect(await terakhir()).toMatchObject({ intent: 'pelepasan', alasan: 'rusak', nilaiPelepasan: null });
+  for (const t of ['aset-ubah', 'aset-mutasi', 'aset-lepas'])
+    await tunggu(shell, `return document.querySelector('[data-testid="${t}"]').getAttribute('aria-disabled') === 'true'`, `${t} disabled`);
+
+  // Delete with the retyped code (any case); the screen goes back to the list.
+  await js(shell, klik('aset-hapus'));
+  await tunggu(shell, tekan('Lanjut'), 'delete confirmed');
+  await tunggu(shell, `return !!document.querySelector('[role="dialog"] input')`, 'the retype');
+  await js(shell, `const el = document.querySelector('[role="dialog"] input');
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, 'ast0001');
+    el.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+  await tunggu(shell, tekan('Hapus', '[role="dialog"]'), 'delete pressed');
+  await tunggu(shell, `return location.pathname.endsWith('/assets')`, 'back on the list');
+  await tunggu(shell, teks('Belum ada aset'), 'the register empty again');
+  expect(await terakhir()).toMatchObject({ intent: 'delete', confirm: 'ast0001' });
+  const daftar = await (await fetch(`${server.url}/api/mobile/aset`, { headers: { authorization: `Bearer ${toko.pemilik.token}`, 'x-store-id': toko.storeId } })).json();
+  expect(daftar.totalCount).toBe(0);
 });
