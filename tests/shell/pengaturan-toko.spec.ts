@@ -5,7 +5,8 @@
 // users and assets open; screenshots of each screen at every width, light and dark. On stores of their own: the
 // hub's sections for an admin and a cashier without levels, the sign-out question with two unsent sales, a logo
 // from a file (cropped and encoded by WebKit's canvas) and the business type change with the retyped name; an
-// asset created, edited (its decimal value read as rupiah), moved, disposed and deleted with the retyped code.
+// asset created, edited (its decimal value read as rupiah), moved, disposed and deleted with the retyped code;
+// a role created and deleted with the retype (a held role cannot go), an account created and deleted.
 import { expect } from '@playwright/test';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -325,4 +326,71 @@ test('an asset created, edited, moved, disposed and deleted in WebKitGTK', async
   expect(await terakhir()).toMatchObject({ intent: 'delete', confirm: 'ast0001' });
   const daftar = await (await fetch(`${server.url}/api/mobile/aset`, { headers: { authorization: `Bearer ${toko.pemilik.token}`, 'x-store-id': toko.storeId } })).json();
   expect(daftar.totalCount).toBe(0);
+});
+
+test('a role and a team account created and deleted in WebKitGTK; a held role stays', async ({ launch }) => {
+  test.setTimeout(240_000);
+  const shell = await launch({ env: { QIRO_TEST_CONTROL: '1' } });
+  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
+  const server = { url: new URL(w.url).origin };
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const toko = await tokoBaru(server as any);
+  const sesiToko = isiSesi({ token: toko.pemilik.token, userId: toko.pemilik.id, nama: toko.pemilik.nama, storeId: toko.storeId, storeName: toko.nama });
+  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(sesiToko)})) localStorage.setItem(k, v); window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  const terakhir = async (path: string, method = 'POST') => (await requests(server, { path, method })).at(-1)?.body;
+  // A row shows its actions when pressed.
+  const bukaBaris = (nama: string) => `const b = [...document.querySelectorAll('[role="button"]')].find((e) => e.getAttribute('aria-label') === ${JSON.stringify(nama)} && e.getClientRects().length > 0);
+    if (!b) return false; if (b.getAttribute('aria-expanded') !== 'true') b.click(); return true`;
+  const ketikDialog = (t: string) => `const el = document.querySelector('[role="dialog"] input'); if (!el) return false;
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, ${JSON.stringify(t)});
+    el.dispatchEvent(new Event('input', { bubbles: true })); return true`;
+  const hapusAktif = `const b = [...document.querySelectorAll('[role="button"]')].find((e) => e.textContent.trim() === 'Hapus' && e.getClientRects().length > 0);
+    return b ? b.getAttribute('aria-disabled') !== 'true' : null`;
+
+  await keRute(shell, '/(app)/roles', 'layar-jabatan');
+  await tunggu(shell, `return document.querySelector('[data-testid="daftar-jabatan"]')?.innerText.includes('Pemilik')`, 'the roles');
+  await tunggu(shell, tekan('Tambah jabatan'), 'add pressed');
+  await tunggu(shell, ada('jabatan-kode'), 'the role sheet');
+  await js(shell, isi('jabatan-kode', 'gudang'));
+  await tunggu(shell, `return document.querySelector('[data-testid="jabatan-kode"]').value === 'GUDANG'`, 'the code upper-cased');
+  await js(shell, isi('jabatan-nama', 'Staf Gudang'));
+  await tunggu(shell, tekan('Simpan', '[data-testid="lembar-jabatan"]'), 'role saved');
+  await tunggu(shell, `return document.querySelector('[data-testid="daftar-jabatan"]')?.innerText.includes('Staf Gudang')`, 'the new role listed');
+  expect(await terakhir('/api/mobile/settings/roles')).toEqual({ intent: 'create', kode: 'GUDANG', nama: 'Staf Gudang' });
+  // KASIR is held by the staff member: its delete is disabled with the reason.
+  await tunggu(shell, bukaBaris('Kasir'), 'the cashier role opened');
+  await tunggu(shell, teks('Masih dipegang 1 user — pindahkan dulu sebelum menghapus.'), 'the held reason');
+  expect(await js(shell, hapusAktif)).toBe(false);
+  await tunggu(shell, bukaBaris('Staf Gudang'), 'the new role opened');
+  await tunggu(shell, `${hapusAktif.replace("return b ? b.getAttribute('aria-disabled') !== 'true' : null", "if (!b || b.getAttribute('aria-disabled') === 'true') return false; b.click(); return true")}`, 'delete pressed');
+  await tunggu(shell, tekan('Lanjut'), 'delete confirmed');
+  await tunggu(shell, ketikDialog('gudang'), 'the retype');
+  await tunggu(shell, tekan('Hapus', '[role="dialog"]'), 'delete sent');
+  await tunggu(shell, `return !document.querySelector('[data-testid="daftar-jabatan"]')?.innerText.includes('Staf Gudang')`, 'the role gone');
+  expect(await terakhir('/api/mobile/settings/roles')).toEqual({ intent: 'delete', kode: 'GUDANG', confirm: 'gudang' });
+
+  // An account: created with a role picked from the list (never OWNER), then deleted with the retyped username.
+  await keRute(shell, '/(app)/users', 'layar-pengguna');
+  await tunggu(shell, `return document.querySelector('[data-testid="daftar-pengguna"]')?.innerText.includes('Budi Santoso')`, 'the accounts');
+  await tunggu(shell, tekan('Tambah pengguna'), 'add pressed');
+  await tunggu(shell, ada('pengguna-username'), 'the account form');
+  await js(shell, isi('pengguna-username', 'kasir2'));
+  await js(shell, isi('pengguna-nama', 'Kasir Dua'));
+  await js(shell, klik('pengguna-jabatan'));
+  await tunggu(shell, `return !!document.querySelector('[role="dialog"]')`, 'the role picker');
+  expect(await js(shell, `return [...document.querySelectorAll('[role="dialog"] *')].some((e) => e.childElementCount === 0 && e.textContent === 'Pemilik')`)).toBe(false);
+  await tunggu(shell, `const e = [...document.querySelectorAll('[role="dialog"] *')].find((x) => x.childElementCount === 0 && x.textContent === 'Kasir'); if (!e) return false; e.click(); return true`, 'Kasir picked');
+  await js(shell, isi('pengguna-password', 'rahasia1'));
+  await tunggu(shell, tekan('Buat Akun'), 'create pressed');
+  await tunggu(shell, teks('Pengguna ditambahkan'), 'account created');
+  expect(await terakhir('/api/mobile/users')).toMatchObject({ username: 'kasir2', nama: 'Kasir Dua', jabatan: 'KASIR' });
+  await tunggu(shell, `return document.querySelector('[data-testid="daftar-pengguna"]')?.innerText.includes('Kasir Dua')`, 'the account listed');
+  await tunggu(shell, bukaBaris('Kasir Dua'), 'the account opened');
+  await tunggu(shell, tekan('Hapus'), 'delete pressed');
+  await tunggu(shell, ketikDialog('KASIR2'), 'the retype');
+  await tunggu(shell, tekan('Hapus', '[role="dialog"]'), 'delete sent');
+  await tunggu(shell, teks('Pengguna dihapus'), 'account deleted');
+  const akun = await (await fetch(`${server.url}/api/mobile/users`, { headers: { authorization: `Bearer ${toko.pemilik.token}`, 'x-store-id': toko.storeId } })).json();
+  expect(akun.users.map((u: { username: string }) => u.username)).not.toContain('kasir2');
 });
