@@ -308,6 +308,39 @@ void install_asset_routes(App& app) {
     });
     c.send(answer);
   });
+
+  // The maintenance schedule of one asset: the dashboard plans a job (kind, due date, cost) and marks it done;
+  // the detail screen only reads it. A disposed asset's history is closed, as for every other change.
+  app.on("POST", R"(/api/mobile/aset/([0-9]{1,18})/perawatan)", [&app, &db](Ctx& c) {
+    StoreAccess a = require_store(app, c);
+    require(a, kEdit);
+    const std::string intent = c.str("intent");
+    json answer = {{"ok", true}};
+    int status = 200;
+    db.tx([&] {
+      json row = asset_row(db, a, json(c.req.matches[1].str()));
+      not_disposed(row);
+      if (intent == "jadwal") {
+        std::string jenis = text_member(c.body, "jenis", {.max = 120}, true);
+        std::string jatuh = trim(c.str("jatuhTempo"));
+        if (!jatuh.empty() && !valid_date(jatuh)) throw ApiError(400, "Jatuh tempo harus berformat yyyy-MM-dd.", "VALIDATION");
+        int64_t biaya = money_arg(c.arg("biaya"), "Biaya perawatan", false);
+        db.run("INSERT INTO asset_maintenance(asset_id, jenis, jatuh_tempo, biaya, selesai) VALUES (?,?,?,?,0)",
+               {row["id"], jenis, text_or_null(jatuh), biaya});
+        answer["id"] = std::to_string(db.last_id());
+        status = 201;
+      } else if (intent == "selesai") {
+        json id = c.arg("perawatanId");
+        int64_t n = id.is_string() ? std::atoll(id.get<std::string>().c_str()) : id.is_number_integer() ? id.get<int64_t>() : 0;
+        json job = db.one("SELECT id FROM asset_maintenance WHERE id = ? AND asset_id = ?", {n, row["id"]});
+        if (job.is_null()) throw ApiError(404, "Jadwal perawatan tidak ditemukan.", "NOT_FOUND");
+        db.run("UPDATE asset_maintenance SET selesai = 1 WHERE id = ?", {job["id"]});
+      } else {
+        throw ApiError(400, "intent tidak dikenal: " + intent, "UNKNOWN_INTENT");
+      }
+    });
+    c.send(answer, status);
+  });
 }
 
 }  // namespace qiro

@@ -98,6 +98,26 @@ test('create, edit, move, dispose and delete an asset; categories', async ({ pag
   await page.getByTestId('mutasi-alasan').fill('rapikan');
   await page.getByTestId('lembar-mutasi').getByRole('button', { name: 'Simpan', exact: true }).click();
   await expect(page.getByText(/Pindah lokasi · Depan → Gudang · rapikan/)).toBeVisible();
+
+  // The maintenance schedule planned through qiro shows in the detail, earliest due first, a done job marked.
+  const id = (await (await fetch(`${qiro.url}/api/mobile/aset`, { headers: { authorization: `Bearer ${toko.pemilik.token}`, 'x-store-id': toko.storeId } })).json()).rows[0].id;
+  const rawat = async (body: Record<string, unknown>) => {
+    const r = await fetch(`${qiro.url}/api/mobile/aset/${id}/perawatan`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${toko.pemilik.token}`, 'x-store-id': toko.storeId, 'content-type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    expect(r.status, JSON.stringify(body)).toBeLessThan(300);
+    return r.json();
+  };
+  await rawat({ intent: 'jadwal', jenis: 'Ganti kaca', jatuhTempo: '2099-03-01', biaya: '250000' });
+  const dulu = await rawat({ intent: 'jadwal', jenis: 'Poles rangka', jatuhTempo: '', biaya: '' });
+  await rawat({ intent: 'selesai', perawatanId: dulu.id });
+  await page.reload();
+  const baris = page.getByTestId('layar-detail-aset').getByText(/ · jatuh tempo /);
+  await expect(baris).toHaveCount(2);
+  await expect(baris.nth(0)).toHaveText(/^Poles rangka · jatuh tempo — · Rp\s?0 · selesai$/);
+  await expect(baris.nth(1)).toHaveText(/^Ganti kaca · jatuh tempo 01 Mar 99 · Rp\s?250\.000$/);
   await potret(page, 'aset-detail', 'layar-detail-aset');
 
   // Dispose without a value: null is sent; the disposed asset is not changed any more.

@@ -6,6 +6,7 @@ import { crc32, deflateSync } from 'node:zlib';
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { requests, resetQiro } from '../lib/qiro';
+import { ukuranLogo } from '../lib/logo';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { buka, hakPersis, selesaiMasuk, simpanSesi, tokoBaru } from './bingkai';
 
@@ -44,20 +45,6 @@ test.afterEach(async ({ qiro }) => {
 
 const bagian = (page: Page) =>
   page.evaluate(() => [...document.querySelectorAll('[data-testid^="bagian-"]')].map((e) => e.getAttribute('data-testid')!.slice(7)));
-
-/** The stored logo's type and size, read from its JPEG frame header. */
-async function ukuranLogo(qiro: { url: string }, toko: { pemilik: { token: string }; storeId: string }) {
-  const g = await (await fetch(`${qiro.url}/api/mobile/settings/general`, { headers: { authorization: `Bearer ${toko.pemilik.token}`, 'x-store-id': toko.storeId } })).json();
-  const r = await fetch(`${qiro.url}${g.logoUrl}`);
-  const b = Buffer.from(await r.arrayBuffer());
-  let i = 2;
-  while (i < b.length) {
-    const m = b[i + 1]!;
-    if (m >= 0xc0 && m <= 0xc2) return { jenis: r.headers.get('content-type'), tinggi: b.readUInt16BE(i + 5), lebar: b.readUInt16BE(i + 7) };
-    i += 2 + b.readUInt16BE(i + 2);
-  }
-  return { jenis: r.headers.get('content-type'), tinggi: 0, lebar: 0 };
-}
 
 async function potret(page: Page, nama: string, siap: string) {
   for (const tema of TEMA_POTRET) {

@@ -114,3 +114,46 @@ TEST(Assets, PagesOfThirtyWithSummary) {
   EXPECT_EQ(f.body["ringkasan"]["nilaiBuku"], "6500000.00");
   EXPECT_EQ(t.api.get("/api/mobile/aset", t.staf, t.h).status, 403);
 }
+
+TEST(Assets, MaintenanceScheduleIsPlannedDoneAndShownOnTheDetail) {
+  Aset t;
+  std::string id = t.intent({{"intent", "create"}, {"nama", "Mesin kopi"}, {"tanggalPerolehan", "2025-01-01"}, {"nilaiPerolehan", "9000000"}}).body["id"];
+  std::string rute = "/api/mobile/aset/" + id + "/perawatan";
+  struct Kasus {
+    json body;
+    int status;
+    const char* pesan;
+  };
+  const Kasus tolak[] = {
+      {{{"intent", "jadwal"}, {"jenis", "  "}, {"biaya", "0"}}, 400, "jenis"},
+      {{{"intent", "jadwal"}, {"jenis", "Servis"}, {"jatuhTempo", "2025-13-01"}}, 400, "Jatuh tempo harus berformat yyyy-MM-dd."},
+      {{{"intent", "jadwal"}, {"jenis", "Servis"}, {"biaya", "150.000"}}, 400, "Biaya perawatan harus angka rupiah."},
+      {{{"intent", "selesai"}, {"perawatanId", "999"}}, 404, "Jadwal perawatan tidak ditemukan."},
+      {{{"intent", "hapus"}}, 400, "intent tidak dikenal: hapus"},
+  };
+  for (const auto& k : tolak) {
+    auto r = t.api.post(rute, k.body, t.owner, t.h);
+    EXPECT_EQ(r.status, k.status) << k.body.dump();
+    EXPECT_NE(r.body.value("message", "").find(k.pesan), std::string::npos) << r.body.dump();
+  }
+  // A member without the asset edit right, and another store's asset, are refused.
+  EXPECT_EQ(t.api.post(rute, {{"intent", "jadwal"}, {"jenis", "Servis"}}, t.staf, t.h).status, 403);
+  EXPECT_EQ(t.api.post("/api/mobile/aset/987654/perawatan", {{"intent", "jadwal"}, {"jenis", "Servis"}}, t.owner, t.h).status, 404);
+
+  auto a = t.api.post(rute, {{"intent", "jadwal"}, {"jenis", "Ganti filter"}, {"jatuhTempo", "2025-09-01"}, {"biaya", "150000"}}, t.owner, t.h);
+  ASSERT_EQ(a.status, 201) << a.body.dump();
+  auto b = t.api.post(rute, {{"intent", "jadwal"}, {"jenis", "Kalibrasi"}, {"jatuhTempo", "2025-06-15"}}, t.owner, t.h);
+  ASSERT_EQ(b.status, 201);
+  ASSERT_EQ(t.api.post(rute, {{"intent", "selesai"}, {"perawatanId", b.body["id"]}}, t.owner, t.h).status, 200);
+  auto d = t.api.get("/api/mobile/aset/" + id, t.owner, t.h);
+  ASSERT_EQ(d.body["perawatan"].size(), 2u);
+  // Earliest due first; cost as a decimal text like every amount.
+  EXPECT_EQ(d.body["perawatan"][0], (json{{"id", b.body["id"]}, {"jenis", "Kalibrasi"}, {"jatuhTempo", "2025-06-15"}, {"biaya", "0.00"}, {"selesai", true}}));
+  EXPECT_EQ(d.body["perawatan"][1]["biaya"], "150000.00");
+  EXPECT_EQ(d.body["perawatan"][1]["selesai"], false);
+
+  // Once disposed, the schedule is closed too.
+  ASSERT_EQ(t.intent({{"intent", "pelepasan"}, {"id", id}, {"alasan", "dijual"}}).status, 200);
+  EXPECT_EQ(t.api.post(rute, {{"intent", "jadwal"}, {"jenis", "Servis"}}, t.owner, t.h).status, 409);
+  EXPECT_EQ(t.api.post(rute, {{"intent", "selesai"}, {"perawatanId", a.body["id"]}}, t.owner, t.h).status, 409);
+}
