@@ -1,11 +1,36 @@
 // The kitchen print hub in the real shell (WebKitGTK) against a private CUPS: the hub chosen for "Dapur"
 // prints that station's ticket at its capture queue and leaves the "Bar" ticket to another hub; a ticket
 // printed whose mark failed is marked when the hub screen opens again and is never printed a second time.
+// The station ticket, the waiter's own ticket and the pre-bill reach the queue as the golden files hold them.
+import { readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { expect } from '@playwright/test';
 import { test, type Shell } from '../lib/shell';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
 import { addFault, clearFaults } from '../lib/qiro';
+
+const EMAS = resolve(import.meta.dirname, '../../kasir/features/cetak/golden');
+
+/**
+ * A captured job against a golden file of the page's print builders: the job's clock fields (the date in the
+ * order code, the time and the date at a line's end, all fixed width) are set to the golden fixture's first,
+ * every other byte must be the same.
+ */
+function cocokEmas(nama: string, data: Buffer) {
+  const emas = readFileSync(join(EMAS, nama));
+  const jam = Buffer.from(
+    data
+      .toString('latin1')
+      .replace(/\bB\d{6}-(\d{4})\b/g, 'B261219-$1')
+      .replace(/ \d\d:\d\d\n/g, ' 10:05\n')
+      .replace(/ \d\d\/\d\d\/\d\d\n/g, ' 19/12/26\n'),
+    'latin1',
+  );
+  expect(data.length, `${nama}: length`).toBe(emas.length);
+  expect(jam.toString('latin1'), nama).toBe(emas.toString('latin1'));
+  expect(jam.equals(emas), nama).toBe(true);
+}
 
 let cupses: PrivateCups[] = [];
 test.afterEach(() => {
@@ -74,6 +99,7 @@ test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is ma
   await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === true, 'display kept awake');
   const [tiket] = await cups.waitJobs('Dapur', 1, 30_000);
   expect(tiket, 'the Dapur ticket').toBeTruthy();
+  cocokEmas('meja-hub-dapur-58mm.bin', tiket!.data);
   const teks = tiket!.data.toString('latin1');
   expect(teks).toContain('DAPUR\n');
   expect(teks).toContain('MAKAN DI TEMPAT - A1');
@@ -122,7 +148,7 @@ test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is ma
 const tekanTeks = (teks: string) =>
   `const b = [...document.querySelectorAll('[role="button"]')].find((x) => x.textContent === ${JSON.stringify(teks)} && x.getAttribute('aria-disabled') !== 'true'); if (!b) return false; b.click(); return true`;
 
-test("without stations the waiter's own ticket prints folded like the hub's; a cash charge's receipt carries the drawer pulse", async ({ launch }) => {
+test("without stations the waiter's own ticket prints folded like the hub's, the pre-bill prints; a cash charge's receipt carries the drawer pulse", async ({ launch }) => {
   test.setTimeout(240_000);
   const cups = startCups(['--default', 'Kasir', 'Kasir']);
   cupses.push(cups);
@@ -153,13 +179,22 @@ test("without stations the waiter's own ticket prints folded like the hub's; a c
   expect(teks).toContain('2 x Kopi Susu\n');
   expect(teks).toContain('    * cafe latte, gula x2\n');
   expect(teks).not.toContain('caf?');
+  cocokEmas('meja-pelayan-58mm.bin', tiket!.data);
+
+  // The pre-bill marks the bill charged on the board and prints the server's figures.
+  await tunggu(shell, klik('pre-bill'), 'pre-bill sheet');
+  await tunggu(shell, `const b = document.querySelector('[data-testid="cetak-pre-bill"]'); if (!b || b.getAttribute('aria-disabled') === 'true') return false; b.click(); return true`, 'print the pre-bill');
+  const pb = await cups.waitJobs('Kasir', 2, 30_000);
+  cocokEmas('meja-prebill-warung-58mm.bin', pb[1]!.data);
+  expect((await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.pesanan.status).toBe('DITAGIH');
+  await tunggu(shell, `return !document.querySelector('[data-testid="sheet-prebill"]')`, 'pre-bill sheet closed');
 
   await tunggu(shell, `const b = document.querySelector('[data-testid="tagih"]'); if (!b || b.getAttribute('aria-disabled') === 'true') return false; b.click(); return true`, 'charge');
   await tunggu(shell, tekanTeks('Uang pas'), 'exact cash');
   await tunggu(shell, klik('tagih-terbitkan'), 'charge pressed');
   await tunggu(shell, tekanTeks('Cetak Nota'), 'print the receipt');
-  const jobs = await cups.waitJobs('Kasir', 2, 30_000);
-  const struk = jobs[1]!.data;
+  const jobs = await cups.waitJobs('Kasir', 3, 30_000);
+  const struk = jobs[2]!.data;
   expect(struk.toString('latin1')).toMatch(/M\d{9}/);
   expect(struk.toString('latin1')).toContain('Service');
   expect(struk.includes(Buffer.from([0x1b, 0x70, 0x00, 0x19, 0xfa])), 'the drawer pulse').toBe(true);
