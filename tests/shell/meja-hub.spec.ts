@@ -5,7 +5,7 @@
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { expect } from '@playwright/test';
-import { test, type Shell } from '../lib/shell';
+import { test, type Launcher, type Shell } from '../lib/shell';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
 import { addFault, clearFaults } from '../lib/qiro';
@@ -53,34 +53,43 @@ async function api(server: { url: string }, s: Sesi, method: string, path: strin
   return { status: r.status, body: await r.json() };
 }
 
-test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is marked on reopening, never reprinted', async ({ launch }) => {
-  test.setTimeout(240_000);
-  const cups = startCups(['--default', 'Dapur', 'Dapur']);
-  cupses.push(cups);
+/** The shell on the demo restaurants: its server, and a session of their owner at the store `toko`. */
+async function bukaDemo(launch: Launcher, cups: PrivateCups, toko: string) {
   const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
   const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
   const server = { url: new URL(w.url).origin };
   const m = await shell.until(async () => /resto@kovra\.local — kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
   const awal = await masukApi(server, 'resto@kovra.local', m![1]!);
-  const toko = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
-  const resto = toko.find((t) => t.name === 'Demo Resto');
-  const sesi: Sesi = { ...awal, storeId: resto.id, storeName: resto.name };
+  const semua = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
+  const t = semua.find((x) => x.name === toko);
+  const sesi: Sesi = { ...awal, storeId: t.id, storeName: t.name };
+  return { shell, server, sesi };
+}
+
+/** The page signed in with the session and this device's stored values (its printer, the hub's stations). */
+async function masukHalaman(shell: Shell, sesi: Sesi, isi: Record<string, string>) {
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
+  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify({ ...isiSesi(sesi), ...isi })})) localStorage.setItem(k, v);
+    window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+}
+
+test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is marked on reopening, never reprinted', async ({ launch }) => {
+  test.setTimeout(240_000);
+  const cups = startCups(['--default', 'Dapur', 'Dapur']);
+  cupses.push(cups);
+  const { shell, server, sesi } = await bukaDemo(launch, cups, 'Demo Resto');
   const stasiun = (await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun as any[];
   const dapur = stasiun.find((s) => s.nama === 'Dapur');
   const bar = stasiun.find((s) => s.nama === 'Bar');
 
-  const isi = {
-    ...isiSesi(sesi),
+  await masukHalaman(shell, sesi, {
     paired_printer_mac: 'Dapur',
     paired_printer_name: 'Dapur',
     paired_printer_width: '58mm',
     meja_hub_stasiun: JSON.stringify([dapur.id]),
-  };
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  });
 
   // A waiter's round with food and a drink: one ticket for each station.
   const papan = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan;
@@ -145,6 +154,54 @@ test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is ma
   await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === false, 'display released');
 });
 
+test('a second ticket that fails to print: the first is marked, the second waits with its log line, nothing printed twice', async ({ launch }) => {
+  test.setTimeout(240_000);
+  const cups = startCups(['--default', 'Dapur', 'Dapur']);
+  cupses.push(cups);
+  const { shell, server, sesi } = await bukaDemo(launch, cups, 'Demo Resto');
+  const dapur = ((await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun as any[]).find((s) => s.nama === 'Dapur');
+  await masukHalaman(shell, sesi, { paired_printer_mac: 'Dapur', paired_printer_name: 'Dapur', paired_printer_width: '58mm', meja_hub_stasiun: JSON.stringify([dapur.id]) });
+
+  // Two rounds wait for the hub; they come in one claim, oldest first.
+  const meja = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan.meja.find((t: any) => t.kode === 'A2');
+  const id = (await api(server, sesi, 'POST', `${M}/buka`, { id: 'buka-g', jenis: 'DINE_IN', mejaId: meja.id, label: null, pax: 2 })).body.pesanan.id;
+  for (const [n, kode] of [['1', 'MKN-NASGOR'], ['2', 'MKN-SATE']] as const) {
+    await api(server, sesi, 'POST', `${M}/${id}/item`, { id: `lg-${n}`, kode, qty: 1 });
+    const d = (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.items.filter((i: any) => i.status === 'DRAFT').map((i: any) => i.id);
+    expect((await api(server, sesi, 'POST', `${M}/${id}/kirim`, { id: `kg-${n}`, itemIds: d })).status).toBe(200);
+  }
+  // The first mark is held back while the queue is turned to refuse jobs, so the second print fails.
+  await addFault(server, { method: 'POST', path: `${M}/cetak/tandai`, mode: 'delay', delayMs: 10_000, times: 1 });
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/meja-hub'); return true`);
+  await tunggu(shell, klik('saklar-hub'), 'hub switch');
+  const [pertama] = await cups.waitJobs('Dapur', 1, 30_000);
+  expect(pertama!.data.toString('latin1')).toContain('1 x NASI GORENG SPESIAL\n');
+  cups.restart(['--default', 'Dapur', '--reject', 'Dapur', 'Dapur']);
+  const baris = await tunggu(
+    shell,
+    `return [...document.querySelectorAll('[data-testid="log-hub"]')].map((e) => e.textContent).find((t) => t.includes('Gagal cetak')) ?? null`,
+    'the failed print in the log',
+  );
+  expect(String(baris)).toMatch(/^\d\d:\d\d:\d\d · Gagal cetak Dapur · A2 · ronde 2 — \S.*$/);
+  expect(await js(shell, `return document.querySelector('[data-testid="galat-hub"]')?.textContent`)).toMatch(/^Cetak gagal: \S/);
+  const ronde = (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.ronde;
+  expect(ronde.map((r: any) => [r.nomor, Boolean(r.dicetakPada)])).toEqual([[1, true], [2, false]]);
+  expect(cups.jobs('Dapur').length).toBe(1);
+  // The queue accepts again (its job numbers start anew): the second ticket prints once and is marked.
+  cups.restart(['--default', 'Dapur', 'Dapur']);
+  await shell.until(async () => cups.jobs('Dapur').find((j) => j.data.includes('SATE')) ?? null, (j) => j !== null, 'the second ticket printed', 30_000);
+  await shell.until(
+    async () => (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.ronde[1]?.dicetakPada ?? null,
+    (v) => Boolean(v),
+    'the second round marked printed',
+    30_000,
+  );
+  // Several passes later, still that one job since the queue came back.
+  await new Promise((r) => setTimeout(r, 7_000));
+  expect(cups.jobs('Dapur').map((j) => j.data.toString('latin1').includes('1 x SATE AYAM'))).toEqual([true]);
+  await tunggu(shell, klik('saklar-hub'), 'hub switched off');
+});
+
 const tekanTeks = (teks: string) =>
   `const b = [...document.querySelectorAll('[role="button"]')].find((x) => x.textContent === ${JSON.stringify(teks)} && x.getAttribute('aria-disabled') !== 'true'); if (!b) return false; b.click(); return true`;
 
@@ -152,21 +209,9 @@ test("without stations the waiter's own ticket prints folded like the hub's, the
   test.setTimeout(240_000);
   const cups = startCups(['--default', 'Kasir', 'Kasir']);
   cupses.push(cups);
-  const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
-  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
-  const server = { url: new URL(w.url).origin };
-  const m = await shell.until(async () => /resto@kovra\.local — kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
-  const awal = await masukApi(server, 'resto@kovra.local', m![1]!);
-  const toko = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
-  const warung = toko.find((t) => t.name === 'Demo Warung Meja');
-  const sesi: Sesi = { ...awal, storeId: warung.id, storeName: warung.name };
+  const { shell, server, sesi } = await bukaDemo(launch, cups, 'Demo Warung Meja');
   expect((await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun).toEqual([]);
-  const isi = { ...isiSesi(sesi), paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' };
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalaman(shell, sesi, { paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' });
 
   const meja = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan.meja.find((t: any) => t.kode === '1');
   const id = (await api(server, sesi, 'POST', `${M}/buka`, { id: 'buka-w', jenis: 'DINE_IN', mejaId: meja.id, label: null, pax: 2 })).body.pesanan.id;
