@@ -14,8 +14,8 @@ const EMAS = resolve(import.meta.dirname, '../../kasir/features/cetak/golden');
 
 /**
  * A captured job against a golden file of the page's print builders: the job's clock fields (the date in the
- * order code, the time and the date at a line's end, all fixed width) are set to the golden fixture's first,
- * every other byte must be the same.
+ * order code and the month in a charge's nota, the receipt's date and time, the time and the date at a
+ * line's end, all fixed width) are set to the golden fixture's first, every other byte must be the same.
  */
 function cocokEmas(nama: string, data: Buffer) {
   const emas = readFileSync(join(EMAS, nama));
@@ -23,6 +23,8 @@ function cocokEmas(nama: string, data: Buffer) {
     data
       .toString('latin1')
       .replace(/\bB\d{6}-(\d{4})\b/g, 'B261219-$1')
+      .replace(/\bM\d{4}(\d{5})\b/g, 'M2612$1')
+      .replace(/\d\d\/\d\d\/\d{4}( +)\d\d:\d\d:\d\d\n/g, (_, gap: string) => `19/12/2026${gap}10:05:00\n`)
       .replace(/ \d\d:\d\d\n/g, ' 10:05\n')
       .replace(/ \d\d\/\d\d\/\d\d\n/g, ' 19/12/26\n'),
     'latin1',
@@ -240,6 +242,7 @@ test("without stations the waiter's own ticket prints folded like the hub's, the
   await tunggu(shell, tekanTeks('Cetak Nota'), 'print the receipt');
   const jobs = await cups.waitJobs('Kasir', 3, 30_000);
   const struk = jobs[2]!.data;
+  cocokEmas('meja-struk-tunai-58mm.bin', struk);
   expect(struk.toString('latin1')).toMatch(/M\d{9}/);
   expect(struk.toString('latin1')).toContain('Service');
   expect(struk.includes(Buffer.from([0x1b, 0x70, 0x00, 0x19, 0xfa])), 'the drawer pulse').toBe(true);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { cocokEmas } from '@/features/cetak/emas';
-import { jobTeks } from '@/features/cetak/escpos';
-import { buildKotText } from '@/features/cetak/struk';
+import { jobStruk, jobTeks } from '@/features/cetak/escpos';
+import { buildKotText, buildReceiptText } from '@/features/cetak/struk';
 import {
   asciiCetak,
   buildPreBillText,
@@ -190,5 +190,22 @@ describe('the demo rounds the shell prints', () => {
     const t = buildPreBillText({ ...info, namaToko: 'Demo Warung Meja', pelayan: 'PEMILIK RESTO DEMO', mejaKode: '1' }, figur, '58mm');
     expect(t).toMatch(/Pembulatan +\+20\n/);
     cocokEmas('meja-prebill-warung-58mm.bin', jobTeks(t));
+  });
+  it('the cash charge of that bill: service, the tax label, rounding, the table and the drawer pulse', () => {
+    const teks = buildReceiptText(
+      { name: 'Demo Warung Meja' },
+      {
+        nota: 'M261200001', kasir: 'PEMILIK RESTO DEMO', createdAt: waktu, subtotal: 36000, discount: 0, tax: 3780, total: 41600,
+        paymentAmount: 41600, kembalian: 0, biaya: 1800, biayaNama: 'Service', labelPajak: 'PBJT 10%', pembulatan: 20, metode: 'TUNAI',
+        jenisOrder: 'DINE_IN', mejaLabel: '1',
+      },
+      [{ nama: 'Kopi Susu', qty: 2, harga: 18000, catatan: 'café latte, gula ×2' }],
+      '58mm',
+    );
+    expect(teks).toContain('Makan di tempat - 1\n');
+    expect(teks).toMatch(/PBJT 10% +\+3\.780\n/);
+    const job = jobStruk(teks, { bukaLaci: true });
+    expect([...job.slice(-5)]).toEqual([0x1b, 0x70, 0x00, 0x19, 0xfa]);
+    cocokEmas('meja-struk-tunai-58mm.bin', job);
   });
 });
