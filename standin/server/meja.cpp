@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "auth.h"
@@ -130,6 +131,8 @@ static void check_versi(const json& order, const json& body) {
 }
 
 static void bump_board(Db& db, const std::string& store) { store_counter_next(db, store, "meja-papan"); }
+
+void meja_papan_berubah(Db& db, const std::string& store_id) { bump_board(db, store_id); }
 
 static int64_t board_version(Db& db, const std::string& store) {
   json r = db.one("SELECT value FROM store_counters WHERE store_id = ? AND name = 'meja-papan'", {store});
@@ -548,43 +551,53 @@ void install_meja_routes(App& app) {
   const std::string P = M + "/([^/]+)";
   const std::string I = P + "/item/([^/]+)";
 
-  app.on("GET", M + "/papan", [&app, &db](Ctx& c) {
+  // Every device of a store polls the same board, and every change to it bumps its version: the full answer
+  // is built once per store and version and that same text answered to every device until the next change.
+  struct PapanTersimpan {
+    int64_t versi = -1;
+    std::string teks;
+  };
+  auto papan_tersimpan = std::make_shared<std::map<std::string, PapanTersimpan>>();
+  app.on("GET", M + "/papan", [&app, &db, papan_tersimpan](Ctx& c) {
     Meja m = enter(app, c);
     std::string held = c.param("versi");
-    json out;
-    {
-      std::lock_guard<std::recursive_mutex> lk(db.mutex());
-      int64_t v = board_version(db, m.a.store_id);
-      if (!held.empty() && held == std::to_string(v)) {
-        out = {{"berubah", false}, {"versi", v}, {"area", json::array()}, {"meja", json::array()},
-               {"tanpaMeja", json::array()}};
-      } else {
-        json areas = json::array(), tables = json::array(), loose = json::array();
-        for (const auto& r : db.query("SELECT id, nama FROM meja_area WHERE store_id = ? ORDER BY urut, nama", {m.a.store_id}))
-          areas.push_back({{"id", r["id"]}, {"nama", r["nama"]}});
-        std::map<std::string, json> by_table;
-        // One query for every open order's summary: the board is polled by every device.
-        for (const auto& o : db.query(
-                 "SELECT p.*, (SELECT count(*) FROM meja_item i WHERE i.pesanan_id = p.id AND i.status = 'DRAFT') AS n_draft, "
-                 "(SELECT coalesce(sum(i.qty * i.harga), 0) FROM meja_item i WHERE i.pesanan_id = p.id AND i.status <> 'BATAL') "
-                 "AS n_subtotal FROM meja_pesanan p WHERE p.store_id = ? AND p.status IN ('BUKA', 'DITAGIH') "
-                 "ORDER BY p.dibuka_pada, p.id",
-                 {m.a.store_id})) {
-          json s = {{"id", o["id"]},          {"kode", o["kode"]},           {"label", json_or_null(o["label"])},
-                    {"status", o["status"]},  {"jumlahDraft", o["n_draft"]}, {"pax", json_or_null(o["pax"])},
-                    {"dibukaPada", o["dibuka_pada"]}, {"subtotal", o["n_subtotal"]}};
-          if (o["meja_id"].is_string()) by_table[o["meja_id"].get<std::string>()] = s;
-          else loose.push_back(s);
-        }
-        for (const auto& t : db.query("SELECT * FROM meja WHERE store_id = ? ORDER BY urut, kode", {m.a.store_id})) {
-          auto it = by_table.find(t["id"].get<std::string>());
-          tables.push_back({{"id", t["id"]}, {"kode", t["kode"]}, {"areaId", json_or_null(t["area_id"])},
-                            {"pesanan", it == by_table.end() ? json(nullptr) : it->second}});
-        }
-        out = {{"berubah", true}, {"versi", v}, {"area", areas}, {"meja", tables}, {"tanpaMeja", loose}};
-      }
+    std::lock_guard<std::recursive_mutex> lk(db.mutex());
+    int64_t v = board_version(db, m.a.store_id);
+    if (!held.empty() && held == std::to_string(v)) {
+      c.send({{"papan",
+               {{"berubah", false}, {"versi", v}, {"area", json::array()}, {"meja", json::array()}, {"tanpaMeja", json::array()}}}});
+      return;
     }
-    c.send({{"papan", out}});
+    PapanTersimpan& simpan = (*papan_tersimpan)[m.a.store_id];
+    if (simpan.versi != v) {
+      json areas = json::array(), tables = json::array(), loose = json::array();
+      for (const auto& r : db.query("SELECT id, nama FROM meja_area WHERE store_id = ? ORDER BY urut, nama", {m.a.store_id}))
+        areas.push_back({{"id", r["id"]}, {"nama", r["nama"]}});
+      std::map<std::string, json> by_table;
+      // One pass over the open orders and their lines for every summary.
+      for (const auto& o : db.query(
+               "SELECT p.id, p.kode, p.label, p.status, p.pax, p.dibuka_pada, p.meja_id, "
+               "count(CASE WHEN i.status = 'DRAFT' THEN 1 END) AS n_draft, "
+               "coalesce(sum(CASE WHEN i.status <> 'BATAL' THEN i.qty * i.harga END), 0) AS n_subtotal "
+               "FROM meja_pesanan p LEFT JOIN meja_item i ON i.pesanan_id = p.id "
+               "WHERE p.store_id = ? AND p.status IN ('BUKA', 'DITAGIH') GROUP BY p.id ORDER BY p.dibuka_pada, p.id",
+               {m.a.store_id})) {
+        json s = {{"id", o["id"]},          {"kode", o["kode"]},           {"label", json_or_null(o["label"])},
+                  {"status", o["status"]},  {"jumlahDraft", o["n_draft"]}, {"pax", json_or_null(o["pax"])},
+                  {"dibukaPada", o["dibuka_pada"]}, {"subtotal", o["n_subtotal"]}};
+        if (o["meja_id"].is_string()) by_table[o["meja_id"].get<std::string>()] = std::move(s);
+        else loose.push_back(std::move(s));
+      }
+      for (const auto& t : db.query("SELECT id, kode, area_id FROM meja WHERE store_id = ? ORDER BY urut, kode", {m.a.store_id})) {
+        auto it = by_table.find(t["id"].get<std::string>());
+        tables.push_back({{"id", t["id"]}, {"kode", t["kode"]}, {"areaId", json_or_null(t["area_id"])},
+                          {"pesanan", it == by_table.end() ? json(nullptr) : it->second}});
+      }
+      json out = {{"papan", {{"berubah", true}, {"versi", v}, {"area", areas}, {"meja", tables}, {"tanpaMeja", loose}}}};
+      simpan = {v, out.dump(-1, ' ', false, json::error_handler_t::replace)};
+    }
+    c.res.status = 200;
+    c.res.set_content(simpan.teks, "application/json; charset=utf-8");
   });
 
   app.on("POST", M + "/buka", [&app, &db](Ctx& c) {
@@ -1165,6 +1178,7 @@ void install_meja_routes(App& app) {
 
 void seed_meja(Db& db, const std::string& store_id, const json& layout) {
   create_tables(db);
+  bump_board(db, store_id);
   std::map<std::string, std::string> areas, stations;
   int urut = 0;
   for (const auto& a : layout.value("area", json::array())) {

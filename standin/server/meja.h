@@ -7,6 +7,9 @@ namespace qiro {
 // print hub, pre-bill figures and charges. Every route lives under /api/mobile/pos/meja.
 void install_meja_routes(App& app);
 
+// A change to the store's tables or areas made elsewhere: the board's version moves, so every device reads it anew.
+void meja_papan_berubah(Db& db, const std::string& store_id);
+
 // The store's table layout from a fixture: {area: [{id?, nama}], meja: [{id?, kode, area}], stasiun: [{id?, nama,
 // bawaan?}], peta: {kategori: stasiun nama}}. Areas and stations are named by `nama`; ids are made when missing.
 void seed_meja(Db& db, const std::string& store_id, const json& layout);

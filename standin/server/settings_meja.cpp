@@ -8,6 +8,7 @@
 #include "auth.h"
 #include "catalog.h"
 #include "fields.h"
+#include "meja.h"
 #include "rights.h"
 #include "stores.h"
 #include "util.h"
@@ -228,7 +229,10 @@ void install_table_settings_routes(App& app) {
     if (a.role != "OWNER") require(a, kEdit);
     if (!c.body.is_object()) throw ApiError(400, "Isi permintaan harus berupa objek.", "VALIDATION");
     json out;
-    db.tx([&] { out = intent(db, a, c.str("intent"), c.body); });
+    db.tx([&] {
+      out = intent(db, a, c.str("intent"), c.body);
+      meja_papan_berubah(db, a.store_id);
+    });
     c.send(out);
   });
 }

@@ -14,6 +14,11 @@ export interface PrivateCups {
   jobs(queue: string): { data: Buffer; title: string }[];
   /** Waits (bounded) until the queue has at least n finished jobs and answers them. */
   waitJobs(queue: string, n: number, timeoutMs?: number): Promise<{ data: Buffer; title: string }[]>;
+  /**
+   * Starts the daemon again with other queue arguments (e.g. `--reject <queue>`). Job numbers start again, so a
+   * later job replaces the finished job of its number: read what you need before.
+   */
+  restart(args: string[]): void;
   stop(): void;
 }
 
@@ -45,6 +50,9 @@ export function startCups(args: string[]): PrivateCups {
         if (list.length >= n || Date.now() > until) return list;
         await new Promise((r) => setTimeout(r, 50));
       }
+    },
+    restart(args) {
+      execFileSync('bash', [SCRIPT, 'start', dir, ...args], { stdio: 'pipe' });
     },
     stop() {
       execFileSync('bash', [SCRIPT, 'stop', dir], { stdio: 'pipe' });

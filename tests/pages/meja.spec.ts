@@ -424,3 +424,30 @@ test('the print hub: stations to choose, paused without a printer, the choice ke
     await stopQiro(q);
   }
 });
+
+test('table service switched off with the board and a bill open: both screens say so, and the board comes back when it is on again', async ({ browser }) => {
+  test.setTimeout(120_000);
+  const r = await restoBaru();
+  try {
+    const p = (await api(r.q, r.pemilik, 'GET', `${M}/papan`)).body.papan;
+    const id = (await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: 'mati-1', jenis: 'DINE_IN', mejaId: p.meja[0].id, label: null, pax: 2 })).body.pesanan.id;
+    const papan = await perangkat(browser, r, r.pelayan);
+    await expect(papan.getByTestId('meja-A1')).toBeVisible();
+    const layarBill = await perangkat(browser, r, r.pemilik, `/meja-bill?id=${id}`);
+    await expect(layarBill.getByTestId('layar-bill')).toBeVisible();
+    const mode = async (m: string) =>
+      expect((await api(r.q, r.pemilik, 'POST', '/api/mobile/settings/layanan-meja', { intent: 'set-mode', mode: m })).status).toBe(200);
+    await mode('COUNTER');
+    // The next poll of each screen meets the refusal.
+    for (const pg of [papan, layarBill]) {
+      await expect(pg.getByText('Layanan meja belum aktif')).toBeVisible({ timeout: 15_000 });
+      await expect(pg.getByTestId('layar-bill')).toHaveCount(0);
+      await expect(pg.getByTestId('meja-A1')).toHaveCount(0);
+    }
+    await mode('MEJA');
+    await expect(papan.getByTestId('meja-A1')).toBeVisible({ timeout: 15_000 });
+    await expect(papan.getByText('Layanan meja belum aktif')).toHaveCount(0);
+  } finally {
+    await stopQiro(r.q);
+  }
+});

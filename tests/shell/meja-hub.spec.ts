@@ -1,11 +1,38 @@
 // The kitchen print hub in the real shell (WebKitGTK) against a private CUPS: the hub chosen for "Dapur"
 // prints that station's ticket at its capture queue and leaves the "Bar" ticket to another hub; a ticket
 // printed whose mark failed is marked when the hub screen opens again and is never printed a second time.
+// The station ticket, the waiter's own ticket and the pre-bill reach the queue as the golden files hold them.
+import { readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { expect } from '@playwright/test';
-import { test, type Shell } from '../lib/shell';
+import { test, type Launcher, type Shell } from '../lib/shell';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
 import { addFault, clearFaults } from '../lib/qiro';
+
+const EMAS = resolve(import.meta.dirname, '../../kasir/features/cetak/golden');
+
+/**
+ * A captured job against a golden file of the page's print builders: the job's clock fields (the date in the
+ * order code and the month in a charge's nota, the receipt's date and time, the time and the date at a
+ * line's end, all fixed width) are set to the golden fixture's first, every other byte must be the same.
+ */
+function cocokEmas(nama: string, data: Buffer) {
+  const emas = readFileSync(join(EMAS, nama));
+  const jam = Buffer.from(
+    data
+      .toString('latin1')
+      .replace(/\bB\d{6}-(\d{4})\b/g, 'B261219-$1')
+      .replace(/\bM\d{4}(\d{5})\b/g, 'M2612$1')
+      .replace(/\d\d\/\d\d\/\d{4}( +)\d\d:\d\d:\d\d\n/g, (_, gap: string) => `19/12/2026${gap}10:05:00\n`)
+      .replace(/ \d\d:\d\d\n/g, ' 10:05\n')
+      .replace(/ \d\d\/\d\d\/\d\d\n/g, ' 19/12/26\n'),
+    'latin1',
+  );
+  expect(data.length, `${nama}: length`).toBe(emas.length);
+  expect(jam.toString('latin1'), nama).toBe(emas.toString('latin1'));
+  expect(jam.equals(emas), nama).toBe(true);
+}
 
 let cupses: PrivateCups[] = [];
 test.afterEach(() => {
@@ -28,34 +55,43 @@ async function api(server: { url: string }, s: Sesi, method: string, path: strin
   return { status: r.status, body: await r.json() };
 }
 
-test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is marked on reopening, never reprinted', async ({ launch }) => {
-  test.setTimeout(240_000);
-  const cups = startCups(['--default', 'Dapur', 'Dapur']);
-  cupses.push(cups);
+/** The shell on the demo restaurants: its server, and a session of their owner at the store `toko`. */
+async function bukaDemo(launch: Launcher, cups: PrivateCups, toko: string) {
   const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
   const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
   const server = { url: new URL(w.url).origin };
   const m = await shell.until(async () => /resto@kovra\.local — kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
   const awal = await masukApi(server, 'resto@kovra.local', m![1]!);
-  const toko = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
-  const resto = toko.find((t) => t.name === 'Demo Resto');
-  const sesi: Sesi = { ...awal, storeId: resto.id, storeName: resto.name };
+  const semua = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
+  const t = semua.find((x) => x.name === toko);
+  const sesi: Sesi = { ...awal, storeId: t.id, storeName: t.name };
+  return { shell, server, sesi };
+}
+
+/** The page signed in with the session and this device's stored values (its printer, the hub's stations). */
+async function masukHalaman(shell: Shell, sesi: Sesi, isi: Record<string, string>) {
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
+  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify({ ...isiSesi(sesi), ...isi })})) localStorage.setItem(k, v);
+    window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+}
+
+test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is marked on reopening, never reprinted', async ({ launch }) => {
+  test.setTimeout(240_000);
+  const cups = startCups(['--default', 'Dapur', 'Dapur']);
+  cupses.push(cups);
+  const { shell, server, sesi } = await bukaDemo(launch, cups, 'Demo Resto');
   const stasiun = (await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun as any[];
   const dapur = stasiun.find((s) => s.nama === 'Dapur');
   const bar = stasiun.find((s) => s.nama === 'Bar');
 
-  const isi = {
-    ...isiSesi(sesi),
+  await masukHalaman(shell, sesi, {
     paired_printer_mac: 'Dapur',
     paired_printer_name: 'Dapur',
     paired_printer_width: '58mm',
     meja_hub_stasiun: JSON.stringify([dapur.id]),
-  };
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  });
 
   // A waiter's round with food and a drink: one ticket for each station.
   const papan = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan;
@@ -74,6 +110,7 @@ test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is ma
   await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === true, 'display kept awake');
   const [tiket] = await cups.waitJobs('Dapur', 1, 30_000);
   expect(tiket, 'the Dapur ticket').toBeTruthy();
+  cocokEmas('meja-hub-dapur-58mm.bin', tiket!.data);
   const teks = tiket!.data.toString('latin1');
   expect(teks).toContain('DAPUR\n');
   expect(teks).toContain('MAKAN DI TEMPAT - A1');
@@ -119,28 +156,64 @@ test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is ma
   await shell.waitFor((e) => e.kind === 'display' && e.keepAwake === false, 'display released');
 });
 
+test('a second ticket that fails to print: the first is marked, the second waits with its log line, nothing printed twice', async ({ launch }) => {
+  test.setTimeout(240_000);
+  const cups = startCups(['--default', 'Dapur', 'Dapur']);
+  cupses.push(cups);
+  const { shell, server, sesi } = await bukaDemo(launch, cups, 'Demo Resto');
+  const dapur = ((await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun as any[]).find((s) => s.nama === 'Dapur');
+  await masukHalaman(shell, sesi, { paired_printer_mac: 'Dapur', paired_printer_name: 'Dapur', paired_printer_width: '58mm', meja_hub_stasiun: JSON.stringify([dapur.id]) });
+
+  // Two rounds wait for the hub; they come in one claim, oldest first.
+  const meja = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan.meja.find((t: any) => t.kode === 'A2');
+  const id = (await api(server, sesi, 'POST', `${M}/buka`, { id: 'buka-g', jenis: 'DINE_IN', mejaId: meja.id, label: null, pax: 2 })).body.pesanan.id;
+  for (const [n, kode] of [['1', 'MKN-NASGOR'], ['2', 'MKN-SATE']] as const) {
+    await api(server, sesi, 'POST', `${M}/${id}/item`, { id: `lg-${n}`, kode, qty: 1 });
+    const d = (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.items.filter((i: any) => i.status === 'DRAFT').map((i: any) => i.id);
+    expect((await api(server, sesi, 'POST', `${M}/${id}/kirim`, { id: `kg-${n}`, itemIds: d })).status).toBe(200);
+  }
+  // The first mark is held back while the queue is turned to refuse jobs, so the second print fails.
+  await addFault(server, { method: 'POST', path: `${M}/cetak/tandai`, mode: 'delay', delayMs: 10_000, times: 1 });
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/meja-hub'); return true`);
+  await tunggu(shell, klik('saklar-hub'), 'hub switch');
+  const [pertama] = await cups.waitJobs('Dapur', 1, 30_000);
+  expect(pertama!.data.toString('latin1')).toContain('1 x NASI GORENG SPESIAL\n');
+  cups.restart(['--default', 'Dapur', '--reject', 'Dapur', 'Dapur']);
+  const baris = await tunggu(
+    shell,
+    `return [...document.querySelectorAll('[data-testid="log-hub"]')].map((e) => e.textContent).find((t) => t.includes('Gagal cetak')) ?? null`,
+    'the failed print in the log',
+  );
+  expect(String(baris)).toMatch(/^\d\d:\d\d:\d\d · Gagal cetak Dapur · A2 · ronde 2 — \S.*$/);
+  expect(await js(shell, `return document.querySelector('[data-testid="galat-hub"]')?.textContent`)).toMatch(/^Cetak gagal: \S/);
+  const ronde = (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.ronde;
+  expect(ronde.map((r: any) => [r.nomor, Boolean(r.dicetakPada)])).toEqual([[1, true], [2, false]]);
+  expect(cups.jobs('Dapur').length).toBe(1);
+  // The queue accepts again (its job numbers start anew): the second ticket prints once and is marked.
+  cups.restart(['--default', 'Dapur', 'Dapur']);
+  await shell.until(async () => cups.jobs('Dapur').find((j) => j.data.includes('SATE')) ?? null, (j) => j !== null, 'the second ticket printed', 30_000);
+  await shell.until(
+    async () => (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.ronde[1]?.dicetakPada ?? null,
+    (v) => Boolean(v),
+    'the second round marked printed',
+    30_000,
+  );
+  // Several passes later, still that one job since the queue came back.
+  await new Promise((r) => setTimeout(r, 7_000));
+  expect(cups.jobs('Dapur').map((j) => j.data.toString('latin1').includes('1 x SATE AYAM'))).toEqual([true]);
+  await tunggu(shell, klik('saklar-hub'), 'hub switched off');
+});
+
 const tekanTeks = (teks: string) =>
   `const b = [...document.querySelectorAll('[role="button"]')].find((x) => x.textContent === ${JSON.stringify(teks)} && x.getAttribute('aria-disabled') !== 'true'); if (!b) return false; b.click(); return true`;
 
-test("without stations the waiter's own ticket prints folded like the hub's; a cash charge's receipt carries the drawer pulse", async ({ launch }) => {
+test("without stations the waiter's own ticket prints folded like the hub's, the pre-bill prints; a cash charge's receipt carries the drawer pulse", async ({ launch }) => {
   test.setTimeout(240_000);
   const cups = startCups(['--default', 'Kasir', 'Kasir']);
   cupses.push(cups);
-  const shell = await launch({ env: { ...cups.env, QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
-  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
-  const server = { url: new URL(w.url).origin };
-  const m = await shell.until(async () => /resto@kovra\.local — kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'restaurant demo password on the console');
-  const awal = await masukApi(server, 'resto@kovra.local', m![1]!);
-  const toko = (await (await fetch(`${server.url}/api/store`, { headers: { authorization: `Bearer ${awal.token}` } })).json()) as any[];
-  const warung = toko.find((t) => t.name === 'Demo Warung Meja');
-  const sesi: Sesi = { ...awal, storeId: warung.id, storeName: warung.name };
+  const { shell, server, sesi } = await bukaDemo(launch, cups, 'Demo Warung Meja');
   expect((await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun).toEqual([]);
-  const isi = { ...isiSesi(sesi), paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' };
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalaman(shell, sesi, { paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' });
 
   const meja = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan.meja.find((t: any) => t.kode === '1');
   const id = (await api(server, sesi, 'POST', `${M}/buka`, { id: 'buka-w', jenis: 'DINE_IN', mejaId: meja.id, label: null, pax: 2 })).body.pesanan.id;
@@ -153,13 +226,23 @@ test("without stations the waiter's own ticket prints folded like the hub's; a c
   expect(teks).toContain('2 x Kopi Susu\n');
   expect(teks).toContain('    * cafe latte, gula x2\n');
   expect(teks).not.toContain('caf?');
+  cocokEmas('meja-pelayan-58mm.bin', tiket!.data);
+
+  // The pre-bill marks the bill charged on the board and prints the server's figures.
+  await tunggu(shell, klik('pre-bill'), 'pre-bill sheet');
+  await tunggu(shell, `const b = document.querySelector('[data-testid="cetak-pre-bill"]'); if (!b || b.getAttribute('aria-disabled') === 'true') return false; b.click(); return true`, 'print the pre-bill');
+  const pb = await cups.waitJobs('Kasir', 2, 30_000);
+  cocokEmas('meja-prebill-warung-58mm.bin', pb[1]!.data);
+  expect((await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.pesanan.status).toBe('DITAGIH');
+  await tunggu(shell, `return !document.querySelector('[data-testid="sheet-prebill"]')`, 'pre-bill sheet closed');
 
   await tunggu(shell, `const b = document.querySelector('[data-testid="tagih"]'); if (!b || b.getAttribute('aria-disabled') === 'true') return false; b.click(); return true`, 'charge');
   await tunggu(shell, tekanTeks('Uang pas'), 'exact cash');
   await tunggu(shell, klik('tagih-terbitkan'), 'charge pressed');
   await tunggu(shell, tekanTeks('Cetak Nota'), 'print the receipt');
-  const jobs = await cups.waitJobs('Kasir', 2, 30_000);
-  const struk = jobs[1]!.data;
+  const jobs = await cups.waitJobs('Kasir', 3, 30_000);
+  const struk = jobs[2]!.data;
+  cocokEmas('meja-struk-tunai-58mm.bin', struk);
   expect(struk.toString('latin1')).toMatch(/M\d{9}/);
   expect(struk.toString('latin1')).toContain('Service');
   expect(struk.includes(Buffer.from([0x1b, 0x70, 0x00, 0x19, 0xfa])), 'the drawer pulse').toBe(true);

@@ -1,10 +1,10 @@
 // The one route guard of the cashier frame's screens: a route whose menu entry the user may not see never
 // mounts its screen (so it makes no request) and shows the refusal instead.
-import type { ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import { View } from 'react-native';
 import { useGlobalSearchParams, useRouter } from 'expo-router';
 import { Button, EmptyState, Screen } from '@/components/kit';
-import { useAksesPenuh, putuskanRute } from '@/lib/akses';
+import { useAksesPenuh, putuskanRute, tetapTerbukaTanpaModeMeja } from '@/lib/akses';
 import { useAuthStore } from '@/lib/auth';
 import { ShieldCrossIcon } from '@solar-icons/react-native/bold-duotone/shield-cross';
 import type { IkonKomponen } from '@/components/ikon';
@@ -44,7 +44,13 @@ export function useBolehRute(nama: string): boolean {
 }
 
 export function PenjagaAkses({ nama, children }: { nama: string; children: ReactNode }) {
-  const boleh = useBolehRute(nama);
+  const kueri = useGlobalSearchParams();
+  const c = useAksesPenuh();
+  const putusan = putuskanRute(nama, kueri, c) !== 'tolak';
+  // A screen that was open keeps explaining a store mode switched off under it instead of being refused.
+  const pernahBoleh = useRef(false);
+  if (putusan) pernahBoleh.current = true;
+  const boleh = putusan || (pernahBoleh.current && tetapTerbukaTanpaModeMeja(nama, kueri, c));
   const punyaToko = useAuthStore((s) => Boolean(s.storeId));
   const adaIzin = useAuthStore((s) => s.menuLevels !== null);
   // Before a store is chosen only the pre-store screens may mount; the root guard moves every other route.

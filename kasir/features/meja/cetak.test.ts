@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { cocokEmas } from '@/features/cetak/emas';
-import { jobTeks } from '@/features/cetak/escpos';
-import { buildKotText } from '@/features/cetak/struk';
+import { jobStruk, jobTeks } from '@/features/cetak/escpos';
+import { buildKotText, buildReceiptText } from '@/features/cetak/struk';
 import {
   asciiCetak,
   buildPreBillText,
@@ -158,5 +158,54 @@ describe('station choice', () => {
   it('toggling starts from all and collapses back to all', () => {
     expect(togglePilihan(null, 'b', st)).toEqual(['d']);
     expect(togglePilihan(['d'], 'b', st)).toBeNull();
+  });
+});
+
+// The demo restaurant's first round as the desktop shell prints it at its capture queue (the shell test
+// compares those bytes with these same golden files, its clock fields set to this fixture's).
+describe('the demo rounds the shell prints', () => {
+  const waktu = '2026-12-19T10:05:00';
+  it("a hub's Dapur ticket: a waiter's name cut to leave room for the time", () => {
+    const t = buildTiketDapurText(
+      tiket({
+        stasiunNama: 'Dapur', label: null, pax: 2, nomor: 1, dikirimOleh: 'Pemilik Resto Demo', dikirimPada: waktu,
+        items: [{ nama: 'Nasi Goreng Spesial', qty: 1, satuan: null, catatan: 'Tidak pedas', alasan: null }],
+      }),
+      '58mm',
+    );
+    expect(t).toContain('Pelayan: Pemilik Resto Dem 10:05\n');
+    cocokEmas('meja-hub-dapur-58mm.bin', jobTeks(t));
+  });
+  it("the waiter's own ticket and the pre-bill of a store without stations", () => {
+    const lipat = lipatTiketPelayan(
+      { nota: 'B261219-0001', kasir: 'PEMILIK RESTO DEMO', createdAt: waktu, jenisOrder: 'DINE_IN', mejaLabel: '1' },
+      [{ nama: 'Kopi Susu', qty: 2, satuan: null, catatan: 'café latte, gula ×2' }],
+    );
+    cocokEmas('meja-pelayan-58mm.bin', jobTeks(buildKotText(lipat.tiket, lipat.baris, '58mm')));
+    const figur: PreBill = {
+      subtotal: 36000, serviceChargePersen: 5, biaya: 1800, pajakPersen: 10, pajak: 3780, pembulatan: 20, total: 41600,
+      adaDraft: false, sebagian: false, itemIds: ['k'],
+      baris: [{ kode: 'MNM-KOPI', nama: 'Kopi Susu', satuan: null, qty: 2, harga: 18000, jumlah: 36000, catatan: 'café latte, gula ×2' }],
+    };
+    const t = buildPreBillText({ ...info, namaToko: 'Demo Warung Meja', pelayan: 'PEMILIK RESTO DEMO', mejaKode: '1' }, figur, '58mm');
+    expect(t).toMatch(/Pembulatan +\+20\n/);
+    cocokEmas('meja-prebill-warung-58mm.bin', jobTeks(t));
+  });
+  it('the cash charge of that bill: service, the tax label, rounding, the table and the drawer pulse', () => {
+    const teks = buildReceiptText(
+      { name: 'Demo Warung Meja' },
+      {
+        nota: 'M261200001', kasir: 'PEMILIK RESTO DEMO', createdAt: waktu, subtotal: 36000, discount: 0, tax: 3780, total: 41600,
+        paymentAmount: 41600, kembalian: 0, biaya: 1800, biayaNama: 'Service', labelPajak: 'PBJT 10%', pembulatan: 20, metode: 'TUNAI',
+        jenisOrder: 'DINE_IN', mejaLabel: '1',
+      },
+      [{ nama: 'Kopi Susu', qty: 2, harga: 18000, catatan: 'café latte, gula ×2' }],
+      '58mm',
+    );
+    expect(teks).toContain('Makan di tempat - 1\n');
+    expect(teks).toMatch(/PBJT 10% +\+3\.780\n/);
+    const job = jobStruk(teks, { bukaLaci: true });
+    expect([...job.slice(-5)]).toEqual([0x1b, 0x70, 0x00, 0x19, 0xfa]);
+    cocokEmas('meja-struk-tunai-58mm.bin', job);
   });
 });

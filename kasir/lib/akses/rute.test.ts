@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { MenuAccess } from './cek';
-import { entriUntukRute, putuskanRute } from './rute';
+import { entriUntukRute, putuskanRute, tetapTerbukaTanpaModeMeja } from './rute';
 
 const kasir: MenuAccess = { levels: { POS: 1 }, submenus: {}, actions: {}, storeRole: 'KASIR' };
 const gudang: MenuAccess = { levels: { INVENTORY: 2, POS: 1 }, submenus: { 'stock.low': false }, actions: {}, storeRole: 'KASIR' };
@@ -37,5 +37,18 @@ describe('route guard', () => {
     expect(entriUntukRute('invoice-form', { mode: ['muat'] }).map((x) => x.key)).toEqual(['muat-stok-salesman']);
     expect(entriUntukRute('product-refs', {}).map((x) => x.key)).toEqual(['product-kategori', 'product-merek']);
     expect(entriUntukRute('module', {})).toEqual([]);
+  });
+
+  it('a table screen already open outlives only the table mode leaving "MEJA"', () => {
+    const pelayan: MenuAccess = { ...kasir, layananMejaMode: 'COUNTER' };
+    const tanpaHak: MenuAccess = { ...pelayan, submenus: { 'pos.meja': false } };
+    for (const [nama, c, harap] of [
+      ['meja', pelayan, true], ['meja-bill', pelayan, true], ['meja-hub', pelayan, true], ['meja-tagih', pelayan, true],
+      ['meja-bill', tanpaHak, false], ['kasir', { ...kasir, submenus: { 'pos.new': false } }, false], ['users', pelayan, false],
+    ] as const) {
+      expect(putuskanRute(nama, {}, c), nama).toBe(nama.startsWith('meja') ? 'tolak' : putuskanRute(nama, {}, c));
+      expect(tetapTerbukaTanpaModeMeja(nama, {}, c), `${nama} ${JSON.stringify(c.submenus)}`).toBe(harap);
+    }
+    expect(putuskanRute('meja-bill', {}, { ...pelayan, layananMejaMode: 'MEJA' })).toBe('boleh');
   });
 });

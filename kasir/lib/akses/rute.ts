@@ -107,3 +107,12 @@ export function putuskanRute(nama: string, kueri: Kueri, c: MenuAccess): Putusan
   if (gerbang) return gerbang.some((g) => g.every((x) => gerbangLolos(x, c))) ? 'boleh' : 'tolak';
   return 'bebas';
 }
+
+/**
+ * A table-service screen already open stays open when only the store's table mode has left "MEJA": the screen
+ * itself says "Layanan meja belum aktif" and returns when the mode does. Opening one anew is still refused.
+ */
+export function tetapTerbukaTanpaModeMeja(nama: string, kueri: Kueri, c: MenuAccess): boolean {
+  if (nama !== 'meja' && INDUK_RUTE[nama] !== 'meja') return false;
+  return putuskanRute(nama, kueri, { ...c, layananMejaMode: 'MEJA' }) !== 'tolak';
+}

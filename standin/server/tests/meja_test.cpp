@@ -407,3 +407,31 @@ TEST(Meja, MergeMovesLinesAndRoundsAndClosesTheSource) {
   EXPECT_EQ(r.bill(a)["pesanan"]["status"], "DIGABUNG");
   EXPECT_TRUE(r.get(M + "/papan")["papan"]["meja"][0]["pesanan"].is_null());
 }
+
+TEST(Meja, TheBoardKeptForAVersionFollowsEveryChangeAndATableAddedInSettings) {
+  Resto r;
+  auto raw = [&](const std::string& q) { return r.api.get(M + "/papan" + q, r.owner, r.dev_o).body.dump(); };
+  json p = r.get(M + "/papan")["papan"];
+  EXPECT_EQ(raw(""), raw(""));
+  std::string id = r.open("A2", "b-k");
+  r.add(id, "NASI", 2);
+  json a = r.get(M + "/papan")["papan"];
+  EXPECT_GT(a["versi"].get<int64_t>(), p["versi"].get<int64_t>());
+  EXPECT_EQ(a["meja"][1]["pesanan"]["jumlahDraft"], 1);
+  EXPECT_EQ(a["meja"][1]["pesanan"]["subtotal"], 50000);
+  // A change answered to another device first: this one still reads it.
+  auto pax = r.post(M + "/" + id + "/pax", {{"versi", r.versi(id)}, {"pax", 5}, {"label", nullptr}}, false, &r.dev_o2);
+  ASSERT_EQ(pax.status, 200) << pax.body.dump();
+  EXPECT_EQ(r.api.get(M + "/papan", r.owner, r.dev_o2).body["papan"]["meja"][1]["pesanan"]["pax"], 5);
+  EXPECT_EQ(r.get(M + "/papan")["papan"]["meja"][1]["pesanan"]["pax"], 5);
+
+  // Tables added in the settings move the board's version: a device holding the old one reads them.
+  json held = r.get(M + "/papan")["papan"];
+  auto add = r.api.post("/api/mobile/settings/layanan-meja", {{"intent", "tambah-massal"}, {"awalan", "T"}, {"dari", 1}, {"sampai", 2}}, r.owner, r.dev_o);
+  ASSERT_EQ(add.status, 200) << add.body.dump();
+  json after = r.get(M + "/papan?versi=" + std::to_string(held["versi"].get<int64_t>()))["papan"];
+  EXPECT_EQ(after["berubah"], true);
+  ASSERT_EQ(after["meja"].size(), 5u);
+  EXPECT_EQ(after["meja"][4]["kode"], "T 2");
+  EXPECT_EQ(after["meja"][1]["pesanan"]["id"], id);
+}
