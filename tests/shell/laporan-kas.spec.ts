@@ -181,7 +181,8 @@ test('an expense written in WebKitGTK while the server cannot be reached waits i
 
   // Back: the resend records it once under the row's id, and the list shows it.
   await clearFaults(server);
-  await tekan(shell, 'Coba kirim lagi');
+  // Once the server is back a sync round may send it before the card's button is pressed; either way it is recorded once.
+  await shell.until(async () => (await js(shell, klikLabel('Coba kirim lagi'))) === true || (await dicatat()).length > 0, (v) => v === true, 'resend');
   await shell.until(async () => (await dicatat()).length, (n) => n === 1, 'recorded');
   expect((await dicatat())[0].idempotencyKey).toBe(baris.id);
   await tunggu(shell, `return !document.querySelector('[data-testid="antrean-tulis"]')`, 'queue card gone');
