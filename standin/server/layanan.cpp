@@ -209,10 +209,11 @@ static int64_t percent_hundredths(const json& body) {
   return std::llround(p * 100);
 }
 
-int64_t service_sale_total(Db& db, const StoreAccess& a, const json& body) {
+ServiceSaleAmounts service_sale_amounts(Db& db, const StoreAccess& a, const json& body) {
   const Rights r = rights_of(a);
   const json& items = body["items"];
-  int64_t total = 0, jual = 0, modal_total = 0;
+  ServiceSaleAmounts out;
+  int64_t jual = 0, modal_total = 0, cart = 0;
   for (const auto& it : items) {
     std::string nama = text_member(it, "nama", {.max = 200});
     std::string jenis = line_kind(it);
@@ -223,33 +224,59 @@ int64_t service_sale_total(Db& db, const StoreAccess& a, const json& body) {
     int64_t fee = money_member(it, "fee"), pokok = money_member(it, "nominalPokok");
     std::string mode = it.contains("feeMode") && it["feeMode"].is_string() ? it["feeMode"].get<std::string>() : "";
     std::string produk = it.contains("produkId") && it["produkId"].is_string() ? it["produkId"].get<std::string>() : "";
+    int64_t line = 0, sales = 0;
     if (margin_kind(jenis)) {
       if (!produk.empty()) {
         json p = preset_of(db, a.store_id, produk);
         if (!p.is_null() && p["hargajual"].get<int64_t>() != harga) require(r, kPriceOverride);
       }
-      int64_t sales = times_milli(harga, milli);
+      sales = times_milli(harga, milli);
       jual = plus(jual, sales);
       modal_total = plus(modal_total, times_milli(modal, milli));
-      total = plus(total, sales);
+      line = sales;
     } else {
       if (pokok <= 0) throw ApiError(400, "\"" + nama + "\": nominal pokok harus > 0", "INVALID_PAYLOAD");
       if (jenis == "TARIK" && mode == "DEDUCTED" && fee > pokok)
         throw ApiError(400, "\"" + nama + "\": fee melebihi nominal pokok", "INVALID_PAYLOAD");
-      if (jenis == "TRANSFER") total = plus(total, plus(pokok, fee));
-      else if (mode != "DEDUCTED") total = plus(total, fee);
+      if (jenis == "TRANSFER") line = plus(pokok, fee);
+      else if (mode != "DEDUCTED") line = fee;
     }
+    cart = plus(cart, line);  // the whole cart stays in bounds too
+    out.line.push_back(line);
+    out.sales.push_back(sales);
   }
   int64_t rupiah = money_member(body, "diskonNominal");
   int64_t hundredths = percent_hundredths(body);
-  int64_t diskon = rupiah > 0 ? rupiah
-                              : hundredths > 0 ? static_cast<int64_t>((static_cast<__int128>(jual) * hundredths) / 10000)
-                                               : 0;
-  if (diskon > 0) {
+  out.diskon = rupiah > 0 ? rupiah
+                          : hundredths > 0 ? static_cast<int64_t>((static_cast<__int128>(jual) * hundredths) / 10000)
+                                           : 0;
+  if (out.diskon > 0) {
     require(r, kDiscount);
-    if (diskon > jual - modal_total) throw ApiError(400, "Diskon melebihi margin keranjang.", "INVALID_PAYLOAD");
+    if (out.diskon > jual - modal_total) throw ApiError(400, "Diskon melebihi margin keranjang.", "INVALID_PAYLOAD");
   }
-  return total - diskon;
+  return out;
+}
+
+std::vector<int64_t> share_service_discount(const ServiceSaleAmounts& m, const std::vector<std::vector<size_t>>& groups) {
+  std::vector<int64_t> base(groups.size(), 0), share(groups.size(), 0);
+  __int128 all = 0;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    for (size_t i : groups[g]) base[g] += m.sales[i];
+    all += base[g];
+  }
+  if (m.diskon <= 0 || all <= 0) return share;
+  int64_t given = 0;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    share[g] = static_cast<int64_t>(static_cast<__int128>(m.diskon) * base[g] / all);
+    given += share[g];
+  }
+  // What rounding down left over goes to the first sale that sells with a margin.
+  for (size_t g = 0; g < groups.size(); ++g)
+    if (base[g] > 0) {
+      share[g] += m.diskon - given;
+      break;
+    }
+  return share;
 }
 
 void service_sale_recorded(Db& db, const StoreAccess& a, const json& body) {

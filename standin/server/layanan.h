@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include "app.h"
 #include "auth.h"
 
@@ -8,11 +9,19 @@ namespace qiro {
 // recent top-up destinations.
 void install_layanan_routes(App& app);
 
-// The checked amount a service sale records: each line by its kind (margin kinds price × quantity, a transfer
-// principal + fee, a withdrawal its fee unless deducted), less the cart discount. Refuses (400/403) a fee
-// beyond a deducted withdrawal's principal, a discount without "pos.new:discount" or above the margin, and a
-// preset line's changed price without "pos.new:price_override".
-int64_t service_sale_total(Db& db, const StoreAccess& a, const json& body);
+// The checked amounts of a service sale: per line what the customer pays by its kind (margin kinds price ×
+// quantity, a transfer principal + fee, a withdrawal its fee unless deducted), per line its margin-kind sales,
+// and the cart discount. Refuses (400/403) a fee beyond a deducted withdrawal's principal, a discount without
+// "pos.new:discount" or above the margin, and a preset line's changed price without "pos.new:price_override".
+struct ServiceSaleAmounts {
+  std::vector<int64_t> line;
+  std::vector<int64_t> sales;
+  int64_t diskon = 0;
+};
+ServiceSaleAmounts service_sale_amounts(Db& db, const StoreAccess& a, const json& body);
+// The cart discount shared over the sales one cart is recorded as (groups of line indexes), by their
+// margin-kind sales; the shares add up to the discount.
+std::vector<int64_t> share_service_discount(const ServiceSaleAmounts& m, const std::vector<std::vector<size_t>>& groups);
 
 // After a service sale is recorded: a phone-credit line whose price differs from its price table, sold by a
 // member who may override prices, becomes the table's price for that operator and nominal.

@@ -528,28 +528,36 @@ void install_layanan_order_routes(App& app) {
 
 namespace qiro {
 
-json service_sale_orders(Db& db, const std::string& store_id, const json& body, int64_t sale_id, int64_t total) {
-  json warnings = json::array();
-  std::string metode = body.is_object() && body.contains("metode") && body["metode"].is_string() ? body["metode"].get<std::string>() : "";
-  for (const auto& it : body["items"]) {
+std::string charged_order_of(const json& line) {
+  if (!line.is_object()) return "";
+  if (line.contains("order") && line["order"].is_object()) {
+    const json& rec = line["order"];
+    if (rec.contains("existingOrderId") && rec["existingOrderId"].is_string()) return rec["existingOrderId"];
+  }
+  if (line.contains("tagihOrderId") && line["tagihOrderId"].is_string()) return line["tagihOrderId"];
+  return "";
+}
+
+std::string counter_charge_refusal(Db& db, const std::string& store_id, const std::string& order_id) {
+  ensure_tables(db);
+  json o = db.one("SELECT kode, status, sudah_ditagih FROM layanan_order WHERE store_id = ? AND id = ?", {store_id, order_id});
+  if (o.is_null()) return "Order tidak ditemukan";
+  if (o["status"] == "BATAL") return "Order " + o["kode"].get<std::string>() + " sudah dibatalkan";
+  if (o["sudah_ditagih"] == 1) return "Order " + o["kode"].get<std::string>() + " sudah ditagih";
+  return "";
+}
+
+void create_prepaid_orders(Db& db, const std::string& store_id, const json& lines, const std::vector<int64_t>& amounts,
+                           int64_t sale_id, const std::string& metode) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const json& it = lines[i];
     if (!it.is_object() || !it.contains("order") || !it["order"].is_object()) continue;
-    const json& rec = it["order"];
-    if (rec.contains("existingOrderId") && rec["existingOrderId"].is_string() && !rec["existingOrderId"].get<std::string>().empty()) {
-      std::string id = rec["existingOrderId"];
-      json o = db.one("SELECT kode, status, sudah_ditagih FROM layanan_order WHERE store_id = ? AND id = ?", {store_id, id});
-      if (o.is_null()) warnings.push_back("Order tidak ditemukan");
-      else if (o["status"] == "BATAL") warnings.push_back("Order " + o["kode"].get<std::string>() + " sudah dibatalkan");
-      else if (!charge_layanan_order(db, store_id, id, sale_id, metode, total))
-        warnings.push_back("Order " + o["kode"].get<std::string>() + " sudah ditagih");
-      continue;
-    }
     std::string produk = it.contains("produkId") && it["produkId"].is_string() ? it["produkId"].get<std::string>() : "";
     std::string nama = it.contains("nama") && it["nama"].is_string() ? it["nama"].get<std::string>() : "";
-    json o = create_layanan_order(db, store_id, rec, produk, nama);
-    // Paid in advance: the order is charged by this very sale.
-    charge_layanan_order(db, store_id, o["id"], sale_id, metode, total);
+    json o = create_layanan_order(db, store_id, it["order"], produk, nama);
+    // Paid in advance: the order is charged by this very sale, for what its line cost.
+    charge_layanan_order(db, store_id, o["id"], sale_id, metode, i < amounts.size() ? amounts[i] : 0);
   }
-  return warnings;
 }
 
 }  // namespace qiro

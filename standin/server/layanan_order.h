@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include "app.h"
 #include "auth.h"
 
@@ -15,8 +16,14 @@ json create_layanan_order(Db& db, const std::string& store_id, const json& rec, 
 bool charge_layanan_order(Db& db, const std::string& store_id, const std::string& order_id, int64_t sale_id,
                           const std::string& metode, int64_t total);
 
-// The orders of a recorded service sale: a line's schedule record without `existingOrderId` creates a prepaid
-// order, one with it charges that order. Answers the warnings for orders that could not be charged.
-json service_sale_orders(Db& db, const std::string& store_id, const json& body, int64_t sale_id, int64_t total);
+// The order a line of a service sale charges: its schedule record's `existingOrderId`, or for an extra item
+// of that order its `tagihOrderId`; empty for a line sold directly.
+std::string charged_order_of(const json& line);
+// Why a counter sale cannot charge an order ("Order ORD00001 sudah ditagih", "… sudah dibatalkan", "Order tidak
+// ditemukan"); empty when it can.
+std::string counter_charge_refusal(Db& db, const std::string& store_id, const std::string& order_id);
+// A direct sale's lines with a schedule record create prepaid orders, each charged by that sale for its line.
+void create_prepaid_orders(Db& db, const std::string& store_id, const json& lines, const std::vector<int64_t>& amounts,
+                           int64_t sale_id, const std::string& metode);
 
 }  // namespace qiro

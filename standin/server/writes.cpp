@@ -629,15 +629,61 @@ void install_write_routes(App& app) {
       for (const auto& it : items)
         if (!it.is_object() || text_member(it, "nama", {.max = 200}).empty())
           throw ApiError(400, "Baris layanan tidak valid.", "INVALID_PAYLOAD");
-      int64_t total = service_sale_total(db, a, c.body);
-      int64_t no = store_counter_next(db, a.store_id, "LAYANAN");
-      std::string nota = numbered("LY", no, 6);
-      db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
-             " created_at, recorded_at) VALUES (?, 'LAYANAN', ?,?,NULL,?,?,?,?,?,?,?)",
-             {a.store_id, no, nota, key, d.id, s.user_id, total, c.body.dump(), iso_now(), iso_now()});
-      json warnings = service_sale_orders(db, a.store_id, c.body, db.last_id(), total);
+      ServiceSaleAmounts m = service_sale_amounts(db, a, c.body);
+      // One sale for the lines sold directly, then one per order the cart charges (its main line and its extra
+      // items), so an order's sale is its own and a later attempt to charge it again finds it charged.
+      std::vector<std::string> order_of{""};
+      std::vector<std::vector<size_t>> groups(1);
+      for (size_t i = 0; i < items.size(); ++i) {
+        std::string id = charged_order_of(items[i]);
+        size_t g = std::find(order_of.begin(), order_of.end(), id) - order_of.begin();
+        if (g == order_of.size()) {
+          order_of.push_back(id);
+          groups.emplace_back();
+        }
+        groups[g].push_back(i);
+      }
+      std::vector<int64_t> diskon = share_service_discount(m, groups);
+      const bool split = groups.size() > 1;
+      const std::string metode = c.body.contains("metode") && c.body["metode"].is_string() ? c.body["metode"].get<std::string>() : "";
+      json transaksi = json::array(), warnings = json::array();
+      for (size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].empty()) continue;
+        if (!order_of[g].empty()) {
+          std::string why = counter_charge_refusal(db, a.store_id, order_of[g]);
+          if (!why.empty()) {  // its lines are not recorded: that order was paid or dropped already
+            warnings.push_back(why);
+            continue;
+          }
+        }
+        json kept = c.body;
+        kept["items"] = json::array();
+        std::vector<int64_t> amounts;
+        int64_t total = -diskon[g];
+        for (size_t i : groups[g]) {
+          kept["items"].push_back(items[i]);
+          amounts.push_back(m.line[i]);
+          total += m.line[i];
+        }
+        if (split) {
+          kept["diskonPersen"] = 0;
+          kept["diskonNominal"] = diskon[g];
+        }
+        if (!order_of[g].empty()) kept["orderId"] = order_of[g];
+        int64_t no = store_counter_next(db, a.store_id, "LAYANAN");
+        std::string nota = numbered("LY", no, 6);
+        // The cart's key names its first sale (the one its detail opens); an order's own sale is keyed by the order.
+        std::string sale_key = transaksi.empty() ? key : "order-" + order_of[g];
+        db.run("INSERT INTO sales(store_id, kind, no, nota, client_nota, idempotency_key, device_id, user_id, total, payload,"
+               " created_at, recorded_at) VALUES (?, 'LAYANAN', ?,?,NULL,?,?,?,?,?,?,?)",
+               {a.store_id, no, nota, sale_key, d.id, s.user_id, total, kept.dump(), iso_now(), iso_now()});
+        int64_t sale_id = db.last_id();
+        if (order_of[g].empty()) create_prepaid_orders(db, a.store_id, kept["items"], amounts, sale_id, metode);
+        else charge_layanan_order(db, a.store_id, order_of[g], sale_id, metode, total);
+        transaksi.push_back({{"no", no}, {"nota", nota}});
+      }
       service_sale_recorded(db, a, c.body);
-      return json{{"ok", true}, {"transaksi", json::array({{{"no", no}, {"nota", nota}}})}, {"orderWarnings", warnings}};
+      return json{{"ok", true}, {"transaksi", transaksi}, {"orderWarnings", warnings}};
     }));
   });
 

@@ -110,6 +110,39 @@ test('a service cart of a general service, credit, a transfer and a withdrawal: 
   expect(await keranjangLayanan(page)).toEqual([]);
 });
 
+test('the loyalty offer for services: applied in the service cart and recorded as a loyalty discount', async ({ page, demo }) => {
+  test.setTimeout(120_000);
+  const { q, pemilik } = demo;
+  const aturan = (rule: object) =>
+    fetch(`${q.url}/api/mobile/loyalitas`, {
+      method: 'PUT',
+      headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId, 'content-type': 'application/json' },
+      body: JSON.stringify(rule),
+    });
+  const semula = { aktif: true, ambangTransaksi: 3, ambangNominal: '0', diskonPersen: 5, berlakuBarang: true, berlakuJasa: false };
+  expect((await aturan({ ...semula, ambangTransaksi: 0, diskonPersen: 10, berlakuJasa: true })).status).toBe(200);
+  try {
+    await bukaLayanan(page, q, pemilik);
+    const sebelum = (await layananTercatat(q, pemilik.storeId)).length;
+    await page.getByRole('button', { name: 'Laminating KTP', exact: true }).click();
+    await expect(page.getByTestId('tawaran-loyalitas-layanan')).toHaveCount(0);
+    await page.evaluate(() => (window as any).__kovraAkar.useServiceCartStore.getState().setPelanggan('PLG00001', 'Bu Ani Lestari'));
+    const tawaran = page.getByTestId('tawaran-loyalitas-layanan');
+    await expect(tawaran).toContainText('Pelanggan setia — tawarkan diskon 10%');
+    await expect(tawaran).toContainText('bulan ini.');
+    await page.getByTestId('terapkan-loyalitas-layanan').click();
+    await expect(page.getByTestId('terapkan-loyalitas-layanan')).toHaveText('Diterapkan');
+    await expect(page.getByTestId('cart-total')).toHaveText(rp('4.500'));
+    await page.getByTestId('catat-layanan').click();
+    await expect(page.getByTestId('layar-detail-layanan')).toBeVisible({ timeout: 20_000 });
+    await expect.poll(async () => (await layananTercatat(q, pemilik.storeId)).length - sebelum, { timeout: 20_000 }).toBe(1);
+    const [jual] = (await layananTercatat(q, pemilik.storeId)).slice(-1);
+    expect([jual.total, jual.payload.diskonPersen, jual.payload.diskonSumber, jual.payload.pelangganKode]).toEqual([4500, 10, 'LOYALITAS', 'PLG00001']);
+  } finally {
+    await aturan(semula);
+  }
+});
+
 test('a service sale recorded offline is sent once when the device is back online', async ({ page, demo }) => {
   test.setTimeout(90_000);
   const { q, pemilik } = demo;
@@ -319,7 +352,7 @@ test('order management: assign another talent, charge at the counter (once), can
   await expect.poll(async () => (await orderToko(q, pemilik)).find((o) => o.id === b.id)?.status).toBe('BATAL');
 });
 
-test('a talent checks in with the device position (denied, out of radius, at the address), checks out and takes the payment', async ({ browser }) => {
+test('a talent checks in with the device position (denied, out of radius, at the address), adds an extra item, checks out and takes the payment', async ({ browser }) => {
   test.setTimeout(120_000);
   const q = await startQiro({});
   try {
@@ -334,7 +367,10 @@ test('a talent checks in with the device position (denied, out of radius, at the
           owner: 'o@talent.id',
           settings: { lokasiMode: 'ENFORCE', radiusM: 100 },
           members: [{ email: 'rina@talent.id', role: 'KASIR' }],
-          layananPreset: [{ id: 'ac', jenis: 'JASA', nama: 'Servis AC', hargajual: 150000, perluJadwal: true }],
+          layananPreset: [
+            { id: 'ac', jenis: 'JASA', nama: 'Servis AC', hargajual: 150000, perluJadwal: true },
+            { id: 'freon', jenis: 'JASA', nama: 'Isi Freon', hargajual: 50000 },
+          ],
         },
       ],
     });
@@ -373,13 +409,34 @@ test('a talent checks in with the device position (denied, out of radius, at the
     await dekat.page.getByTestId(`checkin-${order.kode}`).click();
     await expect(toast(dekat.page)).toHaveText('Check-in tercatat.');
     await expect(dekat.page.getByTestId('sedang-mengerjakan')).toHaveText('Sedang mengerjakan · 0j 0m');
-    await dekat.page.getByTestId(`checkout-${order.kode}`).click();
-    await expect(dekat.page.getByTestId('layar-selesai-order')).toBeVisible({ timeout: 20_000 });
-    await expect(dekat.page.getByTestId('terima-pembayaran')).toHaveText('Terima Pembayaran 150.000');
-    await dekat.page.getByTestId('terima-pembayaran').click();
-    await expect(dekat.page.getByTestId('pembayaran-tercatat')).toContainText('via TUNAI');
+    // An extra item while the job runs: chosen from the catalogue (the scheduled service is not offered), at
+    // least 1, charged with the order.
+    const p = dekat.page;
+    await p.getByTestId(`tambah-item-${order.kode}`).click();
+    const dialog = p.getByTestId('item-order');
+    await expect(dialog.getByText('Harga mengikuti katalog. Item ini ikut ditagihkan bersama order.')).toBeVisible();
+    await expect(dialog.getByTestId('item-preset-ac')).toHaveCount(0);
+    await dialog.getByTestId('item-kirim').click();
+    await expect(toast(p)).toHaveText('Pilih layanan dari katalog.');
+    await dialog.getByTestId('item-preset-freon').click();
+    await dialog.getByTestId('item-qty').fill('0');
+    await dialog.getByTestId('item-kirim').click();
+    await expect(toast(p)).toHaveText('Jumlah minimal 1.');
+    await dialog.getByTestId('item-qty').fill('2');
+    await dialog.getByTestId('item-alasan').fill('Freon habis');
+    await p.waitForTimeout(600);
+    await potretChromium(p, 'layanan-item-order-1280-light');
+    await dialog.getByTestId('item-kirim').click();
+    await expect(toast(p)).toHaveText('Item ditambahkan.');
+    await expect(dialog).toHaveCount(0);
+    await expect(p.getByTestId(`order-saya-${order.kode}`)).toContainText('Isi Freon × 2 · 50.000');
+    await p.getByTestId(`checkout-${order.kode}`).click();
+    await expect(p.getByTestId('layar-selesai-order')).toBeVisible({ timeout: 20_000 });
+    await expect(p.getByTestId('terima-pembayaran')).toHaveText('Terima Pembayaran 250.000');
+    await p.getByTestId('terima-pembayaran').click();
+    await expect(p.getByTestId('pembayaran-tercatat')).toContainText('via TUNAI');
     const sales = (await (await fetch(`${q.url}/api/_test/sales?kind=LAYANAN`)).json()).sales;
-    expect(sales.map((s: any) => s.total)).toEqual([150000]);
+    expect(sales.map((s: any) => s.total)).toEqual([250000]);
     await dekat.ctx.close();
   } finally {
     await stopQiro(q);

@@ -9,7 +9,10 @@ import { useQueryLayar } from '@/lib/cache/kait';
 import { talentOrderApi } from '@/lib/api';
 import { formatPrice } from '@/lib/format';
 import { IkonLayanan } from '@/features/kasir/ikon';
+import { idKlien } from '@/lib/perangkat';
 import { ambilPosisi } from './posisi';
+import { usePresetLayanan } from './LayarLayanan';
+import { OrderItemModal, type ItemOrderBaru } from './OrderItemModal';
 
 interface OrderSaya {
   id: string;
@@ -23,6 +26,7 @@ interface OrderSaya {
   longitude?: number | null;
   sudahDitagih?: boolean;
   dibayar?: { metode?: string; total?: number } | null;
+  items?: { id: string; nama: string; qty: number; harga: number; jenis?: string | null }[];
 }
 
 const waktu = (t?: string | null) => (t ? new Date(t).toLocaleString('id-ID', { dateStyle: 'medium', timeStyle: 'short' }) : '');
@@ -34,6 +38,9 @@ export function LayarOrderSaya() {
   const [tab, setTab] = useState<'tugas' | 'riwayat'>('tugas');
   const [sibuk, setSibuk] = useState<string | null>(null);
   const [, setDetak] = useState(0);
+  // The client id is made when the dialog opens: a retry after a lost answer adds the item once.
+  const [tambah, setTambah] = useState<{ order: OrderSaya; klien: string } | null>(null);
+  const presets = usePresetLayanan();
   useEffect(() => {
     const h = setInterval(() => setDetak((x) => x + 1), 30_000);
     return () => clearInterval(h);
@@ -82,6 +89,34 @@ export function LayarOrderSaya() {
     }
   };
 
+  const tambahItem = async (item: ItemOrderBaru) => {
+    if (!tambah) return;
+    setSibuk(`item-${tambah.order.id}`);
+    try {
+      const r = (await talentOrderApi.addItem(tambah.order.id, { ...item }, tambah.klien)) as { message?: string };
+      toast.show(r?.message || 'Item ditambahkan.', 'success');
+      setTambah(null);
+      await qc.invalidateQueries({ queryKey: ['talent-orders'] });
+    } catch (e) {
+      toast.show(e instanceof Error && e.message ? e.message : 'Gagal menyimpan', 'error');
+    } finally {
+      setSibuk(null);
+    }
+  };
+
+  const hapusItem = async (itemId: string) => {
+    setSibuk(`hapus-${itemId}`);
+    try {
+      const r = (await talentOrderApi.deleteItem(itemId)) as { message?: string };
+      toast.show(r?.message || 'Item dihapus.', 'success');
+      await qc.invalidateQueries({ queryKey: ['talent-orders'] });
+    } catch (e) {
+      toast.show(e instanceof Error && e.message ? e.message : 'Gagal menyimpan', 'error');
+    } finally {
+      setSibuk(null);
+    }
+  };
+
   const menit = d.active ? Math.max(0, Math.floor((Date.now() - new Date(d.active.checkIn).getTime()) / 60_000)) : 0;
   return (
     <Screen testID="layar-order-saya" scroll={false} header={{ title: 'Order Saya', subtitle: 'Check-in & check-out per order' }}>
@@ -108,7 +143,18 @@ export function LayarOrderSaya() {
                 {`${o.status === 'BATAL' ? 'Batal' : 'Selesai'} · ${o.dibayar ? `Dibayar ${o.dibayar.metode ?? ''} · ${formatPrice(o.dibayar.total ?? 0)}` : 'Belum ditagih'}`}
               </Txt>
             ) : o.status === 'BERJALAN' ? (
-              <Button label="Check Out — Selesai" loading={sibuk === o.id} onPress={() => void absen(o, false)} testID={`checkout-${o.kode}`} />
+              <>
+                {(o.items ?? []).map((it) => (
+                  <View key={it.id} style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }} testID={`item-${it.id}`}>
+                    <Txt v="badan" style={{ flex: 1 }}>{`${it.nama} × ${String(it.qty).replace('.', ',')} · ${formatPrice(it.harga)}`}</Txt>
+                    <Button label="Hapus" size="sm" variant="outline" loading={sibuk === `hapus-${it.id}`} onPress={() => void hapusItem(it.id)} accessibilityLabel={`Hapus ${it.nama}`} />
+                  </View>
+                ))}
+                <View style={{ flexDirection: 'row', gap: 8, flexWrap: 'wrap' }}>
+                  <Button label="Tambah Item" variant="outline" onPress={() => setTambah({ order: o, klien: idKlien() })} testID={`tambah-item-${o.kode}`} />
+                  <Button label="Check Out — Selesai" loading={sibuk === o.id} onPress={() => void absen(o, false)} testID={`checkout-${o.kode}`} />
+                </View>
+              </>
             ) : (
               <Button label="Check In — Mulai Kerja" loading={sibuk === o.id} onPress={() => void absen(o, true)} testID={`checkin-${o.kode}`} />
             )}
@@ -116,6 +162,15 @@ export function LayarOrderSaya() {
         ))}
         <Txt v="mungil">Durasi pengerjaan dihitung otomatis dari selisih check-in dan check-out.</Txt>
       </ScrollView>
+      <OrderItemModal
+        open={tambah !== null}
+        judul={tambah ? `${tambah.order.namaLayanan} · ${tambah.order.kode}` : undefined}
+        presets={presets.data ?? []}
+        busy={tambah !== null && sibuk === `item-${tambah.order.id}`}
+        onSubmit={(item) => void tambahItem(item)}
+        onError={(m) => toast.show(m, 'error')}
+        onClose={() => setTambah(null)}
+      />
     </Screen>
   );
 }

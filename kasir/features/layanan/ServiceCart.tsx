@@ -4,14 +4,17 @@ import { Pressable, TextInput, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { format } from 'date-fns';
 import { id as localeId } from 'date-fns/locale';
-import { AmountInput, Card, Chip, ChipRow, PengalihDiskon, PercentField, Txt, Uang } from '@/components/kit';
+import { AmountInput, Button, Card, Chip, ChipRow, PengalihDiskon, PercentField, Txt, Uang } from '@/components/kit';
 import { useColors } from '@/components/theme';
+import { posApi } from '@/lib/api';
+import { useQueryLayar } from '@/lib/cache/kait';
 import { getPaymentMethods } from '@/lib/db';
 import { formatPrice } from '@/lib/format';
 import { useHakJual } from '@/features/kasir/hak';
 import { IkonBuang, IkonKeranjangDuo, IkonKurang, IkonLayanan, IkonTambahPolos } from '@/features/kasir/ikon';
 import { CartModeSwitch, CartSection, CartShell } from '@/features/keranjang/CartShell';
 import { CustomerPicker } from '@/features/keranjang/CustomerPicker';
+import { klaimDiskonLoyalitas } from '@/features/keranjang/hitung';
 import { estimasiDiskonLayanan, estimasiPendapatan, estimateServiceItemTotal, isMarginJenis, JENIS_LABEL } from './estimasi';
 import { kuantisasiQtyLayanan, langkahQtyLayanan, parseQtyLayanan } from './kuantitas';
 import { isProviderPulsa, LABEL_PROVIDER } from './pulsa';
@@ -133,6 +136,16 @@ export function ServiceCart({ bentuk = 'layar' }: { bentuk?: 'layar' | 'panel' }
   const pelangganNama = useServiceCartStore((s) => s.pelangganNama);
   const diskonPersen = useServiceCartStore((s) => s.diskonPersen);
   const diskonNominal = useServiceCartStore((s) => s.diskonNominal);
+  const diskonLoyalitas = useServiceCartStore((s) => s.diskonLoyalitas);
+  const loyal = useQueryLayar({
+    queryKey: ['layanan-loyalitas', pelangganKode],
+    queryFn: () => posApi.loyalitas(pelangganKode!, 'JASA'),
+    enabled: Boolean(pelangganKode),
+    retry: false,
+    staleTime: 60_000,
+  });
+  const tawaran = pelangganKode && (loyal.data as { memenuhi?: boolean } | undefined)?.memenuhi ? (loyal.data as { diskonPersen: number; alasan?: string }) : null;
+  const diterapkan = klaimDiskonLoyalitas(diskonLoyalitas, diskonPersen) === 'LOYALITAS';
   const [modeDiskon, setModeDiskon] = useState<'persen' | 'rupiah'>('persen');
   const [metodeList, setMetodeList] = useState<string[]>(['TUNAI']);
   const [metode, setMetode] = useState('TUNAI');
@@ -207,6 +220,28 @@ export function ServiceCart({ bentuk = 'layar' }: { bentuk?: 'layar' | 'panel' }
             </Pressable>
           ) : null}
         </Pressable>
+        {tawaran ? (
+          <View testID="tawaran-loyalitas-layanan" className="rounded-2xl border border-primary-200 bg-background-success" style={{ padding: 12, gap: 6 }}>
+            <Txt v="badanTegas">{`Pelanggan setia — tawarkan diskon ${String(tawaran.diskonPersen).replace('.', ',')}%`}</Txt>
+            {tawaran.alasan ? <Txt v="redup">{tawaran.alasan}</Txt> : null}
+            {hak.diskon ? (
+              <Button
+                label={diterapkan ? 'Diterapkan' : 'Terapkan'}
+                size="sm"
+                fullWidth={false}
+                variant={diterapkan ? 'secondary' : 'primary'}
+                disabled={diterapkan}
+                onPress={() => {
+                  setModeDiskon('persen');
+                  useServiceCartStore.getState().terapkanDiskonLoyalitas(tawaran.diskonPersen);
+                }}
+                testID="terapkan-loyalitas-layanan"
+              />
+            ) : (
+              <Txt v="sekunder">Minta pemilik menerapkan diskon</Txt>
+            )}
+          </View>
+        ) : null}
       </CartSection>
       {hak.diskon ? (
         <CartSection title="Diskon" right={<PengalihDiskon mode={modeDiskon} onUbah={(m) => { setModeDiskon(m); useServiceCartStore.getState().setDiskonPersen(0); }} />}>

@@ -49,6 +49,8 @@ export interface BarisLayanan {
   tujuan: string | null;
   provider: string | null;
   diskon?: number;
+  /** An extra item of the order this cart charges: recorded in that order's own sale. */
+  tagihOrderId?: string | null;
 }
 
 /** A preset as the server answers it, with every member read defensively. */

@@ -138,6 +138,8 @@ describe('service cart store', () => {
       ['tagih-item-i1', 3, 50000, 0, null],
       ['tagih-item-i2', 1, 0, 200000, 'SEPARATE'],
     ]);
+    // Extra items name their order, so the server books them into that order's own sale.
+    expect(s().items.map((l) => l.tagihOrderId ?? null)).toEqual([null, 'o1', 'o1']);
     expect(sedangMenagihOrder(s().items)).toBe(true);
     s().updateQty('tagih-item-i1', s().items[1]!.qty + 1);
     expect(s().items[1]!.qty).toBe(4);
@@ -202,6 +204,8 @@ describe('recording a service sale', () => {
     expect(Object.keys(tanpa.items[0]!)).toEqual(['jenis', 'produkId', 'nama', 'qty', 'modal', 'hargajual', 'nominalPokok', 'fee', 'feeMode', 'order', 'tujuan', 'provider']);
     const dengan = susunPayloadLayanan({ ...base, bolehDiskon: true, pelangganKode: 'P1', pelangganNama: 'Bu Ani' });
     expect([dengan.diskonPersen, dengan.diskonSumber, dengan.pelanggan]).toEqual([10, 'LOYALITAS', 'Bu Ani']);
+    const tagih = susunPayloadLayanan({ ...base, bolehDiskon: false, items: [{ ...base.items[0]!, jenis: 'JASA', tagihOrderId: 'o1' }] });
+    expect((tagih.items[0] as any).tagihOrderId).toBe('o1');
   });
 });
 

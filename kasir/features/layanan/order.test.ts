@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { bacaJadwal, cekDurasi, formatKoordinat, parseKoordinat, peringatanJadwalTagih, validasiOrderJadwal } from './order';
+import { bacaItemOrder, bacaJadwal, cekDurasi, formatKoordinat, parseKoordinat, peringatanJadwalTagih, presetItemOrder, validasiOrderJadwal } from './order';
+import { presetDari } from './jenis';
 
 describe('coordinates', () => {
   it.each([
@@ -52,4 +53,29 @@ describe('charging an order of another day', () => {
   it('today shows none', () => expect(peringatanJadwalTagih(new Date(2026, 11, 19, 23, 59), sekarang, hari)).toBeNull());
   it('the day after tomorrow is two days ahead', () =>
     expect(peringatanJadwalTagih(new Date(2026, 11, 21, 0, 1), sekarang, hari)).toBe('Order ini dijadwalkan Jumat, 18 Desember (2 hari lagi). Pastikan ini order yang benar.'));
+});
+
+describe('an extra item of a running order', () => {
+  const freon = presetDari({ id: 'freon', jenis: 'JASA', nama: 'Isi Freon', hargajual: 50000 });
+  const kabel = presetDari({ id: 'kabel', jenis: 'JASA', nama: 'Kabel per meter', hargajual: 8000, skalaQty: 10 });
+  const tarik = presetDari({ id: 'tarik', jenis: 'TARIK', nama: 'Tarik Tunai', fee: 5000, feeMode: 'DEDUCTED' });
+  it.each([
+    ['no service chosen', null, '2', 0, { galat: 'Pilih layanan dari katalog.' }],
+    ['a whole quantity', freon, '2', 0, { item: { produkId: 'freon', qty: 2, catatan: null } }],
+    ['below one', kabel, '0,5', 0, { galat: 'Jumlah minimal 1.' }],
+    ['zero', freon, '0', 0, { galat: 'Jumlah minimal 1.' }],
+    ['empty', freon, ' ', 0, { galat: 'Jumlah tidak valid.' }],
+    ['a fraction at a finer scale', kabel, '2,5', 0, { item: { produkId: 'kabel', qty: 2.5, catatan: null } }],
+    ['a fraction at scale 1', freon, '1,5', 0, { galat: 'Jumlah tidak valid.' }],
+    ['not a number', freon, 'dua', 0, { galat: 'Jumlah tidak valid.' }],
+    ['a withdrawal takes its principal, not a quantity', tarik, 'x', 200000, { item: { produkId: 'tarik', harga: 200000, catatan: null } }],
+    ['a withdrawal without principal', tarik, '1', 0, { galat: 'Nominal pokok harus > 0.' }],
+  ] as const)('%s', (_, p, qty, pokok, hasil) => expect(bacaItemOrder(p, qty, pokok, '  ')).toEqual(hasil));
+
+  it('keeps the reason and offers only unscheduled active services', () => {
+    expect(bacaItemOrder(freon, '1', 0, ' pipa bocor ')).toEqual({ item: { produkId: 'freon', qty: 1, catatan: 'pipa bocor' } });
+    const ac = presetDari({ id: 'ac', jenis: 'JASA', nama: 'Servis AC', hargajual: 150000, perluJadwal: true });
+    const mati = presetDari({ id: 'mati', jenis: 'JASA', nama: 'Lama', hargajual: 1, aktif: false });
+    expect(presetItemOrder([ac, freon, mati, tarik]).map((p) => p.id)).toEqual(['freon', 'tarik']);
+  });
 });

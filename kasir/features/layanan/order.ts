@@ -1,6 +1,9 @@
 // Scheduled orders on the device: the schedule dialog's checks, map coordinates from typed text or links, and
 // the warning before an order scheduled on another day is charged.
-import type { OrderJadwal } from './jenis';
+import type { OrderJadwal, PresetLayanan } from './jenis';
+import { isMarginJenis } from './estimasi';
+import { parseQtyLayanan, skalaLayanan } from './kuantitas';
+import { presetBerjadwal } from './rute';
 
 const ANGKA = String.raw`(-?\d{1,3}(?:\.\d+)?)`;
 
@@ -71,3 +74,32 @@ export function peringatanJadwalTagih(jadwal: string | Date | null | undefined, 
     return `Order ini dijadwalkan ${hari(d)} (${-selisih} hari lalu). Pastikan ini order yang benar — order lain dengan layanan yang sama bisa ada di daftar.`;
   return `Order ini dijadwalkan ${hari(d)} (${selisih} hari lagi). Pastikan ini order yang benar.`;
 }
+
+/** The services an extra item may be: the catalogue's active presets that need no schedule of their own. */
+export const presetItemOrder = (presets: readonly PresetLayanan[]): PresetLayanan[] =>
+  presets.filter((p) => p.aktif !== false && !presetBerjadwal(p));
+
+/**
+ * An extra item of a running order as the server takes it: a margin kind by its quantity (at least 1, in the
+ * preset's scale), a transfer or withdrawal by its principal; the price follows the catalogue.
+ */
+export function bacaItemOrder(
+  preset: PresetLayanan | null | undefined,
+  qtyTeks: string,
+  pokok: number,
+  alasan: string,
+): { item: { produkId: string; qty?: number; harga?: number; catatan: string | null } } | { galat: string } {
+  if (!preset) return { galat: 'Pilih layanan dari katalog.' };
+  const catatan = alasan.trim() || null;
+  if (!isMarginJenis(preset.jenis)) {
+    if (!Number.isFinite(pokok) || pokok <= 0) return { galat: 'Nominal pokok harus > 0.' };
+    return { item: { produkId: preset.id, harga: Math.round(pokok), catatan } };
+  }
+  const angka = Number((qtyTeks ?? '').trim().replace(',', '.'));
+  if ((qtyTeks ?? '').trim() && Number.isFinite(angka) && angka < 1) return { galat: 'Jumlah minimal 1.' };
+  const qty = parseQtyLayanan(qtyTeks, skalaLayanan(preset.skalaQty));
+  if (qty === null) return { galat: 'Jumlah tidak valid.' };
+  if (qty < 1) return { galat: 'Jumlah minimal 1.' };
+  return { item: { produkId: preset.id, qty, catatan } };
+}
+

@@ -61,6 +61,8 @@ export function susunPayloadLayanan(b: BahanPayload) {
       order: l.order ?? null,
       tujuan: l.tujuan ?? null,
       provider: l.provider ?? null,
+      // The server records an order's extra items in that order's own sale.
+      ...(l.tagihOrderId ? { tagihOrderId: l.tagihOrderId } : {}),
     })),
     idempotencyKey: b.key,
     pelangganKode: b.pelangganKode,

@@ -143,11 +143,11 @@ export const useServiceCartStore = create<KeadaanKeranjangLayanan>()((set, get) 
       const jenis = it.jenis || 'JASA';
       const key = `tagih-item-${it.id}`;
       if (!isMarginJenis(jenis))
-        return baris({ key, jenis, produkId: it.produkId ?? null, nama: it.nama, nominalPokok: it.harga, fee: it.fee ?? 0, feeMode: it.feeMode || 'SEPARATE' });
+        return baris({ key, jenis, produkId: it.produkId ?? null, nama: it.nama, nominalPokok: it.harga, fee: it.fee ?? 0, feeMode: it.feeMode || 'SEPARATE', tagihOrderId: o.id });
       // A line at scale 1 is whole: an extra item of 2,5 is charged as 3.
       const p2 = presets.find((x) => x.id === it.produkId);
       const skala = skalaLayanan(p2?.skalaQty ?? 1);
-      return baris({ key, jenis, produkId: it.produkId ?? null, nama: it.nama, skalaQty: skala, qty: kuantisasiQtyLayanan(Math.max(1, it.qty), skala), hargajual: it.harga, modal: it.modal ?? 0 });
+      return baris({ key, jenis, produkId: it.produkId ?? null, nama: it.nama, skalaQty: skala, qty: kuantisasiQtyLayanan(Math.max(1, it.qty), skala), hargajual: it.harga, modal: it.modal ?? 0, tagihOrderId: o.id });
     });
     set({ items: [...s.items, utama, ...tambahan] });
   },

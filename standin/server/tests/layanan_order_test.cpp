@@ -163,3 +163,56 @@ TEST(LayananOrder, ManagingNeedsItsRightsAndAServiceSaleMakesAndChargesOrders) {
   ASSERT_EQ(aktif["total"], 1);
   EXPECT_EQ(aktif["orders"][0]["sudahDitagih"], true);
 }
+
+TEST(LayananOrder, ACartRecordsOneSalePerChargedOrderAndNeverChargesAnOrderTwice) {
+  Order t;
+  std::string ani = t.talentId("Ani");
+  std::string a = t.create("k1", ani).body["order"]["id"], b = t.create("k2", ani).body["order"]["id"];
+  auto tagih = [](const std::string& id, int64_t harga) {
+    return json{{"jenis", "JASA"}, {"produkId", "ac"}, {"nama", "Servis AC"}, {"qty", 1}, {"hargajual", harga},
+                {"order", {{"jadwal", "2026-12-20T02:00:00.000Z"}, {"existingOrderId", id}}}};
+  };
+  json freon = {{"jenis", "JASA"}, {"produkId", "freon"}, {"nama", "Isi Freon"}, {"qty", 1}, {"hargajual", 50000}};
+  json extra = freon;
+  extra["tagihOrderId"] = a;  // an extra item of order a, charged with it
+  json cart = {{"idempotencyKey", "layanan-1"}, {"metode", "TUNAI"}, {"diskonPersen", 10},
+               {"items", {tagih(a, 150000), freon, extra, tagih(b, 150000)}}};
+  auto first = t.api.post("/api/mobile/layanan/checkout", cart, t.owner, t.devO);
+  ASSERT_EQ(first.status, 200) << first.body.dump();
+  EXPECT_EQ(first.body["orderWarnings"], json::array());
+  ASSERT_EQ(first.body["transaksi"].size(), 3u);
+  EXPECT_EQ(first.body["transaksi"][0]["nota"], "LY000001");
+  // A retry after a lost answer gets the same answer and records nothing more.
+  EXPECT_EQ(t.api.post("/api/mobile/layanan/checkout", cart, t.owner, t.devO).body, first.body);
+
+  json sales = t.api.get("/api/_test/sales?kind=LAYANAN").body["sales"];
+  ASSERT_EQ(sales.size(), 3u);
+  // Direct lines first under the cart's key, then each order's own sale; the 10 % (40.000) is shared by sales.
+  struct Want { std::string key; int64_t total; size_t lines; };
+  const Want want[] = {{"layanan-1", 45000, 1}, {"order-" + a, 180000, 2}, {"order-" + b, 135000, 1}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sales[i]["idempotencyKey"], want[i].key);
+    EXPECT_EQ(sales[i]["total"], want[i].total);
+    EXPECT_EQ(sales[i]["payload"]["items"].size(), want[i].lines);
+  }
+  for (const auto& o : t.manage()["orders"]) EXPECT_EQ(o["sudahDitagih"], true) << o.dump();
+
+  // Another cart charging order a again: no second sale for it, only its direct line, and the warning.
+  cart["idempotencyKey"] = "layanan-2";
+  cart["diskonPersen"] = 0;
+  cart["items"] = json::array({freon, tagih(a, 150000)});
+  auto again = t.api.post("/api/mobile/layanan/checkout", cart, t.owner, t.devO);
+  ASSERT_EQ(again.status, 200) << again.body.dump();
+  EXPECT_EQ(again.body["orderWarnings"], json::array({"Order ORD00001 sudah ditagih"}));
+  ASSERT_EQ(again.body["transaksi"].size(), 1u);
+  // Only an order that was charged already: nothing is recorded at all.
+  cart["idempotencyKey"] = "layanan-3";
+  cart["items"] = json::array({tagih(b, 150000)});
+  auto only = t.api.post("/api/mobile/layanan/checkout", cart, t.owner, t.devO);
+  EXPECT_EQ(only.body["transaksi"], json::array());
+  EXPECT_EQ(only.body["orderWarnings"], json::array({"Order ORD00002 sudah ditagih"}));
+  sales = t.api.get("/api/_test/sales?kind=LAYANAN").body["sales"];
+  ASSERT_EQ(sales.size(), 4u);
+  EXPECT_EQ(sales[3]["total"], 50000);
+}
