@@ -1,6 +1,8 @@
 // The attendance kiosk in the real shell (WebKitGTK): the device pairs with the owner's one-time code, a member
-// clocks in with code and PIN at the sixth digit and out again a minute later, and a wrong PIN comes back with
-// the server's message; every stage is shot at each width, light and dark.
+// clocks in with code and PIN at the sixth digit, a wrong PIN comes back with the server's message; with photos on
+// WebKit's synthetic camera takes the picture and a wrong PIN keeps it; the position the shell feeds the page is
+// refused outside an ENFORCE terminal's geofence; the exit takes the owner's password; a revoked terminal shows its
+// notice; own check-in and check-out with and without a geofence. Stages are shot for review.
 import { expect } from '@playwright/test';
 import { portBebas, test, type Shell } from '../lib/shell';
 import { catatanAbsen, jamWib, terminalBaru, tokoAbsen } from '../lib/absensi';
@@ -104,7 +106,7 @@ test('the kiosk in the shell: pairing, a punch at the sixth digit, a wrong PIN, 
   }
 });
 
-test('own check-in in the shell sends only the action without a geofence; the settings screens are shot', async ({ launch }) => {
+test('own check-in in the shell: only the action without a geofence, check-out with its duration, the fed position inside a geofence; the settings screens are shot', async ({ launch }) => {
   test.setTimeout(300_000);
   const port = await portBebas();
   const qiro = { url: `http://127.0.0.1:${port}` };
@@ -122,8 +124,24 @@ test('own check-in in the shell sends only the action without a geofence; the se
   expect(await teks(s, 'absen-belum')).toBe('Anda belum check-in hari ini');
   await klikId(s, 'absen-tombol');
   await s.until(() => teks(s, 'absen-bekerja'), (v) => v === 'Sedang bekerja · 0j 0m', 'the open check-in');
+  await klikId(s, 'absen-tombol');
+  await s.until(() => s.evaluate('main', 'return document.body.innerText;'), (v) => String(v).includes('Check-out berhasil. Durasi kerja 0j 0m.'), 'the check-out toast');
+  // With a geofence the position the shell feeds the page goes with the check-in.
+  await t.pemilik('/api/mobile/settings/shifts', { intent: 'save_geofence', latitude: -6.2, longitude: 106.8, radiusM: 50 });
+  await s.control('position', { latitude: -6.2001, longitude: 106.8 });
+  const berhenti = izinkanTerus(s);
+  try {
+    // Reloaded within seconds of the check-out: the saved cache must not offer "Check Out" again.
+    await muatUlang(s);
+    await tunggu(s, 'absen-tombol');
+    await s.until(() => s.evaluate('main', 'return document.body.innerText;'), (v) => String(v).includes('Check-in hanya bisa dilakukan dalam radius 50 m dari toko.'), 'the geofence note');
+    await klikId(s, 'absen-tombol');
+    await tungguTeks(s, 'absen-bekerja', (v) => v === 'Sedang bekerja · 0j 0m', 'the check-in inside the geofence');
+  } finally {
+    await berhenti();
+  }
   const bodies = (await requests(qiro, { path: '/api/mobile/attendance', method: 'POST' })).map((r: any) => r.body);
-  expect(bodies).toEqual([{ action: 'check-in' }]);
+  expect(bodies).toEqual([{ action: 'check-in' }, { action: 'check-out' }, { action: 'check-in', latitude: -6.2001, longitude: 106.8 }]);
 
   await masuk(t.owner.email, t.owner.password, '/shifts');
   await tunggu(s, 'kartu-shift');
@@ -146,8 +164,8 @@ async function tungguTeks(s: Shell, testId: string, cocok: (v: string | null) =>
   try {
     return await s.until(() => teks(s, testId), cocok, apa, ms);
   } catch {
-    const di = await s.evaluate('main', 'return location.href + "\\n" + document.body.innerText.slice(0, 400);').catch(() => '?');
-    throw new Error(`${apa} did not show; the page: ${di}`);
+    const di = await s.evaluate('main', 'return location.href + " " + document.body.innerText.replace(/\\s+/g, " ").slice(0, 600);').catch(() => '?');
+    throw new Error(`${apa} did not show (${testId}: ${JSON.stringify(await teks(s, testId).catch(() => '?'))}); the page: ${di}`);
   }
 }
 
@@ -193,7 +211,7 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
   try {
     const t = await tokoAbsen(qiro, { pin: PIN, fotoWajib: true });
     const pasang = async (kode: string) => {
-      await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); history.replaceState(null, '', '/kasir/terminal-pair');`);
+      await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); localStorage.setItem('qiro_theme_mode', 'light'); history.replaceState(null, '', '/kasir/terminal-pair');`);
       await tunggu(s, 'pasang-kode');
       await isi(s, 'pasang-kode', kode);
       await klikId(s, 'pasang-kirim');
@@ -215,7 +233,9 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
     await mulaiKode(t.member.username);
     await ketikPin(s, '120846');
     await tunggu(s, 'kiosk-hitung', 30_000);
+    await potretShell(s, 'absensi-kiosk-foto-1280-light');
     await tungguTeks(s, 'kiosk-galat-pin', (v) => v === 'PIN salah. Sisa 4 percobaan.', 'the wrong PIN message');
+    await potretShell(s, 'absensi-kiosk-pin-salah-1280-light');
     await s.evaluate(
       'main',
       `window.__fotoLagi = false;
@@ -225,6 +245,7 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
     );
     await ketikPin(s, PIN);
     await tunggu(s, 'kiosk-hasil', 30_000);
+    await potretShell(s, 'absensi-kiosk-hasil-1280-light');
     expect(await s.evaluate('main', 'return window.__fotoLagi;')).toBe(false);
     const [row] = await catatanAbsen(qiro, t.storeId);
     expect(row.photo_file_jpeg).toBe(true);
@@ -256,6 +277,7 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
     await ketikPin(s, '271845');
     await tungguTeks(s, 'kiosk-galat-judul', (v) => v === 'Di luar lokasi toko', 'the geofence refusal', 40_000);
     expect(await teks(s, 'kiosk-galat-pesan')).toContain('di luar radius toko');
+    await potretShell(s, 'absensi-kiosk-galat-1280-light');
     await klikId(s, 'kiosk-kembali');
     await s.control('position', { latitude: -6.2003, longitude: 106.8 });
     await mulaiKode(t.owner.email);
@@ -275,6 +297,7 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
     await klikId(s, 'kiosk-lanjut');
     await tunggu(s, 'kiosk-dicabut');
     expect(await teks(s, 'kiosk-dicabut')).toContain('Terminal ini sudah dicabut');
+    await potretShell(s, 'absensi-kiosk-dicabut-1280-light');
     await klikId(s, 'kiosk-kembali-masuk');
     await tunggu(s, 'masuk-email');
   } finally {

@@ -95,9 +95,12 @@ bool on_window(const std::string& label, Act act) {
 // Under test control the pages get their position from the tests ("position" {latitude, longitude, accuracy?}):
 // a desktop has no GPS and GeoClue's network lookup needs an online service. Until a test sets one, WebKit's
 // own provider answers as on a user's machine.
+// While WebKit listens the position is sent again every second, like a live GPS fix: a read that wants a fresh
+// position (maximumAge 0) after an earlier one would otherwise wait for ever.
 struct TestPosition {
   bool set = false;
   bool started = false;
+  guint timer = 0;
   double latitude = 0, longitude = 0, accuracy = 10;
 };
 TestPosition g_test_position;
@@ -115,10 +118,18 @@ void add_test_position_feed(WebKitWebContext* ctx) {
                      if (!g_test_position.set) return FALSE;
                      g_test_position.started = true;
                      send_test_position(m);
+                     if (!g_test_position.timer)
+                       g_test_position.timer = g_timeout_add(1000, +[](gpointer data) -> gboolean {
+                         send_test_position(static_cast<WebKitGeolocationManager*>(data));
+                         return G_SOURCE_CONTINUE;
+                       }, m);
                      return TRUE;
                    }), nullptr);
-  g_signal_connect(manager, "stop", G_CALLBACK(+[](WebKitGeolocationManager*, gpointer) { g_test_position.started = false; }),
-                   nullptr);
+  g_signal_connect(manager, "stop", G_CALLBACK(+[](WebKitGeolocationManager*, gpointer) {
+                     g_test_position.started = false;
+                     if (g_test_position.timer) g_source_remove(g_test_position.timer);
+                     g_test_position.timer = 0;
+                   }), nullptr);
   add_control_command("position", [manager](const nlohmann::json& req, ControlReply reply) {
     if (!req.contains("latitude") || !req.contains("longitude") || !req["latitude"].is_number() || !req["longitude"].is_number())
       return reply(false, "latitude and longitude are numbers");
