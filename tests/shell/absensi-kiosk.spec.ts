@@ -106,7 +106,7 @@ test('the kiosk in the shell: pairing, a punch at the sixth digit, a wrong PIN, 
   }
 });
 
-test('own check-in in the shell: only the action without a geofence, check-out with its duration, the fed position inside a geofence; the settings screens are shot', async ({ launch }) => {
+test('own check-in in the shell: only the action without a geofence, check-out with its duration, the fed position inside a geofence, 61 schedules; the settings screens are shot', async ({ launch }) => {
   test.setTimeout(300_000);
   const port = await portBebas();
   const qiro = { url: `http://127.0.0.1:${port}` };
@@ -143,8 +143,16 @@ test('own check-in in the shell: only the action without a geofence, check-out w
   const bodies = (await requests(qiro, { path: '/api/mobile/attendance', method: 'POST' })).map((r: any) => r.body);
   expect(bodies).toEqual([{ action: 'check-in' }, { action: 'check-out' }, { action: 'check-in', latitude: -6.2001, longitude: 106.8 }]);
 
+  // 61 schedules: the first page shows 60, "more" the last one.
+  const { shifts } = await t.pemilik('/api/mobile/settings/shifts');
+  for (let i = 0; i < 61; i++)
+    await t.pemilik('/api/mobile/settings/shifts', { intent: 'assign_shift', userId: t.member.username, shiftId: shifts[0].id, date: new Date(Date.UTC(2026, 0, 1 + i)).toISOString().slice(0, 10) });
   await masuk(t.owner.email, t.owner.password, '/shifts');
   await tunggu(s, 'kartu-shift');
+  const baris = () => s.evaluate('main', 'return document.querySelectorAll(\'[data-testid="kartu-jadwal"]\').length;');
+  await s.until(baris, (n) => n === 60, 'the first 60 schedules');
+  await klikId(s, 'jadwal-lagi');
+  await s.until(baris, (n) => n === 61, 'the 61st schedule');
   for (const tema of TEMA_POTRET) {
     for (const [nama, path, siap] of [['shift', '/shifts', 'kartu-shift'], ['terminal', '/attendance-terminals', 'kartu-pin']] as const) {
       await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}'); history.replaceState(null, '', '/kasir${path}');`);
