@@ -7,7 +7,7 @@
 //                                                 or      {"id": 1, "ok": false, "error": "<text>"}
 // Built-in commands: "journal" {since?}, "windows", "eval" {window, script}, "window" {label, op},
 // "dialogs", "answer" {dialog, response: ok | cancel | close}, "snapshot" {window, path}, "ping". Other code adds its own with add_control_command (the tray adds
-// "tray" {item}).
+// "tray" {item}, the window backend "position" {latitude, longitude, accuracy?} for the pages' geolocation).
 #pragma once
 
 #include <functional>

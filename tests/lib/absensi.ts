@@ -1,6 +1,6 @@
 // Attendance tests: a store with an owner and a member who has a username, terminals created and paired over
 // the API, and what the stand-in recorded.
-import type { Qiro } from './qiro';
+import { requests, type Qiro } from './qiro';
 
 async function json(url: string, init?: RequestInit): Promise<any> {
   const r = await fetch(url, init);
@@ -62,4 +62,9 @@ export async function catatanAbsen(q: Pick<Qiro, 'url'>, storeId: string): Promi
 /** HH:mm of a moment in WIB, as the kiosk shows it. */
 export function jamWib(ms: number): string {
   return new Date(ms).toLocaleTimeString('en-GB', { timeZone: 'Asia/Jakarta', hour: '2-digit', minute: '2-digit', hour12: false });
+}
+
+/** What the stand-in logged for one store: the server is shared by the tests of a worker. */
+export async function permintaanToko(q: Pick<Qiro, 'url'>, storeId: string, filter: { path?: string; method?: string }): Promise<any[]> {
+  return (await requests(q, filter)).filter((r) => r.headers['x-store-id'] === storeId);
 }

@@ -3,8 +3,7 @@
 // first 60 rows, the geofence from the device's position, and check-in bodies with and without a geofence.
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
-import { requests } from '../lib/qiro';
-import { tokoAbsen, type TokoAbsen } from '../lib/absensi';
+import { permintaanToko, tokoAbsen, type TokoAbsen } from '../lib/absensi';
 import { bukaHalaman, masukApi, pasangSesi } from '../lib/jual';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { temaAwal } from '../lib/tema';
@@ -100,7 +99,7 @@ test('shifts refused by the bounds, 61 schedules show 60 and more, the geofence 
     await isi('geofence-radius').fill('');
     await page.getByTestId('geofence-simpan').click();
     await expect(page.getByTestId('geofence-status')).toHaveText('Aktif: -6.17539, 106.82715 · radius 100 m');
-    const [simpan] = (await requests(qiro, { path: '/api/mobile/settings/shifts', method: 'POST' })).filter((r: any) => r.body?.intent === 'save_geofence');
+    const [simpan] = (await permintaanToko(qiro, t.storeId, { path: '/api/mobile/settings/shifts', method: 'POST' })).filter((r: any) => r.body?.intent === 'save_geofence');
     expect(simpan.body).toEqual({ intent: 'save_geofence', latitude: -6.175392, longitude: 106.827153, radiusM: 100 });
 
     // Switched off explicitly: the hint follows.
@@ -132,7 +131,7 @@ test('own check-in without a geofence sends only the action, check-out tells the
   await expect(page.getByTestId('absen-bekerja')).toHaveText('Sedang bekerja · 0j 0m');
   await page.getByTestId('absen-tombol').click();
   await expect(toast(page)).toHaveText('Check-out berhasil. Durasi kerja 0j 0m.');
-  const bodies = (await requests(qiro, { path: '/api/mobile/attendance', method: 'POST' })).map((r: any) => r.body);
+  const bodies = (await permintaanToko(qiro, t.storeId, { path: '/api/mobile/attendance', method: 'POST' })).map((r: any) => r.body);
   expect(bodies).toEqual([{ action: 'check-in' }, { action: 'check-out' }]);
 });
 
@@ -147,7 +146,7 @@ test('own check-in with a geofence sends the position read', async ({ browser, q
     await expect(page.getByText('Check-in hanya bisa dilakukan dalam radius 50 m dari toko.')).toBeVisible();
     await page.getByTestId('absen-tombol').click();
     await expect(toast(page)).toHaveText('Check-in berhasil.');
-    const bodies = (await requests(qiro, { path: '/api/mobile/attendance', method: 'POST' })).map((r: any) => r.body);
+    const bodies = (await permintaanToko(qiro, t.storeId, { path: '/api/mobile/attendance', method: 'POST' })).map((r: any) => r.body);
     expect(bodies).toEqual([{ action: 'check-in', latitude: -6.2001, longitude: 106.8 }]);
   } finally {
     await context.close();

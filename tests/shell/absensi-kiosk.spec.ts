@@ -1,6 +1,8 @@
 // The attendance kiosk in the real shell (WebKitGTK): the device pairs with the owner's one-time code, a member
-// clocks in with code and PIN at the sixth digit and out again a minute later, and a wrong PIN comes back with
-// the server's message; every stage is shot at each width, light and dark.
+// clocks in with code and PIN at the sixth digit, a wrong PIN comes back with the server's message; with photos on
+// WebKit's synthetic camera takes the picture and a wrong PIN keeps it; the position the shell feeds the page is
+// refused outside an ENFORCE terminal's geofence; the exit takes the owner's password; a revoked terminal shows its
+// notice; own check-in and check-out with and without a geofence. Stages are shot for review.
 import { expect } from '@playwright/test';
 import { portBebas, test, type Shell } from '../lib/shell';
 import { catatanAbsen, jamWib, terminalBaru, tokoAbsen } from '../lib/absensi';
@@ -104,7 +106,7 @@ test('the kiosk in the shell: pairing, a punch at the sixth digit, a wrong PIN, 
   }
 });
 
-test('own check-in in the shell sends only the action without a geofence; the settings screens are shot', async ({ launch }) => {
+test('own check-in in the shell: only the action without a geofence, check-out with its duration, the fed position inside a geofence, 61 schedules; the settings screens are shot', async ({ launch }) => {
   test.setTimeout(300_000);
   const port = await portBebas();
   const qiro = { url: `http://127.0.0.1:${port}` };
@@ -122,11 +124,35 @@ test('own check-in in the shell sends only the action without a geofence; the se
   expect(await teks(s, 'absen-belum')).toBe('Anda belum check-in hari ini');
   await klikId(s, 'absen-tombol');
   await s.until(() => teks(s, 'absen-bekerja'), (v) => v === 'Sedang bekerja · 0j 0m', 'the open check-in');
+  await klikId(s, 'absen-tombol');
+  await s.until(() => s.evaluate('main', 'return document.body.innerText;'), (v) => String(v).includes('Check-out berhasil. Durasi kerja 0j 0m.'), 'the check-out toast');
+  // With a geofence the position the shell feeds the page goes with the check-in.
+  await t.pemilik('/api/mobile/settings/shifts', { intent: 'save_geofence', latitude: -6.2, longitude: 106.8, radiusM: 50 });
+  await s.control('position', { latitude: -6.2001, longitude: 106.8 });
+  const berhenti = izinkanTerus(s);
+  try {
+    // Reloaded within seconds of the check-out: the saved cache must not offer "Check Out" again.
+    await muatUlang(s);
+    await tunggu(s, 'absen-tombol');
+    await s.until(() => s.evaluate('main', 'return document.body.innerText;'), (v) => String(v).includes('Check-in hanya bisa dilakukan dalam radius 50 m dari toko.'), 'the geofence note');
+    await klikId(s, 'absen-tombol');
+    await tungguTeks(s, 'absen-bekerja', (v) => v === 'Sedang bekerja · 0j 0m', 'the check-in inside the geofence');
+  } finally {
+    await berhenti();
+  }
   const bodies = (await requests(qiro, { path: '/api/mobile/attendance', method: 'POST' })).map((r: any) => r.body);
-  expect(bodies).toEqual([{ action: 'check-in' }]);
+  expect(bodies).toEqual([{ action: 'check-in' }, { action: 'check-out' }, { action: 'check-in', latitude: -6.2001, longitude: 106.8 }]);
 
+  // 61 schedules: the first page shows 60, "more" the last one.
+  const { shifts } = await t.pemilik('/api/mobile/settings/shifts');
+  for (let i = 0; i < 61; i++)
+    await t.pemilik('/api/mobile/settings/shifts', { intent: 'assign_shift', userId: t.member.username, shiftId: shifts[0].id, date: new Date(Date.UTC(2026, 0, 1 + i)).toISOString().slice(0, 10) });
   await masuk(t.owner.email, t.owner.password, '/shifts');
   await tunggu(s, 'kartu-shift');
+  const baris = () => s.evaluate('main', 'return document.querySelectorAll(\'[data-testid="kartu-jadwal"]\').length;');
+  await s.until(baris, (n) => n === 60, 'the first 60 schedules');
+  await klikId(s, 'jadwal-lagi');
+  await s.until(baris, (n) => n === 61, 'the 61st schedule');
   for (const tema of TEMA_POTRET) {
     for (const [nama, path, siap] of [['shift', '/shifts', 'kartu-shift'], ['terminal', '/attendance-terminals', 'kartu-pin']] as const) {
       await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}'); history.replaceState(null, '', '/kasir${path}');`);
@@ -139,4 +165,150 @@ test('own check-in in the shell sends only the action without a geofence; the se
     }
   }
   await ukurShell(s, 1280);
+});
+
+// Waits for a text; a failure shows what the page showed instead.
+async function tungguTeks(s: Shell, testId: string, cocok: (v: string | null) => boolean, apa: string, ms = 30_000) {
+  try {
+    return await s.until(() => teks(s, testId), cocok, apa, ms);
+  } catch {
+    const di = await s.evaluate('main', 'return location.href + " " + document.body.innerText.replace(/\\s+/g, " ").slice(0, 600);').catch(() => '?');
+    throw new Error(`${apa} did not show (${testId}: ${JSON.stringify(await teks(s, testId).catch(() => '?'))}); the page: ${di}`);
+  }
+}
+
+// Answers every question box the shell shows (camera, location) with OK until stopped.
+function izinkanTerus(s: Shell) {
+  let jalan = true;
+  const putaran = (async () => {
+    while (jalan) {
+      const kotak: { id: number }[] = await s.control('dialogs').catch(() => []);
+      for (const k of kotak) await s.control('answer', { dialog: k.id, response: 'ok' }).catch(() => null);
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  })();
+  return async () => {
+    jalan = false;
+    await putaran;
+  };
+}
+
+// A long press on the header as the responder system sees it: pressed, held past three seconds, released.
+async function tekanLamaKepala(s: Shell) {
+  await klikId(s, 'kiosk-kepala').catch(() => null);
+  await s.evaluate(
+    'main',
+    `${cari('[data-testid="kiosk-kepala"]')}
+     const r = el.getBoundingClientRect();
+     const o = { bubbles: true, cancelable: true, button: 0, buttons: 1, clientX: r.left + 40, clientY: r.top + 20 };
+     el.dispatchEvent(new MouseEvent('mousedown', o));
+     await new Promise((ok) => setTimeout(ok, 3300));
+     el.dispatchEvent(new MouseEvent('mouseup', { ...o, buttons: 0 }));
+     return true;`,
+  );
+}
+
+test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence refusal, the exit and a revoked terminal', async ({ launch }) => {
+  test.setTimeout(420_000);
+  const port = await portBebas();
+  const qiro = { url: `http://127.0.0.1:${port}` };
+  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta', KOVRA_TEST_MOCK_CAPTURE: '1' } });
+  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
+  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const berhenti = izinkanTerus(s);
+  try {
+    const t = await tokoAbsen(qiro, { pin: PIN, fotoWajib: true });
+    const pasang = async (kode: string) => {
+      await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); localStorage.setItem('qiro_theme_mode', 'light'); history.replaceState(null, '', '/kasir/terminal-pair');`);
+      await tunggu(s, 'pasang-kode');
+      await isi(s, 'pasang-kode', kode);
+      await klikId(s, 'pasang-kirim');
+      await tunggu(s, 'kiosk-siaga');
+    };
+    const mulaiKode = async (kode: string) => {
+      await klikId(s, 'kiosk-mulai');
+      await tunggu(s, 'kiosk-isian-kode');
+      await isi(s, 'kiosk-isian-kode', kode);
+      await klikId(s, 'kiosk-lanjut');
+      await tunggu(s, 'kiosk-pin');
+    };
+    await pasang(await terminalBaru(t));
+    expect(await teks(s, 'kiosk-siaga')).toContain('Foto wajah diambil sebagai bukti kehadiran dan disimpan 90 hari.');
+    // The shell holds the display awake while the kiosk shows.
+    await s.waitFor((e) => e.kind === 'display' && e.keepAwake === true, 'display kept awake');
+
+    // WebKit's synthetic camera: the countdown runs, the wrong PIN comes back and the photo is kept for the retry.
+    await mulaiKode(t.member.username);
+    await ketikPin(s, '120846');
+    await tunggu(s, 'kiosk-hitung', 30_000);
+    await potretShell(s, 'absensi-kiosk-foto-1280-light');
+    await tungguTeks(s, 'kiosk-galat-pin', (v) => v === 'PIN salah. Sisa 4 percobaan.', 'the wrong PIN message');
+    await potretShell(s, 'absensi-kiosk-pin-salah-1280-light');
+    await s.evaluate(
+      'main',
+      `window.__fotoLagi = false;
+       new MutationObserver(() => { if (document.querySelector('[data-testid="kiosk-foto"]')) window.__fotoLagi = true; })
+         .observe(document.body, { childList: true, subtree: true });
+       return true;`,
+    );
+    await ketikPin(s, PIN);
+    await tunggu(s, 'kiosk-hasil', 30_000);
+    await potretShell(s, 'absensi-kiosk-hasil-1280-light');
+    expect(await s.evaluate('main', 'return window.__fotoLagi;')).toBe(false);
+    const [row] = await catatanAbsen(qiro, t.storeId);
+    expect(row.photo_file_jpeg).toBe(true);
+    expect(row.photo_file_size).toBeGreaterThan(1000);
+    expect(row.photo_file_size).toBeLessThan(2 * 1024 * 1024);
+    const punches = await requests(qiro, { path: '/api/mobile/kiosk/punch', method: 'POST' });
+    expect(punches).toHaveLength(2);
+
+    // The exit: a wrong password is refused, the owner's leaves kiosk mode for the sign-in screen.
+    await s.until(() => ada(s, '[data-testid="kiosk-siaga"]'), (v) => v === true, 'idle after the result', 12_000);
+    await tekanLamaKepala(s);
+    await tunggu(s, 'kiosk-dialog-keluar');
+    await isi(s, 'keluar-nama', t.owner.email);
+    await isi(s, 'keluar-sandi', 'salah-sekali');
+    await klikId(s, 'keluar-kirim');
+    await tungguTeks(s, 'keluar-galat', (v) => v === 'Email/username atau password salah.', 'the exit refusal');
+    await isi(s, 'keluar-sandi', t.owner.password);
+    await klikId(s, 'keluar-kirim');
+    await tunggu(s, 'masuk-email');
+    await s.waitFor((e) => e.kind === 'display' && e.keepAwake === false, 'display released');
+
+    // An ENFORCE terminal with the position the shell feeds the page: away from the store it is refused, near it
+    // the punch goes through with its distance. The owner punches: the member's clock-in is under a minute old.
+    await t.pemilik('/api/mobile/settings/shifts', { intent: 'save_geofence', latitude: -6.2, longitude: 106.8, radiusM: 100 });
+    await t.pemilik('/api/mobile/settings/attendance-terminals', { intent: 'pin-set', userId: t.owner.email, pin: '271845' });
+    await s.control('position', { latitude: -6.21, longitude: 106.8 });
+    await pasang(await terminalBaru(t, 'Tablet gudang', 'ENFORCE'));
+    await mulaiKode(t.owner.email);
+    await ketikPin(s, '271845');
+    await tungguTeks(s, 'kiosk-galat-judul', (v) => v === 'Di luar lokasi toko', 'the geofence refusal', 40_000);
+    expect(await teks(s, 'kiosk-galat-pesan')).toContain('di luar radius toko');
+    await potretShell(s, 'absensi-kiosk-galat-1280-light');
+    await klikId(s, 'kiosk-kembali');
+    await s.control('position', { latitude: -6.2003, longitude: 106.8 });
+    await mulaiKode(t.owner.email);
+    await ketikPin(s, '271845');
+    await tunggu(s, 'kiosk-hasil', 40_000);
+    const milik = (await catatanAbsen(qiro, t.storeId)).find((r: any) => r.user_id === t.owner.id);
+    expect(milik.distance_m).toBeGreaterThan(20);
+    expect(milik.distance_m).toBeLessThan(50);
+
+    // Revoked by the owner: the next request shows the notice, and the device goes back to signing in.
+    const { terminals } = await t.pemilik('/api/mobile/settings/attendance-terminals');
+    await t.pemilik('/api/mobile/settings/attendance-terminals', { intent: 'terminal-revoke', id: terminals.find((x: any) => x.label === 'Tablet gudang').id });
+    await s.until(() => ada(s, '[data-testid="kiosk-siaga"]'), (v) => v === true, 'idle after the result', 12_000);
+    await klikId(s, 'kiosk-mulai');
+    await tunggu(s, 'kiosk-isian-kode');
+    await isi(s, 'kiosk-isian-kode', t.member.username);
+    await klikId(s, 'kiosk-lanjut');
+    await tunggu(s, 'kiosk-dicabut');
+    expect(await teks(s, 'kiosk-dicabut')).toContain('Terminal ini sudah dicabut');
+    await potretShell(s, 'absensi-kiosk-dicabut-1280-light');
+    await klikId(s, 'kiosk-kembali-masuk');
+    await tunggu(s, 'masuk-email');
+  } finally {
+    await berhenti();
+  }
 });

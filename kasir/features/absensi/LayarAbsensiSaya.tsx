@@ -25,7 +25,9 @@ export function LayarAbsensiSaya() {
   const qc = useQueryClient();
   const w = useColors();
   const nama = useAuthStore((s) => s.user?.name);
-  const q = useQueryLayar({ queryKey: ['attendance-status'], queryFn: () => attendanceApi.status() as Promise<StatusAbsensi>, staleTime: STALE_SINGKAT_MS, retry: false });
+  // Asked afresh on every opening: a reload shows the saved cache at once, and a saved open check-in that was
+  // closed since would offer "Check Out" again.
+  const q = useQueryLayar({ queryKey: ['attendance-status'], queryFn: () => attendanceApi.status() as Promise<StatusAbsensi>, staleTime: STALE_SINGKAT_MS, retry: false, refetchOnMount: 'always' });
   const [kini, setKini] = useState(() => Date.now());
   const [sibuk, setSibuk] = useState(false);
   useEffect(() => {

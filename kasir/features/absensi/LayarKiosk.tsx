@@ -8,6 +8,8 @@ import { useKeepAwake } from 'expo-keep-awake';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { adalahNetworkError, hapusBerkasCache, kioskApi } from '@/lib/api';
 import { bacaPosisi, izinLokasiDiberikan, mintaIzinLokasi } from '@/lib/lokasi';
+import { invokeShell } from '@/lib/shell';
+import { ambilFoto } from '@/lib/kamera';
 import { AppSheet, Button, Field, LayarPeta, Txt } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { FONTS } from '@/components/theme/teks';
@@ -228,6 +230,7 @@ function Pin({ s, kirim }: { s: Extract<KeadaanKiosk, { tahap: 'pin' }>; kirim: 
 function Foto({ karyawan, kirim }: { karyawan: KaryawanKiosk; kirim: (a: AksiKiosk) => void }) {
   const [izin, mintaIzin] = useCameraPermissions();
   const kamera = useRef<CameraView>(null);
+  const wadah = useRef<View>(null);
   const [siap, setSiap] = useState(false);
   const [hitung, setHitung] = useState<number | null>(null);
   useEffect(() => {
@@ -245,7 +248,7 @@ function Foto({ karyawan, kirim }: { karyawan: KaryawanKiosk; kirim: (a: AksiKio
       setHitung(null);
       void (async () => {
         try {
-          const f = await kamera.current?.takePictureAsync({ quality: 0.5 });
+          const f = await ambilFoto(kamera.current, wadah.current, 0.5);
           if (batal) return;
           if (f?.uri) kirim({ type: 'FOTO_OK', uri: await perkecil(f.uri) });
           else kirim({ type: 'FOTO_GAGAL', pesan: 'Kamera tidak menghasilkan foto. Coba lagi.' });
@@ -277,7 +280,7 @@ function Foto({ karyawan, kirim }: { karyawan: KaryawanKiosk; kirim: (a: AksiKio
   return (
     <Kartu testID="kiosk-foto">
       <Txt v="judulBagian" style={{ textAlign: 'center' }}>{`Lihat ke kamera, ${karyawan.nama}`}</Txt>
-      <View style={{ width: '100%', maxHeight: 520, aspectRatio: 3 / 4, alignSelf: 'center', borderRadius: 16, overflow: 'hidden', backgroundColor: '#000000' }}>
+      <View ref={wadah} style={{ width: '100%', maxHeight: 520, aspectRatio: 3 / 4, alignSelf: 'center', borderRadius: 16, overflow: 'hidden', backgroundColor: '#000000' }}>
         <CameraView ref={kamera} style={{ flex: 1 }} facing="front" onCameraReady={() => setSiap(true)} />
         {hitung != null ? (
           <View style={{ position: 'absolute', top: 0, left: 0, right: 0, bottom: 0, alignItems: 'center', justifyContent: 'center' }} pointerEvents="none">
@@ -404,8 +407,16 @@ function Dicabut() {
   );
 }
 
+/** The screen stays on while the kiosk shows; in the desktop shell the session's idle is held too. */
 function JagaLayar() {
   useKeepAwake();
+  useEffect(() => {
+    const invoke = invokeShell();
+    void invoke?.('display_mode', { keepAwake: true }).catch(() => {});
+    return () => {
+      void invoke?.('display_mode', { keepAwake: false }).catch(() => {});
+    };
+  }, []);
   return null;
 }
 

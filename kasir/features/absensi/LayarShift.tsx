@@ -1,5 +1,5 @@
 // "Absensi" for the store's manager: the attendance switch, work shifts, the schedule and the store's geofence.
-import { useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { Pressable, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
@@ -37,17 +37,30 @@ const hariIni = () => {
   const d = new Date();
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
 };
+// One formatter for every row: a locale lookup per date is a large part of drawing a long schedule.
+const FORMAT_TANGGAL = new Intl.DateTimeFormat('id-ID', { day: 'numeric', month: 'short', year: 'numeric' });
 const tanggalPendek = (ymd: string) => {
   const [y, m, d] = ymd.split('-').map(Number);
-  return new Date(y!, m! - 1, d!).toLocaleDateString('id-ID', { day: 'numeric', month: 'short', year: 'numeric' });
+  return FORMAT_TANGGAL.format(new Date(y!, m! - 1, d!));
 };
+/** Schedule rows drawn in the screen's first frame; the rest of the first page follows in the next one. */
+const JADWAL_BINGKAI_PERTAMA = 12;
+const ambilSetelan = () => shiftApi.get() as Promise<SetelanShift>;
 
 export function LayarShift() {
   const toast = useToast();
   const qc = useQueryClient();
   const router = useRouter();
-  const q = useQueryLayar({ queryKey: ['settings-shifts'], queryFn: () => shiftApi.get() as Promise<SetelanShift>, staleTime: 15_000 });
+  // Asked for as the screen starts to render: the query itself would ask only after the first frame is drawn.
+  useState(() => void qc.prefetchQuery({ queryKey: ['settings-shifts'], queryFn: ambilSetelan, staleTime: 15_000 }).catch(() => {}));
+  const q = useQueryLayar({ queryKey: ['settings-shifts'], queryFn: ambilSetelan, staleTime: 15_000 });
   const d = q.data;
+  const [semuaBaris, setSemuaBaris] = useState(false);
+  useEffect(() => {
+    if (!d || semuaBaris) return;
+    const id = requestAnimationFrame(() => setSemuaBaris(true));
+    return () => cancelAnimationFrame(id);
+  }, [d, semuaBaris]);
   const [sibuk, setSibuk] = useState<string | null>(null);
   const [lembar, setLembar] = useState<null | 'shift' | 'jadwal'>(null);
   const [hapus, setHapus] = useState<null | { judul: string; pesan: string; intent: string; id: string }>(null);
@@ -136,7 +149,7 @@ export function LayarShift() {
 
           <Bagian judul="Jadwal" tambah={() => setLembar('jadwal')} labelTambah="Tambah jadwal" testID="bagian-jadwal">
             {jadwal.length === 0 ? <Txt v="sekunder">Belum ada jadwal.</Txt> : null}
-            {jadwal.slice(0, tampil).map((j) => (
+            {jadwal.slice(0, semuaBaris ? tampil : Math.min(tampil, JADWAL_BINGKAI_PERTAMA)).map((j) => (
               <BarisKartu
                 key={j.id}
                 testID="kartu-jadwal"

@@ -18,6 +18,7 @@ import { useQueryLayar } from '@/lib/cache/kait';
 import { refreshReceiptLogo, syncCatalogFromServer } from '@/lib/sync';
 import { adaPerubahan, isianUmum, ketikPpn, setelahJawaban, type FormUmum, type JawabanUmum, type KeadaanFormUmum } from './aturan';
 import { potongLogo } from './logo';
+import { ambilFoto } from '@/lib/kamera';
 
 const KUNCI = ['settings-general'] as const;
 const PENUTUP_BARANG = 'Terima kasih atas kunjungan Anda\nBarang yang sudah dibeli tidak dapat ditukar';
@@ -32,28 +33,6 @@ function JudulKartu({ judul, teks }: { judul: string; teks?: string }) {
       {teks ? <Txt v="redup">{teks}</Txt> : null}
     </View>
   );
-}
-
-// The camera module takes a picture only once its video reports enough data for smooth playing, which
-// WebKit's camera may never report although it shows frames; the frame on screen is then drawn directly.
-async function ambilFoto(k: CameraView | null, wadah: View | null): Promise<{ uri: string } | undefined> {
-  for (let i = 0; ; i++) {
-    try {
-      return await k?.takePictureAsync({ quality: 0.8 });
-    } catch (e) {
-      if ((e as { code?: string })?.code !== 'ERR_CAMERA_NOT_READY') throw e;
-      const video = (wadah as unknown as HTMLElement | null)?.querySelector?.('video');
-      if (video && video.readyState >= 2 && video.videoWidth > 0) {
-        const kanvas = document.createElement('canvas');
-        kanvas.width = video.videoWidth;
-        kanvas.height = video.videoHeight;
-        kanvas.getContext('2d')?.drawImage(video, 0, 0);
-        return { uri: kanvas.toDataURL('image/jpeg', 0.8) };
-      }
-      if (i >= 15) throw e;
-      await new Promise((r) => setTimeout(r, 200));
-    }
-  }
 }
 
 function KameraLogo({ visible, onClose, onFoto, onGagal }: { visible: boolean; onClose: () => void; onFoto: (uri: string) => void; onGagal: (e: unknown) => void }) {
@@ -74,7 +53,7 @@ function KameraLogo({ visible, onClose, onFoto, onGagal }: { visible: boolean; o
         testID="ambil-foto-logo"
         onPress={async () => {
           try {
-            const f = await ambilFoto(kamera.current, wadah.current);
+            const f = await ambilFoto(kamera.current, wadah.current, 0.8);
             if (f?.uri) onFoto(f.uri);
           } catch (e) {
             onGagal(e);

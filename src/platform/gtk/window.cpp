@@ -92,6 +92,56 @@ bool on_window(const std::string& label, Act act) {
   });
 }
 
+// Under test control the pages get their position from the tests ("position" {latitude, longitude, accuracy?}):
+// a desktop has no GPS and GeoClue's network lookup needs an online service. Until a test sets one, WebKit's
+// own provider answers as on a user's machine.
+// While WebKit listens the position is sent again every second, like a live GPS fix: a read that wants a fresh
+// position (maximumAge 0) after an earlier one would otherwise wait for ever.
+struct TestPosition {
+  bool set = false;
+  bool started = false;
+  guint timer = 0;
+  double latitude = 0, longitude = 0, accuracy = 10;
+};
+TestPosition g_test_position;
+
+void send_test_position(WebKitGeolocationManager* manager) {
+  WebKitGeolocationPosition* p =
+      webkit_geolocation_position_new(g_test_position.latitude, g_test_position.longitude, g_test_position.accuracy);
+  webkit_geolocation_manager_update_position(manager, p);
+  webkit_geolocation_position_free(p);
+}
+
+void add_test_position_feed(WebKitWebContext* ctx) {
+  WebKitGeolocationManager* manager = webkit_web_context_get_geolocation_manager(ctx);
+  g_signal_connect(manager, "start", G_CALLBACK(+[](WebKitGeolocationManager* m, gpointer) -> gboolean {
+                     if (!g_test_position.set) return FALSE;
+                     g_test_position.started = true;
+                     send_test_position(m);
+                     if (!g_test_position.timer)
+                       g_test_position.timer = g_timeout_add(1000, +[](gpointer data) -> gboolean {
+                         send_test_position(static_cast<WebKitGeolocationManager*>(data));
+                         return G_SOURCE_CONTINUE;
+                       }, m);
+                     return TRUE;
+                   }), nullptr);
+  g_signal_connect(manager, "stop", G_CALLBACK(+[](WebKitGeolocationManager*, gpointer) {
+                     g_test_position.started = false;
+                     if (g_test_position.timer) g_source_remove(g_test_position.timer);
+                     g_test_position.timer = 0;
+                   }), nullptr);
+  add_control_command("position", [manager](const nlohmann::json& req, ControlReply reply) {
+    if (!req.contains("latitude") || !req.contains("longitude") || !req["latitude"].is_number() || !req["longitude"].is_number())
+      return reply(false, "latitude and longitude are numbers");
+    g_test_position.set = true;
+    g_test_position.latitude = req["latitude"].get<double>();
+    g_test_position.longitude = req["longitude"].get<double>();
+    g_test_position.accuracy = req.value("accuracy", 10.0);
+    if (g_test_position.started) send_test_position(manager);
+    reply(true, nullptr);
+  });
+}
+
 WebKitWebContext* context() {
   if (g_context) return g_context;
   WebKitWebsiteDataManager* manager = nullptr;
@@ -104,6 +154,7 @@ WebKitWebContext* context() {
   g_context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   gtk::register_asset_scheme(g_context);
+  if (test_hooks_enabled()) add_test_position_feed(g_context);
   return g_context;
 }
 
