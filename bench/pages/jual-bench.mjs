@@ -106,13 +106,14 @@ const tampak = (id) =>
 
 // Where one scan's time went, from the worker messages after its Enter: until the first look-up was sent,
 // in the worker's round trips, between them, and from the last answer to the line in the document.
-const PECAH = `const b = window.__bangku; const j = b.jejak.filter((x) => x.t >= b.enter && x.t <= b.dom); b.jejak = [];
+const pecahDari = (awal) => `const b = window.__bangku; const mulai = b.${awal}; const j = b.jejak.filter((x) => x.t >= mulai && x.t <= b.dom); b.jejak = [];
 const kirim = j.filter((x) => x.k === 'kirim'); const jawab = j.filter((x) => x.k === 'jawab');
-if (!kirim.length) return { awal: b.dom - b.enter, db: 0, antara: 0, akhir: 0, n: 0 };
+if (!kirim.length) return { awal: b.dom - mulai, db: 0, antara: 0, akhir: 0, n: 0 };
 let db = 0; for (let i = 0; i < Math.min(kirim.length, jawab.length); i++) db += jawab[i].t - kirim[i].t;
 const akhir = b.dom - (jawab.length ? jawab[jawab.length - 1].t : kirim[kirim.length - 1].t);
-const awal = kirim[0].t - b.enter;
-return { awal, db, antara: b.dom - b.enter - awal - db - akhir, akhir, n: kirim.length, ops: kirim.map((x) => x.op).join(',') };`;
+const awal = kirim[0].t - mulai;
+return { awal, db, antara: b.dom - mulai - awal - db - akhir, akhir, n: kirim.length, ops: kirim.map((x) => x.op).join(',') };`;
+const PECAH = pecahDari('enter');
 const rinci = (xs) => Object.fromEntries(['awal', 'db', 'antara', 'akhir', 'n'].map((k) => [k, stat(xs.map((x) => x[k])).median_ms]));
 
 /** The measures, over a driver: ev (page script body), ketik (text), tombol (a key), cetak (optional). */
@@ -224,6 +225,7 @@ async function ukur(d) {
   const terkirim = `const db = window.__kovraAkar.db; await new Promise((ok) => { const cek = async () => { if ((await db.getAllTransactions()).every((r) => r.status === 'SYNCED')) ok(); else setTimeout(cek, 50); }; cek(); }); return true`;
   const bayar = [];
   const bayarOpak = [];
+  const bayarPecah = [];
   const cetak = [];
   await d.profil?.mulai();
   for (let n = 0; n < N_BAYAR; n++) {
@@ -236,6 +238,7 @@ async function ukur(d) {
     await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${tampak('dialog-sukses')}); window.__bangku.opak = window.__bangku.tungguOpak('dialog-sukses'); return true`);
     await d.tombol('F9');
     bayar.push(await baca(`return (await window.__bangku.janji) - window.__bangku.f9`));
+    bayarPecah.push(await baca(pecahDari('f9')));
     bayarOpak.push(await baca(`return (await window.__bangku.opak) - window.__bangku.f9`));
     if (d.cetak && n < N_CETAK) cetak.push(await d.cetak(n));
     await d.ev(`document.querySelector('[data-testid="sukses-selesai"]').click(); return true`);
@@ -244,6 +247,8 @@ async function ukur(d) {
   await d.profil?.akhir('bayar', N_BAYAR);
   hasil.bayar = stat(bayar);
   hasil.bayar_opak = stat(bayarOpak);
+  hasil.bayar_rinci = rinci(bayarPecah);
+  console.error(d.nama, 'bayar', JSON.stringify(hasil.bayar), 'medians', JSON.stringify(hasil.bayar_rinci), bayarPecah[0]?.ops);
   if (cetak.length) hasil.cetak = stat(cetak);
   return hasil;
 }
