@@ -87,7 +87,9 @@ if (!window.__bangku) {
   Worker.prototype.postMessage = function (m, ...r) {
     if (!didengar.has(this)) {
       didengar.add(this);
-      this.addEventListener('message', () => b.jejak.push({ t: performance.now(), k: 'jawab' }));
+      // The event's own time: when the main thread took the answer up, before the page's listener (and the
+      // microtasks after it, a render included) ran.
+      this.addEventListener('message', (e) => b.jejak.push({ t: e.timeStamp, k: 'jawab' }));
     }
     b.jejak.push({ t: performance.now(), k: 'kirim', op: m && m.op });
     return kirim.call(this, m, ...r);
@@ -106,7 +108,7 @@ const tampak = (id) =>
 
 // Where one scan's time went, from the worker messages after its Enter: until the first look-up was sent,
 // in the worker's round trips, between them, and from the last answer to the line in the document.
-const pecahDari = (awal) => `const b = window.__bangku; const mulai = b.${awal}; const j = b.jejak.filter((x) => x.t >= mulai && x.t <= b.dom); b.jejak = [];
+const pecahDari = (awal) => `const b = window.__bangku; const mulai = b.${awal}; const j = b.jejak.filter((x) => x.t >= mulai && x.t <= b.dom).sort((x, y) => x.t - y.t); b.jejak = [];
 const kirim = j.filter((x) => x.k === 'kirim'); const jawab = j.filter((x) => x.k === 'jawab');
 if (!kirim.length) return { awal: b.dom - mulai, db: 0, antara: 0, akhir: 0, n: 0 };
 let db = 0; for (let i = 0; i < Math.min(kirim.length, jawab.length); i++) db += jawab[i].t - kirim[i].t;
