@@ -3,7 +3,8 @@
 //   scan     keyboard-wedge Enter -> the new line visible in the cart panel (200 scans of distinct products);
 //            scan_dom: until the line is in the document (the rest of scan is style, layout and paint)
 //   ulang    the same product scanned again -> its quantity shown one higher (100 scans, 5 products)
-//            *_rinci: medians of where a scan's time went (worker messages timed in the page)
+//            *_rinci: medians of where a scan's time went (worker messages timed in the page);
+//            lookup_diam: the scan look-up alone in the same page, with no keys and no render
 //   bayar    F9 on the payment screen -> the success dialog shown, at the next frame (100 sales); each sale
 //            starts once the previous one has been sent, as a cashier's next sale does;
 //            bayar_opak: until it is drawn fully opaque (a fade-in ended)
@@ -135,6 +136,10 @@ async function ukur(d) {
   await d.ev(PASANG);
   const fokusCari = () => d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
   const kosongkan = () => d.ev(`window.__kovraAkar.useCartStore.getState().clearCart(); return true`);
+
+  // The scan look-up alone, at rest in the same page (no keys, no render): the worker's own share.
+  hasil.lookup_diam = stat(await baca(`const xs = []; for (let i = 0; i < 60; i++) { const t = performance.now(); await window.__kovraAkar.db.findProductByScan('899' + String(1000 + i * 37).padStart(10, '0')); xs.push(performance.now() - t); } return xs.slice(10)`));
+  console.error(d.nama, 'look-up at rest', JSON.stringify(hasil.lookup_diam));
 
   // Scans: distinct products, the cart emptied every 20 lines (a long receipt, not a warehouse).
   await kosongkan();
