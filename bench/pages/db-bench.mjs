@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Local database benchmark of the cashier pages, against the stand-in server:
-//   full catalogue pull of 10,000 and 50,000 products (time, database size), search and scan look-up p95 at
+//   full catalogue pull of 10,000 and 50,000 products (time, database size; the download and the products'
+//   write alone beside it), search and scan look-up p95 at
 //   50,000 products, and sending 1,000 queued sales.
 // Runs in Chromium (Debian's /usr/bin/chromium through playwright-core) and in the shell's WebKitGTK (needs a
 // display: run under xvfb-run). Usage:
@@ -57,6 +58,11 @@ for (const [n, id] of ${JSON.stringify(Object.entries(stores))}) {
   const unduhan = await k.posApi.syncCatalog(null);
   hasil['unduh_' + n + '_s'] = +((performance.now() - tu) / 1000).toFixed(2);
   if ((unduhan.products ?? []).length !== +n) throw new Error('catalogue of ' + n + ' came with ' + (unduhan.products ?? []).length);
+  // The products' own write, alone: the rest of the sync figure is the download, the other tables and the cursor.
+  const tp = performance.now();
+  await k.db.upsertProducts(unduhan.products);
+  hasil['tulis_produk_' + n + '_s'] = +((performance.now() - tp) / 1000).toFixed(2);
+  await k.db.resetStoreLocalData();
   const t0 = performance.now();
   await k.sync.syncCatalogFromServer();
   hasil['sync_' + n + '_s'] = +((performance.now() - t0) / 1000).toFixed(2);
@@ -106,4 +112,4 @@ async function webkitgtk() {
   }
 }
 
-await jalankan({ chromium, webkitgtk }, 'aim: sync 50k < 20 s, search p95 < 30 ms, scan p95 < 5 ms');
+await jalankan({ chromium, webkitgtk }, 'aim: sync 50k <= 4 s (WebKitGTK) / 3 s (Chromium), search p95 <= 10 ms, scan p95 <= 2 ms, 1,000 sales <= 1.5 s (WebKitGTK) / 1 s (Chromium)');

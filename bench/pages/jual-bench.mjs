@@ -1,6 +1,10 @@
 #!/usr/bin/env node
 // Selling benchmark on a 50,000-product catalogue, measured inside the cashier page as a cashier meets it:
-//   scan     keyboard-wedge Enter -> the new line visible in the cart panel (200 scans of distinct products)
+//   scan     keyboard-wedge Enter -> the new line visible in the cart panel (200 scans of distinct products);
+//            scan_dom: until the line is in the document (the rest of scan is style, layout and paint)
+//   ulang    the same product scanned again -> its quantity shown one higher (100 scans, 5 products)
+//            *_rinci: medians of where a scan's time went (worker messages timed in the page);
+//            lookup_diam: the scan look-up alone in the same page, with no keys and no render
 //   bayar    F9 on the payment screen -> the success dialog shown, at the next frame (100 sales); each sale
 //            starts once the previous one has been sent, as a cashier's next sale does;
 //            bayar_opak: until it is drawn fully opaque (a fade-in ended)
@@ -16,6 +20,7 @@ import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, root, tidur, tu
 
 const N_PRODUK = Number(process.env.N_PRODUK ?? 50_000);
 const N_SCAN = Number(process.env.N_SCAN ?? 200);
+const N_ULANG = Number(process.env.N_ULANG ?? 100);
 const N_BAYAR = Number(process.env.N_BAYAR ?? 100);
 const N_CARI = Number(process.env.N_CARI ?? 60);
 const N_CETAK = Number(process.env.N_CETAK ?? 50);
@@ -64,7 +69,7 @@ const PASANG = `
 if (!window.__bangku) {
   const b = (window.__bangku = { enter: 0, f9: 0, ketik: 0 });
   b.tunggu = (pred) => new Promise((res) => {
-    const cek = () => { if (!pred()) return false; requestAnimationFrame(() => res(performance.now())); return true; };
+    const cek = () => { if (!pred()) return false; b.dom = performance.now(); requestAnimationFrame(() => res(performance.now())); return true; };
     if (cek()) return;
     const mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
     mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
@@ -76,6 +81,20 @@ if (!window.__bangku) {
     const cek = () => { const el = document.querySelector('[data-testid="' + id + '"]'); if (el && el.getClientRects().length > 0 && getComputedStyle(el).visibility === 'visible' && opak(el)) res(performance.now()); else requestAnimationFrame(cek); };
     cek();
   });
+  // Every message to and from a worker, on the page's clock (the database worker's round trips of a scan).
+  b.jejak = [];
+  const kirim = Worker.prototype.postMessage;
+  const didengar = new WeakSet();
+  Worker.prototype.postMessage = function (m, ...r) {
+    if (!didengar.has(this)) {
+      didengar.add(this);
+      // The event's own time: when the main thread took the answer up, before the page's listener (and the
+      // microtasks after it, a render included) ran.
+      this.addEventListener('message', (e) => b.jejak.push({ t: e.timeStamp, k: 'jawab' }));
+    }
+    b.jejak.push({ t: performance.now(), k: 'kirim', op: m && m.op });
+    return kirim.call(this, m, ...r);
+  };
   window.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') b.enter = performance.now();
     else if (e.key === 'F9') b.f9 = performance.now();
@@ -87,6 +106,18 @@ const ada = (id) => `!!document.querySelector('[data-testid="${id}"]')`;
 // In the page and drawn: a box with a size, not hidden (a dialog may be built before it is shown).
 const tampak = (id) =>
   `(() => { const el = document.querySelector('[data-testid="${id}"]'); return !!el && el.getClientRects().length > 0 && getComputedStyle(el).visibility === 'visible'; })()`;
+
+// Where one scan's time went, from the worker messages after its Enter: until the first look-up was sent,
+// in the worker's round trips, between them, and from the last answer to the line in the document.
+const pecahDari = (awal) => `const b = window.__bangku; const mulai = b.${awal}; const j = b.jejak.filter((x) => x.t >= mulai && x.t <= b.dom).sort((x, y) => x.t - y.t); b.jejak = [];
+const kirim = j.filter((x) => x.k === 'kirim'); const jawab = j.filter((x) => x.k === 'jawab');
+if (!kirim.length) return { awal: b.dom - mulai, db: 0, antara: 0, akhir: 0, n: 0 };
+let db = 0; for (let i = 0; i < Math.min(kirim.length, jawab.length); i++) db += jawab[i].t - kirim[i].t;
+const akhir = b.dom - (jawab.length ? jawab[jawab.length - 1].t : kirim[kirim.length - 1].t);
+const awal = kirim[0].t - mulai;
+return { awal, db, antara: b.dom - mulai - awal - db - akhir, akhir, n: kirim.length, ops: kirim.map((x) => x.op).join(',') };`;
+const PECAH = pecahDari('enter');
+const rinci = (xs) => Object.fromEntries(['awal', 'db', 'antara', 'akhir', 'n'].map((k) => [k, stat(xs.map((x) => x[k])).median_ms]));
 
 /** The measures, over a driver: ev (page script body), ketik (text), tombol (a key), cetak (optional). */
 async function ukur(d) {
@@ -106,10 +137,17 @@ async function ukur(d) {
   const fokusCari = () => d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
   const kosongkan = () => d.ev(`window.__kovraAkar.useCartStore.getState().clearCart(); return true`);
 
+  // The scan look-up alone, at rest in the same page (no keys, no render): the worker's own share.
+  hasil.lookup_diam = stat(await baca(`const xs = []; for (let i = 0; i < 60; i++) { const t = performance.now(); await window.__kovraAkar.db.findProductByScan('899' + String(1000 + i * 37).padStart(10, '0')); xs.push(performance.now() - t); } return xs.slice(10)`));
+  console.error(d.nama, 'look-up at rest', JSON.stringify(hasil.lookup_diam));
+
   // Scans: distinct products, the cart emptied every 20 lines (a long receipt, not a warehouse).
   await kosongkan();
   await fokusCari();
+  await d.profil?.mulai();
   const scan = [];
+  const scanDom = [];
+  const scanPecah = [];
   let i = 7;
   for (let n = 0; n < N_SCAN + 5; n++) {
     if (n % 20 === 0) {
@@ -123,11 +161,40 @@ async function ukur(d) {
     await d.ketik(barcode(p));
     await d.tombol('Enter');
     const ms = await baca(`return (await window.__bangku.janji) - window.__bangku.enter`);
-    if (n >= 5) scan.push(ms);
+    const msDom = await baca(`return window.__bangku.dom - window.__bangku.enter`);
+    const pecah = await baca(PECAH);
+    if (n >= 5) scan.push(ms), scanDom.push(msDom), scanPecah.push(pecah);
     if (process.env.BENCH_LOG) console.error('scan', n, p, ms.toFixed(1));
   }
+  await d.profil?.akhir('scan', scan.length + 5);
   hasil.scan = stat(scan);
-  console.error(d.nama, 'scan', JSON.stringify(hasil.scan));
+  hasil.scan_dom = stat(scanDom);
+  hasil.scan_rinci = rinci(scanPecah);
+  console.error(d.nama, 'scan', JSON.stringify(hasil.scan), 'dom', JSON.stringify(hasil.scan_dom), 'medians', JSON.stringify(hasil.scan_rinci), scanPecah[0]?.ops);
+
+  // Repeated scans: one product five times over 20 scans each, its quantity field read back (stock 49 each).
+  const ulang = [];
+  const ulangPecah = [];
+  await d.profil?.mulai();
+  for (let n = 0; n < N_ULANG + 5; n++) {
+    const p = 49 + 50 * (3 + Math.floor(n / 20));
+    const ke = (n % 20) + 1;
+    if (ke === 1) {
+      await kosongkan();
+      await fokusCari();
+      await tidur(50);
+    }
+    await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => document.querySelector('[data-testid="qty-${kode(p)}"]')?.value === '${ke}'); return true`);
+    await d.ketik(barcode(p));
+    await d.tombol('Enter');
+    const ms = await baca(`return (await window.__bangku.janji) - window.__bangku.enter`);
+    const pecah = await baca(PECAH);
+    if (ke > 1 && n >= 5) ulang.push(ms), ulangPecah.push(pecah);
+  }
+  await d.profil?.akhir('ulang', N_ULANG + 5);
+  hasil.ulang = stat(ulang);
+  hasil.ulang_rinci = rinci(ulangPecah);
+  console.error(d.nama, 'ulang', JSON.stringify(hasil.ulang), 'medians', JSON.stringify(hasil.ulang_rinci));
 
   // Searches: a word typed at once; from its last key to the first row of its results, less the wait.
   const kata = ['kopi', 'teh', 'gula susu', 'roti 12', 'beras', 'mie', 'minyak', 'sabun', 'sampo 4', 'susu kopi'];
@@ -165,7 +232,9 @@ async function ukur(d) {
   const terkirim = `const db = window.__kovraAkar.db; await new Promise((ok) => { const cek = async () => { if ((await db.getAllTransactions()).every((r) => r.status === 'SYNCED')) ok(); else setTimeout(cek, 50); }; cek(); }); return true`;
   const bayar = [];
   const bayarOpak = [];
+  const bayarPecah = [];
   const cetak = [];
+  await d.profil?.mulai();
   for (let n = 0; n < N_BAYAR; n++) {
     await d.ev(terkirim);
     await d.ev(`const s = window.__kovraAkar.useCartStore.getState(); s.clearCart();
@@ -176,15 +245,46 @@ async function ukur(d) {
     await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${tampak('dialog-sukses')}); window.__bangku.opak = window.__bangku.tungguOpak('dialog-sukses'); return true`);
     await d.tombol('F9');
     bayar.push(await baca(`return (await window.__bangku.janji) - window.__bangku.f9`));
+    bayarPecah.push(await baca(pecahDari('f9')));
     bayarOpak.push(await baca(`return (await window.__bangku.opak) - window.__bangku.f9`));
     if (d.cetak && n < N_CETAK) cetak.push(await d.cetak(n));
     await d.ev(`document.querySelector('[data-testid="sukses-selesai"]').click(); return true`);
     await d.ev(`await window.__bangku.tunggu(() => ${ada('layar-kasir')} && !${ada('dialog-sukses')}); return true`);
   }
+  await d.profil?.akhir('bayar', N_BAYAR);
   hasil.bayar = stat(bayar);
   hasil.bayar_opak = stat(bayarOpak);
+  hasil.bayar_rinci = rinci(bayarPecah);
+  console.error(d.nama, 'bayar', JSON.stringify(hasil.bayar), 'medians', JSON.stringify(hasil.bayar_rinci), bayarPecah[0]?.ops);
   if (cetak.length) hasil.cetak = stat(cetak);
   return hasil;
+}
+
+// PROFIL=1: a DevTools performance trace over each measure (Chromium only), summed per kind of main-thread
+// and worker work and divided by the number of attempts; inclusive times (a script's forced layout counts in
+// both), with the tracing's own overhead in them.
+const JENIS_JEJAK = ['RunTask', 'EventDispatch', 'FunctionCall', 'TimerFire', 'FireAnimationFrame', 'RunMicrotasks', 'V8.GC_SCAVENGER', 'MajorGC', 'MinorGC',
+  'UpdateLayoutTree', 'Layout', 'PrePaint', 'Paint', 'Layerize', 'Commit', 'HitTest', 'ParseHTML', 'EvaluateScript'];
+function profilChromium(browser, page) {
+  return {
+    mulai: () => browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute'] }),
+    akhir: async (nama, n) => {
+      const { traceEvents } = JSON.parse(String(await browser.stopTracing()));
+      const utas = new Map();
+      for (const e of traceEvents) if (e.ph === 'M' && e.name === 'thread_name') utas.set(`${e.pid}:${e.tid}`, e.args.name);
+      const jumlah = {};
+      for (const e of traceEvents) {
+        if (e.ph !== 'X' || !JENIS_JEJAK.includes(e.name)) continue;
+        const u = utas.get(`${e.pid}:${e.tid}`) ?? '';
+        const mana = u === 'CrRendererMain' ? 'utama' : /DedicatedWorker/.test(u) ? 'pekerja' : null;
+        if (!mana) continue;
+        const k = `${mana} ${e.name}`;
+        jumlah[k] = (jumlah[k] ?? 0) + (e.dur ?? 0) / 1000;
+      }
+      const per = Object.fromEntries(Object.entries(jumlah).sort((a, b) => b[1] - a[1]).map(([k, v]) => [k, +(v / n).toFixed(2)]));
+      console.error('profil', nama, 'ms per attempt', JSON.stringify(per));
+    },
+  };
 }
 
 const chromium = () =>
@@ -213,6 +313,7 @@ const chromium = () =>
     await page.getByTestId('cari-kasir').waitFor();
     return ukur({
       nama: 'chromium',
+      profil: process.env.PROFIL ? profilChromium(browser, page) : undefined,
       ev,
       ketik: (t) => page.keyboard.type(t),
       tombol: (k) => page.keyboard.press({ 'ctrl+a': 'Control+A', BackSpace: 'Backspace' }[k] ?? k),
@@ -277,4 +378,4 @@ async function webkitgtk() {
   }
 }
 
-await jalankan({ chromium, webkitgtk }, 'aim: scan p95 <= 50 ms, bayar p95 <= 150 ms, cetak <= 500 ms, cari <= 100 ms after the wait');
+await jalankan({ chromium, webkitgtk }, 'aim: scan p95 <= 20 ms, ulang p95 <= 16 ms, bayar p95 <= 50 ms (WebKitGTK) / 33 ms (Chromium), cetak <= 500 ms, cari <= 33 ms after the wait');

@@ -26,7 +26,8 @@ test('a sale whose answer was lost is sent again by itself when its wait runs ou
     expect(tunda).toBeLessThan(15_000);
 
     await expect.poll(async () => (await baris())?.status, { timeout: Math.max(0, tunda) + 10_000 }).toBe('SYNCED');
-    expect((await penjualan(qiro)).filter((s) => s.clientNota === nota)).toHaveLength(1);
+    // This store's: a test beside this one on the same stand-in numbers its first sale the same.
+    expect((await penjualan(qiro)).filter((s) => s.clientNota === nota && s.storeId === r.stores[0].id)).toHaveLength(1);
 
     // The till sells on as before.
     await jualPas(page, 'A1');

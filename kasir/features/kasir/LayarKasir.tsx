@@ -9,7 +9,7 @@ import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { useLayarFokus } from '@/lib/cache/kait';
 import { useAuthStore } from '@/lib/auth';
-import { findProductByScan, getCategories, searchProducts, type BarisProduk } from '@/lib/db';
+import { findProductByScanWithUnits, getCategories, searchProducts, type BarisProduk, type SatuanProduk } from '@/lib/db';
 import { useSyncStore } from '@/lib/sync/store';
 import { barangRugi } from '@/lib/sync/kebijakan';
 import { tampilTotalItem } from '@/lib/qty';
@@ -465,8 +465,11 @@ export function LayarKasir() {
     const { qty, query: q } = uraiEntriKasir(masukan);
     if (!q) return 'kosong';
     let p: BarisProduk | null = null;
+    let satuan: SatuanProduk[] | undefined;
     try {
-      p = await findProductByScan(q);
+      const pindai = await findProductByScanWithUnits(q);
+      p = pindai?.produk ?? null;
+      satuan = pindai?.satuan;
       if (!p) {
         const hasil = await searchProducts(q, kategori, 20, 0);
         p = hasil.find((x) => x.sisa > 0) ?? hasil[0] ?? null;
@@ -478,7 +481,7 @@ export function LayarKasir() {
       toast.show(pesanTidakDitemukan(q), 'error');
       return 'ditolak';
     }
-    const hasil = await t.tambah(p);
+    const hasil = await t.tambah(p, undefined, { satuan });
     if (hasil === 'dasar') t.naikkan(p, qty);
     return hasil;
   };
@@ -598,8 +601,11 @@ export function LayarKasir() {
   const dariKamera = useCallback(
     async (kode: string) => {
       let p: BarisProduk | null = null;
+      let satuan: SatuanProduk[] | undefined;
       try {
-        p = await findProductByScan(kode);
+        const pindai = await findProductByScanWithUnits(kode);
+        p = pindai?.produk ?? null;
+        satuan = pindai?.satuan;
       } catch {
         p = null;
       }
@@ -608,7 +614,7 @@ export function LayarKasir() {
         setUmpan(tolak);
         return;
       }
-      const hasil = await t.tambah(p!, undefined, { lewatiStok: true });
+      const hasil = await t.tambah(p!, undefined, { lewatiStok: true, satuan });
       if (hasil === 'pilih-satuan' || hasil === 'pilih-opsi') setPindai(false);
       else if (hasil === 'dasar') setUmpan({ nada: 'ok', pesan: `Ditambahkan: ${p!.nama || p!.kode}` });
     },

@@ -85,16 +85,19 @@ export function useTambahBarang() {
     [toast],
   );
 
-  /** Steps 1-2: stock, then the sales units (a failing read counts as none). */
+  /**
+   * Steps 1-2: stock, then the sales units (a failing read counts as none). `satuan`: the units already read
+   * with the product (a scan's look-up), so that they are not read again.
+   */
   const tambah = useCallback(
-    async (p: BarisProduk, opsi?: OpsiTerpilih[] | null, o: { lewatiStok?: boolean } = {}): Promise<HasilTambah> => {
+    async (p: BarisProduk, opsi?: OpsiTerpilih[] | null, o: { lewatiStok?: boolean; satuan?: readonly SatuanJual[] } = {}): Promise<HasilTambah> => {
       if (!o.lewatiStok) {
         const tolak = tolakStok(p, stokTerpakai(useCartStore.getState().items), stokMinusBoleh());
         if (tolak) return gagal(tolak);
       }
       let satuan: SatuanJual[] = [];
       try {
-        satuan = (await getProductUnits(p.kode)).filter((u) => Number(u.qtyDasar) > 0);
+        satuan = (o.satuan ?? (await getProductUnits(p.kode))).filter((u) => Number(u.qtyDasar) > 0);
       } catch {
         satuan = [];
       }

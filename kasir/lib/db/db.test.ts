@@ -6,6 +6,7 @@ import {
   KUNCI_PEMILIK_DATA,
   deleteCatalogEntries,
   findProductByScan,
+  findProductByScanWithUnits,
   getAllTransactions,
   getDatabase,
   getNotaLokalTerakhir,
@@ -30,6 +31,7 @@ import {
   updateTulisStatus,
   upsertProducts,
   upsertProductPrices,
+  upsertProductUnits,
   antre,
   getProductCount,
   BATAS_PANGGILAN_MS,
@@ -93,6 +95,41 @@ describe('findProductByScan and listLocalProducts', () => {
     expect((await findProductByScan('A'))?.nama).toBe('By barcode');
     expect(await findProductByScan('   ')).toBeNull();
     expect(await findProductByScan('nope')).toBeNull();
+  });
+
+  it('the look-up with units answers what the scan look-up and the units read answer apart', async () => {
+    await upsertProducts([
+      P('12345', 'By code', { hargajual: 1500, sisa: '2.5', skalaQty: 10 }),
+      P('A', 'By barcode', { barcode: '12345', units: [] }),
+      P('D', 'Dus', { barcode: '777', hargajual: 3000 }),
+      P('R', 'Bahan', { barcode: '888', itemType: 'RAW_MATERIAL' }),
+    ]);
+    await upsertProductUnits([
+      { kode_barang: 'D', namaSatuan: 'Dus', qtyDasar: 24, hargaJual: 70000 },
+      { kode_barang: 'D', namaSatuan: 'Pack', qtyDasar: 6, hargaJual: 17500 },
+      { kode_barang: 'D', namaSatuan: 'Setengah', qtyDasar: 0.5, hargaJual: 1600 },
+      { kode_barang: 'R', namaSatuan: 'Karung', qtyDasar: 50, hargaJual: 0 },
+    ]);
+    for (const [teks, opsi] of [
+      [' 12345 ', {}],
+      ['12345', {}],
+      ['A', {}],
+      ['777', {}],
+      ['D', {}],
+      ['888', {}],
+      ['888', { semuaJenis: true }],
+      ['nope', {}],
+      ['   ', {}],
+    ] as const) {
+      const p = await findProductByScan(teks, opsi);
+      const satu = await findProductByScanWithUnits(teks, opsi);
+      expect(satu, teks).toEqual(p ? { produk: p, satuan: await getProductUnits(p.kode) } : null);
+    }
+    expect((await findProductByScanWithUnits('777'))?.satuan.map((u) => [u.namaSatuan, u.qtyDasar, u.hargaJual])).toEqual([
+      ['Setengah', 0.5, 1600],
+      ['Pack', 6, 17500],
+      ['Dus', 24, 70000],
+    ]);
   });
 
   it('filters, sorts and counts', async () => {

@@ -96,11 +96,14 @@ const t = (v: unknown): string | null => (v === undefined || v === null ? null :
 // Rows at and above which a write of products drops the name, barcode and category indexes and builds them
 // again after its last chunk, provided the table holds at most twice as many rows already.
 export const AMBANG_TANPA_INDEKS = 2_500;
+// Chunks of such a bulk write: without the indexes a chunk touches only the table's own pages, and what is
+// left of its cost is the commit (one IndexedDB transaction each), so fewer, larger chunks; still small
+// enough that a search waits for at most one of them.
+export const CHUNK_MASSAL = 1_000;
 
 /** A guard (a catalogue pull's) makes every chunk conditional: see `penjagaKatalog`. */
 export async function upsertProducts(daftar: readonly ProdukServer[], penjaga?: PenjagaTulis): Promise<void> {
   const cap = new Date().toISOString();
-  const potongan = potong(daftar, CHUNK_DELTA);
   // Catalogues arrive in code order, so each chunk of 250 rows lands in a few pages of the table but in
   // hundreds of pages of the name and barcode indexes, each of which IndexedDB then stores anew: that was
   // most of a large pull. Building the indexes once at the end costs about as much as a few chunks.
@@ -109,7 +112,7 @@ export async function upsertProducts(daftar: readonly ProdukServer[], penjaga?: 
   const tanpaIndeks = daftar.length >= AMBANG_TANPA_INDEKS && (await getProductCount()) <= daftar.length * 2;
   if (tanpaIndeks) await antreTulis(penjaga, INDEKS_PRODUK.map((x) => ({ sql: `DROP INDEX IF EXISTS ${x.nama}` })));
   try {
-    await tulisPotongan(potongan, cap, penjaga);
+    await tulisPotongan(potong(daftar, tanpaIndeks ? CHUNK_MASSAL : CHUNK_DELTA), cap, penjaga);
   } finally {
     if (tanpaIndeks) await antre((db) => db.tx(INDEKS_PRODUK.map((x) => ({ sql: x.buat }))));
   }
@@ -329,6 +332,39 @@ export function findProductByScan(teks: string | null | undefined, opsi: { semua
         )
       )[0] ?? null,
   );
+}
+
+export interface SatuanProduk {
+  namaSatuan: string;
+  qtyDasar: number;
+  hargaJual: number;
+}
+
+/**
+ * A scan's product together with its sales units, in one statement: a scan that goes on to the cart needs
+ * both, and each statement is a round trip to the database worker. Both come from the same snapshot.
+ */
+export function findProductByScanWithUnits(
+  teks: string | null | undefined,
+  opsi: { semuaJenis?: boolean } = {},
+): Promise<{ produk: BarisProduk; satuan: SatuanProduk[] } | null> {
+  const s = (teks ?? '').trim();
+  if (!s) return Promise.resolve(null);
+  const jual = opsi.semuaJenis ? '' : ` AND ${SYARAT_DIJUAL}`;
+  return antre(async (db) => {
+    const baris = (
+      await semua<BarisProduk & { satuan_json: string | null }>(
+        db,
+        `SELECT p.*, (SELECT json_group_array(json_object('namaSatuan', nama_satuan, 'qtyDasar', qty_dasar, 'hargaJual', harga_jual))
+            FROM (SELECT nama_satuan, qty_dasar, harga_jual FROM product_units WHERE kode_barang = p.kode ORDER BY qty_dasar ASC)) AS satuan_json
+          FROM (SELECT * FROM (SELECT * FROM products WHERE barcode = ?1${jual} LIMIT 1) UNION ALL SELECT * FROM (SELECT * FROM products WHERE kode = ?1${jual} LIMIT 1) LIMIT 1) p`,
+        [s],
+      )
+    )[0];
+    if (!baris) return null;
+    const { satuan_json, ...produk } = baris;
+    return { produk: produk as BarisProduk, satuan: satuan_json ? (JSON.parse(satuan_json) as SatuanProduk[]) : [] };
+  });
 }
 
 export function getProductUnits(kode: string): Promise<{ namaSatuan: string; qtyDasar: number; hargaJual: number }[]> {
