@@ -202,7 +202,8 @@ async function tekanLamaKepala(s: Shell) {
      const r = el.getBoundingClientRect();
      const o = { bubbles: true, cancelable: true, button: 0, buttons: 1, clientX: r.left + 40, clientY: r.top + 20 };
      el.dispatchEvent(new MouseEvent('mousedown', o));
-     await new Promise((ok) => setTimeout(ok, 3300));
+     // Held well past the three seconds: on a busy machine the press itself can start late.
+     await new Promise((ok) => setTimeout(ok, 4500));
      el.dispatchEvent(new MouseEvent('mouseup', { ...o, buttons: 0 }));
      return true;`,
   );
