@@ -301,3 +301,41 @@ test('stand-in event stream: a ping at once, an event per change, still open pas
   const r403 = await fetch(`${qiro.url}/api/cs/conversations/${s.storeId}/stream`, { headers: { authorization: `Bearer ${lain.s.token}` } });
   expect(r403.status).toBe(403);
 });
+
+test('screenshots of states a reload would lose: the filtered narrow list and the waiting attachment, light and dark', async ({ page, qiro }) => {
+  test.setTimeout(120_000);
+  const { s, api } = await tokoAktif(qiro);
+  const gw = await gateway(qiro, api, s.storeId);
+  try {
+    const a = await gw.kirim({ type: 'pesan', jid: '6281234567@s.whatsapp.net', name: 'Budi', text: 'Stok beras ada?' });
+    await gw.kirim({ type: 'pesan', jid: '6289900001@s.whatsapp.net', name: 'Sari', text: 'Halo kak' });
+    // The theme is set before the page loads, so nothing needs a reload once the state is on screen.
+    await pasangSesi(page, s);
+    for (const tema of TEMA_POTRET) {
+      await page.addInitScript((t) => localStorage.setItem('qiro_theme_mode', t), tema);
+      await page.setViewportSize({ width: 390, height: 800 });
+      await bukaHalaman(page, qiro, '/cs-inbox');
+      await expect(page.getByTestId(`cs-baris-${a.conversationId}`)).toBeVisible({ timeout: 30_000 });
+      await page.getByPlaceholder('Cari nama, nomor, atau isi pesan…').fill('budi');
+      await expect(page.getByTestId('cs-daftar')).toHaveAttribute('aria-label', '1 percakapan');
+      for (const lebar of [390, 768]) {
+        await page.setViewportSize({ width: lebar, height: 900 });
+        await potretChromium(page, `cs-inbox-saring-${tema}-${lebar}`);
+      }
+      await page.setViewportSize({ width: 1280, height: 900 });
+      await page.getByPlaceholder('Cari nama, nomor, atau isi pesan…').fill('');
+      await page.getByTestId(`cs-baris-${a.conversationId}`).click();
+      await expect(page.getByTestId('cs-chat-nama')).toHaveText('Budi');
+      const pilih = page.waitForEvent('filechooser');
+      await page.getByTestId('cs-lampirkan').click();
+      await (await pilih).setFiles({ name: 'foto.png', mimeType: 'image/png', buffer: PNG });
+      await expect(page.getByTestId('cs-lampiran')).toContainText('foto.png');
+      for (const lebar of [1280, 1440]) {
+        await page.setViewportSize({ width: lebar, height: 900 });
+        await potretChromium(page, `cs-chat-lampiran-tunggu-${tema}-${lebar}`);
+      }
+    }
+  } finally {
+    gw.henti();
+  }
+});
