@@ -2,6 +2,8 @@
 // locked after five wrong tries), punches with photo, location and state checks, and the member's own check-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include "api.h"
@@ -229,7 +231,8 @@ TEST(Attendance, OwnCheckInWithAndWithoutGeofenceAndAForgottenSession) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["auto_closed"], 1);
   int64_t in_ms = rows[0]["check_in_ms"], out_ms = rows[0]["check_out_ms"];
-  EXPECT_EQ((out_ms + 7 * 3600'000LL) % 86'400'000LL, (23 * 60 + 59) * 60'000LL);
+  // 23:59 WIB, or the check-in itself when the test ran in the last minute before midnight WIB.
+  EXPECT_EQ((out_ms + 7 * 3600'000LL) % 86'400'000LL, std::max((23 * 60 + 59) * 60'000LL, (in_ms + 7 * 3600'000LL) % 86'400'000LL));
   EXPECT_EQ((in_ms + 7 * 3600'000LL) / 86'400'000LL, (out_ms + 7 * 3600'000LL) / 86'400'000LL);
   auto out = a.api.post("/api/mobile/attendance", {{"action", "check-out"}}, a.kasir, a.h);
   EXPECT_EQ(out.status, 200);
