@@ -8,8 +8,11 @@ import { antrean, bukaHalaman, keranjang, pasangSesi, penjualan, tungguKatalog }
 const TRILIUN = 1_000_000_000_000;
 
 async function bayarF9(page: Page) {
-  await page.keyboard.press('F4');
-  await expect(page.getByLabel('Jumlah bayar')).toBeFocused();
+  // F4 does nothing before the till's rights are read: pressed again only while the payment is not up.
+  await expect(async () => {
+    if (!(await page.getByTestId('layar-pembayaran').isVisible())) await page.keyboard.press('F4');
+    await expect(page.getByLabel('Jumlah bayar')).toBeFocused({ timeout: 2_000 });
+  }).toPass({ timeout: 20_000 });
   await page.getByLabel('Jumlah bayar').press('Enter');
   await page.keyboard.press('F9');
 }
@@ -77,5 +80,6 @@ test('a sale beyond Rp 1 triliun (a line, the total) is refused before it is sav
   await expect(page.getByTestId('dialog-sukses')).toBeVisible();
   const nota = (await page.getByTestId('sukses-nota').textContent())!;
   await expect.poll(async () => (await antrean(page)).find((x) => x.nota === nota)?.status, { timeout: 20_000 }).toBe('SYNCED');
-  expect((await penjualan(qiro)).filter((s) => s.clientNota === nota).map((s) => s.total)).toEqual([TRILIUN]);
+  // This store's sales only: another test's first sale on the same stand-in can carry the same number.
+  expect((await penjualan(qiro)).filter((s) => s.clientNota === nota && s.storeId === r.stores[0].id).map((s) => s.total)).toEqual([TRILIUN]);
 });

@@ -265,7 +265,11 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
 
     // The exit: a wrong password is refused, the owner's leaves kiosk mode for the sign-in screen.
     await s.until(() => ada(s, '[data-testid="kiosk-siaga"]'), (v) => v === true, 'idle after the result', 12_000);
-    await tekanLamaKepala(s);
+    // A long press the loaded machine cut short (the press started late) is tried again, at most three times.
+    for (let coba = 0; coba < 3 && !(await ada(s, '[data-testid="kiosk-dialog-keluar"]')); coba++) {
+      await tekanLamaKepala(s);
+      await s.until(() => ada(s, '[data-testid="kiosk-dialog-keluar"]'), (v) => v === true, 'exit dialog', 5_000).catch(() => null);
+    }
     await tunggu(s, 'kiosk-dialog-keluar');
     await isi(s, 'keluar-nama', t.owner.email);
     await isi(s, 'keluar-sandi', 'salah-sekali');
