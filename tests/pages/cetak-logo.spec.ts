@@ -23,8 +23,8 @@ test('a 300 x 150 logo at 128 and 192 dots matches its golden raster; 601 dots t
     tinggi.width = 128; tinggi.height = 601;
     const logo601 = tinggi.toDataURL('image/png');
     return {
-      r128: Array.from(await c.rasterLogo(url, 128)),
-      r192: Array.from(await c.rasterLogo(url, 192)),
+      r128: Array.from(await c.rasterLogo(url, 128)) as number[],
+      r192: Array.from(await c.rasterLogo(url, 192)) as number[],
       r601: await c.rasterLogo(logo601, 128),
       r600: (await c.rasterLogo(logo601, 127))?.length ?? null,
       nol: await c.rasterLogo(url, 0),

@@ -236,7 +236,7 @@ test('stand-in attachments: up to 10 MiB by content, 415 for other content, 413 
   const { s } = await tokoAktif(qiro);
   const unggah = async (nama: string, isi: Buffer, tipe = 'image/png') => {
     const form = new FormData();
-    form.append('file', new Blob([isi], { type: tipe }), nama);
+    form.append('file', new Blob([new Uint8Array(isi)], { type: tipe }), nama);
     const r = await fetch(`${qiro.url}/api/cs/conversations/${s.storeId}/upload`, { method: 'POST', headers: { authorization: `Bearer ${s.token}` }, body: form });
     return { status: r.status, body: await r.json().catch(() => null) };
   };

@@ -194,7 +194,7 @@ test('a page call over the size cap is refused in the page, and the window keeps
     try { await shellBridge.invoke('print_raw', { printer: 'Kasir', data }); return 'terkirim'; }
     catch (e) { return String(e); }`);
   // The page builds and sends the call itself; from then on the shell must keep answering.
-  await shell.until(() => shell.evaluate('main', 'return window.__dikirim === true', 30_000), (v) => v, 'call made');
+  await shell.until(() => shell.evaluate('main', 'return window.__dikirim === true'), (v) => v, 'call made');
   const latencies: number[] = [];
   for (let i = 0; i < 10; i++) {
     const t = Date.now();
