@@ -9,3 +9,4 @@ export * from './Umpan';
 export * from './Screen';
 export { PenyediaKit } from './PenyediaKit';
 export { StatusBadge, type NadaStatus } from './StatusBadge';
+export { Inisial } from './Inisial';

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { View } from 'react-native';
 import { useRouter, type Href } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
-import { ConfirmSheet, DataList, EmptyState, IkonHapus, IkonTambah, IkonUbah, LayarPeta, ListScreen, RowActions, StatusBadge, Txt, useListScreen, useToast } from '@/components/kit';
+import { ConfirmSheet, DataList, EmptyState, IkonHapus, IkonTambah, IkonUbah, Inisial, LayarPeta, ListScreen, RowActions, StatusBadge, Txt, useListScreen, useToast } from '@/components/kit';
 import { customerApi } from '@/lib/api';
 import { pesanGalat } from '@/lib/auth';
 import { inisialPelanggan, type BarisPelanggan } from './logika';
@@ -11,15 +11,6 @@ import { inisialPelanggan, type BarisPelanggan } from './logika';
 type Tipe = { kode: string; nama?: string | null };
 type Can = { create?: boolean; edit?: boolean; delete?: boolean };
 
-function Lingkaran({ c }: { c: BarisPelanggan }) {
-  return (
-    <View className="bg-primary-50 border border-primary-200" style={{ width: 40, height: 40, borderRadius: 20, alignItems: 'center', justifyContent: 'center' }}>
-      <Txt v="judulKartu" className="text-primary-700">
-        {inisialPelanggan(c.nama, c.kode)}
-      </Txt>
-    </View>
-  );
-}
 
 export function LayarPelanggan() {
   const router = useRouter();
@@ -93,7 +84,7 @@ export function LayarPelanggan() {
           error={list.pesanGalat && !list.rows.length ? list.error : undefined}
           onRetry={() => void list.refetch()}
           satuan="pelanggan"
-          leading={(c) => <Lingkaran c={c} />}
+          leading={(c) => <Inisial teks={inisialPelanggan(c.nama, c.kode)} />}
           columns={[
             { header: 'Nama', accessorKey: 'nama' },
             { header: 'Kode', accessorKey: 'kode', role: 'subtitle' },

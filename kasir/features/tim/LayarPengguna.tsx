@@ -1,24 +1,14 @@
 // "Pengguna": the team's accounts; the first page's `canManage` decides the actions.
 import { useState } from 'react';
-import { View } from 'react-native';
 import { useRouter, type Href } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
-import { DataList, DeleteConfirmation, EmptyState, IkonHapus, IkonTambah, IkonUbah, LayarPeta, ListScreen, RowActions, Txt, useListScreen, useToast } from '@/components/kit';
+import { DataList, DeleteConfirmation, EmptyState, IkonHapus, IkonTambah, IkonUbah, Inisial, LayarPeta, ListScreen, RowActions, useListScreen, useToast } from '@/components/kit';
 import { userAdminApi } from '@/lib/api';
 import { pesanGalat } from '@/lib/auth';
 import { tanggalSingkat } from '@/lib/format';
 import { halamanPengguna, inisialPengguna, type BarisPengguna, type HalamanPengguna } from './aturan';
 import { Lencana } from './Lencana';
 
-function Avatar({ p }: { p: BarisPengguna }) {
-  return (
-    <View className="bg-primary-50 border border-primary-200" style={{ width: 40, height: 40, borderRadius: 20, alignItems: 'center', justifyContent: 'center' }}>
-      <Txt v="judulKartu" className="text-primary-700">
-        {inisialPengguna(p.nama, p.username)}
-      </Txt>
-    </View>
-  );
-}
 
 export function LayarPengguna() {
   const router = useRouter();
@@ -74,7 +64,7 @@ export function LayarPengguna() {
           error={list.pesanGalat && !list.rows.length ? list.error : undefined}
           onRetry={() => void list.refetch()}
           satuan="pengguna"
-          leading={(p) => <Avatar p={p} />}
+          leading={(p) => <Inisial teks={inisialPengguna(p.nama, p.username)} />}
           columns={[
             { header: 'Nama', accessorKey: 'nama' },
             { header: 'Username', accessorKey: 'username', role: 'subtitle' },
