@@ -318,8 +318,20 @@ test('a filled cart closes the panel and refuses to open it; an answer that arri
   await expect(panel(page)).toHaveCount(0);
   // Busy: the rail's toggle is gone until the cart is empty again.
   await expect(page.getByTestId('rail-asisten')).toHaveCount(0);
+  // The help sheet's "Tanya Kovra" is refused too, with the help's own toast.
+  const tanyaKovra = async () => {
+    await page.locator('[data-testid="tombol-info"]:visible').first().click();
+    await page.getByRole('button', { name: 'Tanya Kovra' }).click();
+  };
+  await tanyaKovra();
+  await expect(toast(page).getByText('Asisten disembunyikan selama ada keranjang aktif di kasir.')).toBeVisible();
+  await expect(panel(page)).toHaveCount(0);
   await page.evaluate(() => (window as any).__kovraAkar.useCartStore.setState({ items: [] }));
   await expect(page.getByTestId('rail-asisten')).toBeVisible();
+  await tanyaKovra();
+  await expect(panel(page)).toBeVisible();
+  await panel(page).getByRole('button', { name: 'Tutup asisten' }).click();
+  await expect(panel(page)).toHaveCount(0);
 
   // A slow answer, then the store changes under it: the conversation stays the greeting alone.
   await bukaPanel(page);

@@ -18,6 +18,7 @@ import { layarUntukHref, routeIdUntuk } from '@/lib/peta/jalur';
 import { bukaTautanLuar } from '@/lib/shell/tautan';
 import { useCartStore } from '@/features/keranjang/useCartStore';
 import { useServiceCartStore } from '@/features/layanan/useServiceCartStore';
+import { daftarPembukaAsisten } from '@/features/bantuan/asisten';
 import {
   NAMA_ASISTEN,
   PESAN_OFFLINE,
@@ -427,6 +428,8 @@ export function AsistenPanel() {
   useEffect(() => {
     void load();
   }, [load]);
+  // The help sheet's "Tanya Kovra" opens the panel through this; a busy cashier gets the help's own toast.
+  useEffect(() => daftarPembukaAsisten((opsi) => (useAsistenStore.getState().buka({ pertanyaan: opsi.pesan }) === 'kasir-sibuk' ? 'sibuk' : 'ok')), []);
   useEffect(() => {
     setKasirSibuk(sedangMelayaniKasir(path, qty, layanan));
   }, [path, qty, layanan, setKasirSibuk]);
