@@ -7,8 +7,8 @@
 // configuration added, edited and deleted by retyping. Screenshots light and dark.
 import { expect } from '@playwright/test';
 import { test, type Shell } from '../lib/shell';
-import { isiSesi, masukApi } from '../lib/jual';
-import { addFault, clearFaults, seedQiro } from '../lib/qiro';
+import { isiSesi, masukApi, type Sesi } from '../lib/jual';
+import { addFault, clearFaults, seedQiro, setRights } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 import { gantiTemaShell } from '../lib/tema';
 
@@ -172,10 +172,17 @@ test('the assistant road in WebKitGTK: answers, proposals, refusals, a busy cash
     await potretShell(shell, `asisten-dok-percakapan-${TEMA_POTRET.at(-1)}-1280`);
   });
 
+  let cabang = '';
+  let staf: Sesi | null = null;
   await test.step('an answer that arrives after a store switch is dropped', async () => {
     const tag = `${process.pid}-${Date.now()}`;
-    const r = await seedQiro(server, { stores: [{ name: 'Toko Cabang Shell', slug: `cabang-shell-${tag}`, owner: 'demo@kovra.local' }] });
-    const cabang = r.stores[0].id as string;
+    const r = await seedQiro(server, {
+      users: [{ email: `staf-shell-${tag}@uji.id`, password: 'sandi-uji-123', name: 'Sari Shell' }],
+      stores: [{ name: 'Toko Cabang Shell', slug: `cabang-shell-${tag}`, owner: 'demo@kovra.local', members: [{ email: `staf-shell-${tag}@uji.id`, role: 'ADMIN' }] }],
+    });
+    cabang = r.stores[0].id as string;
+    staf = { token: r.users[0].token, userId: r.users[0].id, nama: 'Sari Shell', storeId: cabang, storeName: 'Toko Cabang Shell' };
+    await setRights(server, { storeId: cabang, email: `staf-shell-${tag}@uji.id`, levels: { SETTINGS: 1 } });
     // The chat request's end, seen by the page itself.
     await js(shell, `if (!window.__chatSelesai) { window.__chatSelesai = 0; const f = window.fetch;
       window.fetch = async (...a) => { const res = await f(...a); if (String(a[0]?.url ?? a[0]).includes('/api/ai/chat')) res.clone().text().finally(() => window.__chatSelesai++); return res; }; }
@@ -276,4 +283,15 @@ test('the assistant road in WebKitGTK: answers, proposals, refusals, a busy cash
       await potretShell(shell, `asisten-pengaturan-${tema}-${lebar}`);
     }
   }
+
+  await test.step('an admin with the settings module at level 1 sees the values and no way to change them', async () => {
+    await ukurShell(shell, 1280);
+    await js(shell, `localStorage.clear(); for (const [k, v] of Object.entries(${JSON.stringify(isiSesi(staf!))})) localStorage.setItem(k, v);
+      window.__lama = true; location.reload(); return true`).catch(() => null);
+    await tunggu(shell, `return !window.__lama && window.__kovraAkar?.useAuthStore.getState().storeId === ${JSON.stringify(cabang)}`, 'signed in as the admin');
+    await js(shell, `window.__kovraAkar.router.navigate('/(app)/settings-assistant'); return true`);
+    await tunggu(shell, ada('layar-asisten-toko'), 'Asisten Toko for the admin');
+    await tunggu(shell, `return !!document.querySelector('[data-testid="ai-jam"]')?.value`, 'the values shown');
+    expect(await js(shell, `return [${['ai-simpan', 'konfig-tambah'].map((id) => `!!document.querySelector('[data-testid="${id}"]')`).join(', ')}]`)).toEqual([false, false]);
+  });
 });
