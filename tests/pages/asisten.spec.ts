@@ -170,7 +170,7 @@ test('an expense waits for its type; an outage and a refused answer show their t
       jawaban: [
         {
           available: true,
-          response: 'Cek [tempat lain](/store/tidak-ada) lalu [Barang](/store/products).\n\n| A | B | C | D |\n|---|---|---|---|\n| 1 | 2 | 3 | 4 |\n\n3. satu\n7. dua',
+          response: 'Cek [tempat lain](/store/tidak-ada) lalu [Barang](/store/products).\n\n| A | B | C | D |\n|---|---|---|---|\n| **1** | [stok](/store/products) | `3` | 4 |\n\n3. satu\n7. dua',
           aksi: { label: 'Buka laporan X', href: '/store/tidak-ada' },
         },
       ],
@@ -181,6 +181,11 @@ test('an expense waits for its type; an outage and a refused answer show their t
   await expect(j).toContainText('tempat lain (/store/tidak-ada)');
   await expect(j.getByLabel('Buka laporan X — tersedia di dashboard')).toBeVisible();
   await expect(j.getByTestId('md-tabel')).toBeVisible();
+  // Cells keep their inline marks: bold in the semi-bold face, code in monospace, an app link that is a link.
+  const tabel = j.getByTestId('md-tabel');
+  await expect(tabel.getByRole('link', { name: 'stok' })).toBeVisible();
+  expect(await tabel.getByText('1', { exact: true }).evaluate((e) => getComputedStyle(e).fontFamily)).toMatch(/SemiBold/);
+  expect(await tabel.getByText('3', { exact: true }).evaluate((e) => getComputedStyle(e).fontFamily)).toMatch(/Mono/);
   await expect(j).toContainText('1.satu');
   await expect(j).toContainText('2.dua');
   await j.getByRole('link', { name: 'Barang' }).click();
