@@ -73,13 +73,14 @@ test('the assistant road in WebKitGTK: answers, proposals, refusals, a busy cash
   const api = async (path: string, init: RequestInit = {}) =>
     (await fetch(`${server.url}${path}`, { ...init, headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId, 'content-type': 'application/json' } })).json() as Promise<any>;
   await ukurShell(shell, 1280);
-  const hari = new Date();
-  const hariIni = `${hari.getFullYear()}-${String(hari.getMonth() + 1).padStart(2, '0')}-${String(hari.getDate()).padStart(2, '0')}`;
+  // The stand-in counts a day by its own local date, the machine's zone (the test's too); two sales at noon UTC of
+  // today besides the demo's.
+  const tanggalLokal = (d: Date) => `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+  const hariIni = tanggalLokal(new Date());
+  await fetch(`${server.url}/api/_test/report-sales`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ storeId: sesi.storeId, start: hariIni, count: 2, days: 1, total: 12_345 }) });
   const semua = ((await (await fetch(`${server.url}/api/_test/sales`)).json()) as any).sales ?? [];
-  const hariItu = (semua as any[]).filter((s) => {
-    const d = new Date(s.createdAt);
-    return s.storeId === sesi.storeId && !s.deletedAt && `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}` === hariIni;
-  });
+  const hariItu = (semua as any[]).filter((s) => s.storeId === sesi.storeId && !s.deletedAt && tanggalLokal(new Date(s.createdAt)) === hariIni);
+  expect(hariItu.length).toBeGreaterThanOrEqual(2);
   const total = hariItu.reduce((n, s) => n + Number(s.total), 0);
 
   for (const tema of TEMA_POTRET) {
