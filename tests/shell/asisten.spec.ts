@@ -64,6 +64,22 @@ async function bukaPanel(shell: Shell) {
   await tunggu(shell, ada('asisten-dok'), 'docked panel');
 }
 
+// The sheet slides in and changes height over time: settled once its box is the same over two looks 250 ms apart.
+async function diamLembar(shell: Shell) {
+  let lalu = '';
+  await shell.until(
+    async () => {
+      const kini = String(await js(shell, `const r = document.querySelector('[data-testid="asisten-lembar"]').getBoundingClientRect(); return [r.y, r.height].map(Math.round).join(',')`));
+      const diam = kini === lalu;
+      lalu = kini;
+      await new Promise((r) => setTimeout(r, 250));
+      return diam;
+    },
+    (v) => v,
+    'the sheet at rest',
+  );
+}
+
 const antreJawaban = (server: { url: string }, jawaban: unknown[]) =>
   fetch(`${server.url}/api/_test/ai`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ jawaban }) });
 
@@ -99,7 +115,30 @@ test('the assistant road in WebKitGTK: answers, proposals, refusals, a busy cash
       await shell.evaluate('main', 'await new Promise((r) => setTimeout(r, 600)); return true');
       await potretShell(shell, `asisten-dok-jawaban-${tema}-${lebar}`);
     }
+    // Narrow windows: the open panel becomes the sheet, at half height, then full from its handle.
+    for (const lebar of [390, 768]) {
+      await ukurShell(shell, lebar, lebar === 390 ? 844 : 1024);
+      await tunggu(shell, ada('asisten-lembar'), `the sheet at ${lebar}`);
+      await diamLembar(shell);
+      // The sheet sits on the tab bar inside the window: its text box taking focus while the sheet was still
+      // sliding in from below must not have scrolled the page.
+      const letak = (await js(shell, `const r = document.querySelector('[data-testid="asisten-lembar"]').getBoundingClientRect();
+        return { bawah: Math.round(r.bottom), tinggi: innerHeight, geser: [document.scrollingElement, ...document.querySelectorAll('body *')].filter((e) => e.scrollTop > 0 && !e.closest('[data-testid="asisten-lembar"]')).length }`)) as { bawah: number; tinggi: number; geser: number };
+      expect(letak.geser).toBe(0);
+      expect(letak.bawah).toBeLessThanOrEqual(letak.tinggi);
+      expect(letak.bawah).toBeGreaterThan(letak.tinggi - 100);
+      const setengah = (await js(shell, `return document.querySelector('[data-testid="asisten-lembar"]').getBoundingClientRect().height`)) as number;
+      await potretShell(shell, `asisten-lembar-setengah-${lebar}-${tema}`);
+      await js(shell, tekan('Perbesar asisten jadi penuh'));
+      await tunggu(shell, adaKendali('Perkecil asisten jadi setengah layar'), 'the sheet at full height');
+      await diamLembar(shell);
+      expect(await js(shell, `return document.querySelector('[data-testid="asisten-lembar"]').getBoundingClientRect().height`)).toBeGreaterThan(setengah);
+      await potretShell(shell, `asisten-lembar-penuh-${lebar}-${tema}`);
+      await js(shell, tekan('Perkecil asisten jadi setengah layar'));
+      await tunggu(shell, adaKendali('Perbesar asisten jadi penuh'), 'the sheet back at half height');
+    }
     await ukurShell(shell, 1280);
+    await tunggu(shell, ada('asisten-dok'), 'docked again on a wide window');
   }
 
   await test.step('Markdown: bold, code, a list renumbered, a grid table, an unsafe link as text, an app link that opens its screen', async () => {

@@ -198,7 +198,9 @@ export function AsistenKolomTulis({
   const setGrafik = useAsistenStore((s) => s.setSertakanGrafik);
   const kotak = useRef<TextInput>(null);
   useEffect(() => {
-    const t = setTimeout(() => kotak.current?.focus(), JEDA_FOKUS_MS);
+    // Without scrolling: the sheet may still be sliding in from below the frame, and a focus that brings the box
+    // into view scrolls the page under it (the sheet then settles above a page shifted out of the window).
+    const t = setTimeout(() => (kotak.current as unknown as { focus: (o?: { preventScroll?: boolean }) => void } | null)?.focus({ preventScroll: true }), JEDA_FOKUS_MS);
     return () => clearTimeout(t);
   }, []);
   const rapi = bersihkanTeks(draf);
