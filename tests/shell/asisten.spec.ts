@@ -193,6 +193,8 @@ test('the assistant road in WebKitGTK: answers, proposals, refusals, a busy cash
     expect(await js(shell, `return ${kartu}.querySelector('[data-testid="usulan-simpan"]').getAttribute('aria-disabled')`)).toBe('true');
     const opsi = (await js(shell, `return [...${kartu}.querySelectorAll('[role="radio"]')].map((e) => e.getAttribute('aria-label'))`)) as string[];
     expect(opsi).toContain('Tipe biaya: Gaji Shell');
+    await js(shell, `${kartu}.scrollIntoView({ block: 'end' }); return true`);
+    await potretShell(shell, `asisten-dok-usulan-${TEMA_POTRET.at(-1)}-1280`);
     await js(shell, `[...${kartu}.querySelectorAll('[role="radio"]')].find((e) => e.getAttribute('aria-label') === 'Tipe biaya: Gaji Shell').click(); return true`);
     await tunggu(shell, `return ${kartu}.querySelector('[data-testid="usulan-simpan"]').getAttribute('aria-disabled') !== 'true'`, 'the expense button once a type is chosen');
     await js(shell, `${kartu}.querySelector('[data-testid="usulan-simpan"]').click(); return true`);
