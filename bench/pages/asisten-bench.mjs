@@ -1,7 +1,13 @@
 #!/usr/bin/env node
 // Store assistant benchmark against the stand-in, as the pages meet it:
-//   ketik    with 300 messages in the conversation, a keystroke in the question box -> the box shows it (N runs)
-//   tabel    an answer with a 100-row, 6-column table appended -> its grid drawn in the docked panel (N runs)
+//   bingkai_kosong     a frame asked for with nothing changed (the engine's frame floor)
+//   ketik_sapaan       a keystroke in the question box with the greeting alone -> the next frame after the box
+//                      and the store hold it
+//   ketik_300_pesan    the same with 300 messages in the conversation; *_dom: until the box and the store hold it
+//   ketik_kolom_polos  a bare text area outside the page's components, its value changed -> the next frame (the
+//                      engine's floor for a keystroke in this window)
+//   tabel    an answer with a 100-row, 6-column table appended -> the frame that finds its grid in the document;
+//            tabel_100x6_dom: until the grid is in the document (the rest is style, layout and paint)
 //   omzet    POST /api/ai/chat "omzet bulan ini" over a year of 50,000 sales -> the answer (N runs, no page)
 // Median and p95 per measure, in Chromium and in the shell (WebKitGTK). Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/asisten-bench.mjs [chromium|webkitgtk|all]
@@ -58,6 +64,22 @@ const TABEL = (() => {
   return `Daftar barang:\n\n${kepala}${baris}`;
 })();
 
+// One keystroke in the question box: the value set as the browser's input does, then the time until the box and
+// the store hold it (dom) and until the next frame after that (bingkai), as the other page benchmarks count
+// "shown". React renders a discrete input event before dispatchEvent returns, so the condition is checked at once.
+const KETIK = (huruf) => `return await new Promise((ok) => {
+  const el = document.querySelector('[data-testid="asisten-input"]');
+  const mau = el.value + ${JSON.stringify(huruf)};
+  const t0 = performance.now();
+  const set = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set;
+  set.call(el, mau);
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+  const sudah = () => window.__kovraAkar.useAsistenStore.getState().draf === mau && el.value === mau;
+  const lanjut = () => { const dom = performance.now() - t0; requestAnimationFrame(() => ok({ dom, bingkai: performance.now() - t0 })); };
+  const cek = () => (sudah() ? lanjut() : requestAnimationFrame(cek));
+  cek();
+})`;
+
 function isiSesi(sesi) {
   return { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: sesi.token, qiro_user_id: sesi.userId, qiro_user_name: 'Asisten Bench', qiro_store_id: sesi.storeId, qiro_store_name: sesi.storeName };
 }
@@ -67,6 +89,12 @@ async function ukurHalaman(ev) {
   await tungguSampai(async () => (await ev(`return !!window.__kovraAkar?.useAsistenStore && !!document.querySelector('[data-testid="rail-asisten"]')`).catch(() => false)), 600, 'home with the assistant toggle');
   await ev(`document.querySelector('[data-testid="rail-asisten"]').click(); return true`);
   await tungguSampai(() => ev(`return !!document.querySelector('[data-testid="asisten-dok"]')`), 300, 'docked panel');
+  // The engine's floor: a frame asked for by a script with nothing changed.
+  const kosong = [];
+  for (let i = 0; i < N; i++) kosong.push(await ev(`return await new Promise((ok) => { const t0 = performance.now(); requestAnimationFrame(() => ok(performance.now() - t0)); })`));
+  const ketikSedikit = [];
+  for (let i = 0; i < N; i++) ketikSedikit.push(await ev(KETIK(String.fromCharCode(97 + (i % 26)))));
+  await ev(`window.__kovraAkar.useAsistenStore.getState().setDraf(''); return true`);
   // 300 messages, half of them Markdown answers with a list and bold text.
   await ev(`const st = window.__kovraAkar.useAsistenStore;
     const pesan = [st.getState().pesan[0]];
@@ -77,35 +105,37 @@ async function ukurHalaman(ev) {
     st.setState({ pesan }); return true`);
   await tungguSampai(() => ev(`return document.querySelectorAll('[data-testid="pesan-asisten"]').length >= ${Math.floor(N_PESAN / 2)}`), 300, '300 messages drawn');
   const ketik = [];
-  for (let i = 0; i < N; i++) {
-    const huruf = String.fromCharCode(97 + (i % 26));
-    ketik.push(await ev(`return await new Promise((ok) => {
-      const el = document.querySelector('[data-testid="asisten-input"]');
-      const sebelum = el.value;
-      const t0 = performance.now();
-      const set = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set;
-      set.call(el, sebelum + ${JSON.stringify(huruf)});
-      el.dispatchEvent(new Event('input', { bubbles: true }));
-      const cek = () => (window.__kovraAkar.useAsistenStore.getState().draf === sebelum + ${JSON.stringify(huruf)} ? requestAnimationFrame(() => ok(performance.now() - t0)) : requestAnimationFrame(cek));
-      requestAnimationFrame(cek);
-    })`));
-  }
+  for (let i = 0; i < N; i++) ketik.push(await ev(KETIK(String.fromCharCode(97 + (i % 26)))));
   const tabel = [];
   for (let i = 0; i < N; i++) {
     tabel.push(await ev(`return await new Promise((ok) => {
       const st = window.__kovraAkar.useAsistenStore;
+      const ada = () => { const g = document.querySelector('[data-testid="md-tabel"]'); return !!g && g.textContent.includes('Barang 99') && g.querySelectorAll('[data-testid="md-tabel-baris"]').length === 101; };
+      let dom = 0;
+      const mo = new MutationObserver(() => { if (!dom && ada()) { dom = performance.now() - t0; mo.disconnect(); } });
+      mo.observe(document.body, { subtree: true, childList: true });
       const t0 = performance.now();
       st.setState({ pesan: [st.getState().pesan[0], { id: 't${i}', role: 'assistant', timestamp: 1, content: ${JSON.stringify(TABEL)} }] });
-      const cek = () => {
-        const g = document.querySelector('[data-testid="md-tabel"]');
-        if (g && g.children.length === 101 && g.textContent.includes('Barang 99')) ok(performance.now() - t0);
-        else requestAnimationFrame(cek);
-      };
+      const cek = () => (ada() ? (mo.disconnect(), ok({ dom: dom || performance.now() - t0, bingkai: performance.now() - t0 })) : requestAnimationFrame(cek));
       cek();
     })`));
     await ev(`window.__kovraAkar.useAsistenStore.setState((s) => ({ pesan: [s.pesan[0]] })); return true`);
   }
-  return { ketik_300_pesan: stat(ketik), tabel_100x6: stat(tabel) };
+  // The engine's floor for a keystroke: a bare text area outside the page's components, its value changed.
+  await ev(`const el = document.createElement('textarea'); el.id = 'bangku-polos'; el.style.cssText = 'position:fixed;left:8px;bottom:8px;width:200px;height:60px;z-index:9999'; document.body.appendChild(el); el.focus(); return true`);
+  const polos = [];
+  for (let i = 0; i < N; i++)
+    polos.push(await ev(`return await new Promise((ok) => { const el = document.getElementById('bangku-polos'); const t0 = performance.now(); el.value += 'x'; requestAnimationFrame(() => ok(performance.now() - t0)); })`));
+  await ev(`document.getElementById('bangku-polos').remove(); return true`);
+  return {
+    bingkai_kosong: stat(kosong),
+    ketik_sapaan: stat(ketikSedikit.map((k) => k.bingkai)),
+    ketik_300_pesan: stat(ketik.map((k) => k.bingkai)),
+    ketik_300_pesan_dom: stat(ketik.map((k) => k.dom)),
+    ketik_kolom_polos: stat(polos),
+    tabel_100x6: stat(tabel.map((t) => t.bingkai)),
+    tabel_100x6_dom: stat(tabel.map((t) => t.dom)),
+  };
 }
 
 async function chromium() {

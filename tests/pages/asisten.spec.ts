@@ -170,7 +170,7 @@ test('an expense waits for its type; an outage and a refused answer show their t
       jawaban: [
         {
           available: true,
-          response: 'Cek [tempat lain](/store/tidak-ada) lalu [Barang](/store/products).\n\n| A | B | C | D |\n|---|---|---|---|\n| 1 | 2 | 3 | 4 |\n\n3. satu\n7. dua',
+          response: 'Cek [tempat lain](/store/tidak-ada) lalu [Barang](/store/products).\n\n| A | B | C | D |\n|---|---|---|---|\n| **1** | [stok](/store/products) | `3` | 4 |\n\n3. satu\n7. dua',
           aksi: { label: 'Buka laporan X', href: '/store/tidak-ada' },
         },
       ],
@@ -181,6 +181,11 @@ test('an expense waits for its type; an outage and a refused answer show their t
   await expect(j).toContainText('tempat lain (/store/tidak-ada)');
   await expect(j.getByLabel('Buka laporan X — tersedia di dashboard')).toBeVisible();
   await expect(j.getByTestId('md-tabel')).toBeVisible();
+  // Cells keep their inline marks: bold in the semi-bold face, code in monospace, an app link that is a link.
+  const tabel = j.getByTestId('md-tabel');
+  await expect(tabel.getByRole('link', { name: 'stok' })).toBeVisible();
+  expect(await tabel.getByText('1', { exact: true }).evaluate((e) => getComputedStyle(e).fontFamily)).toMatch(/SemiBold/);
+  expect(await tabel.getByText('3', { exact: true }).evaluate((e) => getComputedStyle(e).fontFamily)).toMatch(/Mono/);
   await expect(j).toContainText('1.satu');
   await expect(j).toContainText('2.dua');
   await j.getByRole('link', { name: 'Barang' }).click();
@@ -318,8 +323,20 @@ test('a filled cart closes the panel and refuses to open it; an answer that arri
   await expect(panel(page)).toHaveCount(0);
   // Busy: the rail's toggle is gone until the cart is empty again.
   await expect(page.getByTestId('rail-asisten')).toHaveCount(0);
+  // The help sheet's "Tanya Kovra" is refused too, with the help's own toast.
+  const tanyaKovra = async () => {
+    await page.locator('[data-testid="tombol-info"]:visible').first().click();
+    await page.getByRole('button', { name: 'Tanya Kovra' }).click();
+  };
+  await tanyaKovra();
+  await expect(toast(page).getByText('Asisten disembunyikan selama ada keranjang aktif di kasir.')).toBeVisible();
+  await expect(panel(page)).toHaveCount(0);
   await page.evaluate(() => (window as any).__kovraAkar.useCartStore.setState({ items: [] }));
   await expect(page.getByTestId('rail-asisten')).toBeVisible();
+  await tanyaKovra();
+  await expect(panel(page)).toBeVisible();
+  await panel(page).getByRole('button', { name: 'Tutup asisten' }).click();
+  await expect(panel(page)).toHaveCount(0);
 
   // A slow answer, then the store changes under it: the conversation stays the greeting alone.
   await bukaPanel(page);

@@ -36,12 +36,14 @@ test('the info dot goes after one press and stays away after a reload; the sheet
   await expect(sheet).toContainText('Tentang halaman ini');
   await expect(sheet.getByTestId('info-ringkas')).toHaveText('Riwayat: semua transaksi kasir di perangkat ini dan status kirimnya.');
   await expect(sheet).toContainText('Yang bisa Anda lakukan');
-  await expect(sheet.getByRole('button', { name: 'Tanya Kovra' })).toHaveCount(0);
+  // The assistant is part of the frame, so the sheet offers it beside "Mengerti".
+  await expect(sheet.getByRole('button', { name: 'Tanya Kovra' })).toBeVisible();
   await expect(tombol).toHaveAttribute('aria-expanded', 'true');
 
   // With the sheet open, the screen map lists only the sheet's controls.
   const diSheet = await potretPeta(page);
   expect(diSheet).toContain('Mengerti');
+  expect(diSheet).toContain('Tanya Kovra');
   expect(diSheet).toContain('Tutup Riwayat');
   expect(diSheet).not.toContain('Info halaman');
   await sheet.getByTestId('info-mengerti').click();

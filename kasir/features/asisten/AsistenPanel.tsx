@@ -18,6 +18,7 @@ import { layarUntukHref, routeIdUntuk } from '@/lib/peta/jalur';
 import { bukaTautanLuar } from '@/lib/shell/tautan';
 import { useCartStore } from '@/features/keranjang/useCartStore';
 import { useServiceCartStore } from '@/features/layanan/useServiceCartStore';
+import { daftarPembukaAsisten } from '@/features/bantuan/asisten';
 import {
   NAMA_ASISTEN,
   PESAN_OFFLINE,
@@ -197,7 +198,9 @@ export function AsistenKolomTulis({
   const setGrafik = useAsistenStore((s) => s.setSertakanGrafik);
   const kotak = useRef<TextInput>(null);
   useEffect(() => {
-    const t = setTimeout(() => kotak.current?.focus(), JEDA_FOKUS_MS);
+    // Without scrolling: the sheet may still be sliding in from below the frame, and a focus that brings the box
+    // into view scrolls the page under it (the sheet then settles above a page shifted out of the window).
+    const t = setTimeout(() => (kotak.current as unknown as { focus: (o?: { preventScroll?: boolean }) => void } | null)?.focus({ preventScroll: true }), JEDA_FOKUS_MS);
     return () => clearTimeout(t);
   }, []);
   const rapi = bersihkanTeks(draf);
@@ -427,6 +430,8 @@ export function AsistenPanel() {
   useEffect(() => {
     void load();
   }, [load]);
+  // The help sheet's "Tanya Kovra" opens the panel through this; a busy cashier gets the help's own toast.
+  useEffect(() => daftarPembukaAsisten((opsi) => (useAsistenStore.getState().buka({ pertanyaan: opsi.pesan }) === 'kasir-sibuk' ? 'sibuk' : 'ok')), []);
   useEffect(() => {
     setKasirSibuk(sedangMelayaniKasir(path, qty, layanan));
   }, [path, qty, layanan, setKasirSibuk]);

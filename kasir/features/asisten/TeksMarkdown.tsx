@@ -1,13 +1,14 @@
 // Draws an assistant answer: blocks one under another, tables as a grid (or as cards on a narrow window when
 // they are too wide), app links that open their screen, outside links through the shell's opener.
-import { Fragment, memo, useMemo } from 'react';
-import { StyleSheet, Text, View } from 'react-native';
+import { Fragment, memo, useCallback, useMemo } from 'react';
+import { Text, View } from 'react-native';
 import { useRouter, type Href } from 'expo-router';
 import { Txt } from '@/components/kit';
-import { useColors, FONTS, gayaTeks } from '@/components/theme';
+import { useColors, FONTS } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { layarUntukHref } from '@/lib/peta/jalur';
 import { bukaTautanLuar } from '@/lib/shell/tautan';
+import { TabelGrid } from './TabelGrid';
 import { belahBlok, tabelJadiKartu, tandaButir, teksPolos, type Blok, type NodeInline } from './markdown';
 
 export { belahBlok, inline, tautanAman, selTabel, teksPolos } from './markdown';
@@ -106,33 +107,16 @@ function Tabel({ b, k }: { b: Extract<Blok, { jenis: 'tabel' }>; k: Ktx }) {
         ))}
       </View>
     );
-  const kolom = Math.max(b.kepala.length, ...b.baris.map((r) => r.length));
-  // A long table is hundreds of cells: one styled text per cell, styles made once, no class lookup per cell.
-  const warna = { color: w.text, borderColor: w.border };
-  const baris = (sel: NodeInline[][], kepala: boolean, kunci: number) => (
-    <View key={kunci} style={[gaya.baris, kepala ? { backgroundColor: w.surfaceAlt } : gaya.garisAtas, { borderTopColor: w.border }]}>
-      {Array.from({ length: kolom }, (_, j) => (
-        <Text key={j} style={[kepala ? gaya.kepala : gaya.sel, j ? gaya.garisKiri : null, warna]}>
-          <Sebaris nodes={sel[j] ?? []} k={k} />
-        </Text>
-      ))}
-    </View>
-  );
-  return (
-    <View testID="md-tabel" role="table" style={{ borderWidth: 1, borderColor: w.border, borderRadius: 8, overflow: 'hidden' }}>
-      {baris(b.kepala, true, -1)}
-      {b.baris.map((r, i) => baris(r, false, i))}
-    </View>
-  );
+  return <Grid b={b} k={k} />;
 }
 
-const gaya = StyleSheet.create({
-  baris: { flexDirection: 'row' },
-  garisAtas: { borderTopWidth: 1 },
-  garisKiri: { borderLeftWidth: 1 },
-  sel: { ...gayaTeks('badan'), fontSize: 13, flex: 1, flexBasis: 0, padding: 6 },
-  kepala: { ...gayaTeks('badanTegas'), fontSize: 13, flex: 1, flexBasis: 0, padding: 6 },
-});
+function Grid({ b, k }: { b: Extract<Blok, { jenis: 'tabel' }>; k: Ktx }) {
+  const kolom = Math.max(b.kepala.length, ...b.baris.map((r) => r.length));
+  const { w } = k;
+  const warna = useMemo(() => ({ text: w.text, border: w.border, surfaceAlt: w.surfaceAlt }), [w.text, w.border, w.surfaceAlt]);
+  const sel = useCallback((nodes: NodeInline[]) => <Sebaris nodes={nodes} k={k} />, [k]);
+  return <TabelGrid kepala={b.kepala} baris={b.baris} kolom={kolom} warna={warna} sel={sel} />;
+}
 
 export const TeksMarkdown = memo(function TeksMarkdown({ teks, onNavigasi }: { teks: string; onNavigasi?: () => void }) {
   const w = useColors();
