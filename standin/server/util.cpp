@@ -1,7 +1,6 @@
 #include "util.h"
 
 #include <sodium.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +9,11 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform.h"
+
 namespace qiro {
 
-std::optional<std::string> env(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) return std::nullopt;
-  return std::string(v);
-}
+std::optional<std::string> env(const char* name) { return platform::env(name); }
 
 std::optional<long long> env_int(const char* name) {
   auto v = env(name);
@@ -46,12 +43,7 @@ std::string to_lower(std::string s) {
   return s;
 }
 
-std::filesystem::path exe_dir() {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path();
-  return p.parent_path();
-}
+std::filesystem::path exe_dir() { return platform::exe_path().parent_path(); }
 
 std::string local_time(const char* format) {
   std::time_t t = std::time(nullptr);
