@@ -1,8 +1,9 @@
 #pragma once
-// The server's HTTP layer: libmicrohttpd underneath (http_mhd.cpp; cpp-httplib in the Windows build), with the bounds a local server that any web page can reach
-// needs: a deadline for the request headers and for the body, a cap on header count and path length, a body cap
-// per route (counted on the wire and again after gzip inflation), and connection caps in total and per client
-// address. Each connection has a thread of its own, so slow clients never hold back anybody else.
+// The server's HTTP layer: libmicrohttpd underneath (http_mhd.cpp; a Winsock server in the Windows build,
+// win32/http_server.cpp), with the bounds a local server that any web page can reach needs: a deadline for the
+// request headers and for the body, a cap on header count and path length, a body cap per route (counted on
+// the wire and again after gzip inflation), and connection caps in total and per client address. Each
+// connection has a thread of its own, so slow clients never hold back anybody else.
 #include <any>
 #include <functional>
 #include <atomic>

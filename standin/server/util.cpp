@@ -112,11 +112,11 @@ std::string sha256_hex(const std::string& text) {
   return hex;
 }
 
-std::string escape_controls(const std::string& s) {
+static std::string escaped(const std::string& s, bool backslashes) {
   std::string out;
   out.reserve(s.size());
   for (unsigned char ch : s) {
-    if (ch == '\\') {
+    if (ch == '\\' && backslashes) {
       out += "\\\\";
     } else if (ch == '\n') {
       out += "\\n";
@@ -153,16 +153,20 @@ static std::mutex g_out_mu;
 
 // The shell reads these streams line by line ("[boot] Siap." opens the window): a value carried in a line
 // must never start a line of its own.
+std::string escape_controls(const std::string& s) { return escaped(s, true); }
+
+std::string console_line(const std::string& s) { return escaped(s, false); }
+
 void out_line(const std::string& line) {
   std::lock_guard<std::mutex> lk(g_out_mu);
-  std::fputs(escape_controls(line).c_str(), stdout);
+  std::fputs(console_line(line).c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 void err_line(const std::string& line) {
   std::lock_guard<std::mutex> lk(g_out_mu);
-  std::fputs(escape_controls(line).c_str(), stderr);
+  std::fputs(console_line(line).c_str(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
