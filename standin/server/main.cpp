@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   }
   log_open(*dir / "logs");
   log_write("boot: data folder " + platform::path_text(*dir));
+  log_write("boot: process " + std::to_string(platform::process_id()));
   out_line("[boot] Folder data: " + platform::path_text(*dir));
   if (auto extra = env("QIRO_BOOT_STDERR")) err_line(*extra);
 
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
   // A stop request ends the server like "shutdown" does.
   platform::on_stop([&app](const std::string& what) {
     out_line("[boot] Sinyal " + what + " diterima, berhenti...");
+    log_write("shutdown: " + what);
     app.stop();
   });
 
@@ -176,11 +178,13 @@ int main(int argc, char** argv) {
         continue;
       }
       out_line("[boot] Perintah shutdown diterima, berhenti...");
+      log_write("shutdown: command on standard input");
       app.stop();
       return;
     }
     if (!supervised || ignore_shutdown) return;
     out_line("[boot] Masukan standar berakhir, berhenti...");
+    log_write("shutdown: standard input ended");
     app.stop();
   }).detach();
 

@@ -17,6 +17,8 @@ void prepare_process();
 void on_stop(std::function<void(const std::string& what)> stop);
 // Standard input is a pipe or a socket, so its end means whoever started the server is gone.
 bool stdin_is_pipe();
+// This process's id, as the system's process tools show it.
+long process_id();
 // The running executable.
 std::filesystem::path exe_path();
 // An environment variable as UTF-8, or none when unset.

@@ -40,6 +40,8 @@ bool stdin_is_pipe() {
   return fstat(0, &in_stat) == 0 && (S_ISFIFO(in_stat.st_mode) || S_ISSOCK(in_stat.st_mode));
 }
 
+long process_id() { return static_cast<long>(::getpid()); }
+
 std::filesystem::path exe_path() {
   std::error_code ec;
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -147,11 +147,13 @@ wait_end "$pid_one" 30 || fail "after shutdown: exit $?"
 exec 7>&-
 grep -qF "[boot] Perintah shutdown diterima, berhenti..." "$work/one.out" || fail "no shutdown line"
 grep -qF "[boot] Server berhenti." "$work/one.out" || fail "no stop line"
-[ "$(tail -n1 "$data/QIRO/logs/qiro.log" | tr -d '\r' | cut -d' ' -f2-)" = "shutdown: server stopped" ] || fail "log end: $(tail -n3 "$data/QIRO/logs/qiro.log")"
+log_end() { tail -n2 "$data/QIRO/logs/qiro.log" | tr -d '\r' | cut -d' ' -f2- | paste -sd,; }
+[ "$(log_end)" = "shutdown: command on standard input,shutdown: server stopped" ] || fail "log end: $(log_end)"
 start two 8 QIRO_PORT=0
 wait_line "$work/two.out" "[boot] Siap." 60 || fail "second start: no ready line"
 exec 8>&-
 wait_end "$pid_two" 30 || fail "after the input ended: exit $?"
 grep -qF "[boot] Masukan standar berakhir, berhenti..." "$work/two.out" || fail "no end-of-input line"
+[ "$(log_end)" = "shutdown: standard input ended,shutdown: server stopped" ] || fail "log end after the input ended: $(log_end)"
 
 echo "PASS: qiro.exe under wine: boot, HTTP, backup, busy port, shutdown and end of input"

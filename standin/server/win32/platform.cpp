@@ -66,6 +66,8 @@ void on_stop(std::function<void(const std::string& what)> stop) {
 
 bool stdin_is_pipe() { return GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE; }
 
+long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
 std::filesystem::path exe_path() {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
