@@ -2,8 +2,8 @@
 # The stand-in server's Windows build, qiro.exe, under wine64, from a program folder and a user profile whose
 # names have letters outside the Western ANSI code page ("Été Ğ"):
 #   - the boot lines with the data folder as it is, the database and log made there through the wide API;
-#   - HTTP from this machine: health, the demo owner's sign-in (plain, gzip and chunked bodies), a signed-in
-#     read with its store, keep-alive, the HTTP layer's refusals, and the left-out groups' 501 (the import,
+#   - HTTP from this machine: pages from a non-ASCII folder, health, the demo owner's sign-in (plain, gzip and chunked bodies), a signed-in
+#     read with its store, an event stream, keep-alive, the HTTP layer's refusals, and the left-out groups' 501 (the import,
 #     an XLSX report) beside the CSV report that stays;
 #   - "--backup" beside the running server: "[backup] Selesai: <path>" under that folder, a real SQLite copy;
 #   - a busy port fails with its message; "shutdown" ends it with 0; the end of a piped input ends it too.
@@ -34,6 +34,11 @@ mkdir -p "$data/QIRO"
 prog="$work/Program Été Ğ"
 mkdir -p "$prog"
 cp "$app/qiro.exe" "$prog/"
+# Pages from a folder of such a name too, one of them named so.
+pages="$WINEPREFIX/drive_c/users/$USER/Halaman Ğ"
+mkdir -p "$pages"
+printf '<p>indeks</p>' >"$pages/index.html"
+printf '<p>Été Ğ</p>' >"$pages/Été Ğ.html"
 
 # start <tag> [VAR=value...]: qiro.exe with a pipe of its own as standard input (held open on fd 7 for the
 # first, fd 8 for a second), its output in <tag>.out and <tag>.err.
@@ -60,7 +65,7 @@ wait_end() { # <pid> <seconds>: its exit code, or fails when it still runs
 }
 
 # --- boot: the data folder under the non-ASCII APPDATA, named as it is ---
-start one 7 QIRO_PORT=0 QIRO_SEED_DEMO=1
+start one 7 QIRO_PORT=0 QIRO_SEED_DEMO=1 QIRO_PAGES_DIR="C:\\users\\$USER\\Halaman Ğ"
 wait_line "$work/one.out" "[boot] Siap. http://127.0.0.1:" 60 || fail "no ready line"
 out="$(tr -d '\r' <"$work/one.out")"
 port="$(grep -o 'Siap\. http://127\.0\.0\.1:[0-9]*' <<<"$out" | grep -o '[0-9]*$')"
@@ -92,6 +97,12 @@ printf '%s' "$sign_in" | gzip -c >"$work/sign-in.gz"
       "$base/api/auth/sign-in/email")" = 200 ] || fail "chunked sign-in: $(cat "$work/body")"
 auth=(-H "Authorization: Bearer $token" -H "x-store-id: $store")
 [ "$(status "${auth[@]}" "$base/api/store")" = 200 ] || fail "signed-in read: $(cat "$work/body")"
+[ "$(status "$base/kasir/%C3%89t%C3%A9%20%C4%9E")" = 200 ] && [ "$(cat "$work/body")" = '<p>Été Ğ</p>' ] || fail "page: $(cat "$work/body")"
+[ "$(status "$base/kasir/")" = 200 ] && [ "$(cat "$work/body")" = '<p>indeks</p>' ] || fail "index page: $(cat "$work/body")"
+# An event stream: its first event arrives while the answer stays open (curl gives up after its time).
+curl -s -N -D "$work/stream.head" --max-time 3 "${auth[@]}" "$base/api/cs/conversations/$store/stream" >"$work/stream" || true
+head -n1 "$work/stream" | grep -qx ': ping' || fail "event stream: $(head -c 200 "$work/stream")"
+grep -qix $'transfer-encoding: chunked\r' "$work/stream.head" || fail "event stream head: $(cat "$work/stream.head")"
 # Two requests on one connection.
 connects="$(curl -s -o /dev/null -o /dev/null -w '%{num_connects}\n' "$base/api/health" "$base/api/health" | awk '{ s += $1 } END { print s }')"
 [ "$connects" = 1 ] || fail "keep-alive: $connects connections for two requests"
