@@ -3,7 +3,7 @@
 # names have letters outside the Western ANSI code page ("Été Ğ"):
 #   - the boot lines with the data folder as it is, the database and log made there through the wide API;
 #   - HTTP from this machine: pages from a non-ASCII folder, health, the demo owner's sign-in (plain, gzip and chunked bodies), a signed-in
-#     read with its store, an event stream, keep-alive, the HTTP layer's refusals, and the left-out groups' 501 (the import,
+#     read with its store, an event stream, keep-alive, the HTTP layer's refusals and header deadline, and the left-out groups' 501 (the import,
 #     an XLSX report) beside the CSV report that stays;
 #   - "--backup" beside the running server: "[backup] Selesai: <path>" under that folder, a real SQLite copy;
 #   - a busy port fails with its message; "shutdown" ends it with 0; the end of a piped input ends it too.
@@ -80,6 +80,16 @@ wait_line "$work/one.err" "[demo] Toko Demo siap." 30 || fail "no demo account l
 password="$(tr -d '\r' <"$work/one.err" | sed -n 's/^\[demo\] Toko Demo siap\..*kata sandi: \([^ ]*\)$/\1/p')"
 [ -n "$password" ] || fail "no demo password in: $(cat "$work/one.err")"
 base="http://127.0.0.1:$port"
+# A client that starts a request and never ends its headers is cut off after the 10 s header deadline; it
+# waits in the background while the rest runs.
+(
+  exec 9<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET /api/health HTTP/1.1\r\nHost: x\r\n' >&9
+  date +%s.%N >"$work/slow.start"
+  timeout 30 cat <&9 >"$work/slow.got" || true
+  date +%s.%N >"$work/slow.end"
+) &
+slow=$!
 
 # --- HTTP ---
 # status <curl args...>: the answer's status, its body in $work/body
@@ -145,6 +155,10 @@ copy="$data/QIRO/backups/${written##*\\}"
 [ -f "$copy" ] || fail "no backup file at $copy"
 [ "$(sqlite3 "file:$copy?mode=ro" "PRAGMA integrity_check; SELECT count(*) FROM stores WHERE id = '$store';" | paste -sd,)" = "ok,1" ] \
   || fail "the backup is not the database"
+
+wait "$slow"
+cut_after="$(awk -v a="$(cat "$work/slow.start")" -v b="$(cat "$work/slow.end")" 'BEGIN { printf "%.0f", b - a }')"
+[ "$cut_after" -ge 9 ] && [ "$cut_after" -lt 30 ] && [ ! -s "$work/slow.got" ] || fail "a stalled request was cut after $cut_after s"
 
 # --- a busy port ---
 rc=0
