@@ -105,6 +105,10 @@ printf '%s' "$sign_in" | gzip -c >"$work/sign-in.gz"
       "$base/api/auth/sign-in/email")" = 200 ] || fail "gzip sign-in: $(cat "$work/body")"
 [ "$(status -H 'Content-Type: application/json' -H 'Transfer-Encoding: chunked' --data-binary "$sign_in" \
       "$base/api/auth/sign-in/email")" = 200 ] || fail "chunked sign-in: $(cat "$work/body")"
+# A client that waits to be asked for its body is asked at once (curl would wait 15 s before sending it).
+took="$(curl -s -o "$work/body" -w '%{http_code} %{time_total}' -H 'Content-Type: application/json' -H 'Expect: 100-continue' \
+          --expect100-timeout 15 --data-binary "$sign_in" "$base/api/auth/sign-in/email")"
+[ "${took%% *}" = 200 ] && awk -v t="${took#* }" 'BEGIN { exit !(t < 10) }' || fail "sign-in with Expect: $took"
 auth=(-H "Authorization: Bearer $token" -H "x-store-id: $store")
 [ "$(status "${auth[@]}" "$base/api/store")" = 200 ] || fail "signed-in read: $(cat "$work/body")"
 [ "$(status "$base/kasir/%C3%89t%C3%A9%20%C4%9E")" = 200 ] && [ "$(cat "$work/body")" = '<p>Été Ğ</p>' ] || fail "page: $(cat "$work/body")"

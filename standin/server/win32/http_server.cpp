@@ -277,6 +277,10 @@ struct HttpGlue {
       // The body was never read: the connection cannot carry another request.
       return answer(ex, keep_alive && !has_body) && !has_body;
     }
+    // A client that waits to be asked for its body (curl for larger uploads) is asked.
+    if (has_body && iequals(req.get_header_value("Expect"), "100-continue") &&
+        !send_all(conn->fd, "HTTP/1.1 100 Continue\r\n\r\n", 25))
+      return false;
     std::string body;
     bool too_large = false;
     size_t discarded = 0;
