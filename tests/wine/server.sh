@@ -2,9 +2,10 @@
 # The stand-in server's Windows build, qiro.exe, under wine64, from a program folder and a user profile whose
 # names have letters outside the Western ANSI code page ("Été Ğ"):
 #   - the boot lines with the data folder as it is, the database and log made there through the wide API;
-#   - HTTP from this machine: pages from a non-ASCII folder, health, the demo owner's sign-in (plain, gzip and chunked bodies), a signed-in
-#     read with its store, an event stream, keep-alive, the HTTP layer's refusals and header deadline, and the left-out groups' 501 (the import,
-#     an XLSX report) beside the CSV report that stays;
+#   - HTTP from this machine: pages from a non-ASCII folder, health, the demo owner's sign-in (plain, gzip,
+#     chunked and "Expect: 100-continue" bodies), a signed-in read with its store, an event stream, keep-alive,
+#     the HTTP layer's refusals and its header deadline, and the left-out groups' 501 (the import, the XLSX and
+#     PDF reports) beside the CSV report that stays;
 #   - "--backup" beside the running server: "[backup] Selesai: <path>" under that folder, a real SQLite copy;
 #   - a busy port fails with its message; "shutdown" ends it with 0; the end of a piped input ends it too.
 # Prints "SKIPPED: ..." and succeeds when wine64 or the Windows build is missing.
