@@ -1,5 +1,7 @@
 #include "app.h"
 
+#include "platform.h"
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -372,7 +374,7 @@ void App::serve_pages(const Request& req, Response& res) {
   std::string rel = req.path == "/kasir" ? "" : req.path.substr(std::string("/kasir/").size());
   if (!is_safe_relative(rel)) throw ApiError(400, "Path tidak sah.", "BAD_PATH");
   auto file = resolve_page(settings_.pages_dir, rel);
-  if (!file) throw ApiError(404, "Halaman kasir belum dibangun: " + settings_.pages_dir.string(), "NO_PAGES");
+  if (!file) throw ApiError(404, "Halaman kasir belum dibangun: " + platform::path_text(settings_.pages_dir), "NO_PAGES");
   std::ifstream in(*file, std::ios::binary);
   std::ostringstream buf;
   buf << in.rdbuf();

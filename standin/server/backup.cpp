@@ -1,11 +1,10 @@
 #include "backup.h"
 
-#include <signal.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
+#include "platform.h"
 #include "util.h"
 
 namespace qiro {
@@ -30,12 +29,12 @@ fs::path free_name(const fs::path& dir) {
 
 fs::path backup_database(const fs::path& db_file, const fs::path& dest_dir) {
   std::error_code ec;
-  if (!fs::is_regular_file(db_file, ec)) throw std::runtime_error("database tidak ditemukan: " + db_file.string());
+  if (!fs::is_regular_file(db_file, ec)) throw std::runtime_error("database tidak ditemukan: " + platform::path_text(db_file));
   fs::create_directories(dest_dir, ec);
-  if (ec) throw std::runtime_error("folder backup tidak bisa dibuat: " + dest_dir.string() + " (" + ec.message() + ")");
+  if (ec) throw std::runtime_error("folder backup tidak bisa dibuat: " + platform::path_text(dest_dir) + " (" + ec.message() + ")");
 
   Conn src;
-  if (sqlite3_open_v2(db_file.c_str(), &src.h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+  if (sqlite3_open_v2(platform::path_text(db_file).c_str(), &src.h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     throw std::runtime_error(std::string("database tidak bisa dibuka: ") + sqlite3_errmsg(src.h));
   sqlite3_busy_timeout(src.h, 10000);
   // A file that is not a database fails here rather than producing an empty copy.
@@ -44,7 +43,7 @@ fs::path backup_database(const fs::path& db_file, const fs::path& dest_dir) {
 
   fs::path target = free_name(dest_dir);
   Conn dst;
-  if (sqlite3_open_v2(target.c_str(), &dst.h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+  if (sqlite3_open_v2(platform::path_text(target).c_str(), &dst.h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     throw std::runtime_error(std::string("berkas backup tidak bisa dibuat: ") + sqlite3_errmsg(dst.h));
 
   std::string failure;
@@ -78,7 +77,7 @@ int run_backup(const std::optional<fs::path>& data_dir, const std::optional<std:
   const std::string m = mode ? trim(*mode) : "";
   if (m == "signal") {
     out_line("[backup] Memulai backup...");
-    ::kill(::getpid(), SIGKILL);
+    platform::kill_self();
   }
   if (m == "fail-silent") return 1;
   if (m == "fail-stdout") {
@@ -103,7 +102,7 @@ int run_backup(const std::optional<fs::path>& data_dir, const std::optional<std:
     if (m == "ok-no-path") {
       out_line("[backup] Backup tersimpan.");
     } else {
-      out_line("[backup] Selesai: " + written.string());
+      out_line("[backup] Selesai: " + platform::path_text(written));
     }
     return 0;
   } catch (const std::exception& e) {

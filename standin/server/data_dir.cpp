@@ -1,5 +1,6 @@
 #include "data_dir.h"
 
+#include "platform.h"
 #include "util.h"
 
 namespace qiro {
@@ -7,13 +8,13 @@ namespace fs = std::filesystem;
 
 // The Linux stand-in for the per-user Windows folders.
 static std::optional<fs::path> user_data_default(const EnvLookup& env) {
-  if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) return fs::path(*xdg);
-  if (auto home = env("HOME"); home && !home->empty()) return fs::path(*home) / ".local" / "share";
+  if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) return platform::path_of(*xdg);
+  if (auto home = env("HOME"); home && !home->empty()) return platform::path_of(*home) / ".local" / "share";
   return std::nullopt;
 }
 
 static std::optional<fs::path> windows_folder(const EnvLookup& env, const char* name) {
-  if (auto v = env(name)) return fs::path(*v);
+  if (auto v = env(name)) return platform::path_of(*v);
   return user_data_default(env);
 }
 
@@ -25,7 +26,7 @@ std::optional<fs::path> find_data_dir(const EnvLookup& env, const ExistsCheck& e
   }
   auto appdata = windows_folder(env, "APPDATA");
   if (appdata && exists(*appdata / "QIRO")) return *appdata / "QIRO";
-  if (auto programdata = env("PROGRAMDATA")) return fs::path(*programdata) / "QIRO";
+  if (auto programdata = env("PROGRAMDATA")) return platform::path_of(*programdata) / "QIRO";
   if (appdata) return *appdata / "QIRO";
   return std::nullopt;
 }
@@ -36,9 +37,7 @@ std::optional<fs::path> data_dir() {
     std::error_code ec;
     return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
   };
-  std::error_code ec;
-  bool packaged = fs::exists("/.flatpak-info", ec);
-  return find_data_dir(lookup, exists, packaged);
+  return find_data_dir(lookup, exists, platform::packaged());
 }
 
 }  // namespace qiro

@@ -1,8 +1,9 @@
 #pragma once
-// The server's HTTP layer: libmicrohttpd underneath, with the bounds a local server that any web page can reach
-// needs: a deadline for the request headers and for the body, a cap on header count and path length, a body cap
-// per route (counted on the wire and again after gzip inflation), and connection caps in total and per client
-// address. Each connection has a thread of its own, so slow clients never hold back anybody else.
+// The server's HTTP layer: libmicrohttpd underneath (http_mhd.cpp; a Winsock server in the Windows build,
+// win32/http_server.cpp), with the bounds a local server that any web page can reach needs: a deadline for the
+// request headers and for the body, a cap on header count and path length, a body cap per route (counted on
+// the wire and again after gzip inflation), and connection caps in total and per client address. Each
+// connection has a thread of its own, so slow clients never hold back anybody else.
 #include <any>
 #include <functional>
 #include <atomic>
@@ -15,9 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-struct MHD_Daemon;
-struct MHD_Connection;
 
 namespace qiro {
 
@@ -145,13 +143,28 @@ class HttpServer {
 
   HttpHandler& handler_;
   HttpLimits limits_;
-  int listen_fd_ = -1;
-  MHD_Daemon* daemon_ = nullptr;
+  // What the HTTP library of the build holds (libmicrohttpd, or cpp-httplib on Windows).
+  struct Backend;
+  std::unique_ptr<Backend> backend_;
   std::mutex conns_mu_;
   std::map<Conn*, std::shared_ptr<Conn>> conns_;
   std::atomic<bool> stopping_{false};
   std::thread watchdog_;
 };
+
+// ---- the checks every backend runs around the handler ----
+
+enum class Admission { kAnswer, kBody };
+// Replaces the answer by the error shape.
+void refuse(Exchange& ex, int status, const std::string& message, const std::string& code);
+// The request head is in (`method`, `version`, `target`, `headers`, the addresses): checks the target and the
+// header count, splits path and query, asks the handler, checks a declared length against its cap. kAnswer
+// when `ex.res` is ready (a refusal or the handler's own answer), kBody when the body is to be read.
+Admission admit(HttpHandler& handler, const HttpLimits& limits, Exchange& ex);
+// The body as received (within `max_body`): Content-Encoding undone, multipart split. False with a refusal.
+bool decode_body(Exchange& ex, std::string raw);
+// The handler's `finish`; anything it throws is a 500.
+void run_handler(HttpHandler& handler, Exchange& ex);
 
 // ---- parsing pieces, shared with the tests ----
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform.h"
 #include "util.h"
 
 namespace qiro {
@@ -13,7 +14,7 @@ static std::FILE* g_file = nullptr;
 void log_open(const std::filesystem::path& logs_dir) {
   std::lock_guard<std::mutex> lk(g_mu);
   if (g_file) return;
-  g_file = std::fopen((logs_dir / "qiro.log").c_str(), "a");
+  g_file = platform::open_file(logs_dir / "qiro.log", "a");
 }
 
 void log_write(const std::string& line) {

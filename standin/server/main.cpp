@@ -1,11 +1,6 @@
 // The stand-in server program `qiro`: boots, reports "[boot] Siap. http://127.0.0.1:<port>", serves the
 // pages and the API, and ends on the line "shutdown" on its standard input. `qiro --backup` copies its
 // database. Test settings (environment variables) script its boot and its backup; see README.md.
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -16,6 +11,7 @@
 #include "data_dir.h"
 #include "db.h"
 #include "log.h"
+#include "platform.h"
 #include "routes.h"
 #include "seed.h"
 #include "util.h"
@@ -65,7 +61,7 @@ int renew_demo_password_at(const std::optional<fs::path>& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  signal(SIGPIPE, SIG_IGN);
+  platform::prepare_process();
 
   if (argc > 1) {
     if (std::strcmp(argv[1], "--backup") == 0 && argc == 2) return run_backup(data_dir(), env("QIRO_BACKUP_MODE"));
@@ -73,13 +69,6 @@ int main(int argc, char** argv) {
     err_line(std::string("[boot] Argumen tidak dikenal: ") + argv[1] + " (yang dikenal: --backup, --demo-password)");
     return 2;
   }
-
-  // SIGINT/SIGTERM end the server like "shutdown" does; they are taken by a thread of their own.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   out_line("[boot] Kovra PoS server (qiro, stand-in) dimulai.");
   auto dir = data_dir();
@@ -90,16 +79,17 @@ int main(int argc, char** argv) {
   std::error_code ec;
   fs::create_directories(*dir / "logs", ec);
   if (ec) {
-    err_line("[boot] Gagal: folder data tidak bisa dibuat: " + dir->string() + " (" + ec.message() + ")");
+    err_line("[boot] Gagal: folder data tidak bisa dibuat: " + platform::path_text(*dir) + " (" + ec.message() + ")");
     return 1;
   }
   log_open(*dir / "logs");
-  log_write("boot: data folder " + dir->string());
-  out_line("[boot] Folder data: " + dir->string());
+  log_write("boot: data folder " + platform::path_text(*dir));
+  log_write("boot: process " + std::to_string(platform::process_id()));
+  out_line("[boot] Folder data: " + platform::path_text(*dir));
   if (auto extra = env("QIRO_BOOT_STDERR")) err_line(*extra);
 
   fs::path db_file = *dir / "qiro.db";
-  err_line("[db] Membuka database " + db_file.string());
+  err_line("[db] Membuka database " + platform::path_text(db_file));
   std::unique_ptr<Db> db;
   try {
     db = std::make_unique<Db>(db_file);
@@ -138,7 +128,7 @@ int main(int argc, char** argv) {
   Settings settings;
   settings.data_dir = *dir;
   auto pages = env("QIRO_PAGES_DIR");
-  settings.pages_dir = pages && !pages->empty() ? fs::path(*pages) : exe_dir() / "build" / "kasir";
+  settings.pages_dir = pages && !pages->empty() ? platform::path_of(*pages) : exe_dir() / "build" / "kasir";
   settings.test_control = env("QIRO_TEST_CONTROL").value_or("") == "1";
 
   App app(*db, settings);
@@ -168,18 +158,17 @@ int main(int argc, char** argv) {
     finish(1);
   }
 
-  std::thread([&app, stop_signals] {
-    int sig = 0;
-    sigwait(&stop_signals, &sig);
-    out_line(std::string("[boot] Sinyal ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + " diterima, berhenti...");
+  // A stop request ends the server like "shutdown" does.
+  platform::on_stop([&app](const std::string& what) {
+    out_line("[boot] Sinyal " + what + " diterima, berhenti...");
+    log_write("shutdown: " + what);
     app.stop();
-  }).detach();
+  });
 
   const bool ignore_shutdown = env("QIRO_IGNORE_SHUTDOWN").value_or("") == "1";
   // End of input on a pipe means whoever started the server is gone, so it stops as on "shutdown". A
   // terminal or /dev/null (the run command without a display) ends nothing.
-  struct stat in_stat{};
-  const bool supervised = fstat(0, &in_stat) == 0 && (S_ISFIFO(in_stat.st_mode) || S_ISSOCK(in_stat.st_mode));
+  const bool supervised = platform::stdin_is_pipe();
   std::thread([&app, ignore_shutdown, supervised] {
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -189,11 +178,13 @@ int main(int argc, char** argv) {
         continue;
       }
       out_line("[boot] Perintah shutdown diterima, berhenti...");
+      log_write("shutdown: command on standard input");
       app.stop();
       return;
     }
     if (!supervised || ignore_shutdown) return;
     out_line("[boot] Masukan standar berakhir, berhenti...");
+    log_write("shutdown: standard input ended");
     app.stop();
   }).detach();
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform.h"
 #include "util.h"
 
 namespace qiro {
@@ -39,7 +40,7 @@ std::string mime_type(const fs::path& file) {
       {".webm", "audio/webm"},
       {".pdf", "application/pdf"},
   };
-  auto it = types.find(to_lower(file.extension().string()));
+  auto it = types.find(to_lower(platform::path_text(file.extension())));
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 
@@ -87,7 +88,7 @@ std::optional<fs::path> resolve_page(const fs::path& root, const std::string& re
   if (ec) return std::nullopt;
 
   fs::path p = root_canon;
-  for (const auto& s : *parts) p /= s;
+  for (const auto& s : *parts) p /= platform::path_of(s);
   if (!parts->empty()) {
     if (regular_inside(root_canon, p)) return p;
     fs::path html = p;

@@ -1,5 +1,5 @@
-// The report writers. XLSX through libxlsxwriter (it assembles the file on disk, so it is written to a private
-// temporary file and read back), PDF through cairo's PDF surface with pango for the text.
+// The report writers but CSV (report_csv.cpp). XLSX through libxlsxwriter (it assembles the file on disk, so it
+// is written to a private temporary file and read back), PDF through cairo's PDF surface with pango for the text.
 #include "report_files.h"
 
 #include <cairo-pdf.h>
@@ -19,16 +19,6 @@ namespace qiro {
 
 namespace {
 
-std::string csv_field(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
-  for (char ch : s) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  return out + "\"";
-}
-
 time_t noon_of(const std::string& date) {
   std::tm tm{};
   if (date.size() != 10 || std::sscanf(date.c_str(), "%d-%d-%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday) != 3) return 0;
@@ -39,25 +29,6 @@ time_t noon_of(const std::string& date) {
 }
 
 }  // namespace
-
-std::string report_csv(const ReportTable& t) {
-  std::string out = "\xEF\xBB\xBF";
-  auto line = [&](const std::vector<std::string>& cells) {
-    for (size_t i = 0; i < cells.size(); ++i) {
-      if (i) out += ',';
-      out += csv_field(cells[i]);
-    }
-    out += "\r\n";
-  };
-  line(t.headers);
-  std::vector<std::string> cells;
-  for (const auto& r : t.rows) {
-    cells.clear();
-    for (const auto& c : r) cells.push_back(c.number ? std::to_string(*c.number) : c.text);
-    line(cells);
-  }
-  return out;
-}
 
 std::string report_xlsx(const ReportTable& t) {
   namespace fs = std::filesystem;

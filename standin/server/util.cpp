@@ -1,7 +1,6 @@
 #include "util.h"
 
 #include <sodium.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +9,11 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform.h"
+
 namespace qiro {
 
-std::optional<std::string> env(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) return std::nullopt;
-  return std::string(v);
-}
+std::optional<std::string> env(const char* name) { return platform::env(name); }
 
 std::optional<long long> env_int(const char* name) {
   auto v = env(name);
@@ -46,12 +43,7 @@ std::string to_lower(std::string s) {
   return s;
 }
 
-std::filesystem::path exe_dir() {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path();
-  return p.parent_path();
-}
+std::filesystem::path exe_dir() { return platform::exe_path().parent_path(); }
 
 std::string local_time(const char* format) {
   std::time_t t = std::time(nullptr);
@@ -120,11 +112,11 @@ std::string sha256_hex(const std::string& text) {
   return hex;
 }
 
-std::string escape_controls(const std::string& s) {
+static std::string escaped(const std::string& s, bool backslashes) {
   std::string out;
   out.reserve(s.size());
   for (unsigned char ch : s) {
-    if (ch == '\\') {
+    if (ch == '\\' && backslashes) {
       out += "\\\\";
     } else if (ch == '\n') {
       out += "\\n";
@@ -161,16 +153,20 @@ static std::mutex g_out_mu;
 
 // The shell reads these streams line by line ("[boot] Siap." opens the window): a value carried in a line
 // must never start a line of its own.
+std::string escape_controls(const std::string& s) { return escaped(s, true); }
+
+std::string console_line(const std::string& s) { return escaped(s, false); }
+
 void out_line(const std::string& line) {
   std::lock_guard<std::mutex> lk(g_out_mu);
-  std::fputs(escape_controls(line).c_str(), stdout);
+  std::fputs(console_line(line).c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 
 void err_line(const std::string& line) {
   std::lock_guard<std::mutex> lk(g_out_mu);
-  std::fputs(escape_controls(line).c_str(), stderr);
+  std::fputs(console_line(line).c_str(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }

@@ -38,6 +38,11 @@ std::string sha256_hex(const std::string& text);
 // own in a log; backslashes are doubled so the escaping cannot be forged either.
 std::string escape_controls(const std::string& s);
 
+// One line for the console: control characters escaped as above, so an outside value cannot start a line of
+// its own, but backslashes kept, so a Windows path reaches the shell as it is (it reads the backup's path
+// from these lines).
+std::string console_line(const std::string& s);
+
 // Percent-encodes everything but unreserved characters (a URI component).
 std::string url_encode(const std::string& s);
 

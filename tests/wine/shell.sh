@@ -9,6 +9,9 @@
 #   - a second launch ends at once and the first reports it, also when both start together; after the first
 #     was killed (its mutex abandoned) the next launch starts as the first;
 #   - a local edition whose program folder lacks qiro.exe ends start-up with "gagal menjalankan qiro";
+#   - a local edition with the stand-in server qiro.exe: its boot line read, the main window at its address,
+#     its data and backup under the profile, "shutdown" on quit (and at the session's end) waited for, no
+#     server left by a killed shell, one server for two launches at once;
 #   - message boxes and prompts (dialogs_probe.exe): shown, listed and answered OK, Cancel and by closing.
 # Prints "SKIPPED: ..." and succeeds when wine64 or the Windows build is missing.
 #   shell.sh <Windows program folder holding qiro-desktop.exe and dialogs_probe.exe>
@@ -21,7 +24,7 @@ wine_at_exit() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || tru
 . "$here/control.sh"
 wine_prefix_open "$app/qiro-desktop.exe" shell
 command -v Xvfb >/dev/null || { echo "SKIPPED: Xvfb not installed"; exit 0; }
-command -v jq >/dev/null || { echo "FAIL: jq not installed"; exit 1; }
+for tool in jq curl sqlite3; do command -v "$tool" >/dev/null || { echo "FAIL: $tool not installed"; exit 1; }; done
 
 # To standard error: several checks send the standard output of a helper that can fail to /dev/null.
 fail() {
@@ -241,46 +244,55 @@ QIRO_SKU=lokal timeout 60 "$wine" "$prog/qiro-desktop.exe" >"$work/local.out" 2>
 [ "$rc" = 101 ] || fail "a missing qiro.exe: exit $rc"
 grep -q "gagal menjalankan qiro" "$work/local.err" || fail "a missing qiro.exe: $(cat "$work/local.err")"
 
-# --- a local edition with a server beside the shell (server_probe.exe as qiro.exe: the server's contract) ---
-cp "$app/server_probe.exe" "$prog/qiro.exe"
-cp "$app/process_probe.exe" "$prog/"
-export SERVER_PROBE_LOG="$(win "$work/server.log")"
+# --- a local edition with the stand-in server qiro.exe beside the shell ---
+cp "$app/qiro.exe" "$app/process_probe.exe" "$prog/"
+data="$profile/AppData/Roaming/QIRO"
+qlog="$data/logs/qiro.log"
+# qiro_log: the server's log lines without their time stamps
+qiro_log() { tr -d '\r' <"$qlog" | cut -d' ' -f2-; }
 launch loc qiro-desktop.exe QIRO_SKU=lokal
 wait_control "$work/loc.ctl" 60 || fail "local edition: $(cat "$work/loc.err")"
 main="$(wait_journal loc '.kind == "window-built" and .label == "main"')"
 ready="$(journal loc | jq -r '[.[] | select(.kind == "event" and .event == "boot-log") | .payload] | map(select(startswith("[boot] Siap."))) | first')"
 port="${ready##*:}"
 [ "$(jq -r .url <<<"$main")" = "http://127.0.0.1:$port/store/login" ] || fail "main window for $ready: $main"
+# The server at that address is the real one, with its data under the non-ASCII profile.
+[ "$(curl -s "http://127.0.0.1:$port/api/health" | jq -r .service)" = qiro ] || fail "no qiro answering at $port"
+[ -f "$data/qiro.db" ] || fail "the server made no database under the profile"
 # Its standard error reaches the shell's console (the splash may be gone by then: the two streams have no
 # order between them).
-for _ in $(seq 1 50); do grep -q '^\[qiro:stderr\] peringatan uji' "$work/loc.err" && break; sleep 0.1; done
-grep -q '^\[qiro:stderr\] peringatan uji' "$work/loc.err" || fail "the server's standard error line"
-[ -d "$profile/AppData/Roaming/QIRO/logs" ] || fail "the server made no data folder under the profile"
+opened_db="[qiro:stderr] [db] Membuka database C:\\users\\$USER\\AppData\\Roaming\\QIRO\\qiro.db"
+for _ in $(seq 1 50); do grep -qxF "$opened_db" <(tr -d '\r' <"$work/loc.err") && break; sleep 0.1; done
+grep -qxF "$opened_db" <(tr -d '\r' <"$work/loc.err") || fail "the server's standard error line"
 # "Backup sekarang": the server's backup run, its report shown with the path under the profile.
 ctl loc '{"cmd":"tray","item":"backup"}' >/dev/null
 box="$(wait_journal loc '.kind == "message" and .title == "Backup"')"
-[ "$(jq -r .text <<<"$box")" = "Backup selesai:"$'\n'"C:\\users\\$USER\\AppData\\Roaming\\QIRO\\backup\\qiro-cadangan.sql" ] || fail "backup: $box"
-[ -f "$profile/AppData/Roaming/QIRO/backup/qiro-cadangan.sql" ] || fail "no backup file under the profile"
+written="$(jq -r .text <<<"$box")"
+[[ "$written" == "Backup selesai:"$'\n'"C:\\users\\$USER\\AppData\\Roaming\\QIRO\\backups\\qiro-"*.db ]] || fail "backup: $box"
+copy="$data/backups/${written##*\\}"
+[ "$(sqlite3 "file:$copy?mode=ro" 'PRAGMA integrity_check')" = ok ] || fail "no backup database at $copy"
 for _ in $(seq 1 50); do try_ctl loc "{\"cmd\":\"answer\",\"dialog\":$(jq -r .dialog <<<"$box"),\"response\":\"ok\"}" >/dev/null && break; sleep 0.1; done
 # "Keluar": "shutdown" on the server's input, and the shell ends only after the server has.
 ctl loc '{"cmd":"tray","item":"keluar"}' >/dev/null || true
 wait_end loc 30 || fail "local Keluar: exit $?"
-[ "$(grep -v '^start' "$work/server.log" | tr -d '\r' | tail -n 3 | paste -sd,)" = "end,stdin shutdown,end" ] \
-  || fail "server log after Keluar: $(cat "$work/server.log")"
+[ "$(qiro_log | tail -n 2 | paste -sd,)" = "shutdown: command on standard input,shutdown: server stopped" ] \
+  || fail "server log after Keluar: $(qiro_log | tail -n 5)"
+grep -qF "[qiro] sidecar berhenti: exit code: 0" "$work/loc.err" || fail "the shell did not see the server end: $(tail -n 5 "$work/loc.err")"
 # The end of the user's session (log-off): the orderly exit, "shutdown" for the server, before the shell ends.
-: >"$work/server.log"
+: >"$qlog"
 launch sess qiro-desktop.exe QIRO_SKU=lokal
 wait_control "$work/sess.ctl" 60 || fail "local edition, session start: $(cat "$work/sess.err")"
 wait_journal sess '.kind == "window-built" and .label == "main"' >/dev/null
 timeout 60 "$wine" wineboot --end-session >/dev/null 2>&1 || true
 wait_end sess 30 || fail "the session's end: exit $?"
-grep -q '^stdin shutdown' "$work/server.log" || fail "the session's end sent no shutdown: $(cat "$work/server.log")"
+qiro_log | grep -qx "shutdown: command on standard input" || fail "the session's end sent no shutdown: $(qiro_log)"
 # Killing the shell leaves no server behind.
-: >"$work/server.log"
+: >"$qlog"
 launch kill qiro-desktop.exe QIRO_SKU=lokal
 wait_control "$work/kill.ctl" 60 || fail "local edition, second start: $(cat "$work/kill.err")"
 wait_journal kill '.kind == "window-built" and .label == "main"' >/dev/null
-server_pid="$(awk '/^start/ { p = $2 } END { print p }' "$work/server.log" | tr -d '\r')"
+server_pid="$(qiro_log | awk '/^boot: process / { p = $3 } END { print p }')"
+[ -n "$server_pid" ] || fail "no server process in its log: $(qiro_log)"
 [ "$(timeout 60 "$wine" "$prog/process_probe.exe" alive "$server_pid" 2>/dev/null | tr -d '\r')" = alive ] || fail "no server running"
 kill -9 "$(pgrep -P "$pid_kill" | head -n1)"
 wait "$pid_kill" 2>/dev/null || true
@@ -291,7 +303,7 @@ for _ in $(seq 1 50); do
 done
 [ -n "$gone" ] || fail "the server outlived the killed shell"
 # Two launches at once while the server starts: one server only, for the launch that stayed.
-: >"$work/server.log"
+: >"$qlog"
 launch la qiro-desktop.exe QIRO_SKU=lokal
 launch lb qiro-desktop.exe QIRO_SKU=lokal
 ended=""
@@ -306,10 +318,9 @@ stayed=$([ "$ended" = la ] && echo lb || echo la)
 wait_control "$work/$stayed.ctl" 60 || fail "the staying local launch has no control channel"
 wait_journal "$stayed" '.kind == "window-built" and .label == "main"' >/dev/null
 sleep 1
-[ "$(grep -c '^start' "$work/server.log")" = 1 ] || fail "servers started by two launches: $(cat "$work/server.log")"
+[ "$(qiro_log | grep -c '^boot: process ')" = 1 ] || fail "servers started by two launches: $(qiro_log)"
 ctl "$stayed" '{"cmd":"tray","item":"keluar"}' >/dev/null || true
 wait_end "$stayed" 30 || fail "Keluar after two local launches: $?"
-unset SERVER_PROBE_LOG
 
 # --- message boxes and prompts on their own ---
 launch dlg dialogs_probe.exe
