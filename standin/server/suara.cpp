@@ -309,8 +309,11 @@ struct Recogniser {
       }
       std::ofstream(lm) << arpa_of(want);
     }
+    // No phone-loop lookahead: over a vocabulary this small it prunes nothing the first pass keeps, and it cost
+    // a sixth of the recognition time (the script scores the same without it); the second pass stays, it is
+    // what hears long numbers.
     config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", kModelDir, "-dict", dict.c_str(), "-lm", lm.c_str(),
-                         "-samprate", "16000", "-logfn", "/dev/null", nullptr);
+                         "-samprate", "16000", "-pl_window", "0", "-logfn", "/dev/null", nullptr);
     if (!config) return false;
     ps = ps_init(config);
     if (!ps) {
