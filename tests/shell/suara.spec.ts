@@ -23,8 +23,8 @@ async function api(server: { url: string }, method: string, path: string, body?:
   return r.json();
 }
 
-test('WebKitGTK: voice records MP4, asks for the microphone once, runs "buka kasir"; the measurement screen has no recogniser', async ({ launch }) => {
-  test.setTimeout(300_000);
+/** The demo store in the shell with WebKit's synthetic microphone, signed in, at 1280 px, the round button drawn. */
+async function bukaDemo(launch: (o: any) => Promise<Shell>) {
   const shell = await launch({ env: { QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1', KOVRA_TEST_MOCK_CAPTURE: '1' } });
   const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
   const server = { url: new URL(w.url).origin };
@@ -37,6 +37,12 @@ test('WebKitGTK: voice records MP4, asks for the microphone once, runs "buka kas
   await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
   await ukurShell(shell, 1280);
   await tunggu(shell, `return !!document.querySelector('[data-testid="lingkaran-kovra"]')`, 'the round button');
+  return { shell, server, sesi };
+}
+
+test('WebKitGTK: voice records MP4, asks for the microphone once, runs "buka kasir"; the measurement screen has no recogniser', async ({ launch }) => {
+  test.setTimeout(300_000);
+  const { shell, server } = await bukaDemo(launch);
   expect(await js(shell, `return ['audio/webm;codecs=opus', 'audio/webm', 'audio/mp4'].map((t) => MediaRecorder.isTypeSupported(t))`)).toEqual([false, false, true]);
 
   await api(server, 'POST', '/api/_test/suara', { jawaban: ['buka kasir', 'xyz'] });
@@ -95,4 +101,134 @@ test('WebKitGTK: voice records MP4, asks for the microphone once, runs "buka kas
   await js(shell, `window.__kovraAkar.router.navigate('/suara-ukur'); return true`);
   await tunggu(shell, teks('Perangkat ini tidak bisa mengenali ucapan sama sekali.'), 'no recogniser in WebKitGTK');
   expect(await js(shell, teks('tak-ada'))).toBe(true);
+});
+
+// The round button as the mouse presses it: down, held for `ms`, up, then the click a release on it gives.
+const tekanLingkaran = (ms: number) => `
+  const el = [...document.querySelectorAll('[data-testid="lingkaran-kovra"]')].find((e) => e.getBoundingClientRect().width > 0);
+  const r = el.getBoundingClientRect();
+  const o = { bubbles: true, cancelable: true, button: 0, buttons: 1, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2 };
+  el.dispatchEvent(new MouseEvent('mousedown', o));
+  await new Promise((ok) => setTimeout(ok, ${ms}));
+  el.dispatchEvent(new MouseEvent('mouseup', { ...o, buttons: 0 }));
+  el.dispatchEvent(new MouseEvent('click', { ...o, buttons: 0 }));
+  return true`;
+const tombolHud = (label: string) => `
+  const b = [...document.querySelectorAll('[data-testid="hud-kovra"] [role="button"]')]
+    .find((e) => (e.getAttribute('aria-label') ?? e.textContent).trim() === ${JSON.stringify(label)});
+  if (!b) return false;
+  b.click();
+  return true`;
+const keranjangShell = `return JSON.stringify(window.__kovraAkar.useCartStore.getState().items.map((l) => [l.kode, l.qty]))`;
+// Every status the HUD showed since this was run, so a short-lived one is not missed.
+const catatHud = `window.__statusHud = [];
+  new MutationObserver(() => {
+    const h = document.querySelector('[data-testid="hud-kovra"]');
+    const t = h ? h.textContent : '';
+    if (t && window.__statusHud.at(-1) !== t) window.__statusHud.push(t);
+  }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  return true`;
+
+test('WebKitGTK: hold to talk, a chain with "lalu" stopped at its confirmation, dictation into a number field, offline questions, the voice log', async ({ launch }) => {
+  test.setTimeout(300_000);
+  const { shell, server } = await bukaDemo(launch);
+  const mulai = Date.now();
+  const sebelumnya = (await shell.journal()).at(-1)!.seq;
+
+  // A hold shorter than a second is a tap: the button goes home, nothing listens.
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
+  await tunggu(shell, `return location.pathname.endsWith('/kasir')`, 'on the cashier');
+  await js(shell, tekanLingkaran(900));
+  await tunggu(shell, `return !!document.querySelector('[data-testid="layar-beranda"]')`, 'home after a short hold');
+  expect(await js(shell, `return !!document.querySelector('[data-testid="hud-kovra"]')`)).toBe(false);
+
+  // A second's hold listens (the microphone asked once); a tap ends it, the recording goes out and is processed.
+  await api(server, 'POST', '/api/_test/suara', { jawaban: ['buka kasir lalu tambah dua roti bakar cokelat lalu kosongkan keranjang lalu bayar'] });
+  const tahan = js(shell, tekanLingkaran(1_300));
+  const ask = await shell.waitFor((e) => e.seq > sebelumnya && e.kind === 'permission', 'microphone question');
+  await shell.control('answer', { dialog: ask.dialog, response: 'ok' });
+  await tahan;
+  await tunggu(shell, teks('Mendengarkan'), 'listening after a hold');
+  expect(await js(shell, `return document.querySelector('[data-testid="lingkaran-kovra"][aria-label="Hentikan dikte suara"]') !== null`)).toBe(true);
+  await js(shell, catatHud);
+  await js(shell, 'await new Promise((r) => setTimeout(r, 1500)); return true');
+  await js(shell, tekanLingkaran(60));
+  // The chain: the cashier opened, two Roti Bakar Cokelat added, and it stops at the cart-clearing confirmation.
+  const label = 'Kosongkan keranjang (1 langkah sesudahnya tidak dijalankan)';
+  await tunggu(shell, teks(label), 'the chain stopped at its confirmation').catch(async (e) => {
+    // What the HUD went through, where the chain ended and the cart, to tell which step went astray.
+    console.log('voice chain:', await js(shell, `return JSON.stringify([window.__statusHud, location.pathname, ${keranjangShell.replace(/^return /, '')}])`).catch(() => null));
+    throw e;
+  });
+  expect(await js(shell, 'return window.__statusHud.some((t) => t.includes("Memproses ucapan…"))')).toBe(true);
+  expect(await js(shell, `return location.pathname`)).toMatch(/\/kasir\/?$/);
+  expect(JSON.parse(await js(shell, keranjangShell))).toEqual([['BRG003', 2]]);
+  expect(await js(shell, teks('Perintah ini tidak bisa diurungkan.'))).toBe(true);
+  // A confirmation never closes by itself; "Batal" keeps the cart.
+  await js(shell, 'await new Promise((r) => setTimeout(r, 2500)); return true');
+  expect(await js(shell, teks(label))).toBe(true);
+  expect(await js(shell, tombolHud('Batal'))).toBe(true);
+  await tunggu(shell, `return !document.querySelector('[data-testid="hud-kovra"]')`, 'the HUD closed');
+  expect(JSON.parse(await js(shell, keranjangShell))).toEqual([['BRG003', 2]]);
+
+  // Dictation into the focused price field of the product form writes the number.
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/product-form'); return true`);
+  await tunggu(shell, `return !!document.querySelector('[data-testid="isian-hargajual"]')`, 'the product form');
+  await js(shell, `document.querySelector('[data-testid="isian-hargajual"]').focus(); return true`);
+  await api(server, 'POST', '/api/_test/suara', { jawaban: ['dua belas ribu'] });
+  await js(shell, ctrlSpasi);
+  await tunggu(shell, teks('Dikte ke Harga Jual'), 'dictating into the price');
+  await js(shell, 'await new Promise((r) => setTimeout(r, 1500)); return true');
+  await js(shell, ctrlSpasi);
+  await tunggu(shell, `return /^12\\.?000$/.test(document.querySelector('[data-testid="isian-hargajual"]').value)`, 'the price dictated');
+  await tunggu(shell, `return !document.querySelector('[data-testid="hud-kovra"]')`, 'the HUD closed after dictation');
+
+  // The connection drops as each transcript arrives: a question, of one word or several, is not sent to the
+  // assistant and says so; a screen command still runs.
+  await js(shell, `window.__kovraAkar.router.navigate('/'); return true`);
+  await tunggu(shell, `return !!document.querySelector('[data-testid="layar-beranda"]')`, 'home');
+  await js(shell, `const asli = window.fetch;
+    window.__fetchAsli = asli;
+    window.fetch = async (input, init) => {
+      const r = await asli(input, init);
+      if (String(input?.url ?? input).includes('/api/ai/suara/transkripsi')) {
+        const isi = await r.clone().text();
+        r.text = async () => { window.dispatchEvent(new Event('offline')); return isi; };
+      }
+      return r;
+    };
+    return true`);
+  const offline = 'Bertanya ke asisten perlu internet. Perintah layar tetap jalan.';
+  for (const ucapan of ['siapa pemilik toko ini', 'xyz']) {
+    await api(server, 'POST', '/api/_test/suara', { jawaban: [ucapan] });
+    await js(shell, ctrlSpasi);
+    await tunggu(shell, teks('Mendengarkan'), `listening for "${ucapan}"`);
+    await js(shell, 'await new Promise((r) => setTimeout(r, 1500)); return true');
+    await js(shell, ctrlSpasi);
+    await tunggu(shell, teks(offline), `the offline answer to "${ucapan}"`);
+    expect(await js(shell, teks('Bukan perintah layar.'))).toBe(false);
+    await js(shell, `document.querySelector('[aria-label="Tutup HUD"]').click(); return true`);
+    await tunggu(shell, `return !document.querySelector('[data-testid="hud-kovra"]')`, 'the HUD closed');
+  }
+  await api(server, 'POST', '/api/_test/suara', { jawaban: ['buka stok'] });
+  await js(shell, ctrlSpasi);
+  await tunggu(shell, teks('Mendengarkan'), 'listening offline');
+  await js(shell, 'await new Promise((r) => setTimeout(r, 1500)); return true');
+  await js(shell, ctrlSpasi);
+  await tunggu(shell, `return location.pathname.includes('/stock')`, 'a screen command offline');
+  expect((await api(server, 'GET', '/api/_test/requests?path=/api/ai/chat')).requests).toEqual([]);
+  await js(shell, `window.fetch = window.__fetchAsli; window.dispatchEvent(new Event('online')); return true`);
+
+  // The voice log reaches the stand-in at least 20 s after each utterance, with what the user did (dictation
+  // into a field is no command and is not logged).
+  const log = async () => (await api(server, 'GET', '/api/_test/suara/log')).log as any[];
+  const dicatat = (await shell.until(log, (l) => l.length >= 4, 'the voice log sent', 90_000)).map((x) => x.entri);
+  expect(dicatat).toEqual(expect.arrayContaining([
+    expect.objectContaining({ transkrip: 'buka kasir lalu tambah dua roti bakar cokelat lalu kosongkan keranjang lalu bayar', tindak: 'batal', layar: 'index', versiApp: expect.any(String) }),
+    expect.objectContaining({ transkrip: 'siapa pemilik toko ini', hasil: 'tidak-dikenal', tindak: 'tutup' }),
+    expect.objectContaining({ transkrip: 'xyz', hasil: 'tidak-dikenal', tindak: 'tutup' }),
+    expect.objectContaining({ transkrip: 'buka stok', hasil: 'navigasi' }),
+  ]));
+  for (const x of await log()) expect(Date.parse(x.diterimaAt) - Date.parse(x.entri.diucapkanAt)).toBeGreaterThanOrEqual(20_000);
+  expect(Date.now() - mulai).toBeGreaterThan(20_000);
 });
