@@ -9,7 +9,11 @@ import { gantiTemaShell } from '../lib/tema';
 
 const js = (shell: Shell, skrip: string) => shell.evaluate('main', skrip);
 async function tunggu(shell: Shell, skrip: string, apa: string, ms = 30_000) {
-  await shell.until(() => js(shell, skrip).catch(() => false), (v) => v === true, apa, ms);
+  await shell.until(() => js(shell, skrip).catch(() => false), (v) => v === true, apa, ms).catch(async (e) => {
+    // Where the page was and what the HUD said, to tell which step went astray.
+    console.log(`waiting for ${apa}:`, await js(shell, `return location.pathname + ' | ' + (document.querySelector('[data-testid="hud-kovra"]')?.textContent ?? 'no HUD') + ' | ' + JSON.stringify(window.__statusHud ?? [])`).catch(() => null));
+    throw e;
+  });
 }
 // textContent: the status line is upper-cased by its style, which innerText would show.
 const teks = (t: string) => `return document.body.textContent.includes(${JSON.stringify(t)})`;
@@ -231,4 +235,52 @@ test('WebKitGTK: hold to talk, a chain with "lalu" stopped at its confirmation, 
   ]));
   for (const x of await log()) expect(Date.parse(x.diterimaAt) - Date.parse(x.entri.diucapkanAt)).toBeGreaterThanOrEqual(20_000);
   expect(Date.now() - mulai).toBeGreaterThan(20_000);
+});
+
+test('WebKitGTK: a spoken question shows the assistant\'s answer in the HUD, a plan it gives runs on the cashier, a proposal is saved once', async ({ launch }) => {
+  test.setTimeout(240_000);
+  const { shell, server, sesi } = await bukaDemo(launch);
+  const sebelumnya = (await shell.journal()).at(-1)!.seq;
+  const ucapkan = async (ucapan: string, pertama = false) => {
+    await api(server, 'POST', '/api/_test/suara', { jawaban: [ucapan] });
+    await js(shell, ctrlSpasi);
+    if (pertama) {
+      const ask = await shell.waitFor((e) => e.seq > sebelumnya && e.kind === 'permission', 'microphone question');
+      await shell.control('answer', { dialog: ask.dialog, response: 'ok' });
+    }
+    await tunggu(shell, teks('Mendengarkan'), `listening for "${ucapan}"`);
+    await js(shell, 'await new Promise((r) => setTimeout(r, 1500)); return true');
+    await js(shell, ctrlSpasi);
+  };
+
+  // A question of several words goes to the assistant at once; its answer is the HUD's.
+  await ucapkan('berapa omzet hari ini', true);
+  await tunggu(shell, `return !!document.querySelector('[data-testid="hud-kovra"]') && document.querySelector('[data-testid="hud-kovra"]').textContent.includes('transaksi')`, 'the answer in the HUD');
+  const tanya = (await api(server, 'GET', '/api/_test/requests?path=/api/ai/chat')).requests;
+  expect(tanya.map((r: any) => r.body.message)).toEqual(['berapa omzet hari ini']);
+  expect(await js(shell, `return [...document.querySelectorAll('[data-testid="hud-kovra"] [role="button"]')].map((b) => b.textContent.trim())`)).toEqual(expect.arrayContaining(['Buka di asisten', 'Tutup']));
+  expect(await js(shell, tombolHud('Tutup'))).toBe(true);
+  await tunggu(shell, `return !document.querySelector('[data-testid="hud-kovra"]')`, 'the HUD closed');
+
+  // Asked on a screen whose elements the screen summary lists, the assistant answers with a plan of screen
+  // steps: the HUD lists them and "Jalankan" runs them, on the cashier.
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/history'); return true`);
+  await tunggu(shell, `return location.pathname.endsWith('/history') && window.__kovraAkar.petaLayar.potret().elemen.length > 0`, 'the sales history with its screen map');
+  await js(shell, catatHud);
+  await ucapkan('bantu jual 2 roti bakar cokelat');
+  await tunggu(shell, teks('Jual 2 roti bakar cokelat'), 'the plan in the HUD');
+  expect((await api(server, 'GET', '/api/_test/requests?path=/api/ai/chat')).requests.at(-1).body).toMatchObject({ dukungRencana: true, peta: expect.any(Object) });
+  expect(await js(shell, tombolHud('Jalankan'))).toBe(true);
+  await tunggu(shell, `return location.pathname.endsWith('/kasir') && ${keranjangShell.replace(/^return /, '')} === '[["BRG003",2]]'`, 'the plan ran on the cashier');
+
+  // A proposal (asked away from the cashier, whose focused search takes dictation): the HUD's card saves it,
+  // pressed twice, one customer.
+  await js(shell, `window.__kovraAkar.router.navigate('/(app)/history'); return true`);
+  await tunggu(shell, `return location.pathname.endsWith('/history')`, 'the sales history');
+  await ucapkan('daftarkan pelanggan Pelanggan Suara 081277770001');
+  await tunggu(shell, `return !!document.querySelector('[data-testid="hud-kovra"] [data-testid="usulan-simpan"]')`, 'the proposal in the HUD');
+  await js(shell, `const b = document.querySelector('[data-testid="hud-kovra"] [data-testid="usulan-simpan"]'); b.click(); b.click(); return true`);
+  await tunggu(shell, teks('Sudah dicatat.'), 'recorded');
+  const cari = await (await fetch(`${server.url}/api/mobile/customers?search=${encodeURIComponent('Pelanggan Suara')}`, { headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId } })).json();
+  expect((cari as any).customers.map((c: any) => c.nama ?? c.name)).toEqual(['Pelanggan Suara']);
 });
