@@ -237,50 +237,90 @@ test('WebKitGTK: hold to talk, a chain with "lalu" stopped at its confirmation, 
   expect(Date.now() - mulai).toBeGreaterThan(20_000);
 });
 
-test('WebKitGTK: a spoken question shows the assistant\'s answer in the HUD, a plan it gives runs on the cashier, a proposal is saved once', async ({ launch }) => {
-  test.setTimeout(240_000);
+test('WebKitGTK: a spoken question shows the assistant\'s answer in the HUD, a plan it gives runs on the cashier, a proposal is saved once; HUD screenshots of each', async ({ launch }) => {
+  test.setTimeout(300_000);
   const { shell, server, sesi } = await bukaDemo(launch);
   const sebelumnya = (await shell.journal()).at(-1)!.seq;
-  const ucapkan = async (ucapan: string, pertama = false) => {
+  let ditanya = false;
+  const ucapkan = async (ucapan: string) => {
     await api(server, 'POST', '/api/_test/suara', { jawaban: [ucapan] });
     await js(shell, ctrlSpasi);
-    if (pertama) {
+    if (!ditanya) {
       const ask = await shell.waitFor((e) => e.seq > sebelumnya && e.kind === 'permission', 'microphone question');
       await shell.control('answer', { dialog: ask.dialog, response: 'ok' });
+      ditanya = true;
     }
     await tunggu(shell, teks('Mendengarkan'), `listening for "${ucapan}"`);
     await js(shell, 'await new Promise((r) => setTimeout(r, 1500)); return true');
     await js(shell, ctrlSpasi);
   };
+  const potretHud = async (nama: string, tema: string) => {
+    for (const lebar of LEBAR_POTRET) {
+      await ukurShell(shell, lebar);
+      await js(shell, 'await new Promise((r) => setTimeout(r, 300)); return true');
+      await potretShell(shell, `suara-${nama}-${lebar}-${tema}`);
+    }
+    await ukurShell(shell, 1280);
+  };
+  const keRiwayat = async () => {
+    await js(shell, `window.__kovraAkar.router.navigate('/(app)/history'); return true`);
+    await tunggu(shell, `return location.pathname.endsWith('/history') && window.__kovraAkar.petaLayar.potret().elemen.length > 0`, 'the sales history with its screen map');
+  };
+  const rencana = 'Jual 2 roti bakar cokelat';
+  const usulan = `return !!document.querySelector('[data-testid="hud-kovra"] [data-testid="usulan-simpan"]')`;
 
   // A question of several words goes to the assistant at once; its answer is the HUD's.
-  await ucapkan('berapa omzet hari ini', true);
+  await ucapkan('berapa omzet hari ini');
   await tunggu(shell, `return !!document.querySelector('[data-testid="hud-kovra"]') && document.querySelector('[data-testid="hud-kovra"]').textContent.includes('transaksi')`, 'the answer in the HUD');
   const tanya = (await api(server, 'GET', '/api/_test/requests?path=/api/ai/chat')).requests;
   expect(tanya.map((r: any) => r.body.message)).toEqual(['berapa omzet hari ini']);
   expect(await js(shell, `return [...document.querySelectorAll('[data-testid="hud-kovra"] [role="button"]')].map((b) => b.textContent.trim())`)).toEqual(expect.arrayContaining(['Buka di asisten', 'Tutup']));
+  await potretHud('jawaban', 'light');
   expect(await js(shell, tombolHud('Tutup'))).toBe(true);
   await tunggu(shell, `return !document.querySelector('[data-testid="hud-kovra"]')`, 'the HUD closed');
 
-  // Asked on a screen whose elements the screen summary lists, the assistant answers with a plan of screen
-  // steps: the HUD lists them and "Jalankan" runs them, on the cashier.
-  await js(shell, `window.__kovraAkar.router.navigate('/(app)/history'); return true`);
-  await tunggu(shell, `return location.pathname.endsWith('/history') && window.__kovraAkar.petaLayar.potret().elemen.length > 0`, 'the sales history with its screen map');
+  // Asked on a screen whose elements the screen summary lists (the cashier's focused search would take it as
+  // dictation), the assistant answers with a plan of screen steps: the HUD lists them, "Jalankan" runs them.
+  await keRiwayat();
   await js(shell, catatHud);
   await ucapkan('bantu jual 2 roti bakar cokelat');
-  await tunggu(shell, teks('Jual 2 roti bakar cokelat'), 'the plan in the HUD');
+  await tunggu(shell, teks(rencana), 'the plan in the HUD');
+  expect(await js(shell, teks('1. buka kasir'))).toBe(true);
+  expect(await js(shell, teks('2. tambah 2 roti bakar cokelat'))).toBe(true);
   expect((await api(server, 'GET', '/api/_test/requests?path=/api/ai/chat')).requests.at(-1).body).toMatchObject({ dukungRencana: true, peta: expect.any(Object) });
+  await potretHud('rencana', 'light');
   expect(await js(shell, tombolHud('Jalankan'))).toBe(true);
   await tunggu(shell, `return location.pathname.endsWith('/kasir') && ${keranjangShell.replace(/^return /, '')} === '[["BRG003",2]]'`, 'the plan ran on the cashier');
 
-  // A proposal (asked away from the cashier, whose focused search takes dictation): the HUD's card saves it,
-  // pressed twice, one customer.
-  await js(shell, `window.__kovraAkar.router.navigate('/(app)/history'); return true`);
-  await tunggu(shell, `return location.pathname.endsWith('/history')`, 'the sales history');
+  // A proposal: the HUD's card saves it, pressed twice, one customer.
+  await keRiwayat();
   await ucapkan('daftarkan pelanggan Pelanggan Suara 081277770001');
-  await tunggu(shell, `return !!document.querySelector('[data-testid="hud-kovra"] [data-testid="usulan-simpan"]')`, 'the proposal in the HUD');
+  await tunggu(shell, usulan, 'the proposal in the HUD');
+  await potretHud('usulan', 'light');
   await js(shell, `const b = document.querySelector('[data-testid="hud-kovra"] [data-testid="usulan-simpan"]'); b.click(); b.click(); return true`);
   await tunggu(shell, teks('Sudah dicatat.'), 'recorded');
   const cari = await (await fetch(`${server.url}/api/mobile/customers?search=${encodeURIComponent('Pelanggan Suara')}`, { headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId } })).json();
   expect((cari as any).customers.map((c: any) => c.nama ?? c.name)).toEqual(['Pelanggan Suara']);
+
+  // The same cards in dark; each is set aside with "Batal".
+  await js(shell, 'window.__lama = true; return true');
+  await gantiTemaShell(shell, 'dark');
+  await tunggu(shell, `return !window.__lama && !!window.__kovraAkar?.router && !!document.querySelector('[data-testid="lingkaran-kovra"]')`, 'reloaded dark');
+  await keRiwayat();
+  await ucapkan('bantu jual 2 roti bakar cokelat');
+  await tunggu(shell, teks(rencana), 'the plan in dark');
+  await potretHud('rencana', 'dark');
+  expect(await js(shell, tombolHud('Batal'))).toBe(true);
+  await tunggu(shell, `return !document.querySelector('[data-testid="hud-kovra"]')`, 'the plan set aside');
+  await ucapkan('daftarkan pelanggan Pelanggan Gelap 081277770002');
+  await tunggu(shell, usulan, 'the proposal in dark');
+  await potretHud('usulan', 'dark');
+  expect(await js(shell, tombolHud('Batal'))).toBe(true);
+  await tunggu(shell, `return !document.querySelector('[data-testid="hud-kovra"] [data-testid="usulan-simpan"]')`, 'the proposal set aside');
+  await ucapkan('berapa omzet hari ini');
+  await tunggu(shell, `return !!document.querySelector('[data-testid="hud-kovra"]') && document.querySelector('[data-testid="hud-kovra"]').textContent.includes('transaksi')`, 'the answer in dark');
+  await potretHud('jawaban', 'dark');
+  // Set aside, the proposal recorded nothing.
+  const gelap = await (await fetch(`${server.url}/api/mobile/customers?search=${encodeURIComponent('Pelanggan Gelap')}`, { headers: { authorization: `Bearer ${sesi.token}`, 'x-store-id': sesi.storeId } })).json();
+  expect((gelap as any).customers).toEqual([]);
 });
