@@ -105,6 +105,19 @@ test('WebKitGTK: voice records MP4, asks for the microphone once, runs "buka kas
   await js(shell, `window.__kovraAkar.router.navigate('/suara-ukur'); return true`);
   await tunggu(shell, teks('Perangkat ini tidak bisa mengenali ucapan sama sekali.'), 'no recogniser in WebKitGTK');
   expect(await js(shell, teks('tak-ada'))).toBe(true);
+  // The measurement screen at every width, dark (the theme the loop above left) and light.
+  for (const tema of ['dark', 'light'] as const) {
+    if (tema === 'light') {
+      await js(shell, 'window.__lama = true; return true');
+      await gantiTemaShell(shell, tema);
+      await tunggu(shell, `return !window.__lama && document.body.textContent.includes('tak-ada')`, 'the measurement screen in light');
+    }
+    for (const lebar of LEBAR_POTRET) {
+      await ukurShell(shell, lebar);
+      await js(shell, 'await new Promise((r) => setTimeout(r, 300)); return true');
+      await potretShell(shell, `suara-ukur-${lebar}-${tema}`);
+    }
+  }
 });
 
 // The round button as the mouse presses it: down, held for `ms`, up, then the click a release on it gives.
