@@ -149,7 +149,6 @@ const catatHud = `window.__statusHud = [];
 test('WebKitGTK: hold to talk, a chain with "lalu" stopped at its confirmation, dictation into a number field, offline questions, the voice log', async ({ launch }) => {
   test.setTimeout(300_000);
   const { shell, server } = await bukaDemo(launch);
-  const mulai = Date.now();
   const sebelumnya = (await shell.journal()).at(-1)!.seq;
 
   // A hold shorter than a second is a tap: the button goes home, nothing listens.
@@ -181,8 +180,15 @@ test('WebKitGTK: hold to talk, a chain with "lalu" stopped at its confirmation, 
   expect(await js(shell, `return location.pathname`)).toMatch(/\/kasir\/?$/);
   expect(JSON.parse(await js(shell, keranjangShell))).toEqual([['BRG003', 2]]);
   expect(await js(shell, teks('Perintah ini tidak bisa diurungkan.'))).toBe(true);
-  // A confirmation never closes by itself; "Batal" keeps the cart.
-  await js(shell, 'await new Promise((r) => setTimeout(r, 2500)); return true');
+  // A confirmation never closes by itself (it outlasts its screenshots at every width); "Batal" keeps the cart.
+  const tampil = Date.now();
+  for (const lebar of LEBAR_POTRET) {
+    await ukurShell(shell, lebar);
+    await js(shell, 'await new Promise((r) => setTimeout(r, 300)); return true');
+    await potretShell(shell, `suara-konfirmasi-${lebar}-light`);
+  }
+  await ukurShell(shell, 1280);
+  if (Date.now() - tampil < 2_500) await js(shell, `await new Promise((r) => setTimeout(r, ${2_500 - (Date.now() - tampil)})); return true`);
   expect(await js(shell, teks(label))).toBe(true);
   expect(await js(shell, tombolHud('Batal'))).toBe(true);
   await tunggu(shell, `return !document.querySelector('[data-testid="hud-kovra"]')`, 'the HUD closed');
@@ -247,7 +253,6 @@ test('WebKitGTK: hold to talk, a chain with "lalu" stopped at its confirmation, 
     expect.objectContaining({ transkrip: 'buka stok', hasil: 'navigasi' }),
   ]));
   for (const x of await log()) expect(Date.parse(x.diterimaAt) - Date.parse(x.entri.diucapkanAt)).toBeGreaterThanOrEqual(20_000);
-  expect(Date.now() - mulai).toBeGreaterThan(20_000);
 });
 
 test('WebKitGTK: a spoken question shows the assistant\'s answer in the HUD, a plan it gives runs on the cashier, a proposal is saved once; HUD screenshots of each', async ({ launch }) => {
