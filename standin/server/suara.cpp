@@ -309,8 +309,13 @@ struct Recogniser {
       }
       std::ofstream(lm) << arpa_of(want);
     }
+    // One search over the flat lexicon, no tree pass before it and no phone-loop lookahead: with a vocabulary
+    // of a few hundred words the flat pass alone hears the script as well as both, and the tree pass took two
+    // thirds of the time. Its beams are narrowed while the script's score stays the same, with room (it
+    // collapses at 1e-27/1e-18).
     config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", kModelDir, "-dict", dict.c_str(), "-lm", lm.c_str(),
-                         "-samprate", "16000", "-logfn", "/dev/null", nullptr);
+                         "-samprate", "16000", "-fwdtree", "no", "-fwdflatbeam", "1e-35", "-fwdflatwbeam", "1e-23",
+                         "-pl_window", "0", "-logfn", "/dev/null", nullptr);
     if (!config) return false;
     ps = ps_init(config);
     if (!ps) {

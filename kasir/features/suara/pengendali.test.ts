@@ -19,6 +19,7 @@ import {
   tutupOtomatis,
   type KeadaanSuara,
 } from './hasil';
+import { PESAN_TERCATAT } from '@/features/asisten/logika';
 import { PengendaliSuara, type DepsPengendali, type PesanAsistenSuara } from './pengendali';
 
 const LAYAR: KandidatLayar[] = [
@@ -57,7 +58,7 @@ function elemen(id: string, peran: ElemenSuara['peran'], label: string, kelas: E
   return { e, jalan };
 }
 
-function siapkan(o: { layar?: string; elemen?: ElemenSuara[]; aksi?: Record<string, AksiLayar[]>; online?: boolean; target?: TargetDikteSuara | null; jawab?: (teks: string) => PesanAsistenSuara | null } = {}) {
+function siapkan(o: { layar?: string; elemen?: ElemenSuara[]; aksi?: Record<string, AksiLayar[]>; online?: boolean; target?: TargetDikteSuara | null; jawab?: (teks: string) => PesanAsistenSuara | null; konfirmasi?: (pesan: PesanAsistenSuara[]) => Promise<void> } = {}) {
   const asr = new AsrPalsu();
   const page = { layar: o.layar ?? 'index', elemen: o.elemen ?? [], versi: 1, aksi: o.aksi ?? {} };
   const dibuka: string[] = [];
@@ -96,7 +97,7 @@ function siapkan(o: { layar?: string; elemen?: ElemenSuara[]; aksi?: Record<stri
       buangRencana: () => {},
       buangUsulan: () => {},
       pilihUsulan: () => {},
-      konfirmasiUsulan: async () => {},
+      konfirmasiUsulan: async () => o.konfirmasi?.(pesan),
       tungguJawaban: () => {},
     },
     antrean,
@@ -355,5 +356,24 @@ describe('PengendaliSuara', () => {
     t.asr.dengar('stok gula pasir');
     await t.tunggu();
     expect(t.p.keadaan).toMatchObject({ balasan: { jenis: 'galat', teks: PESAN_BELUM_PAHAM } });
+  });
+
+  it('a second press of a proposal\'s save while the first is saved does nothing: the HUD shows what was recorded', async () => {
+    // As the assistant's store does: a confirmation while one is running returns at once.
+    let sibuk = false;
+    let dikirim = 0;
+    const t = siapkan({
+      konfirmasi: async (pesan) => {
+        if (sibuk) return;
+        sibuk = true;
+        dikirim++;
+        await new Promise((r) => setTimeout(r, 5));
+        pesan.push({ id: 'a-simpan', role: 'assistant', content: PESAN_TERCATAT });
+        sibuk = false;
+      },
+    });
+    await Promise.all([t.p.simpanUsulan('m1'), t.p.simpanUsulan('m1')]);
+    expect(dikirim).toBe(1);
+    expect(t.keadaan.at(-1)).toEqual({ fase: 'hasil', ucapan: '', balasan: { jenis: 'info', judul: 'Tersimpan', teks: PESAN_TERCATAT } });
   });
 });

@@ -125,6 +125,7 @@ export class PengendaliSuara {
   private nPetunjuk = 0;
   private idLog: string | null = null;
   private berhenti = false;
+  private menyimpanUsulan = false;
   private mendengar = false;
   private produk = new Map<string, { label: string; jalankan: () => void }>();
   private pendengar = new Set<(k: KeadaanSuara) => void>();
@@ -527,6 +528,10 @@ export class PengendaliSuara {
   }
 
   async simpanUsulan(pesanId: string) {
+    // A second press while the first is saved is no new save: it would take over the HUD and show the
+    // proposal's own text instead of what was recorded.
+    if (this.menyimpanUsulan) return;
+    this.menyimpanUsulan = true;
     const ucapan = this.ucapanKini();
     const g = ++this.generasi;
     this.set({ fase: 'pikir', ucapan });
@@ -534,6 +539,8 @@ export class PengendaliSuara {
       await this.d.asisten.konfirmasiUsulan(pesanId, { kanal: 'suara', transkrip: ucapan });
     } catch {
       // shown below as the last message
+    } finally {
+      this.menyimpanUsulan = false;
     }
     if (g !== this.generasi) return;
     const semua = this.d.asisten.pesan();

@@ -3,6 +3,7 @@ import {
   bacaTambah, bacaUrutan, cocokkanPerintah, diawaliVerbaEksplisit, labelTindakan, mengubahSusunan, nilaiElemen, pecahSeri,
 } from './cocok';
 import type { AksiLayar, ElemenSuara, KandidatLayar } from './jenis';
+import { skorFrasa, tokenkan } from './teks';
 
 const LAYAR: KandidatLayar[] = [
   { key: 'kasir', label: 'Kasir', route: '/(app)/kasir' },
@@ -240,5 +241,20 @@ describe('small readers', () => {
     expect(mengubahSusunan({ jenis: 'elemen', elemen: isian, skor: 1 })).toBe(false);
     expect(mengubahSusunan({ jenis: 'elemen', elemen: el('tombol', 'Bayar'), skor: 1 })).toBe(true);
     expect(mengubahSusunan({ jenis: 'kembali' })).toBe(true);
+  });
+});
+
+describe('kept normal forms', () => {
+  it('a caller changing its token list leaves later scores alone, and results hold past the memo bound', () => {
+    const kata = tokenkan('Lap. Kasir');
+    expect(kata).toEqual(['laporan', 'kasir']);
+    kata.length = 0;
+    expect(tokenkan('Lap. Kasir')).toEqual(['laporan', 'kasir']);
+    const awal = cocokkanPerintah('buka laporan kasir', LAYAR);
+    // More distinct heard texts than the memo keeps: it is dropped and rebuilt on the way.
+    for (let i = 0; i < 6_000; i++) skorFrasa(`ucapan ${i}`, `label ${i % 7}`);
+    expect(cocokkanPerintah('buka laporan kasir', LAYAR)).toEqual(awal);
+    expect(awal).toMatchObject({ jenis: 'navigasi', layar: { key: 'report-pos' } });
+    expect([skorFrasa('kopi susu', 'Kopi Susu'), skorFrasa('kopi', 'kopi susu'), skorFrasa('teh', 'kopi')]).toEqual([1, 0.6 + 0.4 / 2, 0]);
   });
 });

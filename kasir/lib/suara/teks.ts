@@ -3,33 +3,64 @@ import { cariAngka } from './angka';
 
 const SINGKATAN: Record<string, string> = { lap: 'laporan', ops: 'operasional', trx: 'transaksi', qty: 'jumlah', pel: 'pelanggan' };
 
+// Labels, screen names and phrases come back on every utterance (120 screens and their other names, the map's
+// elements, the actions' phrases): their normal forms are kept, so a match builds no regex result and no token
+// list twice. The memo is dropped whole when it grows past its bound (heard texts are new each time).
+const MEMO_MAKS = 5_000;
+const memoRata = new Map<string, string>();
+interface Bentuk {
+  readonly token: readonly string[];
+  readonly himpunan: ReadonlySet<string>;
+  readonly kanonik: string;
+}
+const memoBentuk = new Map<string, Bentuk>();
+
 export function ratakan(teks: string): string {
-  return (teks ?? '')
+  const t = teks ?? '';
+  const ada = memoRata.get(t);
+  if (ada !== undefined) return ada;
+  const r = t
     .toLowerCase()
     .replace(/[^\p{L}\p{N}\s]/gu, ' ')
     .split(/\s+/)
     .filter(Boolean)
     .join(' ');
+  if (memoRata.size >= MEMO_MAKS) memoRata.clear();
+  memoRata.set(t, r);
+  return r;
+}
+
+function bentuk(teks: string): Bentuk {
+  const t = teks ?? '';
+  const ada = memoBentuk.get(t);
+  if (ada) return ada;
+  const r = ratakan(t);
+  const token = r ? r.split(' ').map((x) => SINGKATAN[x] ?? x) : [];
+  const b: Bentuk = { token, himpunan: new Set(token), kanonik: token.join(' ') };
+  if (memoBentuk.size >= MEMO_MAKS) memoBentuk.clear();
+  memoBentuk.set(t, b);
+  return b;
 }
 
 export function tokenkan(teks: string): string[] {
-  const r = ratakan(teks);
-  return r ? r.split(' ').map((t) => SINGKATAN[t] ?? t) : [];
+  return [...bentuk(teks).token];
 }
 
 export function kanonik(teks: string): string {
-  return tokenkan(teks).join(' ');
+  return bentuk(teks).kanonik;
 }
 
 export function skorFrasa(a: string, b: string): number {
-  const A = new Set(tokenkan(a));
-  const B = new Set(tokenkan(b));
+  const x = bentuk(a);
+  const y = bentuk(b);
+  const A = x.himpunan;
+  const B = y.himpunan;
   if (!A.size || !B.size) return 0;
-  if (kanonik(a) === kanonik(b)) return 1;
+  if (x.kanonik === y.kanonik) return 1;
   let c = 0;
   for (const t of A) if (B.has(t)) c++;
   if (!c) return 0;
-  const gabung = new Set([...A, ...B]).size;
+  const gabung = A.size + B.size - c;
   return (0.6 * c) / Math.min(A.size, B.size) + (0.4 * c) / gabung;
 }
 
@@ -38,9 +69,9 @@ export const SISA_LABEL_MAKS = 3;
 
 /** The phrase score against a name, 0 when more than three words of the phrase are missing from it. */
 export function skorBersisa(frasa: string, nama: string, maks = SISA_LABEL_MAKS): number {
-  const N = new Set(tokenkan(nama));
-  const sisa = new Set(tokenkan(frasa).filter((t) => !N.has(t)));
-  if (sisa.size > maks) return 0;
+  const N = bentuk(nama).himpunan;
+  let sisa = 0;
+  for (const t of bentuk(frasa).himpunan) if (!N.has(t) && ++sisa > maks) return 0;
   return skorFrasa(frasa, nama);
 }
 
