@@ -3,10 +3,12 @@
 // this device on the board and four more devices polling the same board beside it. Per poll of the held
 // version (the server answers "unchanged"): how many times the board and its tiles rendered (counted by the
 // page's render counter) and the main-thread time the poll cost (gaps in a message-loop heartbeat running
-// through the poll, beside the same window without a poll as the floor). Then, for scale, a poll right after
+// through the poll, beside the same window without a poll as the floor; in WebKitGTK the web process's CPU
+// time, see below). Then, for scale, a poll right after
 // another device changed one bill. Chromium (Debian's /usr/bin/chromium through playwright-core) and the
 // shell's WebKitGTK. Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/meja-poll-bench.mjs [chromium|webkitgtk|all]
+import { readdirSync, readFileSync } from 'node:fs';
 import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tidur, tungguSampai } from './bersama.mjs';
 
 const N = Number(process.env.N ?? 30);
@@ -74,32 +76,79 @@ const isiSesi = (s) => ({ kovra_uji: '1', qiro_onboarding_done: '1', qiro_sessio
 
 // One poll (or, with `kosong`, the same wait without one) under a heartbeat: every gap above 0.3 ms between
 // two heartbeat messages is main-thread time something else took.
-const SATU = (kosong) => `
+const SATU = (kosong, detak = true) => `
 const qc = window.__kovraAkar.queryClient;
-let sibuk = 0, akhir = performance.now(), hidup = true;
+let sibuk = 0, akhir = performance.now(), hidup = ${detak};
 const ch = new MessageChannel();
 ch.port1.onmessage = () => { const t = performance.now(); const g = t - akhir; if (g > 0.3) sibuk += g; akhir = t; if (hidup) ch.port2.postMessage(0); };
-ch.port2.postMessage(0);
+if (hidup) ch.port2.postMessage(0);
 const t0 = performance.now();
-${kosong ? 'await new Promise((r) => setTimeout(r, 8));' : "await qc.refetchQueries({ queryKey: ['meja-papan'] });"}
+${kosong ? 'await new Promise((r) => setTimeout(r, 8));' : "await qc.refetchQueries({ queryKey: ['meja-papan'] }, { cancelRefetch: false });"}
 const jaringan = performance.now() - t0;
 await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 30)));
 hidup = false;
 ch.port1.close();
 return { sibuk, jaringan, versi: qc.getQueryData(['meja-papan'])?.versi ?? null };`;
 
-async function ukur(s, ev) {
+/** CPU time (ms) of a process so far, from /proc (user + system, clock ticks of 10 ms). */
+const cpuMs = (pid) => {
+  const f = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(f[11]) + Number(f[12])) * 10;
+};
+
+/** The shell's web content process (WebKitGTK runs the page there), found among the shell's descendants. */
+function prosesWeb(akar) {
+  const anak = new Map();
+  for (const n of readdirSync('/proc').filter((x) => /^\d+$/.test(x))) {
+    try {
+      const ppid = Number(readFileSync(`/proc/${n}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+      anak.set(ppid, [...(anak.get(ppid) ?? []), Number(n)]);
+    } catch {
+      /* gone */
+    }
+  }
+  const antre = [akar];
+  while (antre.length) {
+    const p = antre.shift();
+    for (const c of anak.get(p) ?? []) {
+      if (readFileSync(`/proc/${c}/comm`, 'utf8').trim().startsWith('WebKitWebProces')) return c;
+      antre.push(c);
+    }
+  }
+  return null;
+}
+
+async function ukur(s, ev, pidWeb = null) {
   await tungguSampai(() => ev(`return !!document.querySelector('[data-testid="meja-M200"]')`).catch(() => false), 600, 'board of 200 tables');
-  await tidur(1_000);
+  // Start-up settles first (rights, the first catalogue sync a few seconds in, the first poll of the held
+  // version): six seconds, then two quiet seconds without a render of the board.
+  await tidur(6_000);
+  for (let i = 0; i < 10; i++) {
+    await ev(`window.__kovraRender = {}; return true`);
+    await tidur(2_000);
+    if (!(await ev(`return window.__kovraRender['papan-meja'] ?? 0`))) break;
+  }
   const sibuk = [];
   const diam = [];
   const jaringan = [];
   await ev(`window.__kovraRender = {}; return true`);
+  let cpuPoll = 0;
+  let renderSebelum = 0;
+  const renderPada = [];
+  let cpuDiam = 0;
   for (let i = 0; i < N; i++) {
-    const a = await ev(SATU(false));
+    const c0 = pidWeb ? cpuMs(pidWeb) : 0;
+    const a = await ev(SATU(false, !pidWeb));
+    const c1 = pidWeb ? cpuMs(pidWeb) : 0;
     sibuk.push(a.sibuk);
     jaringan.push(a.jaringan);
-    diam.push((await ev(SATU(true))).sibuk);
+    diam.push((await ev(SATU(true, !pidWeb))).sibuk);
+    const r = await ev(`return window.__kovraRender['papan-meja'] ?? 0`);
+    if (r > renderSebelum) renderPada.push(i);
+    renderSebelum = r;
+    const c2 = pidWeb ? cpuMs(pidWeb) : 0;
+    cpuPoll += c1 - c0;
+    cpuDiam += c2 - c1;
   }
   const render = await ev(`return window.__kovraRender`);
   // A poll right after another device changed one bill's guests (the board answer is new, one table changed).
@@ -110,12 +159,24 @@ async function ukur(s, ev) {
     const v = (await s.api('GET', `${M}/${id}`)).bill.pesanan.versi;
     await s.api('POST', `${M}/${id}/pax`, { versi: v, pax: 3 + (i % 5), label: null }, 'lain');
     await ev(`window.__kovraRender = {}; return true`);
-    ubah.push((await ev(SATU(false))).sibuk);
+    const c0 = pidWeb ? cpuMs(pidWeb) : 0;
+    const a = (await ev(SATU(false, !pidWeb))).sibuk;
+    ubah.push(pidWeb ? cpuMs(pidWeb) - c0 : a);
     renderUbah.push(await ev(`return window.__kovraRender`));
   }
   return {
-    poll_tidak_berubah: { render_papan: render['papan-meja'] ?? 0, render_ubin: render['meja-tile'] ?? 0, utas_utama: stat(sibuk), tanpa_poll: stat(diam), jaringan: stat(jaringan) },
-    poll_setelah_ubah: { utas_utama: stat(ubah), render_ubin_per_poll: renderUbah.map((r) => r['meja-tile'] ?? 0) },
+    poll_tidak_berubah: {
+      render_papan: render['papan-meja'] ?? 0,
+      render_ubin: render['meja-tile'] ?? 0,
+      render_pada_poll: renderPada,
+      ...(pidWeb
+        ? // WebKitGTK's message loop does not run back to back, so its gaps are no measure there: the web
+          // process's CPU time per poll instead, beside the same windows without a poll.
+          { cpu_proses_web_per_poll_ms: +(cpuPoll / N).toFixed(2), cpu_tanpa_poll_ms: +(cpuDiam / N).toFixed(2) }
+        : { utas_utama: stat(sibuk), tanpa_poll: stat(diam) }),
+      jaringan: stat(jaringan),
+    },
+    poll_setelah_ubah: { [pidWeb ? 'cpu_proses_web' : 'utas_utama']: stat(ubah), render_ubin_per_poll: renderUbah.map((r) => r['meja-tile'] ?? 0) },
   };
 }
 
@@ -148,7 +209,7 @@ async function webkitgtk() {
     await tidur(1_500);
     await tungguSampai(() => sh.ev('return !!window.__kovraAkar?.router').catch(() => false), 600, 'page harness after reload');
     await sh.ev(`window.__kovraAkar.router.navigate('/(app)/meja'); return true`);
-    return await ukur(s, sh.ev);
+    return await ukur(s, sh.ev, prosesWeb(sh.proc.pid));
   } finally {
     await s?.henti();
     await sh.tutup();
