@@ -554,6 +554,17 @@ test('offline: the board keeps its last state with its time, every write waits f
     await page.getByTestId('produk-NASI').click();
     await expect(toast(page)).toHaveText('Menambah item butuh koneksi internet.');
     await expect(page.getByTestId('sheet-baris')).toHaveCount(0);
+    // A line sheet opened online cannot add once the connection is gone.
+    await ctx.setOffline(false);
+    await page.getByTestId('produk-NASI').click();
+    await expect(page.getByTestId('sheet-baris')).toBeVisible();
+    await ctx.setOffline(true);
+    await expect(page.getByTestId('tambah-ke-bill')).toBeDisabled();
+    await ctx.setOffline(false);
+    await expect(page.getByTestId('tambah-ke-bill')).toBeEnabled();
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('sheet-baris')).toHaveCount(0);
+    await ctx.setOffline(true);
 
     // The hub switched on pauses for the connection first.
     await ctx.setOffline(false);
