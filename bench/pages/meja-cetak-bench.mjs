@@ -122,12 +122,28 @@ async function shell() {
     const idLokal = await bukaBill(s.lokal.api, 'A1', 0);
     await sh.ev(`window.__kovraAkar.router.navigate({ pathname: '/(app)/meja-bill', params: { id: ${JSON.stringify(idLokal)} } }); return true`);
     const lokal = [];
+    let tekanHilang = 0;
     for (let i = 0; i < N_LOKAL; i++) {
       await tambahDraft(s.lokal.api, idLokal, i);
       await tungguSampai(() => sh.ev(SIAP_KIRIM(idLokal, 1)).catch(() => false), 300, 'draft on the bill screen');
       const sebelum = jumlahJob(keluar('Kasir'));
-      const t0 = await sh.ev(TEKAN_KIRIM);
-      lokal.push((await tungguJob(keluar('Kasir'), sebelum + 1)) - t0);
+      const ronde = (await s.lokal.api('GET', `${M}/${idLokal}`)).bill.ronde.length;
+      let t0 = await sh.ev(TEKAN_KIRIM);
+      // Now and then WebKitGTK's synthetic click on the button registers nothing (no request is made, the
+      // draft stays): counted, and pressed again after 2 s, timed from that press.
+      let t1 = null;
+      for (let k = 0; k < 4 && t1 === null; k++) {
+        const batas = Date.now() + 2_000;
+        while (Date.now() < batas && jumlahJob(keluar('Kasir')) <= sebelum) await tidur(2);
+        if (jumlahJob(keluar('Kasir')) > sebelum) t1 = Date.now();
+        else if ((await s.lokal.api('GET', `${M}/${idLokal}`)).bill.ronde.length > ronde) t1 = await tungguJob(keluar('Kasir'), sebelum + 1);
+        else {
+          tekanHilang++;
+          t0 = await sh.ev(TEKAN_KIRIM);
+        }
+      }
+      if (t1 === null) throw new Error('"Kirim ke dapur" pressed four times, nothing sent');
+      lokal.push(t1 - t0);
       await tungguSampai(() => sh.ev(`return !document.querySelector('[data-testid="kirim-dapur"]')?.textContent?.includes('(')`).catch(() => false), 300, 'sent');
     }
 
@@ -197,7 +213,7 @@ async function shell() {
     await tidur(3_500);
     const lebih = jumlahJob(keluar('Dapur')) - sebelum - 50;
     return {
-      kirim_lokal: stat(lokal),
+      kirim_lokal: { ...stat(lokal), tekan_tak_terdaftar: tekanHilang },
       kirim_hub: stat(hub),
       antre_50: { tercetak_ms: tercetak, tercetak_dan_tertanda_ms: tertanda, dicetak_lebih: lebih },
     };
