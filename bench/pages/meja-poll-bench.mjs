@@ -3,8 +3,8 @@
 // this device on the board and four more devices polling the same board beside it. Per poll of the held
 // version (the server answers "unchanged"): how many times the board and its tiles rendered (counted by the
 // page's render counter) and the main-thread time the poll cost (gaps in a message-loop heartbeat running
-// through the poll, beside the same window without a poll as the floor; in WebKitGTK the web process's CPU
-// time, see below). Then, for scale, a poll right after
+// through the poll, beside the same window without a poll as the floor; in WebKitGTK the web process's
+// main-thread CPU time, see below). Then, for scale, a poll right after
 // another device changed one bill. Chromium (Debian's /usr/bin/chromium through playwright-core) and the
 // shell's WebKitGTK. Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/meja-poll-bench.mjs [chromium|webkitgtk|all]
@@ -90,9 +90,13 @@ hidup = false;
 ch.port1.close();
 return { sibuk, jaringan, versi: qc.getQueryData(['meja-papan'])?.versi ?? null };`;
 
-/** CPU time (ms) of a process so far, from /proc (user + system, clock ticks of 10 ms). */
+/**
+ * CPU time (ms) so far of a process's main thread (its thread id is the process id), from /proc (user +
+ * system, clock ticks of 10 ms). The main thread alone: JavaScriptCore's helper threads (collector, compiler)
+ * at times run flat out for seconds after a screen loads, whatever the screen.
+ */
 const cpuMs = (pid) => {
-  const f = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  const f = readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
   return (Number(f[11]) + Number(f[12])) * 10;
 };
 
@@ -171,12 +175,12 @@ async function ukur(s, ev, pidWeb = null) {
       render_pada_poll: renderPada,
       ...(pidWeb
         ? // WebKitGTK's message loop does not run back to back, so its gaps are no measure there: the web
-          // process's CPU time per poll instead, beside the same windows without a poll.
-          { cpu_proses_web_per_poll_ms: +(cpuPoll / N).toFixed(2), cpu_tanpa_poll_ms: +(cpuDiam / N).toFixed(2) }
+          // process's main-thread CPU time per poll instead, beside the same windows without a poll.
+          { cpu_utas_utama_per_poll_ms: +(cpuPoll / N).toFixed(2), cpu_utas_utama_tanpa_poll_ms: +(cpuDiam / N).toFixed(2) }
         : { utas_utama: stat(sibuk), tanpa_poll: stat(diam) }),
       jaringan: stat(jaringan),
     },
-    poll_setelah_ubah: { [pidWeb ? 'cpu_proses_web' : 'utas_utama']: stat(ubah), render_ubin_per_poll: renderUbah.map((r) => r['meja-tile'] ?? 0) },
+    poll_setelah_ubah: { [pidWeb ? 'cpu_utas_utama' : 'utas_utama']: stat(ubah), render_ubin_per_poll: renderUbah.map((r) => r['meja-tile'] ?? 0) },
   };
 }
 
