@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "auth.h"
@@ -130,7 +131,33 @@ static void check_versi(const json& order, const json& body) {
   if (v != order["versi"].get<int64_t>()) throw conflict();
 }
 
-static void bump_board(Db& db, const std::string& store) { store_counter_next(db, store, "meja-papan"); }
+// What changed on a store's board since its text was last built: the orders written (the board route reads
+// only these again) or everything (tables or areas edited). Marked under the database lock inside the write's
+// transaction, as the board route reads under that same lock; a write that rolls back leaves a mark that
+// costs no more than one order read again.
+struct PapanKotor {
+  bool semua = false;
+  std::set<std::string> pesanan;
+};
+static std::mutex g_kotor_mu;
+static std::map<std::pair<const Db*, std::string>, PapanKotor> g_kotor;  // by server database and store
+
+static void bump_board(Db& db, const std::string& store, const std::string* order_id = nullptr) {
+  store_counter_next(db, store, "meja-papan");
+  std::lock_guard<std::mutex> lk(g_kotor_mu);
+  PapanKotor& k = g_kotor[{&db, store}];
+  if (order_id) k.pesanan.insert(*order_id);
+  else k.semua = true;
+}
+
+static PapanKotor ambil_kotor(const Db& db, const std::string& store) {
+  std::lock_guard<std::mutex> lk(g_kotor_mu);
+  auto it = g_kotor.find({&db, store});
+  if (it == g_kotor.end()) return {};
+  PapanKotor k = std::move(it->second);
+  g_kotor.erase(it);
+  return k;
+}
 
 void meja_papan_berubah(Db& db, const std::string& store_id) { bump_board(db, store_id); }
 
@@ -142,7 +169,7 @@ static int64_t board_version(Db& db, const std::string& store) {
 // A write to a bill: its version and the board's.
 static void touched(Db& db, const Meja& m, const std::string& order_id) {
   db.run("UPDATE meja_pesanan SET versi = versi + 1 WHERE id = ?", {order_id});
-  bump_board(db, m.a.store_id);
+  bump_board(db, m.a.store_id, &order_id);
 }
 
 static json json_or_null(const json& v) { return v.is_null() ? json(nullptr) : v; }
@@ -551,13 +578,79 @@ void install_meja_routes(App& app) {
   const std::string P = M + "/([^/]+)";
   const std::string I = P + "/item/([^/]+)";
 
-  // Every device of a store polls the same board, and every change to it bumps its version: the full answer
-  // is built once per store and version and that same text answered to every device until the next change.
+  // Every device of a store polls the same board, and every change to it bumps its version: the answer is
+  // built once per store and version and that same text answered to every device until the next change. A
+  // change to some orders reads only those again; each table's and order's text is kept, so the answer is
+  // put together from kept pieces (the same text a build from scratch makes: keys in the library's order).
   struct PapanTersimpan {
     int64_t versi = -1;
+    bool ada = false;
     std::string teks;
+    std::string area;                                     // the areas' array
+    std::vector<std::pair<std::string, std::string>> meja;  // table id, its text up to the order's value
+    std::map<std::string, std::string> ringkas;           // open order id -> its summary's text
+    std::map<std::string, std::string> pesanan_meja;      // order id -> table id ("" without a table)
+    std::map<std::string, std::string> meja_pesanan;      // table id -> order id
+    std::map<std::pair<std::string, std::string>, std::string> lepas;  // (opened, id) -> order without a table
+    std::map<std::string, std::pair<std::string, std::string>> kunci_lepas;
   };
   auto papan_tersimpan = std::make_shared<std::map<std::string, PapanTersimpan>>();
+  static const auto teks_json = [](const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); };
+  static const auto lepaskan = [](PapanTersimpan& p, const std::string& order) {
+    p.ringkas.erase(order);
+    auto t = p.pesanan_meja.find(order);
+    if (t == p.pesanan_meja.end()) return;
+    if (t->second.empty()) {
+      auto k = p.kunci_lepas.find(order);
+      if (k != p.kunci_lepas.end()) {
+        p.lepas.erase(k->second);
+        p.kunci_lepas.erase(k);
+      }
+    } else {
+      auto mp = p.meja_pesanan.find(t->second);
+      if (mp != p.meja_pesanan.end() && mp->second == order) p.meja_pesanan.erase(mp);
+    }
+    p.pesanan_meja.erase(t);
+  };
+  // The open orders' summaries, all of the store's or only the named ones, in one pass over their lines.
+  static const auto baca_pesanan = [](Db& db, PapanTersimpan& p, const std::string& store, const std::set<std::string>* hanya) {
+    std::string sql =
+        "SELECT p.id, p.kode, p.label, p.status, p.pax, p.dibuka_pada, p.meja_id, "
+        "count(CASE WHEN i.status = 'DRAFT' THEN 1 END) AS n_draft, "
+        "coalesce(sum(CASE WHEN i.status <> 'BATAL' THEN i.qty * i.harga END), 0) AS n_subtotal "
+        "FROM meja_pesanan p LEFT JOIN meja_item i ON i.pesanan_id = p.id "
+        "WHERE p.store_id = ? AND p.status IN ('BUKA', 'DITAGIH')";
+    json args = json::array({store});
+    if (hanya) {
+      sql += " AND p.id IN (";
+      bool first = true;
+      for (const auto& id : *hanya) {
+        sql += first ? "?" : ",?";
+        first = false;
+        args.push_back(id);
+      }
+      sql += ")";
+      for (const auto& id : *hanya) lepaskan(p, id);
+    }
+    sql += " GROUP BY p.id";
+    for (const auto& o : db.query(sql, args)) {
+      json s = {{"id", o["id"]},          {"kode", o["kode"]},           {"label", json_or_null(o["label"])},
+                {"status", o["status"]},  {"jumlahDraft", o["n_draft"]}, {"pax", json_or_null(o["pax"])},
+                {"dibukaPada", o["dibuka_pada"]}, {"subtotal", o["n_subtotal"]}};
+      std::string id = o["id"].get<std::string>();
+      p.ringkas[id] = teks_json(s);
+      if (o["meja_id"].is_string()) {
+        std::string t = o["meja_id"].get<std::string>();
+        p.pesanan_meja[id] = t;
+        p.meja_pesanan[t] = id;
+      } else {
+        std::pair<std::string, std::string> k{o["dibuka_pada"].is_string() ? o["dibuka_pada"].get<std::string>() : "", id};
+        p.pesanan_meja[id] = "";
+        p.lepas[k] = id;
+        p.kunci_lepas[id] = k;
+      }
+    }
+  };
   app.on("GET", M + "/papan", [&app, &db, papan_tersimpan](Ctx& c) {
     Meja m = enter(app, c);
     std::string held = c.param("versi");
@@ -570,31 +663,50 @@ void install_meja_routes(App& app) {
     }
     PapanTersimpan& simpan = (*papan_tersimpan)[m.a.store_id];
     if (simpan.versi != v) {
-      json areas = json::array(), tables = json::array(), loose = json::array();
-      for (const auto& r : db.query("SELECT id, nama FROM meja_area WHERE store_id = ? ORDER BY urut, nama", {m.a.store_id}))
-        areas.push_back({{"id", r["id"]}, {"nama", r["nama"]}});
-      std::map<std::string, json> by_table;
-      // One pass over the open orders and their lines for every summary.
-      for (const auto& o : db.query(
-               "SELECT p.id, p.kode, p.label, p.status, p.pax, p.dibuka_pada, p.meja_id, "
-               "count(CASE WHEN i.status = 'DRAFT' THEN 1 END) AS n_draft, "
-               "coalesce(sum(CASE WHEN i.status <> 'BATAL' THEN i.qty * i.harga END), 0) AS n_subtotal "
-               "FROM meja_pesanan p LEFT JOIN meja_item i ON i.pesanan_id = p.id "
-               "WHERE p.store_id = ? AND p.status IN ('BUKA', 'DITAGIH') GROUP BY p.id ORDER BY p.dibuka_pada, p.id",
-               {m.a.store_id})) {
-        json s = {{"id", o["id"]},          {"kode", o["kode"]},           {"label", json_or_null(o["label"])},
-                  {"status", o["status"]},  {"jumlahDraft", o["n_draft"]}, {"pax", json_or_null(o["pax"])},
-                  {"dibukaPada", o["dibuka_pada"]}, {"subtotal", o["n_subtotal"]}};
-        if (o["meja_id"].is_string()) by_table[o["meja_id"].get<std::string>()] = std::move(s);
-        else loose.push_back(std::move(s));
+      PapanKotor kotor = ambil_kotor(db, m.a.store_id);
+      // Without pieces kept, or with the tables edited, or moved on without a mark (nothing else bumps the
+      // version, but a board answered wrong is worse than one built again): everything from scratch.
+      if (!simpan.ada || kotor.semua || kotor.pesanan.empty()) {
+        simpan = PapanTersimpan{};
+        json areas = json::array();
+        for (const auto& r : db.query("SELECT id, nama FROM meja_area WHERE store_id = ? ORDER BY urut, nama", {m.a.store_id}))
+          areas.push_back({{"id", r["id"]}, {"nama", r["nama"]}});
+        simpan.area = teks_json(areas);
+        for (const auto& t : db.query("SELECT id, kode, area_id FROM meja WHERE store_id = ? ORDER BY urut, kode", {m.a.store_id})) {
+          std::string awal = teks_json({{"id", t["id"]}, {"kode", t["kode"]}, {"areaId", json_or_null(t["area_id"])}, {"pesanan", nullptr}});
+          // Up to the order's value: "pesanan" sorts last of the four keys.
+          simpan.meja.emplace_back(t["id"].get<std::string>(), awal.substr(0, awal.size() - 5));
+        }
+        baca_pesanan(db, simpan, m.a.store_id, nullptr);
+        simpan.ada = true;
+      } else {
+        baca_pesanan(db, simpan, m.a.store_id, &kotor.pesanan);
       }
-      for (const auto& t : db.query("SELECT id, kode, area_id FROM meja WHERE store_id = ? ORDER BY urut, kode", {m.a.store_id})) {
-        auto it = by_table.find(t["id"].get<std::string>());
-        tables.push_back({{"id", t["id"]}, {"kode", t["kode"]}, {"areaId", json_or_null(t["area_id"])},
-                          {"pesanan", it == by_table.end() ? json(nullptr) : it->second}});
+      std::string& t = simpan.teks;
+      t.clear();
+      t += "{\"papan\":{\"area\":";
+      t += simpan.area;
+      t += ",\"berubah\":true,\"meja\":[";
+      bool first = true;
+      for (const auto& [id, awal] : simpan.meja) {
+        if (!first) t += ',';
+        first = false;
+        t += awal;
+        auto o = simpan.meja_pesanan.find(id);
+        t += o == simpan.meja_pesanan.end() ? std::string("null") : simpan.ringkas[o->second];
+        t += '}';
       }
-      json out = {{"papan", {{"berubah", true}, {"versi", v}, {"area", areas}, {"meja", tables}, {"tanpaMeja", loose}}}};
-      simpan = {v, out.dump(-1, ' ', false, json::error_handler_t::replace)};
+      t += "],\"tanpaMeja\":[";
+      first = true;
+      for (const auto& [k, id] : simpan.lepas) {
+        if (!first) t += ',';
+        first = false;
+        t += simpan.ringkas[id];
+      }
+      t += "],\"versi\":";
+      t += std::to_string(v);
+      t += "}}";
+      simpan.versi = v;
     }
     c.res.status = 200;
     c.res.set_content(simpan.teks, "application/json; charset=utf-8");
@@ -630,7 +742,7 @@ void install_meja_routes(App& app) {
       db.run("INSERT INTO meja_pesanan(id, store_id, kode, jenis, meja_id, label, pax, status, versi, holder, dibuka_pada) "
              "VALUES (?,?,?,?,?,?,?, 'BUKA', 1, ?, ?)",
              {id, m.a.store_id, order_code(db, m.a.store_id), jenis, meja_id, label, pax, m.user_id, iso_now()});
-      bump_board(db, m.a.store_id);
+      bump_board(db, m.a.store_id, &id);
       json o = db.one("SELECT * FROM meja_pesanan WHERE id = ?", {id});
       out = {{"pesanan", order_json(db, o, json::array())}};
       remember(db, m, "buka", key, c.body, out);

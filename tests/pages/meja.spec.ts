@@ -18,7 +18,7 @@ interface Resto {
 }
 
 let seri = 0;
-async function restoBaru(): Promise<Resto> {
+async function restoBaru(stasiun?: { nama: string; bawaan?: boolean }[]): Promise<Resto> {
   const q = await startQiro();
   const n = ++seri;
   await seedQiro(q, {
@@ -48,6 +48,7 @@ async function restoBaru(): Promise<Resto> {
             { kode: 'A3', area: 'Dalam' },
             { kode: 'T1', area: 'Teras' },
           ],
+          ...(stasiun ? { stasiun } : {}),
         },
         products: [
           { kode: 'NASI', nama: 'Nasi Goreng', kategori: 'Makanan', satuan: 'porsi', hargajual: 25000, sisa: 100 },
@@ -447,6 +448,145 @@ test('table service switched off with the board and a bill open: both screens sa
     await mode('MEJA');
     await expect(papan.getByTestId('meja-A1')).toBeVisible({ timeout: 15_000 });
     await expect(papan.getByText('Layanan meja belum aktif')).toHaveCount(0);
+  } finally {
+    await stopQiro(r.q);
+  }
+});
+
+/** Lets the page's pending renders run: a frame, then a task. */
+const tenang = (page: Page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+
+test('an unchanged poll renders nothing on the board; a change on another device renders only its own tile', async ({ page }) => {
+  test.setTimeout(120_000);
+  const r = await restoBaru();
+  try {
+    const p = (await api(r.q, r.pemilik, 'GET', `${M}/papan`)).body.papan;
+    const a1 = p.meja.find((m: any) => m.kode === 'A1');
+    const id = (await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: 'render-1', jenis: 'DINE_IN', mejaId: a1.id, label: null, pax: 2 })).body.pesanan.id;
+    await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: 'render-2', jenis: 'TAKEAWAY', mejaId: null, label: 'Bu Sari', pax: null });
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, r.pelayan);
+    await bukaHalaman(page, r.q, '/meja');
+    await expect(page.getByTestId('meja-A1')).toContainText('2 tamu');
+    await expect(page.getByText('Bu Sari')).toBeVisible();
+    const poll = async () => {
+      const jawab = page.waitForResponse((res) => /\/meja\/papan\?versi=\d+/.test(res.url()));
+      await page.evaluate(() => (window as any).__kovraAkar.queryClient.refetchQueries({ queryKey: ['meja-papan'] }));
+      const body = await (await jawab).json();
+      await tenang(page);
+      return body.papan.berubah as boolean;
+    };
+    await tenang(page);
+    await page.evaluate(() => ((window as any).__kovraRender = {}));
+    for (let i = 0; i < 3; i++) expect(await poll()).toBe(false);
+    expect(await page.evaluate(() => (window as any).__kovraRender)).toEqual({});
+
+    // Another device changes A1's guests: the board renders, and of the tiles only A1's.
+    const versi = (await bill(r, id)).pesanan.versi;
+    expect((await api(r.q, r.pemilik, 'POST', `${M}/${id}/pax`, { versi, pax: 5, label: null })).status).toBe(200);
+    expect(await poll()).toBe(true);
+    await expect(page.getByTestId('meja-A1')).toContainText('5 tamu');
+    const n = await page.evaluate(() => (window as any).__kovraRender);
+    expect(n['papan-meja']).toBeGreaterThanOrEqual(1);
+    expect(n['meja-tile']).toBe(1);
+    expect(n['kartu-bawa-pulang']).toBeUndefined();
+  } finally {
+    await stopQiro(r.q);
+  }
+});
+
+test('offline: the board keeps its last state with its time, every write waits for the server, and it all comes back online', async ({ page }) => {
+  test.setTimeout(150_000);
+  const r = await restoBaru([{ nama: 'Dapur', bawaan: true }]);
+  try {
+    const p = (await api(r.q, r.pemilik, 'GET', `${M}/papan`)).body.papan;
+    const a1 = p.meja.find((m: any) => m.kode === 'A1');
+    const id = (await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: 'off-1', jenis: 'DINE_IN', mejaId: a1.id, label: null, pax: 2 })).body.pesanan.id;
+    await api(r.q, r.pemilik, 'POST', `${M}/${id}/item`, { id: 'off-l1', kode: 'NASI', qty: 1 });
+    const kirim = (await bill(r, id)).items.map((i: any) => i.id);
+    await api(r.q, r.pemilik, 'POST', `${M}/${id}/kirim`, { id: 'off-k1', itemIds: kirim });
+    await api(r.q, r.pemilik, 'POST', `${M}/${id}/item`, { id: 'off-l2', kode: 'NASI', qty: 2 });
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, r.pemilik);
+    await bukaHalaman(page, r.q, '/meja');
+    await expect(page.getByTestId('meja-A1')).toContainText('2 tamu');
+    const ctx = page.context();
+    const pergi = (path: string, params: Record<string, string> = {}) =>
+      page.evaluate(([pathname, p]) => (window as any).__kovraAkar.router.navigate({ pathname, params: p }), [path, params] as const);
+
+    // The board: its last state, the time it was last brought up to date, and no new bill.
+    await ctx.setOffline(true);
+    const jam = await page.evaluate(() => {
+      const d = new Date((window as any).__kovraAkar.queryClient.getQueryState(['meja-papan']).dataUpdatedAt);
+      return `${String(d.getHours()).padStart(2, '0')}:${String(d.getMinutes()).padStart(2, '0')}`;
+    });
+    await expect(page.getByText(`Offline — papan terakhir pukul ${jam}. Bill tidak bisa diubah sampai tersambung.`)).toBeVisible();
+    await expect(page.getByTestId('meja-A1')).toContainText('Belum dikirim');
+    for (const tombol of ['meja-A2', 'bawa-pulang']) {
+      await page.getByTestId(tombol).click();
+      await expect(toast(page)).toHaveText('Membuka bill butuh koneksi internet.');
+      await expect(page.getByTestId('sheet-buka')).toHaveCount(0);
+    }
+
+    // The bill, loaded before: shown, every change and the way to charge closed.
+    await ctx.setOffline(false);
+    await pergi('/(app)/meja-bill', { id });
+    await expect(page.getByTestId('ronde-1')).toBeVisible();
+    await ctx.setOffline(true);
+    await expect(page.getByText('Offline — bill tidak bisa diubah sampai tersambung.')).toBeVisible();
+    for (const t of ['kirim-dapur', 'tambah-item', 'pre-bill', 'tagih']) await expect(page.getByTestId(t), t).toBeDisabled();
+    for (const nama of ['Ubah tamu', 'Pindah meja', 'Gabung ke meja lain', 'Pisah bill', 'Ambil alih bill', 'Batalkan bill', 'Kurangi Nasi Goreng', 'Hapus Nasi Goreng', 'Batalkan Nasi Goreng']) {
+      await expect(page.getByRole('button', { name: nama, exact: true }), nama).toBeDisabled();
+    }
+
+    // Split and charge screens reached without a connection say why and charge nothing.
+    await pergi('/(app)/meja-split', { id });
+    await expect(page.getByText('Offline — pisah bill butuh koneksi ke server.')).toBeVisible();
+    await pergi('/(app)/meja-tagih', { id });
+    await expect(page.getByTestId('catatan-tagih')).toHaveText('Offline — tagih bill butuh koneksi ke server.');
+    await expect(page.getByTestId('tagih-terbitkan')).toBeDisabled();
+
+    // The menu, loaded before the connection went: a tap explains instead of opening the line sheet.
+    await ctx.setOffline(false);
+    await pergi('/(app)/meja-pilih-item', { id });
+    await expect(page.getByTestId('produk-NASI')).toBeVisible();
+    await ctx.setOffline(true);
+    await page.getByTestId('produk-NASI').click();
+    await expect(toast(page)).toHaveText('Menambah item butuh koneksi internet.');
+    await expect(page.getByTestId('sheet-baris')).toHaveCount(0);
+    // A line sheet opened online cannot add once the connection is gone.
+    await ctx.setOffline(false);
+    await page.getByTestId('produk-NASI').click();
+    await expect(page.getByTestId('sheet-baris')).toBeVisible();
+    await ctx.setOffline(true);
+    await expect(page.getByTestId('tambah-ke-bill')).toBeDisabled();
+    await ctx.setOffline(false);
+    await expect(page.getByTestId('tambah-ke-bill')).toBeEnabled();
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('sheet-baris')).toHaveCount(0);
+    await ctx.setOffline(true);
+
+    // The hub switched on pauses for the connection first.
+    await ctx.setOffline(false);
+    await pergi('/(app)/meja-hub');
+    await expect(page.getByText('Dapur · Bawaan')).toBeVisible();
+    await page.getByTestId('saklar-hub').click();
+    await ctx.setOffline(true);
+    await expect(page.getByText('Offline — menunggu koneksi.')).toBeVisible();
+    await expect(page.getByTestId('status-hub')).toHaveText('Dijeda');
+    await page.getByTestId('saklar-hub').click();
+
+    // Online again: the board's note goes and a free table opens.
+    await ctx.setOffline(false);
+    await pergi('/(app)/meja');
+    await expect(page.getByTestId('meja-A1')).toBeVisible();
+    await expect(page.getByText(/^Offline — papan terakhir/)).toHaveCount(0);
+    await page.getByTestId('meja-A2').click();
+    await expect(page.getByTestId('sheet-buka')).toBeVisible();
+    // Nothing was written while offline: one bill, its draft still waiting.
+    const b = await bill(r, id);
+    expect(b.ronde.length).toBe(1);
+    expect(b.items.map((i: any) => [i.qty, i.status])).toEqual([[1, 'DIKIRIM'], [2, 'DRAFT']]);
   } finally {
     await stopQiro(r.q);
   }

@@ -204,6 +204,94 @@ test('a second ticket that fails to print: the first is marked, the second waits
   await tunggu(shell, klik('saklar-hub'), 'hub switched off');
 });
 
+// A second device on the same stand-in: a shell whose server program only announces the first shell's
+// server as ready, so its main window loads the pages from that server and every request goes there.
+const SERVER_BERSAMA = `#!/bin/sh
+echo "[boot] Siap. $KOVRA_UJI_SERVER"
+while read -r line; do [ "$line" = shutdown ] && exit 0; done
+`;
+
+async function perangkatKedua(launch: Launcher, cups: PrivateCups, server: { url: string }) {
+  const shell = await launch({ serverScript: SERVER_BERSAMA, env: { ...cups.env, KOVRA_UJI_SERVER: server.url } });
+  await shell.until(() => shell.window('main'), (w) => !!w && w.visible && w.url.startsWith(`${server.url}/`), 'main window on the shared server');
+  return shell;
+}
+
+const nyalakanHub = (shell: Shell) =>
+  tunggu(
+    shell,
+    `const s = document.querySelector('[data-testid="status-hub"]'); if (!s) return false; if (s.textContent === 'Mati') document.querySelector('[data-testid="saklar-hub"]').click(); return s.textContent !== 'Mati'`,
+    'hub on',
+  );
+
+test('two hubs on one server: "Bar" prints at its own queue; two hubs on "Dapur" print each ticket once', async ({ launch }) => {
+  test.setTimeout(300_000);
+  const cups = startCups(['--default', 'Dapur', 'Dapur', 'Bar']);
+  cupses.push(cups);
+  const { shell: dapurHub, server, sesi } = await bukaDemo(launch, cups, 'Demo Resto');
+  const barHub = await perangkatKedua(launch, cups, server);
+  const stasiun = (await api(server, sesi, 'GET', `${M}/cetak/stasiun`)).body.stasiun as any[];
+  const dapur = stasiun.find((s) => s.nama === 'Dapur');
+  const bar = stasiun.find((s) => s.nama === 'Bar');
+  await masukHalaman(dapurHub, sesi, { paired_printer_mac: 'Dapur', paired_printer_name: 'Dapur', paired_printer_width: '58mm', meja_hub_stasiun: JSON.stringify([dapur.id]) });
+  await masukHalaman(barHub, sesi, { paired_printer_mac: 'Bar', paired_printer_name: 'Bar', paired_printer_width: '58mm', meja_hub_stasiun: JSON.stringify([bar.id]) });
+  for (const sh of [dapurHub, barHub]) {
+    await js(sh, `window.__kovraAkar.router.navigate('/(app)/meja-hub'); return true`);
+    await nyalakanHub(sh);
+  }
+
+  // One round with food and a drink: each station's ticket at its own hub's queue, as the golden files hold them.
+  const meja = (await api(server, sesi, 'GET', `${M}/papan`)).body.papan.meja.find((t: any) => t.kode === 'A1');
+  const id = (await api(server, sesi, 'POST', `${M}/buka`, { id: 'buka-2h', jenis: 'DINE_IN', mejaId: meja.id, label: null, pax: 2 })).body.pesanan.id;
+  await api(server, sesi, 'POST', `${M}/${id}/item`, { id: 'l2h-1', kode: 'MKN-NASGOR', qty: 1, catatan: 'Tidak pedas' });
+  await api(server, sesi, 'POST', `${M}/${id}/item`, { id: 'l2h-2', kode: 'MNM-TEH', qty: 2 });
+  const drafts = (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.items.map((i: any) => i.id);
+  expect((await api(server, sesi, 'POST', `${M}/${id}/kirim`, { id: 'k2h-1', itemIds: drafts })).body.antreCetak).toBe(true);
+  const [tiketBar] = await cups.waitJobs('Bar', 1, 30_000);
+  const [tiketDapur] = await cups.waitJobs('Dapur', 1, 30_000);
+  expect(tiketBar, 'the Bar ticket').toBeTruthy();
+  expect(tiketDapur, 'the Dapur ticket').toBeTruthy();
+  cocokEmas('meja-hub-bar-58mm.bin', tiketBar!.data);
+  cocokEmas('meja-hub-dapur-58mm.bin', tiketDapur!.data);
+  await tunggu(barHub, `return document.querySelector('[data-testid="jumlah-hub"]')?.textContent === 'Tercetak sesi ini: 1'`, 'the Bar hub counted');
+  await tungguTertanda(server, sesi, id, 1);
+
+  // The Bar hub takes "Dapur" too (all stations now). With the Dapur hub off, a food round prints at the Bar
+  // queue; with both on, four more food rounds print each exactly once over the two queues.
+  await tunggu(barHub, klik('stasiun-Dapur'), 'the Bar hub also chooses Dapur');
+  await tunggu(dapurHub, klik('saklar-hub'), 'the Dapur hub switched off');
+  await tunggu(dapurHub, `return document.querySelector('[data-testid="status-hub"]')?.textContent === 'Mati'`, 'the Dapur hub off');
+  const kirimSate = async (n: number) => {
+    await api(server, sesi, 'POST', `${M}/${id}/item`, { id: `l2h-r${n}`, kode: 'MKN-SATE', qty: n });
+    const d = (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.items.filter((i: any) => i.status === 'DRAFT').map((i: any) => i.id);
+    expect((await api(server, sesi, 'POST', `${M}/${id}/kirim`, { id: `k2h-${n}`, itemIds: d })).status).toBe(200);
+  };
+  await kirimSate(2);
+  const barJobs = await cups.waitJobs('Bar', 2, 30_000);
+  expect(barJobs[1]!.data.toString('latin1')).toMatch(/\x1ba\x00 +DAPUR\n[^]*Ronde 2\n[^]*2 x SATE AYAM \(10 TUSUK\)\n/);
+  await nyalakanHub(dapurHub);
+  for (let n = 3; n <= 6; n++) await kirimSate(n);
+  await tungguTertanda(server, sesi, id, 6);
+  // A few passes of both hubs later: every food round printed exactly once over the two queues.
+  await new Promise((r) => setTimeout(r, 7_000));
+  const ronde = (j: { data: Buffer }) => /Ronde (\d+)\n/.exec(j.data.toString('latin1'))?.[1];
+  const dicetak = [...cups.jobs('Dapur'), ...cups.jobs('Bar')].filter((j) => j.data.includes('SATE AYAM')).map(ronde).sort();
+  expect(dicetak).toEqual(['2', '3', '4', '5', '6']);
+  expect(cups.jobs('Dapur').length + cups.jobs('Bar').length).toBe(2 + 5);
+  for (const sh of [dapurHub, barHub]) await tunggu(sh, klik('saklar-hub'), 'hub switched off');
+});
+
+/** Waits until the bill's first n rounds are all marked printed. */
+async function tungguTertanda(server: { url: string }, sesi: Sesi, id: string, n: number) {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const r = (await api(server, sesi, 'GET', `${M}/${id}`)).body.bill.ronde as any[];
+    if (r.length >= n && r.slice(0, n).every((x) => x.dicetakPada)) return;
+    if (Date.now() > deadline) throw new Error(`rounds not marked printed: ${JSON.stringify(r.map((x) => [x.nomor, x.dicetakPada]))}`);
+    await new Promise((res) => setTimeout(res, 200));
+  }
+}
+
 const tekanTeks = (teks: string) =>
   `const b = [...document.querySelectorAll('[role="button"]')].find((x) => x.textContent === ${JSON.stringify(teks)} && x.getAttribute('aria-disabled') !== 'true'); if (!b) return false; b.click(); return true`;
 

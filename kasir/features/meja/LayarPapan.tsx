@@ -1,15 +1,17 @@
 // The table board: every table with its open bill, the take-away orders, and opening a new bill.
-import { memo, useEffect, useMemo, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { View } from 'react-native';
 import { useRouter } from 'expo-router';
+import { useQueryClient } from '@tanstack/react-query';
 import { AppSheet, Button, Chip, ChipRow, EmptyState, Field, ListSkeleton, Screen, SectionLabel, Txt, Uang, useToast } from '@/components/kit';
 import { kolomUbin, useLayout } from '@/components/layout/useLayout';
 import { mejaApi } from '@/lib/api';
+import { hitungRender } from '@/lib/hitungRender';
 import { useOnlineStatus } from '@/lib/online';
 import { idKlien } from '@/lib/perangkat';
 import { Tekan } from '@/features/kasir/Tekan';
 import { galatNonaktif, useAksiMeja, useIzinMeja, useModeMeja, usePapanMeja } from './kait';
-import { lamaDuduk, LABEL_STATUS_UBIN, rupiah, statusUbin, type MejaPapan, type RingkasPesanan } from './logika';
+import { KUNCI_PAPAN, lamaDuduk, LABEL_STATUS_UBIN, rupiah, statusUbin, type MejaPapan, type RingkasPesanan } from './logika';
 
 const LEBAR_SIDEBAR = 64;
 
@@ -43,14 +45,17 @@ const WARNA_UBIN: Record<string, string> = {
   DITAGIH: 'border-info-400 bg-info-50',
 };
 
-export const MejaTile = memo(function MejaTile({ meja, lebar, now, onPress }: { meja: MejaPapan; lebar: number; now: number; onPress: () => void }) {
+// Tiles take one press handler for all and their own table: a board answer keeps the objects of tables that
+// did not change, so only a changed table's tile renders again.
+export const MejaTile = memo(function MejaTile({ meja, lebar, now, onPress }: { meja: MejaPapan; lebar: number; now: number; onPress: (m: MejaPapan) => void }) {
+  hitungRender('meja-tile');
   const s = statusUbin(meja.pesanan);
   const p = meja.pesanan;
   return (
     <Tekan
       testID={`meja-${meja.kode}`}
       accessibilityLabel={`Meja ${meja.kode}, ${LABEL_STATUS_UBIN[s]}`}
-      onPress={onPress}
+      onPress={() => onPress(meja)}
       className={`rounded-2xl border ${WARNA_UBIN[s]}`}
       style={{ width: lebar, minHeight: 96, padding: 10, gap: 4 }}
     >
@@ -70,9 +75,10 @@ export const MejaTile = memo(function MejaTile({ meja, lebar, now, onPress }: { 
   );
 });
 
-function KartuBawaPulang({ p, lebar, now, onPress }: { p: RingkasPesanan; lebar: number; now: number; onPress: () => void }) {
+const KartuBawaPulang = memo(function KartuBawaPulang({ p, lebar, now, onPress }: { p: RingkasPesanan; lebar: number; now: number; onPress: (p: RingkasPesanan) => void }) {
+  hitungRender('kartu-bawa-pulang');
   return (
-    <Tekan testID={`pesanan-${p.kode}`} onPress={onPress} className="rounded-2xl border border-outline-200 bg-background-0" style={{ width: lebar, padding: 12, gap: 4 }}>
+    <Tekan testID={`pesanan-${p.kode}`} onPress={() => onPress(p)} className="rounded-2xl border border-outline-200 bg-background-0" style={{ width: lebar, padding: 12, gap: 4 }}>
       <View className="flex-row items-center" style={{ gap: 8 }}>
         <Txt v="judulKartu" numberOfLines={1} style={{ flexShrink: 1 }}>
           {p.label || p.kode}
@@ -86,7 +92,7 @@ function KartuBawaPulang({ p, lebar, now, onPress }: { p: RingkasPesanan; lebar:
       <Txt v="redup" numberOfLines={1}>{`${p.kode} · ${lamaDuduk(p.dibukaPada, now)} · ${teksRp(p.subtotal)}`}</Txt>
     </Tekan>
   );
-}
+});
 
 const teksRp = (v: unknown) => 'Rp ' + rupiah(v).toLocaleString('id-ID');
 
@@ -169,16 +175,28 @@ export function LayarPapan() {
   const kolomKartu = kolomUbin(ruang, { lebarMin: 260, min: 1, maks: 3 });
   const lebarKartu = Math.floor((ruang - (kolomKartu - 1) * 8) / kolomKartu);
   const meja = useMemo(() => (papan?.meja ?? []).filter((m) => !area || m.areaId === area), [papan, area]);
-
-  if (!modeOk || galatNonaktif(q.error)) return <MejaNonaktif />;
-
+  hitungRender('papan-meja');
   const mulaiBuka = (m: { id: string; kode: string } | 'TAKEAWAY') => {
     if (!izin.buka) return toast.show('Anda tidak berwenang membuka meja.', 'info');
     if (!online) return toast.show('Membuka bill butuh koneksi internet.', 'info');
     setBuka(m);
   };
+  const mulaiBukaRef = useRef(mulaiBuka);
+  mulaiBukaRef.current = mulaiBuka;
+  const bukaUbin = useCallback(
+    (m: MejaPapan) => (m.pesanan ? router.push({ pathname: '/(app)/meja-bill', params: { id: m.pesanan.id } }) : mulaiBukaRef.current(m)),
+    [router],
+  );
+  const bukaKartu = useCallback((p: RingkasPesanan) => router.push({ pathname: '/(app)/meja-bill', params: { id: p.id } }), [router]);
+  const qc = useQueryClient();
+
+  if (!modeOk || galatNonaktif(q.error)) return <MejaNonaktif />;
+
   const terisi = papan ? papan.meja.filter((m) => m.pesanan).length : 0;
-  const jam = q.dataUpdatedAt ? new Date(q.dataUpdatedAt) : null;
+  // Read from the cache only for the offline note: held as a subscription, every unchanged poll (a new
+  // update time, the same board) would render the whole board again.
+  const diperbarui = online ? 0 : (qc.getQueryState(KUNCI_PAPAN)?.dataUpdatedAt ?? 0);
+  const jam = diperbarui ? new Date(diperbarui) : null;
   return (
     <Screen
       testID="layar-meja"
@@ -218,7 +236,7 @@ export function LayarPapan() {
                     meja={m}
                     lebar={lebarUbin}
                     now={now}
-                    onPress={() => (m.pesanan ? router.push({ pathname: '/(app)/meja-bill', params: { id: m.pesanan.id } }) : mulaiBuka(m))}
+                    onPress={bukaUbin}
                   />
                 ))}
               </View>
@@ -232,7 +250,7 @@ export function LayarPapan() {
             ) : (
               <View className="flex-row flex-wrap" style={{ gap: 8 }}>
                 {papan.tanpaMeja.map((p) => (
-                  <KartuBawaPulang key={p.id} p={p} lebar={lebarKartu} now={now} onPress={() => router.push({ pathname: '/(app)/meja-bill', params: { id: p.id } })} />
+                  <KartuBawaPulang key={p.id} p={p} lebar={lebarKartu} now={now} onPress={bukaKartu} />
                 ))}
               </View>
             )}

@@ -176,6 +176,19 @@ describe('the demo rounds the shell prints', () => {
     expect(t).toContain('Pelayan: Pemilik Resto Dem 10:05\n');
     cocokEmas('meja-hub-dapur-58mm.bin', jobTeks(t));
   });
+  it("a second hub's Bar ticket of the same round: its station, only its own line", () => {
+    const t = buildTiketDapurText(
+      tiket({
+        stasiunNama: 'Bar', label: null, pax: 2, nomor: 1, dikirimOleh: 'Pemilik Resto Demo', dikirimPada: waktu,
+        items: [{ nama: 'Es Teh Manis', qty: 2, satuan: null, catatan: null, alasan: null }],
+      }),
+      '58mm',
+    );
+    expect(t).toMatch(/^ +BAR\n/);
+    expect(t).toContain('2 x ES TEH MANIS\n');
+    expect(t).toContain('Total item                     2\n');
+    cocokEmas('meja-hub-bar-58mm.bin', jobTeks(t));
+  });
   it("the waiter's own ticket and the pre-bill of a store without stations", () => {
     const lipat = lipatTiketPelayan(
       { nota: 'B261219-0001', kasir: 'PEMILIK RESTO DEMO', createdAt: waktu, jenisOrder: 'DINE_IN', mejaLabel: '1' },

@@ -435,3 +435,90 @@ TEST(Meja, TheBoardKeptForAVersionFollowsEveryChangeAndATableAddedInSettings) {
   EXPECT_EQ(after["meja"][4]["kode"], "T 2");
   EXPECT_EQ(after["meja"][1]["pesanan"]["id"], id);
 }
+
+// The board is put together from kept pieces, only the orders written read again: after every kind of write,
+// what a polling device reads must be what the bills themselves say, table by table.
+TEST(Meja, TheBoardAfterEveryKindOfWriteAgreesWithTheBills) {
+  Resto r;
+  std::vector<std::string> orders;
+  int64_t held = r.get(M + "/papan")["papan"]["versi"];
+  auto check = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    auto a = r.api.get(M + "/papan?versi=" + std::to_string(held), r.owner, r.dev_o2);
+    ASSERT_EQ(a.status, 200);
+    json p = a.body["papan"];
+    ASSERT_EQ(p["berubah"], true) << "every step writes";
+    held = p["versi"];
+    std::map<std::string, json> on_table;
+    std::vector<std::pair<std::string, json>> loose;
+    for (const auto& id : orders) {
+      json b = r.bill(id), o = b["pesanan"];
+      if (o["status"] != "BUKA" && o["status"] != "DITAGIH") continue;
+      int drafts = 0;
+      for (const auto& it : b["items"]) drafts += it["status"] == "DRAFT";
+      json s = {{"id", o["id"]}, {"kode", o["kode"]}, {"label", o["label"]}, {"status", o["status"]}, {"jumlahDraft", drafts},
+                {"pax", o["pax"]}, {"dibukaPada", o["dibukaPada"]}, {"subtotal", std::stoll(o["subtotal"].dump())}};
+      if (o["mejaKode"].is_string()) on_table[o["mejaKode"]] = s;
+      else loose.emplace_back(o["dibukaPada"].get<std::string>() + o["id"].get<std::string>(), s);
+    }
+    std::sort(loose.begin(), loose.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& t : p["meja"]) {
+      auto e = on_table.find(t["kode"]);
+      json want = e == on_table.end() ? json(nullptr) : e->second;
+      json got = t["pesanan"];
+      if (got.is_object()) got["subtotal"] = std::stoll(got["subtotal"].dump());
+      EXPECT_EQ(got, want) << t["kode"];
+    }
+    json want_loose = json::array();
+    for (const auto& [k, s] : loose) want_loose.push_back(s);
+    json got_loose = p["tanpaMeja"];
+    for (auto& s : got_loose) s["subtotal"] = std::stoll(s["subtotal"].dump());
+    EXPECT_EQ(got_loose, want_loose);
+    // Every device reads the same text for the version.
+    EXPECT_EQ(r.api.get(M + "/papan", r.owner, r.dev_o).body, a.body);
+  };
+  auto ok = [](const Answer& a) { EXPECT_LT(a.status, 300) << a.body.dump(); };
+
+  std::string a1 = r.open("A1", "inc-1");
+  orders.push_back(a1);
+  check("open at a table");
+  std::string nasi = r.add(a1, "NASI", 2);
+  check("a draft line");
+  ok(r.send(a1, "inc-k1"));
+  check("a round sent");
+  auto tw = r.post(M + "/buka", {{"id", "inc-2"}, {"jenis", "TAKEAWAY"}, {"mejaId", nullptr}, {"label", "Bu Sari"}, {"pax", nullptr}});
+  ok(tw);
+  std::string bawa = tw.body["pesanan"]["id"];
+  orders.push_back(bawa);
+  check("a take-away order");
+  r.add(bawa, "KOPI", 1, {{{"id", "shot"}, {"qty", 1}}});
+  check("a line with an option on the take-away");
+  ok(r.post(M + "/" + a1 + "/pax", {{"versi", r.versi(a1)}, {"pax", 4}, {"label", "Rombongan"}}));
+  check("guests and name");
+  ok(r.post(M + "/" + a1 + "/pindah", {{"versi", r.versi(a1)}, {"mejaId", r.meja["A3"]}}));
+  check("moved to another table");
+  std::string a1b = r.open("A1", "inc-3");
+  orders.push_back(a1b);
+  check("the freed table opened again");
+  ok(r.post(M + "/" + a1 + "/item/" + nasi + "/void", {{"versi", r.versi(a1)}, {"alasan", "Salah input"}}));
+  check("a sent line voided");
+  ok(r.post(M + "/" + bawa + "/gabung", {{"versi", r.versi(bawa)}, {"tujuanId", a1}, {"tujuanVersi", r.versi(a1)}}));
+  check("the take-away merged into the moved bill");
+  ok(r.post(M + "/" + a1b + "/pre-bill", {{"versi", r.versi(a1b)}}));
+  check("pre-bill printed");
+  ok(r.post(M + "/" + a1b + "/batal", {{"versi", r.versi(a1b)}, {"alasan", "Tamu pergi"}}));
+  check("cancelled");
+  ok(r.send(a1, "inc-k2"));
+  check("the merged drafts sent");
+  json rest = r.get(M + "/" + a1 + "/pre-bill")["tagihan"];
+  ok(r.post(M + "/" + a1 + "/tagih", {{"versi", r.versi(a1)}, {"id", "inc-t"}, {"itemIds", rest["itemIds"]}, {"paymentMethod", "TUNAI"},
+                                       {"paymentAmount", rest["total"]}, {"sesiId", nullptr}, {"createdAt", "2026-12-19T10:00:00.000Z"}}));
+  check("charged in full");
+  ok(r.api.post("/api/mobile/settings/layanan-meja", {{"intent", "tambah-massal"}, {"awalan", "T"}, {"dari", 1}, {"sampai", 1}}, r.owner, r.dev_o));
+  auto p = r.get(M + "/papan")["papan"];
+  ASSERT_EQ(p["meja"].size(), 4u);
+  r.meja["T 1"] = p["meja"][3]["id"];
+  std::string t1 = r.open("T 1", "inc-4");
+  orders.push_back(t1);
+  check("a table added in the settings, then opened");
+}
