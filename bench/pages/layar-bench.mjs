@@ -5,10 +5,10 @@
 //   - 200 answer → first slide shown: the disk cache emptied and the page reloaded, so the answer comes whole
 //     and every image is fetched and stored; from the playlist answer's end (resource timing) to the frame after
 //     the first slide has both its pictures drawn. Median and p95 of S samples.
-//   - a 304 poll: main-thread time taken in the 250 ms after a 304 answer arrives, measured by a chain of
-//     zero-delay message tasks (time not given back to the chain was spent on other tasks), less the same
-//     window's figure with no poll in it.
-//   - a fade: the longest task (longest gap in that chain) and the longest frame gap while a slide fades in.
+//   - a 304 poll: the main-thread work it sets off: the script from the answer to the end of React's commit,
+//     plus the next frame's rendering; a quiet moment's figures beside it.
+//   - a fade: the longest task (the longest gap in a chain of zero-delay message tasks) and the longest frame
+//     gap while a slide fades in.
 // R runs (three unless told), every run reported, in Chromium (Debian's /usr/bin/chromium through
 // playwright-core) and in the shell's WebKitGTK (full screen on the X display). Needs a 1920×1080 display:
 //   BUILD_DIR=/work/main/build xvfb-run -a -s "-screen 0 1920x1080x24" node bench/pages/layar-bench.mjs [chromium|webkitgtk|all]
@@ -95,6 +95,21 @@ if (!window.__bangku) {
     };
     ch.port2.postMessage(0);
   });
+  // The work of one event as its own tasks: the script it sets off (its microtasks and React's commit, which
+  // ends before a zero-delay timer posted with it runs), then the next frame's style, layout and paint (a
+  // message posted from the frame callback arrives once the frame is drawn).
+  b.kerja = () => new Promise((res) => {
+    const t0 = performance.now();
+    setTimeout(() => {
+      const t1 = performance.now();
+      requestAnimationFrame(() => {
+        const t2 = performance.now();
+        const ch = new MessageChannel();
+        ch.port1.onmessage = () => { ch.port1.close(); res({ skrip: t1 - t0, bingkai: performance.now() - t2 }); };
+        ch.port2.postMessage(0);
+      });
+    }, 0);
+  });
   b.bingkai = (ms) => new Promise((res) => {
     const t0 = performance.now();
     let akhir = t0, terlama = 0;
@@ -145,9 +160,8 @@ async function ukurSatu(muat, ev, s) {
   const dasar = [];
   for (let i = 0; i < P; i++) {
     poll.push(await ev(`const b = window.__bangku;
-      const hasil = await new Promise((r, gagal) => { b.saatPoll = (status) => status === 304 ? r(b.rantai(250)) : gagal(new Error('poll answered ' + status)); });
-      return hasil.celah;`));
-    dasar.push(await ev(`await new Promise((r) => setTimeout(r, 1500)); return (await window.__bangku.rantai(250)).celah;`));
+      return await new Promise((r, gagal) => { b.saatPoll = (status) => status === 304 ? r(b.kerja()) : gagal(new Error('poll answered ' + status)); });`));
+    dasar.push(await ev(`await new Promise((r) => setTimeout(r, 1500)); return await window.__bangku.kerja();`));
   }
   return { pertama, poll, dasar };
 }
@@ -178,15 +192,11 @@ async function semuaRun(muat, ev, s) {
   for (let k = 0; k < R; k++) {
     const { pertama, poll, dasar } = await ukurSatu(muat, ev, s);
     const { tugas, bingkai } = await ukurPudar(ev, s);
-    // A message's own round trip differs by engine: the quiet windows' median gap is the chain's idle pace,
-    // and only the time beyond it counts as work of other tasks.
-    const diam = dasar.flat().sort((a, b) => a - b);
-    const g0 = diam[diam.length >> 1];
-    const sibuk = (celah) => celah.reduce((t, c) => t + (c > g0 + 1 ? c - g0 : 0), 0);
-    const d = stat(dasar.map(sibuk)).median_ms;
+    // A quiet moment's figures (a bare timer and an unchanged frame) are the floor the poll's are read against.
+    const d = { skrip: stat(dasar.map((x) => x.skrip)).median_ms, bingkai: stat(dasar.map((x) => x.bingkai)).median_ms };
     run.push({
       pertama_200_ke_slide: stat(pertama),
-      poll_304_kerja_utas: { ...stat(poll.map((x) => Math.max(0, sibuk(x) - d))), dasar_median_ms: +d.toFixed(1), celah_diam_ms: +g0.toFixed(3) },
+      poll_304_kerja_utas: { ...stat(poll.map((x) => x.skrip + x.bingkai)), skrip: stat(poll.map((x) => x.skrip)), bingkai: stat(poll.map((x) => x.bingkai)), diam: d },
       pudar_tugas_terlama: stat(tugas),
       pudar_celah_bingkai_terlama: stat(bingkai),
     });
