@@ -1,7 +1,7 @@
 // The store display in Chromium: pairing with a one-time code, the first playlist shown only once its images
 // are in the disk cache, a missing image keeping the old slides, 403 showing its message, the hidden exit with a
 // wrong password (still paired) and the right one, a revocation sending the device to sign-in, and a 429 holding
-// the next poll for its Retry-After (60 s without one).
+// the next poll for its Retry-After (60 s without one), and the fade bringing each slide in to full opacity.
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { addFault, clearFaults, requests, resetQiro, type Qiro } from '../lib/qiro';
@@ -234,4 +234,31 @@ test('a 429 holds the next poll for its Retry-After, or 60 s without one, and th
     await page.clock.fastForward(6_000);
     await expect.poll(poll, { timeout: 10_000 }).toBe(n + 1);
   }
+});
+
+test('with the fade each new slide comes in from transparent to fully shown; without it the slide changes at once', async ({ page, qiro }) => {
+  test.setTimeout(60_000);
+  const toko = await tokoBaru(qiro, { settings: { layarToko: { intervalPollMs: 5000, transisi: 'FADE' } } });
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 'a', jenis: 'TEKS', judul: 'Satu', durasiDetik: 1 }, { id: 'b', jenis: 'TEKS', judul: 'Dua', durasiDetik: 1 }] });
+  await pasang(page, qiro, toko);
+  const pudar = page.getByTestId('layar-pudar');
+  const opasitas = () => pudar.evaluate((e) => Number(getComputedStyle(e).opacity));
+  // Each change starts below full opacity and ends at it.
+  for (const id of ['b', 'a']) {
+    await expect(page.getByTestId(`slide-${id}`)).toBeVisible({ timeout: 10_000 });
+    await expect.poll(opasitas, { timeout: 5_000, intervals: [50] }).toBe(1);
+    await expect.poll(opasitas, { timeout: 5_000, intervals: [50] }).toBeLessThan(1);
+  }
+  await fetch(`${qiro.url}/api/_test/store-settings`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ storeId: toko.storeId, set: { layarToko: { intervalPollMs: 5000, transisi: 'NONE' } } }) });
+  await expect.poll(() => page.evaluate(() => (window as any).__kovraAkar.useLayarStore.getState().tersimpan?.muatan.playlist.transisi), { timeout: 15_000 }).toBe('NONE');
+  await expect(pudar).toHaveCSS('transition-duration', '0s');
+  // Slides still change every second, each at full opacity from its first frame.
+  const tampil = await page.evaluate(() => new Promise<number[]>((res) => {
+    const e = document.querySelector('[data-testid="layar-pudar"]')!;
+    const out: number[] = [];
+    const t0 = performance.now();
+    const f = () => { out.push(Number(getComputedStyle(e).opacity)); if (performance.now() - t0 < 2500) requestAnimationFrame(f); else res(out); };
+    requestAnimationFrame(f);
+  }));
+  expect(Math.min(...tampil)).toBe(1);
 });

@@ -1,6 +1,6 @@
 // The store display: the store's slides in a loop, dark outside opening hours when asked, the server's refusal
 // alone while it refuses, and a hidden exit in the top right corner for the owner.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import { Pressable, Text, TextInput, View, type ViewStyle } from 'react-native';
 import { activateKeepAwakeAsync, deactivateKeepAwake } from 'expo-keep-awake';
 import { AppSheet, Button, Txt } from '@/components/kit';
@@ -126,11 +126,11 @@ export function LayarToko() {
     return () => clearTimeout(t);
   }, [slide, tayang.length]);
 
-  // The fade is the browser's own opacity transition: the slide is drawn once and faded by the compositor, so
-  // no frame of the fade runs script or repaints a full-screen picture (a script-driven fade did both, every frame).
+  // The fade is the browser's own opacity transition, so no script runs in the fade's frames (a script-driven
+  // fade set the opacity every frame). The new slide is hidden before its first paint, then faded in.
   const tanpaTransisi = muatan?.playlist?.transisi === 'NONE';
   const [tampak, setTampak] = useState(true);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (tanpaTransisi || tayang.length < 2) {
       setTampak(true);
       return;
