@@ -292,6 +292,16 @@ json report_of(Db& db, const std::string& store, const std::string& user, const 
 
 }  // namespace
 
+json field_sales_summary(Db& db, const std::string& store_id) {
+  json c = db.one("SELECT COUNT(*) AS n, COUNT(DISTINCT salesman_id) AS s FROM consigned_stock WHERE store_id = ? AND qty > 0",
+                  {store_id});
+  int64_t unpaid = 0;
+  for (const auto& row : db.query("SELECT nota, total, payload FROM sales WHERE store_id = ? AND kind = 'SALES' AND deleted_at IS NULL",
+                                  {store_id}))
+    if (status_of(db, store_id, row, payload_of(row)) == "BELUM LUNAS") ++unpaid;
+  return {{"stokTitipan", c["n"]}, {"salesmanBerstok", c["s"]}, {"notaBelumLunas", unpaid}};
+}
+
 void book_field_sale(Db& db, const std::string& store, const std::string& user, const std::string& nota, const json& sale,
                      int64_t total) {
   if (sale.contains("bayarAwal") && sale["bayarAwal"].is_number() && sale["bayarAwal"].get<int64_t>() > total)

@@ -15,4 +15,8 @@ void install_field_sales_routes(App& app);
 void book_field_sale(Db& db, const std::string& store_id, const std::string& user_id, const std::string& nota,
                      const json& sale, int64_t total);
 
+// The store's open field business: product lines of consigned stock still out and the salesmen holding them,
+// and field-sale notes not yet paid in full: {stokTitipan, salesmanBerstok, notaBelumLunas}.
+json field_sales_summary(Db& db, const std::string& store_id);
+
 }  // namespace qiro

@@ -382,12 +382,14 @@ static int64_t lease_ms() {
 }
 
 // The station of each line: its category's, else the default (else the first) station; none without stations.
+// Only active stations take tickets: a category mapped to one that is switched off goes to the default, and
+// with every station off the waiter prints the ticket himself.
 static std::string station_for(Db& db, const std::string& store, const std::string& kategori) {
   json p = db.one("SELECT p.stasiun_id FROM meja_peta p JOIN meja_stasiun s ON s.id = p.stasiun_id "
-                  "WHERE p.store_id = ? AND p.kategori = ?",
+                  "WHERE p.store_id = ? AND p.kategori = ? AND s.aktif = 1",
                   {store, kategori});
   if (!p.is_null()) return p["stasiun_id"];
-  json d = db.one("SELECT id FROM meja_stasiun WHERE store_id = ? ORDER BY bawaan DESC, urut, id LIMIT 1", {store});
+  json d = db.one("SELECT id FROM meja_stasiun WHERE store_id = ? AND aktif = 1 ORDER BY bawaan DESC, urut, id LIMIT 1", {store});
   return d.is_null() ? "" : d["id"].get<std::string>();
 }
 
@@ -1206,7 +1208,7 @@ void install_meja_routes(App& app) {
     Meja m = enter(app, c);
     m.need("pos.meja:send", "memakai hub cetak");
     json out = json::array();
-    for (const auto& s : db.query("SELECT * FROM meja_stasiun WHERE store_id = ? ORDER BY urut, nama", {m.a.store_id}))
+    for (const auto& s : db.query("SELECT * FROM meja_stasiun WHERE store_id = ? AND aktif = 1 ORDER BY urut, nama", {m.a.store_id}))
       out.push_back({{"id", s["id"]}, {"nama", s["nama"]}, {"bawaan", s["bawaan"].get<int64_t>() != 0}});
     c.send({{"stasiun", out}});
   });

@@ -10,6 +10,7 @@
 #include "attendance.h"
 #include "auth.h"
 #include "catalog.h"
+#include "field_sales.h"
 #include "fields.h"
 #include "rights.h"
 #include "settings_roles.h"
@@ -319,16 +320,28 @@ json loyalty_rule(const json& st) {
           {"berlakuJasa", r.value("berlakuJasa", json(false)) == true}};
 }
 
+// Switching field sales off while salesmen still carry consigned stock would hide the stock screens that bring
+// it back: the goods would be stranded on the road. Unpaid notes do not block it; their data stays.
+std::string field_sales_off_refusal(const json& ringkasan) {
+  int64_t n = ringkasan["salesmanBerstok"].get<int64_t>();
+  if (n == 0) return "";
+  return "Masih ada stok titipan di " + std::to_string(n) +
+         " salesman. Tarik kembali stoknya sebelum mematikan penjualan lapangan.";
+}
+
 json field_sales_of(Db& db, const StoreAccess& a) {
   json row = db.one("SELECT * FROM stores WHERE id = ?", {a.store_id});
   json st = store_settings(row);
   bool faktur_set = st.value("salesFakturAktif", json()).is_boolean();
+  bool aktif = flag_of(st, "jualSalesLapangan", true);
+  json ringkasan = field_sales_summary(db, a.store_id);
+  std::string tolak = aktif ? field_sales_off_refusal(ringkasan) : "";
   return {{"bolehUbah", a.role == "OWNER"},
-          {"aktif", flag_of(st, "jualSalesLapangan", true)},
+          {"aktif", aktif},
           {"bolehMenyalakan", true},
-          {"alasanTolakMati", nullptr},
+          {"alasanTolakMati", tolak.empty() ? json(nullptr) : json(tolak)},
           {"alasanTolakNyala", nullptr},
-          {"ringkasan", {{"stokTitipan", 0}, {"salesmanBerstok", 0}, {"notaBelumLunas", 0}}},
+          {"ringkasan", ringkasan},
           {"faktur",
            {{"aktif", flag_of(st, "salesFakturAktif", true)},
             {"bolehMenyalakan", true},
@@ -524,6 +537,10 @@ void install_store_settings_routes(App& app) {
     if (!value.is_boolean()) throw ApiError(400, key + " harus true atau false.", "VALIDATION");
     bool made = false;
     db.tx([&] {
+      if (key == "aktif" && value == false) {
+        std::string tolak = field_sales_off_refusal(field_sales_summary(db, a.store_id));
+        if (!tolak.empty()) throw ApiError(409, tolak, "CONFLICT");
+      }
       change_settings(db, a.store_id, [&](json& st) { st[key == "aktif" ? "jualSalesLapangan" : "salesFakturAktif"] = value; });
       // Field sales need a role for the salesmen; one is made when the store has none.
       if (key == "aktif" && value == true) {

@@ -1,6 +1,7 @@
 // The store display in Chromium: pairing with a one-time code, the first playlist shown only once its images
 // are in the disk cache, a missing image keeping the old slides, 403 showing its message, the hidden exit with a
-// wrong password (still paired) and the right one, and a revocation sending the device to sign-in.
+// wrong password (still paired) and the right one, a revocation sending the device to sign-in, and a 429 holding
+// the next poll for its Retry-After (60 s without one), and the fade bringing each slide in to full opacity.
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { addFault, clearFaults, requests, resetQiro, type Qiro } from '../lib/qiro';
@@ -191,4 +192,73 @@ test('a 304 refreshes the last contact, a 500 does not', async ({ page, qiro }) 
   expect(await kontak()).toBe(sebelum);
   await expect(page.getByTestId('slide-t1')).toBeVisible();
   await clearFaults(qiro);
+});
+
+test('a 429 holds the next poll for its Retry-After, or 60 s without one, and the slides stay', async ({ page, qiro }) => {
+  test.setTimeout(90_000);
+  const toko = await tokoBaru(qiro, { settings: { layarToko: { intervalPollMs: 5000, transisi: 'NONE' } } });
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 't1', jenis: 'TEKS', judul: 'Halo', durasiDetik: 20 }] });
+  await page.clock.install({ time: new Date('2026-12-15T03:00:00Z') });
+  // Over the fake clock: the page counts the polls it starts and notes every wait of 5 s or more it sets.
+  await page.addInitScript(() => {
+    const w = window as any;
+    const asli = window.fetch.bind(window);
+    const jam = window.setTimeout.bind(window);
+    w.__poll = 0;
+    w.__jeda = [];
+    window.fetch = (...a: Parameters<typeof fetch>) => {
+      if (String(a[0] instanceof Request ? a[0].url : a[0]).includes('/api/signage/playlist')) w.__poll++;
+      return asli(...a);
+    };
+    w.setTimeout = (f: () => void, ms?: number, ...rest: unknown[]) => {
+      if ((ms ?? 0) >= 5000) w.__jeda.push(ms);
+      return jam(f, ms, ...rest);
+    };
+  });
+  await pasang(page, qiro, toko);
+  await expect(page.getByTestId('slide-t1')).toBeVisible({ timeout: 20_000 });
+  const poll = () => page.evaluate(() => (window as any).__poll as number);
+  const jeda = () => page.evaluate(() => (window as any).__jeda as number[]);
+  // Retry-After in seconds; -1: the answer carries none.
+  for (const [retryAfter, tungguS] of [[120, 120], [-1, 60]] as const) {
+    const sudah = (await jeda()).length;
+    await addFault(qiro, { path: '/api/signage/playlist', mode: 'status', status: 429, message: 'Terlalu banyak permintaan.', retryAfter, times: 1 });
+    await page.clock.fastForward('00:06');
+    // The poll loop's next wait after the 429 is the server's, not the 5 s period.
+    await expect.poll(async () => (await jeda()).slice(sudah), { timeout: 10_000 }).toContain(tungguS * 1000);
+    const n = await poll();
+    await page.clock.fastForward((tungguS - 5) * 1000);
+    expect(await poll(), `no poll within ${tungguS} s after a 429 with Retry-After ${retryAfter}`).toBe(n);
+    await expect(page.getByTestId('slide-t1')).toBeVisible();
+    await expect(page.getByTestId('layar-tolak')).toHaveCount(0);
+    await page.clock.fastForward(6_000);
+    await expect.poll(poll, { timeout: 10_000 }).toBe(n + 1);
+  }
+});
+
+test('with the fade each new slide comes in from transparent to fully shown; without it the slide changes at once', async ({ page, qiro }) => {
+  test.setTimeout(60_000);
+  const toko = await tokoBaru(qiro, { settings: { layarToko: { intervalPollMs: 5000, transisi: 'FADE' } } });
+  await kontrol(qiro, 'slides', { storeId: toko.storeId, slides: [{ id: 'a', jenis: 'TEKS', judul: 'Satu', durasiDetik: 1 }, { id: 'b', jenis: 'TEKS', judul: 'Dua', durasiDetik: 1 }] });
+  await pasang(page, qiro, toko);
+  const pudar = page.getByTestId('layar-pudar');
+  const opasitas = () => pudar.evaluate((e) => Number(getComputedStyle(e).opacity));
+  // Each change starts below full opacity and ends at it.
+  for (const id of ['b', 'a']) {
+    await expect(page.getByTestId(`slide-${id}`)).toBeVisible({ timeout: 10_000 });
+    await expect.poll(opasitas, { timeout: 5_000, intervals: [50] }).toBe(1);
+    await expect.poll(opasitas, { timeout: 5_000, intervals: [50] }).toBeLessThan(1);
+  }
+  await fetch(`${qiro.url}/api/_test/store-settings`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ storeId: toko.storeId, set: { layarToko: { intervalPollMs: 5000, transisi: 'NONE' } } }) });
+  await expect.poll(() => page.evaluate(() => (window as any).__kovraAkar.useLayarStore.getState().tersimpan?.muatan.playlist.transisi), { timeout: 15_000 }).toBe('NONE');
+  await expect(pudar).toHaveCSS('transition-duration', '0s');
+  // Slides still change every second, each at full opacity from its first frame.
+  const tampil = await page.evaluate(() => new Promise<number[]>((res) => {
+    const e = document.querySelector('[data-testid="layar-pudar"]')!;
+    const out: number[] = [];
+    const t0 = performance.now();
+    const f = () => { out.push(Number(getComputedStyle(e).opacity)); if (performance.now() - t0 < 2500) requestAnimationFrame(f); else res(out); };
+    requestAnimationFrame(f);
+  }));
+  expect(Math.min(...tampil)).toBe(1);
 });

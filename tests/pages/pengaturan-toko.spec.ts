@@ -332,7 +332,7 @@ test('table service: bulk add skips a taken name, percentages read strictly and 
   await potret(page, 'pengaturan-layanan-meja', 'layar-pengaturan-layanan-meja');
 });
 
-test('services and field sales: selling services opens the policy and schemes, the radius button waits for a new value, the talent share caps at 100; field sales switch off', async ({ page, qiro }) => {
+test('services and field sales: selling services opens the policy and schemes, the radius button waits for a new value, the talent share caps at 100; field sales held by consigned stock, then switched off', async ({ page, qiro }) => {
   test.setTimeout(150_000);
   const toko = await tokoBaru(qiro);
   await simpanSesi(page, qiro, toko, toko.pemilik);
@@ -375,6 +375,31 @@ test('services and field sales: selling services opens the policy and schemes, t
   await expect(page.getByTestId('layar-pengaturan-layanan-sales')).toBeVisible();
   const lapangan = page.getByRole('switch', { name: 'Penjualan lapangan (salesman keliling)' });
   await expect(lapangan).toBeChecked();
+  // A salesman given stock after the screen was read: the server refuses with its reason and the switch stays on;
+  // read again, the switch is held with that reason as its hint and the summary line.
+  const titip = async (qty: number) => {
+    const r = await fetch(`${qiro.url}/api/_test/consigned-stock`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ storeId: toko.storeId, email: toko.staf.email, items: [{ kode: 'TITIP-1', qty, harga: 1000 }] }),
+    });
+    expect(r.status).toBe(200);
+  };
+  const alasan = 'Masih ada stok titipan di 1 salesman. Tarik kembali stoknya sebelum mematikan penjualan lapangan.';
+  await titip(2);
+  await lapangan.click();
+  await toast(page, alasan);
+  await expect(lapangan).toBeChecked();
+  await keRute(page, '/(app)/settings-layanan');
+  await keRute(page, '/(app)/settings-layanan-sales');
+  await expect(page.getByText('Stok titipan: 1 item di 1 salesman · Nota lapangan belum lunas: 0', { exact: true })).toBeVisible();
+  await expect(lapangan).toBeDisabled();
+  await expect(lapangan).toBeChecked();
+  await titip(0);
+  await keRute(page, '/(app)/settings-layanan');
+  await keRute(page, '/(app)/settings-layanan-sales');
+  await expect(page.getByText('Mematikan menyembunyikan mode Sales, Monitoring Sales, dan Stok Sales. Data lama tetap tersimpan.')).toBeVisible();
+  await expect(lapangan).toBeEnabled();
   await lapangan.click();
   await toast(page, 'Tersimpan');
   await expect(page.getByText('Menyalakan membuka mode Sales, Monitoring Sales, dan Stok Sales untuk pemilik dan salesman.')).toBeVisible();

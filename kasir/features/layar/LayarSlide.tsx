@@ -1,6 +1,6 @@
 // One slide of the store display, laid out in percent of its area's width so it reads the same on a phone,
 // a tablet and a TV. An image is drawn only from the display's own cache (the image map of object URLs).
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { Image, Text, View, type LayoutChangeEvent, type TextStyle } from 'react-native';
 import { formatCurrency } from '@/lib/format';
 import { LEBAR_GAMBAR_SLIDE, kunciGambar, type BarangSlide, type Slide } from './logika';
@@ -19,7 +19,8 @@ export const skemaPoster = (latar: string | null | undefined) => SKEMA_POSTER[la
 /** A size in percent of the area's width, never below 10 points. */
 export const ukuran = (lebar: number, p: number) => Math.max(10, (lebar * p) / 100);
 
-export function LayarSlide({ slide, gambar }: { slide: Slide | null; gambar: Record<string, string> }) {
+// Memoised: a poll that changes nothing on screen (a 304, the contact time moving) must not redraw the slide.
+export const LayarSlide = memo(function LayarSlide({ slide, gambar }: { slide: Slide | null; gambar: Record<string, string> }) {
   const [area, setArea] = useState({ w: 1280, h: 720 });
   const u = (p: number) => ukuran(area.w, p);
   const teks = (p: number, extra: TextStyle = {}): TextStyle => ({ fontSize: u(p), lineHeight: u(p) * 1.25, color: '#FFFFFF', ...extra });
@@ -134,4 +135,4 @@ export function LayarSlide({ slide, gambar }: { slide: Slide | null; gambar: Rec
       {isi}
     </View>
   );
-}
+});

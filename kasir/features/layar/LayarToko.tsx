@@ -1,7 +1,7 @@
 // The store display: the store's slides in a loop, dark outside opening hours when asked, the server's refusal
 // alone while it refuses, and a hidden exit in the top right corner for the owner.
-import { useEffect, useMemo, useRef, useState } from 'react';
-import { Animated, Pressable, Text, TextInput, View } from 'react-native';
+import { useEffect, useLayoutEffect, useMemo, useState } from 'react';
+import { Pressable, Text, TextInput, View, type ViewStyle } from 'react-native';
 import { activateKeepAwakeAsync, deactivateKeepAwake } from 'expo-keep-awake';
 import { AppSheet, Button, Txt } from '@/components/kit';
 import { adalahApiError, adalahNetworkError, layarApi } from '@/lib/api';
@@ -13,6 +13,7 @@ import { usePollLayar } from './usePollLayar';
 import { useLayarStore } from './useLayarStore';
 
 const TAG_AWAKE = 'kovra-layar-toko';
+const DURASI_PUDAR_MS = 700;
 
 function useTetapNyala(nyala: boolean) {
   useEffect(() => {
@@ -125,16 +126,32 @@ export function LayarToko() {
     return () => clearTimeout(t);
   }, [slide, tayang.length]);
 
-  const pudar = useRef(new Animated.Value(1)).current;
+  // The fade is the browser's own opacity transition, so no script runs in the fade's frames (a script-driven
+  // fade set the opacity every frame). The new slide is hidden before its first paint, then faded in.
   const tanpaTransisi = muatan?.playlist?.transisi === 'NONE';
-  useEffect(() => {
+  const [tampak, setTampak] = useState(true);
+  useLayoutEffect(() => {
     if (tanpaTransisi || tayang.length < 2) {
-      pudar.setValue(1);
+      setTampak(true);
       return;
     }
-    pudar.setValue(0);
-    Animated.timing(pudar, { toValue: 1, duration: 700, useNativeDriver: false }).start();
+    setTampak(false);
+    let f2 = 0;
+    const f1 = requestAnimationFrame(() => {
+      f2 = requestAnimationFrame(() => setTampak(true));
+    });
+    return () => {
+      cancelAnimationFrame(f1);
+      cancelAnimationFrame(f2);
+    };
   }, [slide?.id, tanpaTransisi]);
+  const gayaPudar = {
+    flex: 1,
+    opacity: tampak ? 1 : 0,
+    transitionProperty: 'opacity',
+    transitionDuration: tampak && !tanpaTransisi ? `${DURASI_PUDAR_MS}ms` : '0ms',
+    transitionTimingFunction: 'ease-out',
+  } as unknown as ViewStyle;
 
   const [keluar, setKeluar] = useState(false);
   const offline = Boolean(tersimpan) && sekarang - (tersimpan?.kontakTerakhir ?? 0) > OFFLINE_TERLALU_LAMA_MS;
@@ -150,9 +167,9 @@ export function LayarToko() {
           </Text>
         </View>
       ) : (
-        <Animated.View style={{ flex: 1, opacity: pudar }}>
+        <View testID="layar-pudar" style={gayaPudar}>
           <LayarSlide slide={slide} gambar={peta} />
-        </Animated.View>
+        </View>
       )}
       {offline ? (
         <Text testID="layar-offline" style={{ position: 'absolute', right: 12, bottom: 8, color: 'rgba(255,255,255,0.5)', fontSize: 12 }}>

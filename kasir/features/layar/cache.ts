@@ -9,11 +9,12 @@ const buka = () => (typeof caches === 'undefined' ? Promise.reject(new Error('Ca
 
 export const cacheGambarLayar: CacheGambar = {
   ada: async (kunci) => Boolean(await (await buka()).match(permintaan(kunci))),
+  // The answer goes into the cache as it streams in: its body is never read into the page (150 posters read as
+  // blobs first were garbage for a collection that stalled the display later).
   simpan: async (kunci, url) => {
     const res = await fetch(url);
     if (!res.ok) return false;
-    const isi = await res.blob();
-    await (await buka()).put(permintaan(kunci), new Response(isi, { headers: { 'content-type': res.headers.get('content-type') ?? 'image/png' } }));
+    await (await buka()).put(permintaan(kunci), res);
     return true;
   },
 };

@@ -286,3 +286,44 @@ TEST(FieldSales, RoadExpensesAreHisOwnWithTheirRefusals) {
   EXPECT_EQ(t.api.call("DELETE", "/api/mobile/sales/expenses/" + p2["expenses"][0]["id"].get<std::string>(), nullptr, t.sales, t.dev).status, 200);
   EXPECT_EQ(t.api.get("/api/mobile/sales/expenses?page=2", t.sales, t.dev).body["expenses"].size(), 0u);
 }
+
+TEST(FieldSales, ConsignedStockOnTheRoadIsSummedAndBlocksSwitchingFieldSalesOff) {
+  Lapangan t;
+  const httplib::Headers h{{"x-store-id", t.store}};
+  auto settings = [&] { return t.api.get("/api/mobile/settings/sales-lapangan", t.owner, h).body; };
+  auto put = [&](bool on) { return t.api.call("PUT", "/api/mobile/settings/sales-lapangan", {{"aktif", on}}, t.owner, h); };
+  const std::string refusal = "Masih ada stok titipan di 2 salesman. Tarik kembali stoknya sebelum mematikan penjualan lapangan.";
+
+  // One unpaid (on credit) and one partly paid note count; a cash note does not.
+  ASSERT_EQ(t.checkout(t.sale("n-tempo", json::array({Lapangan::line("A1", "Apel", 5000, 1)}), "TEMPO")).status, 200);
+  json partly = t.sale("n-sebagian", json::array({Lapangan::line("B1", "Beras", 15000, 1)}), "SEBAGIAN");
+  partly["bayarAwal"] = 5000;
+  partly["metodeBayarAwal"] = "TUNAI";
+  partly["jatuhTempo"] = "2099-01-31";
+  ASSERT_EQ(t.checkout(partly).status, 200);
+  ASSERT_EQ(t.checkout(t.sale("n-tunai", json::array({Lapangan::line("B1", "Beras", 15000, 1)}))).status, 200);
+
+  json g = settings();
+  EXPECT_EQ(g["ringkasan"], json({{"stokTitipan", 4}, {"salesmanBerstok", 2}, {"notaBelumLunas", 2}})) << g.dump();
+  EXPECT_EQ(g["alasanTolakMati"], refusal);
+  auto off = put(false);
+  EXPECT_EQ(off.status, 409) << off.body.dump();
+  EXPECT_EQ(off.body["message"], refusal);
+  EXPECT_EQ(settings()["aktif"], true);
+
+  // The second salesman's bag emptied, the first one's lines at 0 but one: one salesman, one line still out.
+  t.load("t@lap.id", {{{"kode", "A1"}, {"qty", 0}, {"harga", 4000}}});
+  t.load("s@lap.id", {{{"kode", "A1"}, {"qty", 0}, {"harga", 4000}}, {{"kode", "B1"}, {"qty", 0}, {"harga", 12000}}});
+  g = settings();
+  EXPECT_EQ(g["ringkasan"], json({{"stokTitipan", 1}, {"salesmanBerstok", 1}, {"notaBelumLunas", 2}})) << g.dump();
+  EXPECT_EQ(g["alasanTolakMati"], "Masih ada stok titipan di 1 salesman. Tarik kembali stoknya sebelum mematikan penjualan lapangan.");
+
+  // Nothing left on the road: unpaid notes do not hold the switch, and an off switch has nothing to refuse.
+  t.load("s@lap.id", {{{"kode", "C1"}, {"qty", 0}, {"harga", 0}}});
+  EXPECT_TRUE(settings()["alasanTolakMati"].is_null());
+  auto ok = put(false);
+  ASSERT_EQ(ok.status, 200) << ok.body.dump();
+  EXPECT_EQ(ok.body["aktif"], false);
+  EXPECT_TRUE(ok.body["alasanTolakMati"].is_null());
+  EXPECT_EQ(ok.body["ringkasan"]["notaBelumLunas"], 2);
+}

@@ -522,3 +522,63 @@ TEST(Meja, TheBoardAfterEveryKindOfWriteAgreesWithTheBills) {
   orders.push_back(t1);
   check("a table added in the settings, then opened");
 }
+
+TEST(Meja, OnlyActiveStationsTakeTicketsAndShowOnTheHub) {
+  Resto r;
+  const httplib::Headers h{{"x-store-id", r.store}};
+  json st = r.api.get("/api/mobile/settings/layanan-meja", r.owner, h).body["dapur"]["stasiun"];
+  ASSERT_EQ(st.size(), 2u) << st.dump();
+  auto station = [&](const std::string& nama) {
+    for (const auto& s : st)
+      if (s["nama"] == nama) return s;
+    return json();
+  };
+  auto set_active = [&](const std::string& nama, bool on) {
+    json s = station(nama);
+    auto a = r.api.post("/api/mobile/settings/layanan-meja",
+                        {{"intent", "simpan-stasiun"}, {"id", s["id"]}, {"nama", nama}, {"urutan", s["urutan"]}, {"aktif", on}, {"bawaan", s["bawaan"]}},
+                        r.owner, h);
+    ASSERT_EQ(a.status, 200) << a.body.dump();
+  };
+  auto hub = [&] {
+    std::vector<std::string> names;
+    const json list = r.get(M + "/cetak/stasiun")["stasiun"];
+    for (const auto& s : list) names.push_back(s["nama"]);
+    return names;
+  };
+  // Each round's tickets: station name -> its lines, claimed by a hub that serves every station.
+  auto round = [&](const std::string& table, const std::string& cid) {
+    std::string id = r.open(table, "b-" + cid);
+    r.add(id, "NASI", 1);
+    r.add(id, "KOPI", 1);
+    auto sent = r.send(id, cid);
+    EXPECT_EQ(sent.status, 200) << sent.body.dump();
+    std::map<std::string, std::vector<std::string>> out;
+    const json claimed = r.post(M + "/cetak/klaim", {{"stasiunIds", nullptr}, {"batas", 10}}).body["tiket"];
+    for (const auto& t : claimed)
+      for (const auto& l : t["items"]) out[t["stasiunNama"]].push_back(l["nama"]);
+    return std::make_pair(sent.body["antreCetak"].get<bool>(), out);
+  };
+  using Tiket = std::map<std::string, std::vector<std::string>>;
+
+  // Bar (the drinks' station) off: its category goes to the default station, and the hub no longer lists it.
+  set_active("Bar", false);
+  EXPECT_EQ(hub(), std::vector<std::string>({"Dapur"}));
+  auto [queued, tickets] = round("A1", "k-1");
+  EXPECT_TRUE(queued);
+  EXPECT_EQ(tickets, (Tiket{{"Dapur", {"Nasi Goreng", "Kopi Susu"}}}));
+
+  // The default station off, Bar on again: the unmapped food goes to the station left.
+  set_active("Bar", true);
+  set_active("Dapur", false);
+  auto [queued2, tickets2] = round("A2", "k-2");
+  EXPECT_TRUE(queued2);
+  EXPECT_EQ(tickets2, (Tiket{{"Bar", {"Nasi Goreng", "Kopi Susu"}}}));
+
+  // Every station off: nothing is queued, the waiter's device prints.
+  set_active("Bar", false);
+  EXPECT_TRUE(hub().empty());
+  auto [queued3, tickets3] = round("A3", "k-3");
+  EXPECT_FALSE(queued3);
+  EXPECT_TRUE(tickets3.empty());
+}
