@@ -65,7 +65,8 @@ CREATE TABLE IF NOT EXISTS meja_peta (
 CREATE TABLE IF NOT EXISTS meja_tiket (
   id TEXT PRIMARY KEY, store_id TEXT NOT NULL, ronde_id TEXT NOT NULL, stasiun_id TEXT NOT NULL,
   dibuat_ms INTEGER NOT NULL, sewa_device TEXT, sewa_sampai_ms INTEGER NOT NULL DEFAULT 0,
-  diklaim_kali INTEGER NOT NULL DEFAULT 0, dicetak_pada TEXT
+  diklaim_kali INTEGER NOT NULL DEFAULT 0, dicetak_pada TEXT,
+  baris TEXT
 );
 CREATE INDEX IF NOT EXISTS meja_tiket_store ON meja_tiket(store_id, dicetak_pada);
 CREATE TABLE IF NOT EXISTS meja_tagihan (
@@ -78,6 +79,11 @@ CREATE TABLE IF NOT EXISTS meja_klien (
   answer TEXT NOT NULL, PRIMARY KEY (store_id, device_id, rute, key)
 );
 )SQL");
+  // A ticket keeps the lines it was queued with (JSON array of line ids); tickets of an older data folder have none.
+  bool punya_baris = false;
+  for (const auto& r : db.query("PRAGMA table_info(meja_tiket)"))
+    if (r["name"] == "baris") punya_baris = true;
+  if (!punya_baris) db.exec("ALTER TABLE meja_tiket ADD COLUMN baris TEXT");
 }
 
 // ---- rules shared by the routes ----
@@ -412,15 +418,56 @@ static std::string line_station(Db& db, const std::string& store, const json& it
 // Queues one ticket per station the round's lines go to; answers whether any was queued.
 static bool queue_tickets(Db& db, const std::string& store, const std::string& round_id, const json& items,
                           const std::vector<json>& lines) {
-  std::set<std::string> stations;
+  // Each ticket is given its lines now: a station switched off or a category moved before the hub prints must
+  // not empty this ticket nor leave its lines on no ticket at all.
+  std::map<std::string, json> stations;
   for (const auto& l : lines) {
     std::string s = line_station(db, store, items, l);
-    if (!s.empty()) stations.insert(s);
+    if (s.empty()) continue;
+    auto [it, baru] = stations.try_emplace(s, json::array());
+    (void)baru;
+    it->second.push_back(l["id"]);
   }
-  for (const auto& s : stations)
-    db.run("INSERT INTO meja_tiket(id, store_id, ronde_id, stasiun_id, dibuat_ms) VALUES (?,?,?,?,?)",
-           {uuid4(), store, round_id, s, now_ms()});
+  for (const auto& [s, baris] : stations)
+    db.run("INSERT INTO meja_tiket(id, store_id, ronde_id, stasiun_id, dibuat_ms, baris) VALUES (?,?,?,?,?,?)",
+           {uuid4(), store, round_id, s, now_ms(), baris.dump()});
   return !stations.empty();
+}
+
+// A ticket still waiting at a station the owner switched off goes, with its own lines, to the active station
+// those lines go to now (split when they go to two); with no station on it waits for one.
+static void reroute_from_inactive(Db& db, const std::string& store) {
+  const json waiting = db.query(
+      "SELECT t.* FROM meja_tiket t JOIN meja_stasiun s ON s.id = t.stasiun_id "
+      "WHERE t.store_id = ? AND t.dicetak_pada IS NULL AND s.aktif = 0 AND t.baris IS NOT NULL",
+      {store});
+  for (const auto& t : waiting) {
+    json kept = json::parse(t["baris"].get<std::string>(), nullptr, false);
+    if (!kept.is_array()) continue;
+    json r = db.one("SELECT pesanan_id FROM meja_ronde WHERE id = ?", {t["ronde_id"]});
+    if (r.is_null()) continue;
+    const json items = items_of(db, r["pesanan_id"].get<std::string>());
+    std::map<std::string, json> to;
+    for (const auto& id : kept) {
+      json line = line_by_id(items, id);
+      if (line.is_null()) continue;
+      std::string s = line_station(db, store, items, line);
+      if (s.empty()) continue;
+      auto [it, baru] = to.try_emplace(s, json::array());
+      (void)baru;
+      it->second.push_back(id);
+    }
+    bool first = true;
+    for (const auto& [s, baris] : to) {
+      if (first) {
+        db.run("UPDATE meja_tiket SET stasiun_id = ?, baris = ? WHERE id = ?", {s, baris.dump(), t["id"]});
+        first = false;
+      } else {
+        db.run("INSERT INTO meja_tiket(id, store_id, ronde_id, stasiun_id, dibuat_ms, baris) VALUES (?,?,?,?,?,?)",
+               {uuid4(), store, t["ronde_id"], s, t["dibuat_ms"], baris.dump()});
+      }
+    }
+  }
 }
 
 static std::string new_round(Db& db, const Meja& m, const std::string& order_id, const char* jenis) {
@@ -438,10 +485,17 @@ static json ticket_json(Db& db, const json& t, bool ulang) {
   json st = db.one("SELECT nama FROM meja_stasiun WHERE id = ?", {t["stasiun_id"]});
   json items = items_of(db, o["id"]);
   bool is_void = r["jenis"] == "VOID";
+  json kept = t.contains("baris") && t["baris"].is_string() ? json::parse(t["baris"].get<std::string>(), nullptr, false) : json();
+  std::set<std::string> ids;
+  if (kept.is_array())
+    for (const auto& id : kept)
+      if (id.is_string()) ids.insert(id.get<std::string>());
   json lines = json::array();
   for (const auto& it : items) {
     if ((is_void ? it["batal_kirim_id"] : it["kirim_id"]) != r["id"]) continue;
-    if (line_station(db, o["store_id"], items, it) != t["stasiun_id"]) continue;
+    if (kept.is_array() ? !ids.count(it["id"].get<std::string>())
+                        : line_station(db, o["store_id"], items, it) != t["stasiun_id"])
+      continue;
     lines.push_back({{"nama", it["nama"]},
                      {"qty", it["qty"]},
                      {"satuan", json_or_null(it["satuan"])},
@@ -1220,6 +1274,7 @@ void install_meja_routes(App& app) {
     int64_t limit = int_member(c.body, "batas", 10, 1, 10);
     json out = json::array();
     db.tx([&] {
+      reroute_from_inactive(db, m.a.store_id);
       int64_t now = now_ms();
       std::string sql =
           "SELECT t.* FROM meja_tiket t JOIN meja_ronde r ON r.id = t.ronde_id "

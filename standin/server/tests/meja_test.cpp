@@ -555,8 +555,13 @@ TEST(Meja, OnlyActiveStationsTakeTicketsAndShowOnTheHub) {
     EXPECT_EQ(sent.status, 200) << sent.body.dump();
     std::map<std::string, std::vector<std::string>> out;
     const json claimed = r.post(M + "/cetak/klaim", {{"stasiunIds", nullptr}, {"batas", 10}}).body["tiket"];
-    for (const auto& t : claimed)
+    json printed = json::array();
+    for (const auto& t : claimed) {
       for (const auto& l : t["items"]) out[t["stasiunNama"]].push_back(l["nama"]);
+      printed.push_back(t["id"]);
+    }
+    // Printed, so the next round's claim sees only its own tickets.
+    if (!printed.empty()) EXPECT_EQ(r.post(M + "/cetak/tandai", {{"ids", printed}}).status, 200);
     return std::make_pair(sent.body["antreCetak"].get<bool>(), out);
   };
   using Tiket = std::map<std::string, std::vector<std::string>>;
@@ -581,4 +586,33 @@ TEST(Meja, OnlyActiveStationsTakeTicketsAndShowOnTheHub) {
   auto [queued3, tickets3] = round("A3", "k-3");
   EXPECT_FALSE(queued3);
   EXPECT_TRUE(tickets3.empty());
+
+  // A round queued while both stations were on; Dapur's hub prints its ticket, then Bar is switched off before
+  // Bar's hub printed: Bar's ticket keeps its drink and moves to the station drinks go to now, so Dapur's hub
+  // prints it (before, the drink reached no printer and a hub serving every station printed an empty ticket).
+  set_active("Bar", true);
+  set_active("Dapur", true);
+  auto tw = r.post(M + "/buka", {{"id", "b-k-4"}, {"jenis", "TAKEAWAY"}, {"mejaId", nullptr}, {"label", "Pak Adi"}, {"pax", nullptr}});
+  ASSERT_EQ(tw.status, 201) << tw.body.dump();
+  std::string id = tw.body["pesanan"]["id"];
+  r.add(id, "NASI", 1);
+  r.add(id, "KOPI", 1);
+  auto sent4 = r.send(id, "k-4");
+  ASSERT_EQ(sent4.status, 200);
+  EXPECT_TRUE(sent4.body["antreCetak"].get<bool>()) << sent4.body.dump();
+  auto dapur_hub = [&] {
+    const json claimed = r.post(M + "/cetak/klaim", {{"stasiunIds", {station("Dapur")["id"]}}, {"batas", 10}}).body["tiket"];
+    Tiket got;
+    json printed = json::array();
+    for (const auto& t : claimed) {
+      for (const auto& l : t["items"]) got[t["stasiunNama"]].push_back(l["nama"]);
+      printed.push_back(t["id"]);
+    }
+    if (!printed.empty()) EXPECT_EQ(r.post(M + "/cetak/tandai", {{"ids", printed}}).status, 200);
+    return got;
+  };
+  EXPECT_EQ(dapur_hub(), (Tiket{{"Dapur", {"Nasi Goreng"}}}));
+  set_active("Bar", false);
+  EXPECT_EQ(dapur_hub(), (Tiket{{"Dapur", {"Kopi Susu"}}}));
+  EXPECT_EQ(dapur_hub(), Tiket{});
 }
