@@ -71,18 +71,34 @@ const ukurAset = (sasaran) => `
   const penggulung = (t) => { let n = cari(t)?.parentElement;
     while (n && !(n.scrollHeight > n.clientHeight + 1 && /auto|scroll/.test(getComputedStyle(n).overflowY))) n = n.parentElement;
     return n ?? document.scrollingElement; };
+  performance.setResourceTimingBufferSize(10000);
   const sasaran = ${JSON.stringify(sasaran)};
   const a0 = performance.now();
   window.__kovraAkar.router.navigate('/(app)/assets');
   const pertama = (await tunggu(sasaran[0])) - a0;
   const berikut = [];
+  const rinci = [];
+  // Where a page's time went: its own request (asked, first byte, end), the catalogue pull in flight meanwhile,
+  // and the longest gap between two frames (the page's own thread busy).
+  const r1 = (x) => +x.toFixed(0);
   for (let hal = 1; hal < sasaran.length; hal++) {
     await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     const el = penggulung(sasaran[hal - 1]);
     const t = performance.now();
-    berikut.push(+((await tunggu(sasaran[hal], el)) - t).toFixed(1));
+    let celah = 0, tadi = t, jalan = true;
+    const f = () => { const n = performance.now(); celah = Math.max(celah, n - tadi); tadi = n; if (jalan) requestAnimationFrame(f); };
+    requestAnimationFrame(f);
+    const ms = (await tunggu(sasaran[hal], el)) - t;
+    jalan = false;
+    berikut.push(+ms.toFixed(1));
+    const res = performance.getEntriesByType('resource');
+    const milik = res.filter((x) => x.name.includes('/api/mobile/aset') && x.name.includes('page=' + (hal + 1))).at(-1);
+    const sync = res.filter((x) => x.name.includes('/pos/sync') && x.startTime < t + ms && x.responseEnd > t - 1000);
+    rinci.push({ hal: hal + 1, ms: +ms.toFixed(1), celah_bingkai_ms: r1(celah),
+      aset: milik ? { minta: r1(milik.startTime - t), byte_pertama: r1(milik.responseStart - t), selesai: r1(milik.responseEnd - t) } : null,
+      sync: sync.map((x) => ({ mulai: r1(x.startTime - t), byte_pertama: r1(x.responseStart - t), selesai: r1(x.responseEnd - t), kb: Math.round((x.encodedBodySize || x.transferSize || 0) / 1024) })) });
   }
-  return { pertama: +pertama.toFixed(1), berikut };`;
+  return { pertama: +pertama.toFixed(1), berikut, rinci };`;
 
 async function chromium() {
   return denganChromium({ awalan: 'bench-backup-', env: { QIRO_TEST_CONTROL: '1' } }, async ({ url, browser }) => {
@@ -185,6 +201,7 @@ async function webkitgtk() {
         backup_run_ms: Math.round(hasil.runMs),
         aset_halaman_pertama_ms: aset.pertama,
         aset_halaman_berikut_ms: aset.berikut,
+        aset_rinci: aset.rinci,
       });
     }
     return { produk: PRODUK, aset_jumlah: ASET, seed_ms: seedMs, runs, catatan: 'no JS heap figure: WebKitGTK exposes none to the page' };
