@@ -6,6 +6,8 @@
 //   (cd kasir && npx expo export --platform web --no-minify --output-dir /tmp/prof-dist)
 //   QIRO_PAGES_DIR=/tmp/prof-dist BUILD_DIR=/work/main/build node bench/pages/navigasi-profil.mjs [ROUTE] [SELECTOR]
 // SELECTOR (a CSS selector, default [data-testid="kartu-jadwal"] or the screen's first header) ends the measure.
+// With GULIR=<text of a row> the screen is opened first and the measure is its list scrolled to the end until
+// the text SELECTOR shows (a next page); N_NOTA seeds that many purchase notes.
 import { denganChromium } from './bersama.mjs';
 
 const RUTE = process.argv[2] ?? '/(app)/shifts';
@@ -23,7 +25,7 @@ await denganChromium({ awalan: 'bench-navigasi-', env: { QIRO_TEST_CONTROL: '1',
   const n = Date.now().toString(36);
   const s = await kirim(url, '/api/_test/seed', {
     users: [{ email: `o-${n}@bench.id`, password: 'pemilik-123', name: 'Pemilik' }],
-    stores: [{ name: 'Toko Bench', slug: `bench-nav-${n}`, owner: `o-${n}@bench.id` }],
+    stores: [{ name: 'Toko Bench', slug: `bench-nav-${n}`, owner: `o-${n}@bench.id`, ...(process.env.N_NOTA ? { suppliers: [{ kode: 'SUP001', nama: 'CV Sumber Pangan' }], products: [{ kode: 'A1', nama: 'Apel Fuji', hargajual: 5000, hargabeli: 3000, sisa: 5 }], generatePurchases: Number(process.env.N_NOTA) } : {}) }],
   });
   const sesi = { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: s.users[0].token, qiro_user_id: s.users[0].id, qiro_user_name: 'Pemilik', qiro_store_id: s.stores[0].id, qiro_store_name: 'Toko Bench' };
   const ctx = await browser.newContext({ viewport: { width: 1280, height: 900 } });
@@ -80,8 +82,33 @@ await denganChromium({ awalan: 'bench-navigasi-', env: { QIRO_TEST_CONTROL: '1',
     await page.goto(`${url}/kasir/`);
     await page.waitForFunction(() => window.__kovraAkar?.useAuthStore.getState().isAuthenticated, null, { timeout: 60_000 });
     await page.waitForTimeout(3_500); // past the first catalogue pull's start
+    // GULIR: the screen is opened first and the measure is its list scrolled to the end until SELECTOR's text
+    // shows (a next page), instead of the navigation.
+    if (process.env.GULIR) {
+      await page.evaluate((r) => window.__kovraAkar.router.navigate(r), RUTE);
+      await page.waitForFunction((t) => document.body.innerText.includes(t), process.env.GULIR, { timeout: 30_000 });
+      await page.waitForTimeout(500);
+    }
     await cdp.send('Profiler.start');
-    const ms = await page.evaluate(
+    const ms = process.env.GULIR ? await page.evaluate(
+      ([teks, mengapa, sasaran]) =>
+        new Promise((ok) => {
+          let el = [...document.querySelectorAll('[role="button"]')].find((e) => e.innerText.includes(teks));
+          while (el && !(el.scrollHeight > el.clientHeight + 1 && /(auto|scroll)/.test(getComputedStyle(el).overflowY))) el = el.parentElement;
+          const t0 = performance.now();
+          const obs = new MutationObserver(() => {
+            if (document.body.innerText.includes(sasaran)) {
+              obs.disconnect();
+              requestAnimationFrame(() => ok(performance.now() - t0));
+            }
+          });
+          obs.observe(document.body, { childList: true, subtree: true, characterData: true });
+          Object.assign(window.__hitungRender, { aktif: true, komponen: {}, commit: 0, sebab: [], mengapa });
+          el.scrollTop = el.scrollHeight;
+          el.dispatchEvent(new Event('scroll'));
+        }),
+      [process.env.GULIR, process.env.MENGAPA ?? null, PEMILIH],
+    ) : await page.evaluate(
       ([rute, pemilih, mengapa]) =>
         new Promise((ok) => {
           const t0 = performance.now();
