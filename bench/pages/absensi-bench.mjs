@@ -7,7 +7,7 @@
 //            freshly loaded page; with where the time went (data asked for, data answered, route code fetched)
 //            and when all 60 rows of the first page are drawn
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/absensi-bench.mjs [chromium|webkitgtk|all]
-import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tidur, tungguSampai } from './bersama.mjs';
+import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, seedToko, sesiLokal, tidur, tungguSampai } from './bersama.mjs';
 
 const N_PIN = Number(process.env.N_PIN ?? 30);
 const N_FOTO = Number(process.env.N_FOTO ?? 10);
@@ -29,7 +29,7 @@ async function siapkan(url) {
   const n = Date.now().toString(36);
   const users = [{ email: `o-${n}@bench.id`, password: 'pemilik-123', name: 'Pemilik' }];
   for (let i = 0; i < N_PIN + N_FOTO; i++) users.push({ email: `k${i}-${n}@bench.id`, password: 'kasir-1234', name: `Karyawan ${i}`, username: `k${i}${n}` });
-  const s = await kirim(url, '/api/_test/seed', {
+  const s = await seedToko(url, {
     users,
     stores: [{ name: 'Toko Bench', slug: `bench-absen-${n}`, owner: users[0].email, members: users.slice(1).map((u) => ({ email: u.email, role: 'KASIR' })) }],
   });
@@ -46,7 +46,7 @@ async function siapkan(url) {
     await kirim(url, S, { intent: 'assign_shift', userId: u.username, shiftId: shifts[0].id, date: d }, h);
   }
   const masuk = await kirim(url, '/api/auth/sign-in/email', { email: users[0].email, password: users[0].password });
-  const sesi = { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: masuk.token, qiro_user_id: masuk.user.id, qiro_user_name: masuk.user.name, qiro_store_id: s.stores[0].id, qiro_store_name: 'Toko Bench' };
+  const sesi = sesiLokal({ token: masuk.token, userId: masuk.user.id, nama: masuk.user.name, storeId: s.stores[0].id, storeName: 'Toko Bench' });
   const fotoWajib = (on) => kirim(url, T, { intent: 'setelan-foto', fotoWajib: on }, h);
   return { kode, members: users.slice(1), sesi, fotoWajib };
 }

@@ -1,14 +1,18 @@
 #!/usr/bin/env node
 // Backup and asset list benchmark of the cashier pages in Chromium (Debian's /usr/bin/chromium through
-// playwright-core) and in the real shell (WebKitGTK), each against its own server: a store of 200,000 products
-// exported table by table and written into one ZIP by `buatZip` (its time, in Chromium the JS heap before and at
-// its peak, the whole run from the button to the saved file), and a register of 3,000 assets (the first page
+// playwright-core) and in the real shell (WebKitGTK), each against its own server: a store with rows in every
+// table the backup exports (about 200,000 in all, 100,000 of them products) exported table by table and written
+// into one ZIP by `buatZip` (its time, in Chromium the JS heap before and at its peak, the whole run from the
+// button to the saved file), and a register of 3,000 assets (the first page
 // shown, each next page). BENCH_RUNS runs (3 by default) on one seeded store, each from a freshly loaded page, so
 // no run finds another's cached answers; every run is printed. Usage:
 //   BUILD_DIR=/work/main/build node bench/pages/backup-bench.mjs [chromium|webkitgtk|all]
-import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tidur, tungguSampai } from './bersama.mjs';
+import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, muatUlangShell, seedToko, sesiLokal, sesiSekali, tidur, tungguSampai } from './bersama.mjs';
 
-const PRODUK = Number(process.env.BENCH_PRODUK ?? 200_000);
+// Rows over the store's tables, about 200,000 in all: the catalogue, customers, sales and purchases from the
+// server's generators, the other tables from rows of their own (PER_TABEL scales those).
+const PRODUK = Number(process.env.BENCH_PRODUK ?? 100_000);
+const PER_TABEL = Number(process.env.BENCH_PER_TABEL ?? 5_000);
 const ASET = Number(process.env.BENCH_ASET ?? 3_000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 
@@ -22,21 +26,56 @@ async function api(url, path, body, token, storeId) {
   return r.json();
 }
 
-async function masuk(page, url, s) {
-  await page.addInitScript((isi) => {
-    if (sessionStorage.getItem('bench')) return;
-    sessionStorage.setItem('bench', '1');
-    for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v);
-  }, { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: s.token, qiro_user_id: s.userId, qiro_user_name: 'Bench', qiro_store_id: s.storeId, qiro_store_name: 'Toko Bench' });
+const kodeBarang = (i) => `BRG${String(1 + (i % PRODUK)).padStart(6, '0')}`;
+const tgl = (i) => new Date(Date.UTC(2025, 0, 1) + (i % 700) * 86_400_000).toISOString().slice(0, 10);
+const baris = (n, f) => Array.from({ length: n }, (_, i) => f(i));
+// Free text as staff write it, so rows are as wide as a store's (about 200 bytes a row over the archive).
+const catatan = (i) => `Catatan ${i + 1}: dicek oleh kepala toko, barang diterima lengkap dan sesuai faktur; sisa dibayar minggu depan lewat transfer.`;
+
+// Every other store table the backup exports, parents before their children (ids given where children point).
+function barisTabel(owner) {
+  const n = PER_TABEL;
+  const inv = Math.round(n / 2);
+  return [
+    { table: 'expense_types', rows: baris(40, (i) => ({ kode: `JB${i + 1}`, nama: `Jenis biaya ${i + 1}` })) },
+    { table: 'expenses', rows: baris(n, (i) => ({ kode: `JB${1 + (i % 40)}`, nama: `Biaya ${i + 1}`, biaya: 10_000 + (i % 90) * 1_000, tanggal: tgl(i), keterangan: catatan(i), user_id: owner, created_at: `${tgl(i)}T08:00:00Z` })) },
+    { table: 'stock_moves', rows: baris(n, (i) => ({ arah: i % 2 ? 'IN' : 'OUT', nota: `SM${i + 1}`, user_id: owner, payload: { keterangan: catatan(i), items: baris(4, (k) => ({ kode: kodeBarang(i * 4 + k), qty: 1 + ((i + k) % 9) })) }, created_at: `${tgl(i)}T09:00:00Z` })) },
+    { table: 'banks', rows: baris(5, (i) => ({ kode: `BANK${i + 1}`, nama: `Rekening ${i + 1}` })) },
+    { table: 'purchase_payments', rows: baris(Math.round(n / 2), (i) => ({ purchase_id: 1 + i, jenis: 'BAYAR', tgl: tgl(i), jumlah: 50_000 + i, metode: 'TUNAI', created_at: `${tgl(i)}T10:00:00Z` })) },
+    { table: 'invoices', rows: baris(inv, (i) => ({ id: i + 1, nota: `INV/BENCH/${i + 1}`, tanggal: tgl(i), transaction_type: 'RETAIL', pelanggan_kode: `PLG${1 + (i % 1000)}`, pelanggan_nama: `Pelanggan ${1 + (i % 1000)}`, subtotal: 120_000, total: 120_000, keterangan: catatan(i), kasir: 'Bench', created_at: `${tgl(i)}T11:00:00Z` })) },
+    { table: 'invoice_lines', rows: baris(n, (i) => ({ invoice_id: 1 + (i % inv), kode: kodeBarang(i), nama: `Barang ${i + 1}`, jumlah: 2, skala_qty: 1, satuan: 'PCS', harga_satuan: 60_000, subtotal: 120_000 })) },
+    { table: 'invoice_payments', rows: baris(Math.round(n / 2), (i) => ({ invoice_id: 1 + (i % inv), tgl: tgl(i), jumlah: 60_000, metode: 'TUNAI', oleh: 'Bench', created_at: `${tgl(i)}T12:00:00Z` })) },
+    { table: 'surat_jalan', rows: baris(Math.round(inv / 5), (i) => ({ invoice_id: 1 + i, nosurat: `SJ/BENCH/${i + 1}`, tanggal: tgl(i), tujuan: 'Toko Sejahtera', alamat: 'Jl. Merdeka 1', nohp: '0812', notelp: '', driver: 'Andi', nopol: 'B 1234 CD', oleh: 'Bench', created_at: `${tgl(i)}T13:00:00Z` })) },
+    { table: 'consigned_stock', rows: baris(Math.min(n, PRODUK), (i) => ({ salesman_id: owner, kode: kodeBarang(i), qty: 5, harga: 9_000 })) },
+    { table: 'commissions', rows: baris(Math.round(n / 2), (i) => ({ salesman_id: owner, nota: `INV/BENCH/${1 + (i % inv)}`, jenis: 'RETAIL', nominal: 2_500, created_at: `${tgl(i)}T14:00:00Z` })) },
+    { table: 'stock_lots', rows: baris(n, (i) => ({ kode: kodeBarang(i), batch: `B${i + 1}`, expired: tgl(i + 200), qty: 10, note: catatan(i), created_at: `${tgl(i)}T07:00:00Z` })) },
+    { table: 'price_history', rows: baris(n, (i) => ({ kode: kodeBarang(i), field: 'hargajual', old_value: 10_000, new_value: 10_500, source: 'EDIT', changed_by: 'Bench', note: catatan(i), created_at: `${tgl(i)}T15:00:00Z` })) },
+    { table: 'variant_parents', rows: baris(200, (i) => ({ kode: `IND${i + 1}`, nama: `Kaos ${i + 1}`, atribut: [{ nama: 'Ukuran', nilai: ['S', 'M', 'L'] }], created_at: '2025-01-01T00:00:00Z' })) },
+    { table: 'option_groups', rows: baris(20, (i) => ({ id: `G${i + 1}`, nama: `Grup ${i + 1}`, tipe: 'SATU', wajib: 0, maks: 1, aktif: 1, pos: i })) },
+    { table: 'option_items', rows: baris(100, (i) => ({ group_id: `G${1 + (i % 20)}`, id: `O${i + 1}`, nama: `Pilihan ${i + 1}`, aktif: 1, pos: i })) },
+    { table: 'shopping_items', rows: baris(500, (i) => ({ nama: `Belanja ${i + 1}`, qty: 1 + (i % 5), catatan: catatan(i), created_at: '2025-01-01T00:00:00Z' })) },
+    { table: 'shifts', rows: baris(5, (i) => ({ id: `SH${i + 1}`, name: `Shift ${i + 1}`, start_time: '08:00', end_time: '16:00', created_at: '2025-01-01T00:00:00Z' })) },
+    { table: 'shift_schedules', rows: baris(n, (i) => ({ user_id: owner, shift_id: `SH${1 + (i % 5)}`, date: new Date(Date.UTC(2023, 0, 1) + Math.floor(i / 5) * 86_400_000).toISOString().slice(0, 10) })) },
+    { table: 'attendance', rows: baris(n, (i) => ({ user_id: owner, check_in_ms: Date.UTC(2025, 0, 1) + i * 3_600_000, check_out_ms: Date.UTC(2025, 0, 1) + i * 3_600_000 + 1_800_000, source: 'APP' })) },
+  ];
 }
 
 async function siapkanToko(url) {
   const t0 = Date.now();
-  const seed = await api(url, '/api/_test/seed', {
+  // The owner's id is needed by rows of other tables: the user first, the store with its rows second.
+  const awal = await seedToko(url, { users: [{ email: 'bench@uji.id', password: 'sandi-bench-1', name: 'Bench' }] });
+  const owner = awal.users[0].id;
+  const seed = await seedToko(url, {
     users: [{ email: 'bench@uji.id', password: 'sandi-bench-1', name: 'Bench' }],
-    stores: [{ name: 'Toko Bench', owner: 'bench@uji.id', generateProducts: PRODUK }],
+    stores: [{
+      name: 'Toko Bench', owner: 'bench@uji.id', generateProducts: PRODUK,
+      generateSales: { days: 50, perDay: Math.round((PER_TABEL * 4) / 50), lines: 8 }, generatePurchases: PER_TABEL,
+      customers: baris(PER_TABEL * 2, (i) => ({ kode: `PLG${i + 1}`, nama: `Pelanggan ${i + 1}`, nohp: `0812${String(i).padStart(7, '0')}`, alamat: `Jl. Pasar Baru No. ${1 + (i % 300)}, RT ${1 + (i % 9)}/RW ${1 + (i % 7)}, Kelurahan Sukamaju, Kecamatan Sukajadi, Kota Bandung` })),
+      suppliers: baris(500, (i) => ({ kode: `SUP${i + 1}`, nama: `Pemasok ${i + 1}` })),
+      tableRows: barisTabel(owner),
+    }],
   });
-  const s = { token: seed.users[0].token, userId: seed.users[0].id, storeId: seed.stores[0].id };
+  const s = { token: seed.users[0].token, userId: seed.users[0].id, storeId: seed.stores[0].id, nama: 'Bench', storeName: 'Toko Bench' };
   for (let i = 1; i <= ASET; i += 50)
     await Promise.all(
       Array.from({ length: Math.min(50, ASET - i + 1) }, (_, j) =>
@@ -47,9 +86,16 @@ async function siapkanToko(url) {
   const sasaran = [];
   for (let hal = 1; hal <= 4; hal++) {
     const r = await fetch(`${url}/api/mobile/aset?page=${hal}`, { headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId } });
-    sasaran.push((await r.json()).rows[0].nama);
+    const j = await r.json();
+    sasaran.push(j.rows[0].nama);
+    // Maintenance jobs on the first pages' assets, so that table holds rows too.
+    if (hal <= 2)
+      for (const a of j.rows)
+        await api(url, `/api/mobile/aset/${a.id}/perawatan`, { intent: 'jadwal', jenis: 'Servis rutin', jatuhTempo: '2026-06-01', biaya: '150000' }, s.token, s.storeId);
   }
-  return { s, sasaran, seedMs: Date.now() - t0 };
+  // What the archive holds: its tables and their rows.
+  const daftar = await (await fetch(`${url}/api/mobile/settings/backup`, { headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId } })).json();
+  return { s, sasaran, seedMs: Date.now() - t0, tabel: daftar.tables.length };
 }
 
 // Measured inside the page, in either engine: from the navigation to the first page's first row on screen, then
@@ -71,29 +117,45 @@ const ukurAset = (sasaran) => `
   const penggulung = (t) => { let n = cari(t)?.parentElement;
     while (n && !(n.scrollHeight > n.clientHeight + 1 && /auto|scroll/.test(getComputedStyle(n).overflowY))) n = n.parentElement;
     return n ?? document.scrollingElement; };
+  performance.setResourceTimingBufferSize(10000);
   const sasaran = ${JSON.stringify(sasaran)};
   const a0 = performance.now();
   window.__kovraAkar.router.navigate('/(app)/assets');
   const pertama = (await tunggu(sasaran[0])) - a0;
   const berikut = [];
+  const rinci = [];
+  // Where a page's time went: its own request (asked, first byte, end), the catalogue pull in flight meanwhile,
+  // and the longest gap between two frames (the page's own thread busy).
+  const r1 = (x) => +x.toFixed(0);
   for (let hal = 1; hal < sasaran.length; hal++) {
     await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     const el = penggulung(sasaran[hal - 1]);
     const t = performance.now();
-    berikut.push(+((await tunggu(sasaran[hal], el)) - t).toFixed(1));
+    let celah = 0, tadi = t, jalan = true;
+    const f = () => { const n = performance.now(); celah = Math.max(celah, n - tadi); tadi = n; if (jalan) requestAnimationFrame(f); };
+    requestAnimationFrame(f);
+    const ms = (await tunggu(sasaran[hal], el)) - t;
+    jalan = false;
+    berikut.push(+ms.toFixed(1));
+    const res = performance.getEntriesByType('resource');
+    const milik = res.filter((x) => x.name.includes('/api/mobile/aset') && x.name.includes('page=' + (hal + 1))).at(-1);
+    const sync = res.filter((x) => x.name.includes('/pos/sync') && x.startTime < t + ms && x.responseEnd > t - 1000);
+    rinci.push({ hal: hal + 1, ms: +ms.toFixed(1), celah_bingkai_ms: r1(celah),
+      aset: milik ? { minta: r1(milik.startTime - t), byte_pertama: r1(milik.responseStart - t), selesai: r1(milik.responseEnd - t) } : null,
+      sync: sync.map((x) => ({ mulai: r1(x.startTime - t), byte_pertama: r1(x.responseStart - t), selesai: r1(x.responseEnd - t), kb: Math.round((x.encodedBodySize || x.transferSize || 0) / 1024) })) });
   }
-  return { pertama: +pertama.toFixed(1), berikut };`;
+  return { pertama: +pertama.toFixed(1), berikut, rinci };`;
 
 async function chromium() {
   return denganChromium({ awalan: 'bench-backup-', env: { QIRO_TEST_CONTROL: '1' } }, async ({ url, browser }) => {
-    const { s, sasaran, seedMs } = await siapkanToko(url);
+    const { s, sasaran, seedMs, tabel } = await siapkanToko(url);
     const runs = [];
     const { statSync } = await import('node:fs');
     for (let run = 1; run <= RUNS; run++) {
       // Backup from the button to the file.
       const ctx = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
       const page = await ctx.newPage();
-      await masuk(page, url, s);
+      await sesiSekali(page, sesiLokal(s));
       await page.goto(`${url}/kasir/settings-backup`);
       await page.getByTestId('backup-semua').waitFor({ timeout: 60_000 });
       await page.getByTestId('backup-password').fill('sandi-bench-1');
@@ -124,7 +186,7 @@ async function chromium() {
       // The asset list from a freshly loaded page.
       const ctx2 = await browser.newContext({ viewport: { width: 1280, height: 900 } });
       const p2 = await ctx2.newPage();
-      await masuk(p2, url, s);
+      await sesiSekali(p2, sesiLokal(s));
       await p2.goto(`${url}/kasir/`);
       await p2.waitForFunction(() => window.__kovraAkar, null, { timeout: 60_000 });
       const aset = await jalankanDiHalaman(p2, ukurAset(sasaran));
@@ -140,7 +202,7 @@ async function chromium() {
         aset_halaman_berikut_ms: aset.berikut,
       });
     }
-    return { produk: PRODUK, aset_jumlah: ASET, seed_ms: seedMs, runs };
+    return { produk: PRODUK, tabel, aset_jumlah: ASET, seed_ms: seedMs, runs };
   });
 }
 
@@ -149,12 +211,8 @@ async function chromium() {
 async function webkitgtk() {
   const sh = await bukaShell({ awalan: 'bench-backup-shell-', env: { QIRO_TEST_CONTROL: '1' } });
   try {
-    const { s, sasaran, seedMs } = await siapkanToko(sh.url);
-    const isi = { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: s.token, qiro_user_id: s.userId, qiro_user_name: 'Bench', qiro_store_id: s.storeId, qiro_store_name: 'Toko Bench' };
-    const muatUlang = async () => {
-      await sh.ev(`for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v); window.__lama = true; location.reload(); return true`).catch(() => null);
-      await tungguSampai(async () => (await sh.ev('return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)').catch(() => false)) === true, 600, 'signed in');
-    };
+    const { s, sasaran, seedMs, tabel } = await siapkanToko(sh.url);
+    const muatUlang = () => muatUlangShell(sh, sesiLokal(s));
     const runs = [];
     for (let run = 1; run <= RUNS; run++) {
       await muatUlang();
@@ -185,9 +243,10 @@ async function webkitgtk() {
         backup_run_ms: Math.round(hasil.runMs),
         aset_halaman_pertama_ms: aset.pertama,
         aset_halaman_berikut_ms: aset.berikut,
+        aset_rinci: aset.rinci,
       });
     }
-    return { produk: PRODUK, aset_jumlah: ASET, seed_ms: seedMs, runs, catatan: 'no JS heap figure: WebKitGTK exposes none to the page' };
+    return { produk: PRODUK, tabel, aset_jumlah: ASET, seed_ms: seedMs, runs, catatan: 'no JS heap figure: WebKitGTK exposes none to the page' };
   } finally {
     await sh.tutup();
   }

@@ -61,6 +61,45 @@ export async function denganChromium({ awalan = 'bench-qiro-', env = {}, args = 
   }
 }
 
+/** Seeds users and stores through the server's test control and answers its reply ({ users, stores }). */
+export async function seedToko(url, fixture) {
+  const r = await fetch(`${url}/api/_test/seed`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(fixture) });
+  if (!r.ok) throw new Error(`seed ${r.status} ${await r.text()}`);
+  return r.json();
+}
+
+/** What signing in leaves in the page's localStorage for that user and store (with the test flag). */
+export const sesiLokal = ({ token, userId, nama, storeId, storeName }) => ({
+  kovra_uji: '1',
+  qiro_onboarding_done: '1',
+  qiro_session_token: token,
+  qiro_user_id: userId,
+  qiro_user_name: nama,
+  qiro_store_id: storeId,
+  qiro_store_name: storeName,
+});
+
+/** Chromium: the session written into localStorage once per tab, before the page's own scripts run. */
+export function sesiSekali(page, isi) {
+  return page.addInitScript((x) => {
+    if (sessionStorage.getItem('bench_sesi')) return;
+    sessionStorage.setItem('bench_sesi', '1');
+    for (const [k, v] of Object.entries(x)) localStorage.setItem(k, v);
+  }, isi);
+}
+
+/**
+ * The shell: the session written, the page reloaded, and back once the reloaded page satisfies `siap` (an
+ * expression that may await; by default, signed in) within `batas` checks.
+ */
+export async function muatUlangShell(sh, isi, siap = 'Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', batas = 600) {
+  await sh.ev(`for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v); window.__lama = true; location.reload(); return true`).catch(() => null);
+  await tungguSampai(async () => (await sh.ev(`return !window.__lama && (${siap})`).catch(() => false)) === true, batas, 'the page did not load again');
+}
+
+/** In the page: an expression true once the device's catalogue holds at least `n` products. */
+export const katalogAda = (n) => `((await window.__kovraAkar?.db.getProductCount().catch(() => 0)) ?? 0) >= ${n}`;
+
 /** Runs a script body (it may await and return) in a Playwright page. */
 export const jalankanDiHalaman = (page, body) => page.evaluate((b) => new Function(`return (async () => {${b}})()`)(), body);
 

@@ -4,7 +4,7 @@
 //   halaman_lanjut the list scrolled to its end -> the second page's rows shown (20 runs)
 // median and p95 per measure, in Chromium and in the shell's WebKitGTK. Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/pembelian-bench.mjs [chromium|webkitgtk|all]
-import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tidur, tungguSampai } from './bersama.mjs';
+import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, katalogAda, muatUlangShell, seedToko, sesiLokal, sesiSekali, tidur, tungguSampai } from './bersama.mjs';
 
 const N_NOTA = Number(process.env.N_NOTA ?? 20_000);
 const N = Number(process.env.N_ULANG ?? 20);
@@ -17,18 +17,12 @@ const stat = (xs) => {
 async function seed(url) {
   const t = Date.now();
   const email = `bench-beli-${t}@uji.id`;
-  const r = await fetch(`${url}/api/_test/seed`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({
-      users: [{ email, password: 'sandi-bench-123', name: 'Staf Bench' }],
-      stores: [{ name: 'Toko Bench', slug: `bench-beli-${t}`, owner: email, suppliers: [{ kode: 'SUP001', nama: 'CV Sumber Pangan' }],
-        products: [{ kode: 'A1', nama: 'Apel Fuji', hargajual: 5000, hargabeli: 3000, sisa: 5 }], generatePurchases: N_NOTA }],
-    }),
+  const j = await seedToko(url, {
+    users: [{ email, password: 'sandi-bench-123', name: 'Staf Bench' }],
+    stores: [{ name: 'Toko Bench', slug: `bench-beli-${t}`, owner: email, suppliers: [{ kode: 'SUP001', nama: 'CV Sumber Pangan' }],
+      products: [{ kode: 'A1', nama: 'Apel Fuji', hargajual: 5000, hargabeli: 3000, sisa: 5 }], generatePurchases: N_NOTA }],
   });
-  if (!r.ok) throw new Error(`seed ${r.status} ${await r.text()}`);
-  const j = await r.json();
-  return { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: j.users[0].token, qiro_user_id: j.users[0].id, qiro_user_name: 'Staf Bench', qiro_store_id: j.stores[0].id, qiro_store_name: 'Toko Bench' };
+  return sesiLokal({ token: j.users[0].token, userId: j.users[0].id, nama: 'Staf Bench', storeId: j.stores[0].id, storeName: 'Toko Bench' });
 }
 
 // In the page: a waiter on the document (answers the time of the frame after the condition holds).
@@ -88,7 +82,7 @@ async function chromium() {
     const ls = await seed(url);
     const ctx = await browser.newContext({ viewport: { width: 1280, height: 860 } });
     const page = await ctx.newPage();
-    await page.addInitScript((isi) => { if (!sessionStorage.getItem('b')) { sessionStorage.setItem('b', '1'); for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v); } }, ls);
+    await sesiSekali(page, ls);
     await page.goto(`${url}/kasir`);
     await page.waitForFunction(async () => (await window.__kovraAkar?.db.getProductCount().catch(() => 0)) >= 1, null, { timeout: 120_000, polling: 250 });
     return ukur({ ev: (s) => jalankanDiHalaman(page, s) });
@@ -99,8 +93,7 @@ async function webkitgtk() {
   const s = await bukaShell({ awalan: 'bench-beli-shell-', env: { QIRO_TEST_CONTROL: '1' } });
   try {
     const ls = await seed(s.url);
-    await s.ev(`for (const [k, v] of Object.entries(${JSON.stringify(ls)})) localStorage.setItem(k, v); location.reload(); return true`).catch(() => null);
-    await tungguSampai(async () => (await s.ev(`return (await window.__kovraAkar?.db.getProductCount().catch(() => 0)) ?? 0`).catch(() => 0)) >= 1, 1200, 'catalogue', 100);
+    await muatUlangShell(s, ls, katalogAda(1), 1200);
     await s.ctl('window', { label: 'main', op: 'resize', width: 1280, height: 860, force: true });
     return await ukur({ ev: s.ev });
   } finally {

@@ -8,7 +8,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { bukaChromium, bukaShell, jalankan, jalankanDiHalaman, startQiro, tungguSampai } from './bersama.mjs';
+import { bukaChromium, bukaShell, jalankan, jalankanDiHalaman, katalogAda, muatUlangShell, seedToko, sesiLokal, sesiSekali, startQiro } from './bersama.mjs';
 
 const N = Number(process.env.N_ULANG ?? 30);
 const stat = (xs) => {
@@ -25,11 +25,7 @@ async function json(url, init) {
 
 async function toko(url, tag, isi) {
   const email = `bench-${tag}-${Date.now()}@uji.id`;
-  const r = await json(`${url}/api/_test/seed`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ users: [{ email, password: 'sandi-bench-123', name: 'Staf Bench' }], stores: [{ name: `Toko ${tag}`, slug: `bench-${tag}-${Date.now()}`, owner: email, ...isi }] }),
-  });
+  const r = await seedToko(url, { users: [{ email, password: 'sandi-bench-123', name: 'Staf Bench' }], stores: [{ name: `Toko ${tag}`, slug: `bench-${tag}-${Date.now()}`, owner: email, ...isi }] });
   const s = { token: r.users[0].token, userId: r.users[0].id, nama: 'Staf Bench', storeId: r.stores[0].id, storeName: `Toko ${tag}` };
   s.h = { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId, 'content-type': 'application/json' };
   return s;
@@ -119,19 +115,13 @@ for (let i = 0; i < ${n}; i++) {
 }
 return { abc_shown: stat(abc), price_chart_1000_changes: stat(grafik) };`;
 
-const sesiLokal = (s) => ({ kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: s.token, qiro_user_id: s.userId, qiro_user_name: s.nama, qiro_store_id: s.storeId, qiro_store_name: s.storeName });
-
 async function chromium() {
   return denganServer(async (url) => {
     const { s } = await tokoAbc(url);
     const browser = await bukaChromium();
     try {
       const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-      await page.addInitScript((isi) => {
-        if (sessionStorage.getItem('bench_sesi')) return;
-        sessionStorage.setItem('bench_sesi', '1');
-        for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v);
-      }, sesiLokal(s));
+      await sesiSekali(page, sesiLokal(s));
       await page.goto(`${url}/kasir/`);
       await page.waitForFunction(() => window.__kovraAkar?.useAuthStore.getState().isAuthenticated, null, { timeout: 60_000 });
       await page.waitForFunction(async () => (await window.__kovraAkar.db.getProductCount()) >= 5000, null, { timeout: 120_000, polling: 500 });
@@ -146,8 +136,7 @@ async function webkitgtk() {
   const sh = await bukaShell({ awalan: 'bench-stok-shell-', env: { QIRO_TEST_CONTROL: '1' } });
   try {
     const { s } = await tokoAbc(sh.url);
-    await sh.ev(`for (const [k, v] of Object.entries(${JSON.stringify(sesiLokal(s))})) localStorage.setItem(k, v); location.reload(); return true`).catch(() => null);
-    await tungguSampai(async () => (await sh.ev(`return (await window.__kovraAkar?.db.getProductCount().catch(() => 0)) ?? 0`).catch(() => 0)) >= 5000, 6000, 'catalogue', 100);
+    await muatUlangShell(sh, sesiLokal(s), katalogAda(5000), 6000);
     await sh.ctl('window', { label: 'main', op: 'resize', width: 1280, height: 900, force: true });
     return await sh.ev(SKRIP(N));
   } finally {

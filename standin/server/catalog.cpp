@@ -332,9 +332,9 @@ static json price_types(const StoreAccess& a) {
   return store_settings(a.store).value("priceTypes", json::array({{{"kode", "UMUM"}, {"nama", "Umum"}}}));
 }
 
-static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_id, const std::string& cursor) {
+// The pull's answer, read inside one consistent view of `db`.
+static json sync_read(Db& db, const StoreAccess& a, const std::string& device_id, const std::string& cursor) {
   auto since = parse_cursor(cursor, a.store_id);
-  std::lock_guard<std::recursive_mutex> lk(db.mutex());  // one consistent view
   int64_t now_rev = db.one("SELECT value FROM counters WHERE name = 'rev'")["value"].get<int64_t>();
   json settings = store_settings(a.store);
 
@@ -418,6 +418,28 @@ static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_
   // stored, which is the same default.
   if (settings.contains("kebijakan")) answer["kebijakan"] = settings["kebijakan"];
   return answer;
+}
+
+// A full pull of a large catalogue reads for seconds. Read on a connection of its own inside one read
+// transaction (the consistent view), it leaves the shared connection to the other requests meanwhile: held
+// under that connection's lock, every page of every screen waited behind it.
+static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_id, const std::string& cursor) {
+  if (auto r = db.reader()) {
+    r->exec("BEGIN");
+    try {
+      json out = sync_read(*r, a, device_id, cursor);
+      r->exec("COMMIT");
+      return out;
+    } catch (...) {
+      try {
+        r->exec("ROLLBACK");
+      } catch (const DbError&) {
+      }
+      throw;
+    }
+  }
+  std::lock_guard<std::recursive_mutex> lk(db.mutex());
+  return sync_read(db, a, device_id, cursor);
 }
 
 static constexpr Need kProductCreate{.module = "PRODUCTS", .level = 2, .submenu = "products.list",

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -38,10 +39,18 @@ class Db {
   // this level and propagates.
   void tx(const std::function<void()>& fn);
 
+  // A read-only connection of its own to the same file, for a long read that must not hold up every other
+  // request behind this connection's lock (in WAL mode it reads its snapshot while this one writes). None for a
+  // database without a file of its own (in memory, temporary).
+  std::unique_ptr<Db> reader();
+
   sqlite3* handle() { return h_; }
   std::recursive_mutex& mutex() { return mu_; }
 
  private:
+  struct ReadOnly {};
+  Db(const std::filesystem::path& file, ReadOnly);
+
   sqlite3* h_ = nullptr;
   std::recursive_mutex mu_;
   int depth_ = 0;

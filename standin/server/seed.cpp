@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <set>
+
 #include "auth.h"
 #include "catalog.h"
 #include "demo.h"
@@ -213,6 +215,44 @@ static json seed_fixture_rows(Db& db, const json& fixture) {
                  {sid, "POS", no, "GEN" + std::to_string(no), "gen-" + sid + "-" + std::to_string(no), "gen", owner, total,
                   json({{"items", items}}).dump(), when, when});
         }
+      }
+    }
+    // Rows for any other table, for load runs over every kind of table: [{table, rows: [{column: value}]}], in
+    // that order (a parent before its children). The table and its columns must exist (checked against the
+    // schema, never pasted in unchecked); a table with a store column gets this store's.
+    for (const auto& tr : s.value("tableRows", json::array())) {
+      if (!tr.is_object() || !tr.value("table", json()).is_string() || !tr.value("rows", json()).is_array())
+        throw ApiError(400, "tableRows: each entry is {table, rows}", "VALIDATION");
+      const std::string table = tr["table"];
+      const json& rows = tr["rows"];
+      if (db.one("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", {table}).is_null())
+        throw ApiError(400, "tableRows: unknown table " + table, "VALIDATION");
+      std::set<std::string> cols;
+      const json info = db.query("SELECT name, type, \"notnull\" AS nn, dflt_value AS d, pk FROM pragma_table_info(?)", {table});
+      for (const auto& c : info) cols.insert(c["name"].get<std::string>());
+      for (const auto& r : rows) {
+        if (!r.is_object()) throw ApiError(400, "tableRows: a row must be an object", "VALIDATION");
+        std::string names, marks;
+        std::vector<json> vals;
+        auto add = [&](const std::string& k, const json& v) {
+          if (!cols.count(k)) throw ApiError(400, "tableRows: unknown column " + table + "." + k, "VALIDATION");
+          names += (names.empty() ? "\"" : ", \"") + k + "\"";
+          marks += marks.empty() ? "?" : ", ?";
+          vals.push_back(v);
+        };
+        if (cols.count("store_id")) add("store_id", sid);
+        for (const auto& [k, v] : r.items())
+          if (k != "store_id") add(k, v.is_structured() ? json(v.dump()) : v);
+        // A required column the row leaves out gets an empty value of its type (a text key a fresh id), so a
+        // load fixture names only what it varies.
+        for (const auto& c : info) {
+          const std::string n = c["name"], type = c["type"];
+          if (r.contains(n) || n == "store_id" || !c["d"].is_null()) continue;
+          const bool text = type.find("TEXT") != std::string::npos;
+          if (c["pk"].get<int64_t>() > 0 && text) add(n, uuid4());
+          else if (c["nn"].get<int64_t>() == 1 && c["pk"].get<int64_t>() == 0) add(n, text ? json("") : json(0));
+        }
+        db.run("INSERT INTO \"" + table + "\" (" + names + ") VALUES (" + marks + ")", vals);
       }
     }
     out["stores"].push_back({{"id", sid}, {"name", store["name"]}, {"slug", store["slug"]}});

@@ -83,6 +83,60 @@ const TableExport kTables[] = {
     {"asset_moves", "Mutasi aset", "asset_moves",
      "SELECT a.kode AS aset, m.tanggal, m.jenis, m.dari, m.ke, m.alasan FROM asset_moves m JOIN assets a ON "
      "a.id = m.asset_id WHERE a.store_id = ? ORDER BY m.id"},
+    {"asset_maintenance", "Perawatan aset", "asset_maintenance",
+     "SELECT a.kode AS aset, m.jenis, m.jatuh_tempo, m.biaya, m.selesai FROM asset_maintenance m JOIN assets a ON "
+     "a.id = m.asset_id WHERE a.store_id = ? ORDER BY m.id"},
+    {"expense_types", "Jenis biaya", "expense_types",
+     "SELECT kode, nama FROM expense_types WHERE store_id = ? ORDER BY kode"},
+    {"suppliers", "Pemasok", "suppliers",
+     "SELECT kode, nama, nohp, alamat, tgldaftar FROM suppliers WHERE store_id = ? ORDER BY kode"},
+    {"banks", "Rekening bank", "banks", "SELECT kode, nama FROM banks WHERE store_id = ? ORDER BY kode"},
+    {"purchases", "Pembelian", "purchases",
+     "SELECT nota, nopo, tanggal, supplier_kode, jatuh_tempo, biaya_lain, keterangan, total, sudahbayar, status, "
+     "selesai, diterima_user, user_id, created_at FROM purchases WHERE store_id = ? ORDER BY id"},
+    {"purchase_lines", "Baris pembelian", "purchase_lines",
+     "SELECT p.nota, l.no, l.kode, l.nama, l.harga, l.jumlah, l.terima, l.skala, l.unit_name, l.unit_milli FROM "
+     "purchase_lines l JOIN purchases p ON p.id = l.purchase_id WHERE p.store_id = ? ORDER BY l.id"},
+    {"purchase_payments", "Pembayaran pembelian", "purchase_payments",
+     "SELECT p.nota, b.jenis, b.tgl, b.jumlah, b.metode, b.bank, b.referensi, b.due, b.keterangan, b.created_at FROM "
+     "purchase_payments b JOIN purchases p ON p.id = b.purchase_id WHERE p.store_id = ? ORDER BY b.id"},
+    {"invoices", "Invoice", "invoices",
+     "SELECT nota, tanggal, transaction_type, pelanggan_kode, pelanggan_nama, salesman_id, salesman_nama, jatuh_tempo, "
+     "subtotal, diskon_nominal, diskon_persen, pajak_persen, pajak, biaya_lain, biaya_nama, sales_komisi, total, "
+     "keterangan, no_resep, kasir, created_at FROM invoices WHERE store_id = ? ORDER BY id"},
+    {"invoice_lines", "Baris invoice", "invoice_lines",
+     "SELECT i.nota, l.kode, l.nama, l.jumlah, l.skala_qty, l.satuan, l.harga_satuan, l.subtotal FROM invoice_lines l "
+     "JOIN invoices i ON i.id = l.invoice_id WHERE i.store_id = ? ORDER BY l.id"},
+    {"invoice_payments", "Pembayaran invoice", "invoice_payments",
+     "SELECT i.nota, b.tgl, b.jumlah, b.metode, b.keterangan, b.oleh, b.created_at FROM invoice_payments b JOIN "
+     "invoices i ON i.id = b.invoice_id WHERE i.store_id = ? ORDER BY b.id"},
+    {"surat_jalan", "Surat jalan", "surat_jalan",
+     "SELECT s.nosurat, i.nota AS invoice, s.tanggal, s.tujuan, s.alamat, s.nohp, s.notelp, s.driver, s.nopol, s.oleh, "
+     "s.created_at FROM surat_jalan s JOIN invoices i ON i.id = s.invoice_id WHERE s.store_id = ? ORDER BY s.id"},
+    {"consigned_stock", "Stok titipan salesman", "consigned_stock",
+     "SELECT salesman_id, kode, qty, harga FROM consigned_stock WHERE store_id = ? ORDER BY salesman_id, kode"},
+    {"commissions", "Komisi", "commissions",
+     "SELECT salesman_id, nota, jenis, nominal, created_at FROM commissions WHERE store_id = ? ORDER BY id"},
+    {"stock_lots", "Batch stok", "stock_lots",
+     "SELECT kode, batch, expired, qty, supplier, note, nota, created_at FROM stock_lots WHERE store_id = ? ORDER BY id"},
+    {"price_history", "Riwayat harga", "price_history",
+     "SELECT kode, field, old_value, new_value, source, ref_nota, changed_by, note, created_at FROM price_history "
+     "WHERE store_id = ? ORDER BY id"},
+    {"variant_parents", "Induk variasi", "variant_parents",
+     "SELECT kode, nama, kategori, atribut, created_at FROM variant_parents WHERE store_id = ? ORDER BY kode"},
+    {"option_groups", "Grup opsi menu", "option_groups",
+     "SELECT id, nama, tipe, wajib, maks, aktif, pos FROM option_groups WHERE store_id = ? ORDER BY pos, id"},
+    {"option_items", "Pilihan opsi menu", "option_items",
+     "SELECT group_id, id, nama, kode_barang, aktif, pos FROM option_items WHERE store_id = ? ORDER BY group_id, pos, id"},
+    {"shopping_items", "Daftar belanja", "shopping_items",
+     "SELECT nama, qty, source, kode, catatan, status, created_at FROM shopping_items WHERE store_id = ? ORDER BY id"},
+    {"shifts", "Shift", "shifts",
+     "SELECT id, name, start_time, end_time, created_at FROM shifts WHERE store_id = ? ORDER BY id"},
+    {"shift_schedules", "Jadwal shift", "shift_schedules",
+     "SELECT user_id, shift_id, date FROM shift_schedules WHERE store_id = ? ORDER BY date, id"},
+    {"attendance", "Absensi", "attendance",
+     "SELECT user_id, check_in_ms, check_out_ms, source, terminal_id, latitude, longitude, distance_m, auto_closed "
+     "FROM attendance WHERE store_id = ? ORDER BY id"},
 };
 
 bool table_exists(Db& db, const char* name) {
@@ -154,8 +208,11 @@ void install_backup_routes(App& app) {
       auto f = g_fail.find(kode);
       if (f != g_fail.end()) throw ApiError(f->second.first, f->second.second, "EXPORT_FAILED");
     }
-    json rows = db.query(t->sql, {a.store_id});
-    std::string csv = rows_csv(rows, columns_of(db, t->sql));
+    // A large table reads on a connection of its own, so the other requests meanwhile are not held up.
+    auto reader = db.reader();
+    Db& src = reader ? *reader : db;
+    json rows = src.query(t->sql, {a.store_id});
+    std::string csv = rows_csv(rows, columns_of(src, t->sql));
     log_write("backup: table " + kode + " exported for store " + a.store_id);
     c.send({{"kode", kode}, {"csv", csv}, {"rowCount", rows.size()}});
   });

@@ -208,3 +208,38 @@ test('a left screen is hidden, not laid out under the focused one: out of sight 
   await expect(page.getByTestId('layar-beranda')).toBeVisible();
   await expect(page.getByTestId('layar-pengaturan-printer')).toBeHidden();
 });
+
+test('a left screen stops rendering: navigations elsewhere leave it alone, its one closing render sees the blur, it catches up on return', async ({ page, qiro }) => {
+  const toko = await tokoBaru(qiro);
+  await simpanSesi(page, qiro, toko, toko.pemilik);
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await buka(page, qiro, '/__uji-beku');
+  const uji = page.getByTestId('uji-beku');
+  await expect(uji).toHaveAttribute('data-fokus', 'true');
+  const render = () => page.evaluate(() => (window as any).__ujiBeku.render as number);
+
+  await keRute(page, '/(app)/printer-settings');
+  await expect(page.getByTestId('layar-pengaturan-printer')).toBeVisible();
+  // Its closing render runs once the new screen is up, so what it does on a blur still happens.
+  await expect(uji).toHaveAttribute('data-fokus', 'false');
+  await page.waitForTimeout(1_000);
+  const ditinggal = await render();
+  for (const [rute, id] of [
+    ['/(app)/settings', 'layar-pengaturan'],
+    ['/(app)/', 'layar-beranda'],
+    ['/(app)/printer-settings', 'layar-pengaturan-printer'],
+  ] as const) {
+    await keRute(page, rute);
+    await expect(page.getByTestId(id)).toBeVisible();
+  }
+  await page.waitForTimeout(1_000);
+  // Three navigations changed the path each time: a screen left rendering would have drawn at each.
+  expect(await render()).toBe(ditinggal);
+  await expect(uji).toHaveAttribute('data-path', '/printer-settings');
+
+  await keRute(page, '/(app)/__uji-beku');
+  await expect(uji).toBeVisible();
+  await expect(uji).toHaveAttribute('data-fokus', 'true');
+  await expect(uji).toHaveAttribute('data-path', '/__uji-beku');
+  expect(await render()).toBeGreaterThan(ditinggal);
+});

@@ -148,6 +148,8 @@ test('WebKitGTK: purchase → receive 3 and the rest with an expiry → received
   });
   await tunggu(s, `return ${sel('baris-terima-2')}?.innerText.includes('penuh')`, 'the batch line full');
   await tunggu(s, `return (${stokLokal('A1').slice(7)}) === 15`, 'the catalogue has the received stock');
+  // Each line's receipt starts a pull of its own: A1's may land before the batch line's has.
+  await tunggu(s, `return (${stokLokal('OBT').slice(7)}) === 3`, 'the catalogue has the batch line');
   expect(await js(s, stokLokal('OBT'))).toBe(3);
 
   await klik(s, 'tandai-selesai');

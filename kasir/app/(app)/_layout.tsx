@@ -1,5 +1,6 @@
 // The cashier frame: every screen of the group is a tab of one navigator, with a bottom bar on narrow windows
-// and the module rail from 600 px on. Each screen runs inside its render boundary and the route guard.
+// and the module rail from 600 px on. Each screen runs inside its render boundary and the route guard, and
+// stops rendering while another screen has the focus.
 import { useCallback, useEffect, useMemo } from 'react';
 import { View } from 'react-native';
 import { Tabs, useGlobalSearchParams, usePathname, useRouter, type Href } from 'expo-router';
@@ -13,6 +14,7 @@ import { BarBawah } from '@/components/frame/BarBawah';
 import { Sidebar } from '@/components/frame/Sidebar';
 import { PagarLayar } from '@/components/frame/PagarLayar';
 import { PenjagaAkses } from '@/components/frame/PenjagaAkses';
+import { BekuSaatBlur } from '@/components/frame/BekuSaatBlur';
 import { PintasanGlobal } from '@/components/pintasan/PintasanGlobal';
 import { LAYAR_PRA_TOKO, susunTabBawah, type NamaTab } from '@/components/frame/tab';
 import { useLencanaTab } from '@/components/frame/lencana';
@@ -102,7 +104,9 @@ export default function AppLayout() {
             screenLayout={({ children, route }) => (
               <PagarLayar layar={route.name} beranda={BERANDA}>
                 <LayarPeta id={route.key} nama={route.name}>
-                  <PenjagaAkses nama={route.name}>{children}</PenjagaAkses>
+                  <PenjagaAkses nama={route.name}>
+                    <BekuSaatBlur>{children}</BekuSaatBlur>
+                  </PenjagaAkses>
                 </LayarPeta>
               </PagarLayar>
             )}

@@ -198,6 +198,33 @@ export function DataList<T>({
     [onPressRow, renderSubRow],
   );
 
+  // What each row's card shows, kept while the row object, its place and the list's cell renderers stay the same:
+  // a next page arriving, or the spinner at the end, then leaves the cards already drawn alone (they bail out).
+  // A screen keeps that benefit by passing the same `columns` and `leading` across its renders.
+  const tekanTerbaru = useRef(tekan);
+  tekanTerbaru.current = tekan;
+  const sajian = useMemo(
+    () => new WeakMap<object, { i: number; k: string; sel: Sel[]; leading: ReactNode; label: string; onPress: () => void }>(),
+    [columns, leading, peran],
+  );
+  const sajianBaris = (row: T, i: number, k: string) => {
+    const kunci = typeof row === 'object' && row !== null ? (row as object) : null;
+    const ada = kunci ? sajian.get(kunci) : undefined;
+    if (ada && ada.i === i && ada.k === k) return ada;
+    const sel = columns.map((c, ci) => ({ peran: peran[ci], header: c.header, hideHeader: c.hideHeader, isi: isiSel(c, row, i) }));
+    const judul = sel.find((x) => x.peran === 'title')?.isi;
+    const baru = {
+      i,
+      k,
+      sel,
+      leading: leading ? leading(row) : null,
+      label: typeof judul === 'string' || typeof judul === 'number' ? String(judul) : k,
+      onPress: () => tekanTerbaru.current(row, k),
+    };
+    if (kunci) sajian.set(kunci, baru);
+    return baru;
+  };
+
   // Arrow keys walk the rows of a dense list (not while typing in a field); Enter presses the highlighted one.
   const tekanRef = useRef({ data, tekan, keyExtractor });
   tekanRef.current = { data, tekan, keyExtractor };
@@ -282,20 +309,19 @@ export function DataList<T>({
             {item.map((row, j) => {
               const i = index * perBaris + j;
               const k = keyExtractor(row, i);
-              const sel = columns.map((c, ci) => ({ peran: peran[ci], header: c.header, hideHeader: c.hideHeader, isi: isiSel(c, row, i) }));
-              const judul = sel.find((s) => s.peran === 'title')?.isi;
+              const t = sajianBaris(row, i, k);
               return (
                 <Baris
                   key={k}
-                  sel={sel}
-                  leading={leading ? leading(row) : null}
+                  sel={t.sel}
+                  leading={t.leading}
                   rapat={rapat}
                   bisaTekan={bisaTekan}
                   terbuka={terbuka === k}
                   disorot={sorot === i}
-                  onPress={() => tekan(row, k)}
+                  onPress={t.onPress}
                   sub={renderSubRow && terbuka === k ? renderSubRow(row) : null}
-                  label={typeof judul === 'string' || typeof judul === 'number' ? String(judul) : k}
+                  label={t.label}
                 />
               );
             })}

@@ -2,7 +2,7 @@
 import { useRouter, type Href } from 'expo-router';
 import { View } from 'react-native';
 import { TagIcon } from '@solar-icons/react-native/linear/tag';
-import { DataList, EmptyState, HeaderAction, IkonTambah, LayarPeta, ListScreen, StatsCard, StatsRow, useListScreen, type BidangFilter } from '@/components/kit';
+import { DataList, EmptyState, HeaderAction, IkonTambah, LayarPeta, ListScreen, StatsCard, StatsRow, useListScreen, type BidangFilter, type DataListProps } from '@/components/kit';
 import { canDoAdminAction, useAksesPenuh, useBolehLayar } from '@/lib/akses';
 import { asetApi } from '@/lib/api';
 import { formatCurrency, tanggalSingkat } from '@/lib/format';
@@ -11,6 +11,14 @@ import { LencanaStatus } from './LencanaStatus';
 
 const FILTER: BidangFilter[] = [
   { key: 'status', label: 'Status', options: [{ value: 'all', label: 'Semua' }, { value: 'AKTIF', label: 'Aktif' }, { value: 'PERBAIKAN', label: 'Perbaikan' }, { value: 'DILEPAS', label: 'Dilepas' }] },
+];
+
+// One set of cells for every render: the list's cards then draw again only for rows that changed.
+const KOLOM_ASET: DataListProps<AsetUsaha>['columns'] = [
+  { header: 'Nama', accessorKey: 'nama' },
+  { header: 'Kode', cell: (a) => barisAset(a), role: 'subtitle' },
+  { header: 'Perolehan', cell: (a) => `Perolehan ${formatCurrency(rupiahDesimal(a.nilaiPerolehan))} · ${tanggalSingkat(a.tanggalPerolehan)}`, hideHeader: true },
+  { header: 'Status', cell: (a) => <LencanaStatus status={a.status} />, role: 'trailing' },
 ];
 
 export function LayarAset() {
@@ -67,12 +75,7 @@ export function LayarAset() {
           onRetry={() => void list.refetch()}
           satuan="aset"
           onPressRow={(a) => router.push({ pathname: '/(app)/asset-detail', params: { id: a.id } } as unknown as Href)}
-          columns={[
-            { header: 'Nama', accessorKey: 'nama' },
-            { header: 'Kode', cell: (a) => barisAset(a), role: 'subtitle' },
-            { header: 'Perolehan', cell: (a) => `Perolehan ${formatCurrency(rupiahDesimal(a.nilaiPerolehan))} · ${tanggalSingkat(a.tanggalPerolehan)}`, hideHeader: true },
-            { header: 'Status', cell: (a) => <LencanaStatus status={a.status} />, role: 'trailing' },
-          ]}
+          columns={KOLOM_ASET}
           emptyState={
             <EmptyState
               title={list.sedangMenyaring ? 'Aset tidak ditemukan' : 'Belum ada aset'}

@@ -1,10 +1,10 @@
 // "Pembelian": purchase notes, newest first, with receiving and cancelling from the expanded row.
-import { useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { View } from 'react-native';
 import { useRouter, type Href } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import { DeliveryIcon } from '@solar-icons/react-native/linear/delivery';
-import { DataList, EmptyState, IkonKotak, IkonTambah, LayarPeta, ListScreen, RowActions, StatusBadge, Txt, useListScreen, useToast, type BidangFilter, type HalamanDaftar } from '@/components/kit';
+import { DataList, EmptyState, IkonKotak, IkonTambah, LayarPeta, ListScreen, RowActions, StatusBadge, Txt, useListScreen, useToast, type BidangFilter, type DataListProps, type HalamanDaftar } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { useBolehLayar } from '@/lib/akses';
 import { purchaseApi } from '@/lib/api';
@@ -66,6 +66,35 @@ export function LayarPembelian() {
     }
   };
 
+  // The same cells across renders (they read only the colours): the list's cards then draw again only for rows
+  // that changed, not at every next page or busy mark.
+  const leading = useCallback(
+    (r: NotaPembelian) => (
+            <View className={r.diterimaOleh ? 'bg-background-success' : 'bg-background-100'} style={{ width: 40, height: 40, borderRadius: 12, alignItems: 'center', justifyContent: 'center' }}>
+              {r.diterimaOleh ? <IkonKotak size={20} color={w.success} /> : <DeliveryIcon size={20} color={w.textMuted} />}
+            </View>
+          ),
+    [w],
+  );
+  const kolom = useMemo<DataListProps<NotaPembelian>['columns']>(
+    () => [
+            { header: 'Nota', accessorKey: 'nota' },
+            { header: 'Supplier', cell: (r) => `${r.supplierName || r.supplierKode || 'Tanpa supplier'} · ${tanggalSingkat(r.tanggal)}`, role: 'subtitle' },
+            { header: 'Penerimaan', cell: (r) => (r.diterimaOleh ? `Diterima oleh ${r.diterimaOleh}` : 'Belum diterima'), hideHeader: true },
+            {
+              header: 'Total',
+              role: 'trailing',
+              cell: (r) => (
+                <View style={{ alignItems: 'flex-end', gap: 4 }}>
+                  <Txt v="badanTegas">{formatCurrency(r.total)}</Txt>
+                  <StatusBadge label={r.status} tone={NADA_STATUS[r.status] ?? 'neutral'} />
+                </View>
+              ),
+            },
+          ],
+    [],
+  );
+
   return (
     <LayarPeta nama="Pembelian">
       <ListScreen
@@ -89,26 +118,8 @@ export function LayarPembelian() {
           error={list.pesanGalat && !list.rows.length ? list.error : undefined}
           onRetry={() => void list.refetch()}
           satuan="nota"
-          leading={(r) => (
-            <View className={r.diterimaOleh ? 'bg-background-success' : 'bg-background-100'} style={{ width: 40, height: 40, borderRadius: 12, alignItems: 'center', justifyContent: 'center' }}>
-              {r.diterimaOleh ? <IkonKotak size={20} color={w.success} /> : <DeliveryIcon size={20} color={w.textMuted} />}
-            </View>
-          )}
-          columns={[
-            { header: 'Nota', accessorKey: 'nota' },
-            { header: 'Supplier', cell: (r) => `${r.supplierName || r.supplierKode || 'Tanpa supplier'} · ${tanggalSingkat(r.tanggal)}`, role: 'subtitle' },
-            { header: 'Penerimaan', cell: (r) => (r.diterimaOleh ? `Diterima oleh ${r.diterimaOleh}` : 'Belum diterima'), hideHeader: true },
-            {
-              header: 'Total',
-              role: 'trailing',
-              cell: (r) => (
-                <View style={{ alignItems: 'flex-end', gap: 4 }}>
-                  <Txt v="badanTegas">{formatCurrency(r.total)}</Txt>
-                  <StatusBadge label={r.status} tone={NADA_STATUS[r.status] ?? 'neutral'} />
-                </View>
-              ),
-            },
-          ]}
+          leading={leading}
+          columns={kolom}
           renderSubRow={(r) => (
             <View style={{ gap: 8 }}>
               <Txt v="sekunder">{`Kasir ${r.kasir || '—'} · ${r.diterimaOleh ? `diterima oleh ${r.diterimaOleh}` : 'belum ditandai selesai diterima'}`}</Txt>

@@ -46,7 +46,9 @@ TEST(SettingsBackup, OwnerListsAndExportsTablesWithTheirPassword) {
   ASSERT_EQ(list.status, 200) << list.body.dump();
   std::vector<std::string> kode;
   for (auto& x : list.body["tables"]) kode.push_back(x["kode"]);
-  for (const char* k : {"products", "customers", "sales", "stock_moves", "expenses", "users"})
+  for (const char* k : {"products", "customers", "sales", "stock_moves", "expenses", "users", "purchases", "purchase_lines",
+                        "invoices", "invoice_lines", "surat_jalan", "stock_lots", "price_history", "shifts",
+                        "shift_schedules", "attendance", "option_groups", "suppliers"})
     EXPECT_NE(std::find(kode.begin(), kode.end(), k), kode.end()) << k;
 
   auto p = t.ekspor("products", "pemilik-123");
@@ -101,4 +103,35 @@ TEST(SettingsBackup, TestControlFailsANamedTable) {
   EXPECT_EQ(a.body["message"], "Timeout \"db\"");
   EXPECT_EQ(t.ekspor("products", "pemilik-123").status, 200);
   t.api.post("/api/_test/reset", json::object());
+}
+
+TEST(SettingsBackup, StoreTablesExportTheirOwnRowsAndChildRowsThroughTheirParent) {
+  Api api;
+  auto s = api.seed({{"users", {{{"email", "o@baris.id"}, {"password", "pemilik-123"}}, {{"email", "x@lain.id"}, {"password", "lain-12345"}}}},
+                     {"stores",
+                      {{{"name", "Toko Baris"}, {"owner", "o@baris.id"},
+                        {"tableRows", {{{"table", "invoices"}, {"rows", {{{"id", 801}, {"nota", "INV/2601/0001"}, {"tanggal", "2026-01-02"}, {"total", 7000}}}}},
+                                       {{"table", "invoice_lines"}, {"rows", {{{"invoice_id", 801}, {"kode", "A1"}, {"nama", "Apel"}, {"jumlah", 2}}}}},
+                                       {{"table", "shifts"}, {"rows", {{{"name", "Pagi"}, {"start_time", "08:00"}, {"end_time", "16:00"}}}}}}}},
+                       {{"name", "Toko Lain"}, {"owner", "x@lain.id"},
+                        {"tableRows", {{{"table", "invoices"}, {"rows", {{{"id", 802}, {"nota", "INV/LAIN/0001"}, {"tanggal", "2026-01-02"}}}}},
+                                       {{"table", "invoice_lines"}, {"rows", {{{"invoice_id", 802}, {"kode", "L1"}, {"nama", "Milik Lain"}}}}}}}}}}});
+  const std::string token = s["users"][0]["token"], store = s["stores"][0]["id"];
+  auto ekspor = [&](const std::string& kode) {
+    return api.post("/api/mobile/settings/backup", {{"kode", kode}, {"password", "pemilik-123"}}, token, {{"x-store-id", store}});
+  };
+  auto lines = ekspor("invoice_lines");
+  ASSERT_EQ(lines.status, 200) << lines.body.dump();
+  EXPECT_EQ(lines.body["rowCount"], 1);
+  EXPECT_EQ(lines.body["csv"], "nota,kode,nama,jumlah,skala_qty,satuan,harga_satuan,subtotal\r\nINV/2601/0001,A1,Apel,2,0,,0,0\r\n")
+      << lines.body.dump();
+  auto shifts = ekspor("shifts");
+  ASSERT_EQ(shifts.status, 200);
+  EXPECT_NE(shifts.body["csv"].get<std::string>().find(",Pagi,08:00,16:00,"), std::string::npos) << shifts.body.dump();
+
+  // The fixture's rows go only into tables and columns the schema has.
+  for (const json& rows : {json::array({{{"table", "bukan_tabel"}, {"rows", {json::object()}}}}),
+                           json::array({{{"table", "shifts"}, {"rows", {{{"name\" x", 1}}}}}})})
+    EXPECT_EQ(api.post("/api/_test/seed", {{"stores", {{{"name", "Tanpa"}, {"owner", "o@baris.id"}, {"tableRows", rows}}}}}).status, 400)
+        << rows.dump();
 }
