@@ -103,3 +103,36 @@ export function bacaItemOrder(
   return { item: { produkId: preset.id, qty, catatan } };
 }
 
+
+/** One page of the order management list as the server answers it. */
+export interface HalamanOrder<T = unknown> {
+  orders: T[];
+  total: number;
+  page: number;
+  totalPages: number;
+  talents: { id: string; nama: string; jabatan?: string }[];
+  canWrite: boolean;
+}
+
+/** The page after `h`, or undefined on the last one (a page without its count is the last). */
+export function halamanBerikut(h: Partial<HalamanOrder> | null | undefined): number | undefined {
+  const page = Number(h?.page) || 1;
+  const dari = Number(h?.totalPages) || 1;
+  return page < dari ? page + 1 : undefined;
+}
+
+/**
+ * The pages joined in order, each order once: an order written between two page reads moves the rest along,
+ * and the next page then starts with the last order of the one before.
+ */
+export function gabungHalamanOrder<T extends { id: string }>(pages: readonly Partial<HalamanOrder<T>>[]): T[] {
+  const ada = new Set<string>();
+  const out: T[] = [];
+  for (const p of pages)
+    for (const o of p?.orders ?? []) {
+      if (ada.has(o.id)) continue;
+      ada.add(o.id);
+      out.push(o);
+    }
+  return out;
+}
