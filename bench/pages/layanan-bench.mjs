@@ -97,11 +97,12 @@ return { tiles_drawn: semua, keystroke_narrow_to_one: stat(sempit), keystroke_wi
 const skripAntre = `
 const k = window.__kovraAkar;
 const lama = new Date(Date.now() - 86_400_000).toISOString();
-const sudah = (await k.db.getAllService({})).length;
+// The store sells no goods here: the device's waiting rows are its service sales.
+const sudah = await k.db.getPendingCount();
 const isi = (i) => ({ key: 'layanan-' + (1_600_000_000_000 + i), metode: 'TUNAI', items: [{ jenis: 'JASA', produkId: null, nama: 'Antre ' + i, qty: 1, hargajual: 1000, modal: 100, fee: 0, nominalPokok: 0 }] });
 for (let i = sudah; i < ${N_ANTRE}; i += 500)
   await Promise.all(Array.from({ length: Math.min(500, ${N_ANTRE} - i) }, (_, j) => k.db.insertPendingService(isi(i + j).key, isi(i + j), lama)));
-return (await k.db.getAllService({})).length;`;
+return await k.db.getPendingCount();`;
 
 const skripRekam = `
 const stat = ${stat.toString()};
@@ -131,7 +132,7 @@ for (let i = 0; i < ${N} + 1; i++) {
   // The first round warms the detail screen's code; it is not counted.
   if (i > 0) t.push(performance.now() - a);
 }
-return { queued: (await k.db.getAllService({})).length, ...stat(t) };`;
+return { queued_after: await k.db.getPendingCount(), ...stat(t) };`;
 
 // The server's checkout dropped: queued sales stay queued and a recording sends nothing.
 async function checkoutPutus(url) {
@@ -143,31 +144,42 @@ async function checkoutPutus(url) {
   if (!r.ok) throw new Error(`fault ${r.status} ${await r.text()}`);
 }
 
-// From the navigation until the first page's 20 cards are drawn; the list's cache is dropped each time.
+// From the navigation until the first page's cards in view are drawn (the list draws only those: as many as
+// the first, unmeasured opening settled on); the list's cache is dropped each time.
 const skripOrder = `
 const stat = ${stat.toString()};
 const r = window.__kovraAkar.router;
 // Screens left in the stack stay in the document, hidden: only drawn cards count.
 const n = () => [...document.querySelectorAll('[data-testid^="order-ORD"]')].filter((e) => e.offsetParent !== null).length;
 const batas = performance.now() + 120_000;
-const tunggu = async (cek) => {
+const tunggu = async (cek, apa) => {
   while (!cek()) {
-    if (performance.now() > batas) throw new Error('order list: ' + location.pathname + ' ' + n() + ' ' + document.body.innerText.slice(0, 300));
+    if (performance.now() > batas) throw new Error('order list, ' + apa + ': ' + location.pathname + ' ' + n() + ' of ' + document.querySelectorAll('[data-testid^="order-ORD"]').length + ' ' + JSON.stringify(window.__kovraAkar.queryClient.getQueryCache().findAll({ queryKey: ['manage-orders'] }).map((q) => [q.queryKey, q.state.status, q.state.fetchStatus, q.getObserversCount(), q.state.data?.pages?.length, q.state.data?.pages?.[0]?.orders?.length])) + ' ' + [...document.querySelectorAll('[data-testid="layar-kelola-order"]')].map((e) => JSON.stringify(e.getBoundingClientRect())).join(';') + ' terlihat=' + terlihat);
     await new Promise((x) => setTimeout(x, 0));
   }
 };
+const keluar = async () => {
+  r.navigate('/(app)/layanan');
+  await tunggu(() => document.querySelector('[data-testid="layar-layanan"]') && !n(), 'away');
+  window.__kovraAkar.queryClient?.removeQueries?.({ queryKey: ['manage-orders'] });
+};
+await keluar();
+r.navigate('/(app)/order-manage');
+let terlihat = -1;
+await tunggu(() => n() > 0, 'first');
+terlihat = n();
+for (let diam = performance.now(); performance.now() - diam < 1000; await new Promise((x) => setTimeout(x, 50)))
+  if (n() !== terlihat) { terlihat = n(); diam = performance.now(); }
 const t = [];
 for (let i = 0; i < 5; i++) {
-  r.navigate('/(app)/layanan');
-  await tunggu(() => document.querySelector('[data-testid="layar-layanan"]') && !n());
-  window.__kovraAkar.queryClient?.removeQueries?.({ queryKey: ['manage-orders'] });
+  await keluar();
   const a = performance.now();
   r.navigate('/(app)/order-manage');
-  await tunggu(() => n() >= 20);
+  await tunggu(() => n() >= terlihat, 'round ' + i);
   await new Promise((x) => requestAnimationFrame(() => setTimeout(x, 0)));
   t.push(performance.now() - a);
 }
-return stat(t);`;
+return { cards_drawn: terlihat, ...stat(t) };`;
 
 const siapKatalog = `return document.querySelectorAll('[data-testid^="kartu-layanan-"]').length > 0 && !!document.querySelector('input[placeholder="Cari layanan…"]')`;
 

@@ -437,6 +437,15 @@ test('a talent checks in with the device position (denied, out of radius, at the
     await expect(p.getByTestId('pembayaran-tercatat')).toContainText('via TUNAI');
     const sales = (await (await fetch(`${q.url}/api/_test/sales?kind=LAYANAN`)).json()).sales;
     expect(sales.map((s: any) => s.total)).toEqual([250000]);
+    // In the history: paid, with its work period, and the payment opens the sale's detail.
+    await p.getByRole('button', { name: 'Kembali ke Order Saya' }).click();
+    await p.getByTestId('tab-riwayat').click();
+    await expect(p.getByTestId(`riwayat-bayar-${order.kode}`)).toHaveText('Dibayar TUNAI · 250.000 · ketuk untuk detail struk');
+    await expect(p.getByTestId(`riwayat-sesi-${order.kode}`)).toHaveText(/^\d{2}[.:]\d{2} – \d{2}[.:]\d{2} · 0 menit$/);
+    await p.getByTestId(`riwayat-bayar-${order.kode}`).click();
+    await expect(p.getByTestId('layar-detail-layanan')).toBeVisible({ timeout: 20_000 });
+    await expect(p.getByTestId('layar-detail-layanan')).toContainText('2 layanan');
+    await expect(p.getByTestId('layar-detail-layanan')).toContainText('Isi Freon');
     await dekat.ctx.close();
   } finally {
     await stopQiro(q);

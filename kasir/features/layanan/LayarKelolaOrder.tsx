@@ -6,7 +6,7 @@ import { FlashList } from '@shopify/flash-list';
 import { useRouter } from 'expo-router';
 import { useQueryClient, type InfiniteData } from '@tanstack/react-query';
 import { AppSheet, Button, Card, Chip, ChipRow, ConfirmSheet, EmptyState, ListSkeleton, Screen, Txt, useToast } from '@/components/kit';
-import { useInfiniteQueryLayar } from '@/lib/cache/kait';
+import { useInfiniteQueryLayar, useLayarFokus } from '@/lib/cache/kait';
 import { manageOrderApi } from '@/lib/api';
 import { IkonLayanan } from '@/features/kasir/ikon';
 import { usePresetLayanan } from './LayarLayanan';
@@ -131,52 +131,62 @@ export function LayarKelolaOrder() {
   };
 
   const { hasNextPage, isFetchingNextPage, fetchNextPage } = q;
+  // A screen left in the stack stays mounted, hidden: its list must not read page after page it cannot show.
+  const fokus = useLayarFokus();
   const lagi = useCallback(() => {
-    if (hasNextPage && !isFetchingNextPage) void fetchNextPage();
-  }, [hasNextPage, isFetchingNextPage, fetchNextPage]);
+    if (fokus && hasNextPage && !isFetchingNextPage) void fetchNextPage();
+  }, [fokus, hasNextPage, isFetchingNextPage, fetchNextPage]);
   const ekstra = useMemo(() => ({ talents, canWrite: d.canWrite }), [talents, d.canWrite]);
+  const kepala = (
+    <View style={{ gap: 10, paddingBottom: 10, width: '100%', maxWidth: LEBAR, alignSelf: 'center' }}>
+      <ChipRow label="Status">
+        {STATUS.map(([k, l]) => (
+          <Chip key={k} label={l} active={status === k} onPress={() => setStatus(k)} testID={`status-${k}`} />
+        ))}
+      </ChipRow>
+      {talents.length ? (
+        <ChipRow label="Talent">
+          <Chip label="Semua talent" active={talentId === null} onPress={() => setTalentId(null)} />
+          {talents.map((t) => (
+            <Chip key={t.id} label={t.nama} active={talentId === t.id} onPress={() => setTalentId(t.id)} testID={`filter-talent-${t.nama}`} />
+          ))}
+        </ChipRow>
+      ) : null}
+      <ChipRow label="Urutan">
+        <Chip label="Jadwal terbaru" active={urut === 'terbaru'} onPress={() => setUrut('terbaru')} />
+        <Chip label="Jadwal terdekat" active={urut === 'terdekat'} onPress={() => setUrut('terdekat')} />
+      </ChipRow>
+      {d.canWrite === false ? <Txt v="sekunder">Anda hanya dapat melihat daftar order. Menugaskan & membatalkan butuh hak tambah pada menu Kasir.</Txt> : null}
+      {q.isLoading ? <ListSkeleton rows={4} /> : null}
+      {q.isError ? <Txt v="sekunder" className="text-error-600">Gagal memuat order</Txt> : null}
+      {!q.isLoading && !q.isError && !orders.length ? <EmptyState icon={IkonLayanan} title="Belum ada order" /> : null}
+    </View>
+  );
   const render = ({ item }: { item: OrderDaftar }) => (
     <KartuOrder o={item} talents={talents} canWrite={Boolean(d.canWrite)} onTugaskan={setTugaskan} onTagih={tagih} onBatal={setBatal} />
   );
 
   return (
     <Screen testID="layar-kelola-order" scroll={false} header={{ title: 'Manajemen Order', subtitle: 'Tugaskan talent, batalkan, tagih' }}>
-      <FlashList
-        data={orders}
-        keyExtractor={kunciOrder}
-        extraData={ekstra}
-        renderItem={render}
-        maintainVisibleContentPosition={{ disabled: true }}
-        onEndReachedThreshold={0.5}
-        onEndReached={lagi}
-        contentContainerStyle={{ padding: 16 }}
-        ListHeaderComponent={
-          <View style={{ gap: 10, paddingBottom: 10, width: '100%', maxWidth: LEBAR, alignSelf: 'center' }}>
-            <ChipRow label="Status">
-              {STATUS.map(([k, l]) => (
-                <Chip key={k} label={l} active={status === k} onPress={() => setStatus(k)} testID={`status-${k}`} />
-              ))}
-            </ChipRow>
-            {talents.length ? (
-              <ChipRow label="Talent">
-                <Chip label="Semua talent" active={talentId === null} onPress={() => setTalentId(null)} />
-                {talents.map((t) => (
-                  <Chip key={t.id} label={t.nama} active={talentId === t.id} onPress={() => setTalentId(t.id)} testID={`filter-talent-${t.nama}`} />
-                ))}
-              </ChipRow>
-            ) : null}
-            <ChipRow label="Urutan">
-              <Chip label="Jadwal terbaru" active={urut === 'terbaru'} onPress={() => setUrut('terbaru')} />
-              <Chip label="Jadwal terdekat" active={urut === 'terdekat'} onPress={() => setUrut('terdekat')} />
-            </ChipRow>
-            {d.canWrite === false ? <Txt v="sekunder">Anda hanya dapat melihat daftar order. Menugaskan & membatalkan butuh hak tambah pada menu Kasir.</Txt> : null}
-            {q.isLoading ? <ListSkeleton rows={4} /> : null}
-            {q.isError ? <Txt v="sekunder" className="text-error-600">Gagal memuat order</Txt> : null}
-            {!q.isLoading && !q.isError && !orders.length ? <EmptyState icon={IkonLayanan} title="Belum ada order" /> : null}
-          </View>
-        }
-        ListFooterComponent={q.isFetchingNextPage ? <ActivityIndicator accessibilityLabel="Memuat" style={{ padding: 12 }} /> : null}
-      />
+      <View style={{ flex: 1, minHeight: 0 }}>
+        {orders.length ? (
+          <FlashList
+            key={`${status}-${urut}-${talentId ?? ''}`}
+            data={orders}
+            keyExtractor={kunciOrder}
+            extraData={ekstra}
+            renderItem={render}
+            maintainVisibleContentPosition={{ disabled: true }}
+            onEndReachedThreshold={0.5}
+            onEndReached={lagi}
+            contentContainerStyle={{ padding: 16 }}
+            ListHeaderComponent={kepala}
+            ListFooterComponent={q.isFetchingNextPage ? <ActivityIndicator accessibilityLabel="Memuat" style={{ padding: 12 }} /> : null}
+          />
+        ) : (
+          <View style={{ padding: 16 }}>{kepala}</View>
+        )}
+      </View>
       <AppSheet visible={tugaskan !== null} onClose={() => setTugaskan(null)} title="Pilih Talent" testID="pilih-talent">
         <View style={{ gap: 8 }}>
           {talents.map((t) => {

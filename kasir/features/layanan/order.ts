@@ -136,3 +136,43 @@ export function gabungHalamanOrder<T extends { id: string }>(pages: readonly Par
     }
   return out;
 }
+
+/** A work record of the talent's status answer. */
+export interface SesiKerja {
+  orderId: string;
+  checkIn: string;
+  checkOut: string | null;
+  durasiMenit: number | null;
+}
+
+export interface BarisRiwayatOrder {
+  status: 'Selesai' | 'Batal';
+  /** The payment line, and where tapping it leads: the sale's detail, or charging the order. */
+  bayar: { teks: string; ke: { detail: string } | { tagih: string } } | null;
+  sesi: string;
+}
+
+/**
+ * A history row of "Order Saya": its end, how it was paid (a paid one opens its server sale's detail; a finished
+ * one not yet charged leads to charging it) and the work recorded on it. `jam` and `tanggal` write local times.
+ */
+export function barisRiwayatOrder(
+  o: { id: string; status: string; jadwal?: string | null; sudahDitagih?: boolean; transaksiId?: string | null; dibayar?: { metode?: string | null; total?: number | null } | null },
+  sesi: readonly SesiKerja[],
+  fmt: { jam: (iso: string) => string; tanggal: (iso: string) => string; uang: (n: number) => string },
+): BarisRiwayatOrder {
+  const batal = o.status === 'BATAL';
+  let bayar: BarisRiwayatOrder['bayar'] = null;
+  if (o.transaksiId && o.dibayar)
+    bayar = {
+      teks: `Dibayar ${o.dibayar.metode ?? ''} · ${fmt.uang(Number(o.dibayar.total) || 0)} · ketuk untuk detail struk`,
+      ke: { detail: o.transaksiId },
+    };
+  else if (!batal && !o.sudahDitagih)
+    bayar = { teks: `Belum ditagih — terima pembayaran (${o.jadwal ? fmt.tanggal(o.jadwal) : '-'})`, ke: { tagih: o.id } };
+  const kerja = sesi
+    .filter((s) => s.orderId === o.id && s.checkOut)
+    .sort((a, b) => a.checkIn.localeCompare(b.checkIn))
+    .map((s) => `${fmt.jam(s.checkIn)} – ${fmt.jam(s.checkOut!)} · ${s.durasiMenit ?? 0} menit`);
+  return { status: batal ? 'Batal' : 'Selesai', bayar, sesi: kerja.length ? kerja.join('; ') : 'Tidak ada sesi kerja tercatat' };
+}
