@@ -314,6 +314,34 @@ for (const tema of TEMA_POTRET)
     await page.getByTestId('tambah-preset').click();
     await page.waitForTimeout(800);
     await potretChromium(page, `layanan-preset-form-1440-${tema}`);
+    // A few orders of its own to show (other tests on this demo store finish and cancel theirs).
+    const h = { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId, 'x-device-id': 'uji-potret', 'content-type': 'application/json' };
+    const { talents } = await (await fetch(`${q.url}/api/mobile/layanan/order/manage?only=talents`, { headers: h })).json();
+    for (const [i, pelanggan] of ['Bu Sari', 'Pak Joko', 'Bu Rina'].entries())
+      await fetch(`${q.url}/api/mobile/layanan/order`, {
+        method: 'POST',
+        headers: h,
+        body: JSON.stringify({
+          action: 'create-order',
+          clientId: `potret-${tema}-${i}`,
+          order: { produkId: null, namaLayanan: 'Servis AC', jadwal: new Date(Date.now() + (i + 1) * 86_400_000).toISOString(), pelanggan, alamat: `Jl. Melati ${i + 1}`, talentId: talents[i % talents.length].id },
+        }),
+      });
+    await page.goto(`${q.url}/kasir/order-manage`);
+    await expect(page.locator('[data-testid^="order-ORD"]').first()).toBeVisible({ timeout: 30_000 });
+    for (const lebar of LEBAR_POTRET) {
+      await page.setViewportSize({ width: lebar, height: 900 });
+      await page.waitForTimeout(1_500);
+      await potretChromium(page, `layanan-order-list-${lebar}-${tema}`);
+    }
+    await page.goto(`${q.url}/kasir/layanan`);
+    await page.getByRole('button', { name: 'Servis AC', exact: true }).click({ timeout: 30_000 });
+    await expect(page.getByTestId('jadwal-order')).toBeVisible();
+    for (const lebar of LEBAR_POTRET) {
+      await page.setViewportSize({ width: lebar, height: 900 });
+      await page.waitForTimeout(1_200);
+      await potretChromium(page, `layanan-jadwal-${lebar}-${tema}`);
+    }
   });
 
 async function orderToko(q: Qiro, s: Sesi): Promise<any[]> {
