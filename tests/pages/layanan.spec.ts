@@ -314,10 +314,11 @@ for (const tema of TEMA_POTRET)
     await page.getByTestId('tambah-preset').click();
     await page.waitForTimeout(800);
     await potretChromium(page, `layanan-preset-form-1440-${tema}`);
-    // A few orders of its own to show (other tests on this demo store finish and cancel theirs).
+    // A few orders of its own to show (other tests on this demo store finish and cancel theirs), under names
+    // no other test looks for.
     const h = { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId, 'x-device-id': 'uji-potret', 'content-type': 'application/json' };
     const { talents } = await (await fetch(`${q.url}/api/mobile/layanan/order/manage?only=talents`, { headers: h })).json();
-    for (const [i, pelanggan] of ['Bu Sari', 'Pak Joko', 'Bu Rina'].entries())
+    for (const [i, pelanggan] of ['Bu Wati', 'Pak Dedi', 'Bu Lina'].entries())
       await fetch(`${q.url}/api/mobile/layanan/order`, {
         method: 'POST',
         headers: h,
