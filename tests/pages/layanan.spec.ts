@@ -143,6 +143,54 @@ test('the loyalty offer for services: applied in the service cart and recorded a
   }
 });
 
+test('the loyalty offer to a cashier without the discount right: shown, not applied, the sale recorded at full price', async ({ page }) => {
+  test.setTimeout(90_000);
+  const q = await startQiro({});
+  try {
+    await seedQiro(q, {
+      users: [
+        { email: 'o@setia.id', password: 'pemilik-123', name: 'Pemilik' },
+        { email: 'k@setia.id', password: 'kasir-1234', name: 'Kasir' },
+      ],
+      stores: [
+        {
+          name: 'Toko Setia',
+          owner: 'o@setia.id',
+          members: [{ email: 'k@setia.id', role: 'KASIR' }],
+          customers: [{ kode: 'PLG00001', nama: 'Bu Ani Lestari', kode_tipe_harga: null }],
+          layananPreset: [{ id: 'lam', jenis: 'JASA', nama: 'Laminating KTP', modal: 1000, hargajual: 5000 }],
+        },
+      ],
+    });
+    const pemilik = await masukApi(q, 'o@setia.id', 'pemilik-123');
+    const kasir = await masukApi(q, 'k@setia.id', 'kasir-1234');
+    const r = await fetch(`${q.url}/api/mobile/loyalitas`, {
+      method: 'PUT',
+      headers: { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId, 'content-type': 'application/json' },
+      body: JSON.stringify({ aktif: true, ambangTransaksi: 0, ambangNominal: '0', diskonPersen: 10, berlakuBarang: false, berlakuJasa: true }),
+    });
+    expect(r.status).toBe(200);
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, kasir);
+    await bukaHalaman(page, q, '/layanan');
+    await page.getByRole('button', { name: 'Laminating KTP', exact: true }).click({ timeout: 30_000 });
+    await page.evaluate(() => (window as any).__kovraAkar.useServiceCartStore.getState().setPelanggan('PLG00001', 'Bu Ani Lestari'));
+    const tawaran = page.getByTestId('tawaran-loyalitas-layanan');
+    await expect(tawaran).toContainText('Pelanggan setia — tawarkan diskon 10%');
+    await expect(tawaran).toContainText('Minta pemilik menerapkan diskon');
+    await expect(page.getByTestId('terapkan-loyalitas-layanan')).toHaveCount(0);
+    await expect(page.getByTestId('cart-total')).toHaveText(rp('5.000'));
+    await potretChromium(page, 'layanan-setia-tanpa-hak-1280-light');
+    await page.getByTestId('catat-layanan').click();
+    await expect(page.getByTestId('layar-detail-layanan')).toBeVisible({ timeout: 20_000 });
+    await expect.poll(async () => (await layananTercatat(q, kasir.storeId)).length, { timeout: 20_000 }).toBe(1);
+    const [jual] = await layananTercatat(q, kasir.storeId);
+    expect([jual.total, jual.payload.diskonPersen ?? 0, jual.payload.diskonSumber ?? null]).toEqual([5000, 0, null]);
+  } finally {
+    await stopQiro(q);
+  }
+});
+
 test('a service sale recorded offline is sent once when the device is back online', async ({ page, demo }) => {
   test.setTimeout(90_000);
   const { q, pemilik } = demo;
@@ -266,6 +314,35 @@ for (const tema of TEMA_POTRET)
     await page.getByTestId('tambah-preset').click();
     await page.waitForTimeout(800);
     await potretChromium(page, `layanan-preset-form-1440-${tema}`);
+    // A few orders of its own to show (other tests on this demo store finish and cancel theirs), under names
+    // no other test looks for.
+    const h = { authorization: `Bearer ${pemilik.token}`, 'x-store-id': pemilik.storeId, 'x-device-id': 'uji-potret', 'content-type': 'application/json' };
+    const { talents } = await (await fetch(`${q.url}/api/mobile/layanan/order/manage?only=talents`, { headers: h })).json();
+    for (const [i, pelanggan] of ['Bu Wati', 'Pak Dedi', 'Bu Lina'].entries())
+      await fetch(`${q.url}/api/mobile/layanan/order`, {
+        method: 'POST',
+        headers: h,
+        body: JSON.stringify({
+          action: 'create-order',
+          clientId: `potret-${tema}-${i}`,
+          order: { produkId: null, namaLayanan: 'Servis AC', jadwal: new Date(Date.now() + (i + 1) * 86_400_000).toISOString(), pelanggan, alamat: `Jl. Melati ${i + 1}`, talentId: talents[i % talents.length].id },
+        }),
+      });
+    await page.goto(`${q.url}/kasir/order-manage`);
+    await expect(page.locator('[data-testid^="order-ORD"]').first()).toBeVisible({ timeout: 30_000 });
+    for (const lebar of LEBAR_POTRET) {
+      await page.setViewportSize({ width: lebar, height: 900 });
+      await page.waitForTimeout(1_500);
+      await potretChromium(page, `layanan-order-list-${lebar}-${tema}`);
+    }
+    await page.goto(`${q.url}/kasir/layanan`);
+    await page.getByRole('button', { name: 'Servis AC', exact: true }).click({ timeout: 30_000 });
+    await expect(page.getByTestId('jadwal-order')).toBeVisible();
+    for (const lebar of LEBAR_POTRET) {
+      await page.setViewportSize({ width: lebar, height: 900 });
+      await page.waitForTimeout(1_200);
+      await potretChromium(page, `layanan-jadwal-${lebar}-${tema}`);
+    }
   });
 
 async function orderToko(q: Qiro, s: Sesi): Promise<any[]> {
@@ -437,6 +514,15 @@ test('a talent checks in with the device position (denied, out of radius, at the
     await expect(p.getByTestId('pembayaran-tercatat')).toContainText('via TUNAI');
     const sales = (await (await fetch(`${q.url}/api/_test/sales?kind=LAYANAN`)).json()).sales;
     expect(sales.map((s: any) => s.total)).toEqual([250000]);
+    // In the history: paid, with its work period, and the payment opens the sale's detail.
+    await p.getByRole('button', { name: 'Kembali ke Order Saya' }).click();
+    await p.getByTestId('tab-riwayat').click();
+    await expect(p.getByTestId(`riwayat-bayar-${order.kode}`)).toHaveText('Dibayar TUNAI · 250.000 · ketuk untuk detail struk');
+    await expect(p.getByTestId(`riwayat-sesi-${order.kode}`)).toHaveText(/^\d{2}[.:]\d{2} – \d{2}[.:]\d{2} · 0 menit$/);
+    await p.getByTestId(`riwayat-bayar-${order.kode}`).click();
+    await expect(p.getByTestId('layar-detail-layanan')).toBeVisible({ timeout: 20_000 });
+    await expect(p.getByTestId('layar-detail-layanan')).toContainText('2 layanan');
+    await expect(p.getByTestId('layar-detail-layanan')).toContainText('Isi Freon');
     await dekat.ctx.close();
   } finally {
     await stopQiro(q);

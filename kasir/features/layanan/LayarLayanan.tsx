@@ -1,7 +1,8 @@
 // The service catalogue: presets by kind, credit by nominal, manual entry, and the service cart beside it on
 // wide windows (a bar that opens the cart screen on narrow ones).
-import { useCallback, useEffect, useMemo, useState } from 'react';
-import { Pressable, ScrollView, View } from 'react-native';
+import { memo, useCallback, useEffect, useMemo, useState } from 'react';
+import { Pressable, View, type LayoutChangeEvent } from 'react-native';
+import { FlashList } from '@shopify/flash-list';
 import { useLocalSearchParams, useRouter } from 'expo-router';
 import { AmountInput, AppSheet, Button, Chip, ChipRow, EmptyState, HeaderAction, InputIsian, LabelIsian, ListSkeleton, Screen, SearchBar, Txt, Uang, useToast } from '@/components/kit';
 import { useLayout } from '@/components/layout/useLayout';
@@ -15,7 +16,7 @@ import { IkonHarga, IkonKeranjang, IkonLayanan, IkonRiwayat } from '@/features/k
 import { isMarginJenis, JENIS_LABEL, JENIS_LAYANAN } from './estimasi';
 import { IsiPulsaModal } from './IsiPulsaModal';
 import { JadwalOrderModal, type Talent } from './JadwalOrderModal';
-import { jenisHadir, susunKatalog, type Ubin } from './katalog';
+import { barisKatalog, jenisHadir, kolomKatalog, kunciBarisKatalog, PADDING, JARAK, susunKatalog, type BarisKatalog, type Ubin } from './katalog';
 import { presetDari, type PresetLayanan } from './jenis';
 import { presetPulsaDari } from './pulsa';
 import { sedangMenagihOrder, tujuanKlikPreset, type SumberKlik } from './rute';
@@ -55,6 +56,58 @@ function BarKeranjangLayanan({ onPress }: { onPress: () => void }) {
     </View>
   );
 }
+
+// Only the rows in view are drawn: a store of two thousand presets would otherwise build every tile on each
+// keystroke of the search.
+const DaftarKatalog = memo(function DaftarKatalog({
+  baris,
+  kolom,
+  menagih,
+  paddingBawah,
+  onPilih,
+}: {
+  baris: BarisKatalog[];
+  kolom: number;
+  menagih: boolean;
+  paddingBawah: number;
+  onPilih: (u: Ubin, s: SumberKlik) => void;
+}) {
+  const render = useCallback(
+    ({ item }: { item: BarisKatalog }) =>
+      item.t === 'judul' ? (
+        <View style={{ gap: 4, paddingHorizontal: PADDING, paddingTop: item.pertama ? 0 : 6, paddingBottom: 8 }}>
+          <Txt v="labelBagian">{item.judul}</Txt>
+          {item.keterangan ? <Txt v="sekunder">{item.keterangan}</Txt> : null}
+        </View>
+      ) : (
+        <View style={{ flexDirection: 'row', gap: JARAK, paddingHorizontal: PADDING, marginBottom: JARAK }}>
+          {item.ubin.map((u) => (
+            <View key={`${u.preset.id}-${u.nominalPulsa ?? ''}`} style={{ flex: 1, minWidth: 0 }}>
+              <ServiceCard preset={u.preset} judul={u.judul} harga={u.harga} menagih={menagih} onPilih={(s) => onPilih(u, s)} />
+            </View>
+          ))}
+          {Array.from({ length: kolom - item.ubin.length }, (_, i) => (
+            <View key={`kosong-${i}`} style={{ flex: 1 }} />
+          ))}
+        </View>
+      ),
+    [kolom, menagih, onPilih],
+  );
+  const ekstra = useMemo(() => ({ kolom, menagih }), [kolom, menagih]);
+  const gayaIsi = useMemo(() => ({ paddingTop: 6, paddingBottom: paddingBawah }), [paddingBawah]);
+  return (
+    <FlashList
+      data={baris}
+      renderItem={render}
+      keyExtractor={kunciBarisKatalog}
+      getItemType={(b) => b.t}
+      extraData={ekstra}
+      maintainVisibleContentPosition={{ disabled: true }}
+      contentContainerStyle={gayaIsi}
+      keyboardShouldPersistTaps="handled"
+    />
+  );
+});
 
 const JENIS_MANUAL = JENIS_LAYANAN;
 
@@ -215,61 +268,44 @@ export function LayarLayanan() {
     [toast],
   );
 
-  const kartu = (daftar: Ubin[]) => (
-    <View style={{ flexDirection: 'row', flexWrap: 'wrap', gap: 10 }}>
-      {daftar.map((u) => (
-        <View key={`${u.preset.id}-${u.nominalPulsa ?? ''}`} style={{ width: `${100 / layout.cardColumns}%`, maxWidth: 240, flexGrow: 1, flexBasis: 150 }}>
-          <ServiceCard preset={u.preset} judul={u.judul} harga={u.harga} menagih={menagih} onPilih={(s) => pilih(u, s)} />
-        </View>
-      ))}
-    </View>
-  );
+  const [lebarDaftar, setLebarDaftar] = useState(0);
+  const kolom = kolomKatalog(lebarDaftar);
+  const baris = useMemo(() => barisKatalog(berjadwal, langsung, kolom, menagih), [berjadwal, langsung, kolom, menagih]);
 
   const kosong = !q.isLoading && !berjadwal.length && !langsung.length;
   const isi = (
-    <ScrollView style={{ flex: 1 }} contentContainerStyle={{ padding: 12, gap: 14, paddingBottom: layout.hasCartPanel ? 16 : 96 }} keyboardShouldPersistTaps="handled">
-      <SearchBar value={cari} onChangeText={setCari} placeholder="Cari layanan…" testID="cari-layanan" padded={false} />
-      {jenisAda.length > 1 ? (
-        <ChipRow label="Jenis layanan">
-          <Chip label="Semua" active={jenis === 'all'} onPress={() => setJenis('all')} />
-          {jenisAda.map((j) => (
-            <Chip key={j} label={JENIS_LABEL[j]!} active={jenis === j} onPress={() => setJenis(j)} testID={`filter-${j}`} />
-          ))}
-        </ChipRow>
-      ) : null}
-      <View style={{ flexDirection: 'row' }}>
-        <Button label="Entri Manual" variant="outline" size="sm" onPress={() => setManual(true)} testID="entri-manual-buka" />
+    <View style={{ flex: 1, minHeight: 0 }}>
+      <View style={{ paddingHorizontal: PADDING, paddingTop: PADDING, gap: 14 }}>
+        <SearchBar value={cari} onChangeText={setCari} placeholder="Cari layanan…" testID="cari-layanan" padded={false} />
+        {jenisAda.length > 1 ? (
+          <ChipRow label="Jenis layanan">
+            <Chip label="Semua" active={jenis === 'all'} onPress={() => setJenis('all')} />
+            {jenisAda.map((j) => (
+              <Chip key={j} label={JENIS_LABEL[j]!} active={jenis === j} onPress={() => setJenis(j)} testID={`filter-${j}`} />
+            ))}
+          </ChipRow>
+        ) : null}
+        <View style={{ flexDirection: 'row', paddingBottom: 4 }}>
+          <Button label="Entri Manual" variant="outline" size="sm" onPress={() => setManual(true)} testID="entri-manual-buka" />
+        </View>
+        {q.isLoading ? <ListSkeleton rows={4} /> : null}
+        {kosong ? (
+          <EmptyState
+            icon={IkonLayanan}
+            title={
+              cari.trim()
+                ? `Tidak ada layanan cocok dengan "${cari.trim()}"`
+                : `Belum ada preset layanan${jenis !== 'all' ? ` jenis ${JENIS_LABEL[jenis]}` : ''} — tambahkan di Preset Layanan, atau pakai "Entri Manual".`
+            }
+          />
+        ) : null}
       </View>
-      {q.isLoading ? <ListSkeleton rows={4} /> : null}
-      {kosong ? (
-        <EmptyState
-          icon={IkonLayanan}
-          title={
-            cari.trim()
-              ? `Tidak ada layanan cocok dengan "${cari.trim()}"`
-              : `Belum ada preset layanan${jenis !== 'all' ? ` jenis ${JENIS_LABEL[jenis]}` : ''} — tambahkan di Preset Layanan, atau pakai "Entri Manual".`
-          }
-        />
-      ) : null}
-      {berjadwal.length ? (
-        <View style={{ gap: 8 }}>
-          <Txt v="labelBagian">Jasa Berjadwal (Order)</Txt>
-          <Txt v="sekunder">
-            {menagih
-              ? 'Sedang menagih order — ketuk kartu untuk menambah item tanpa jadwal.'
-              : 'Ketuk kartu atau "Jadwal" untuk membuat order; "+ Keranjang" untuk item tanpa jadwal.'}
-          </Txt>
-          {kartu(berjadwal)}
-        </View>
-      ) : null}
-      {langsung.length ? (
-        <View style={{ gap: 8 }}>
-          <Txt v="labelBagian">{berjadwal.length ? 'Layanan Langsung' : 'Preset Layanan'}</Txt>
-          {berjadwal.length ? <Txt v="sekunder">Selesai saat itu juga — langsung masuk keranjang.</Txt> : null}
-          {kartu(langsung)}
-        </View>
-      ) : null}
-    </ScrollView>
+      <View style={{ flex: 1, minHeight: 0 }} onLayout={(e: LayoutChangeEvent) => setLebarDaftar(Math.round(e.nativeEvent.layout.width))}>
+        {baris.length && lebarDaftar ? (
+          <DaftarKatalog baris={baris} kolom={kolom} menagih={menagih} paddingBawah={layout.hasCartPanel ? 16 : 96} onPilih={pilih} />
+        ) : null}
+      </View>
+    </View>
   );
 
   return (

@@ -1,7 +1,7 @@
 // "Order Saya": the talent's own orders, checked in and out with the device position as the store's location
 // mode asks; one job runs at a time, and check-out leads to charging the order.
 import { useEffect, useState } from 'react';
-import { ScrollView, View } from 'react-native';
+import { Pressable, ScrollView, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import { Button, Card, Chip, ChipRow, EmptyState, ListSkeleton, Screen, Txt, useToast } from '@/components/kit';
@@ -10,6 +10,8 @@ import { talentOrderApi } from '@/lib/api';
 import { formatPrice } from '@/lib/format';
 import { IkonLayanan } from '@/features/kasir/ikon';
 import { idKlien } from '@/lib/perangkat';
+import { AWALAN_SERVER_LAYANAN } from '@/features/riwayat/gabung';
+import { barisRiwayatOrder, type SesiKerja } from './order';
 import { ambilPosisi } from './posisi';
 import { usePresetLayanan } from './LayarLayanan';
 import { OrderItemModal, type ItemOrderBaru } from './OrderItemModal';
@@ -26,10 +28,36 @@ interface OrderSaya {
   longitude?: number | null;
   sudahDitagih?: boolean;
   dibayar?: { metode?: string; total?: number } | null;
+  transaksiId?: string | null;
   items?: { id: string; nama: string; qty: number; harga: number; jenis?: string | null }[];
 }
 
 const waktu = (t?: string | null) => (t ? new Date(t).toLocaleString('id-ID', { dateStyle: 'medium', timeStyle: 'short' }) : '');
+const FORMAT_RIWAYAT = {
+  jam: (t: string) => new Date(t).toLocaleTimeString('id-ID', { hour: '2-digit', minute: '2-digit' }),
+  tanggal: (t: string) => new Date(t).toLocaleDateString('id-ID', { dateStyle: 'medium' }),
+  uang: formatPrice,
+};
+
+function BarisRiwayat({ b, kode, onBuka }: { b: ReturnType<typeof barisRiwayatOrder>; kode: string; onBuka: (ke: { detail: string } | { tagih: string }) => void }) {
+  return (
+    <View style={{ gap: 2 }}>
+      <Txt v="badanTegas" className={b.status === 'Batal' ? 'text-error-600' : 'text-primary-700'}>
+        {b.status}
+      </Txt>
+      {b.bayar ? (
+        <Pressable role="link" onPress={() => onBuka(b.bayar!.ke)} testID={`riwayat-bayar-${kode}`} accessibilityLabel={b.bayar.teks}>
+          <Txt v="sekunder" className="text-primary-600" style={{ textDecorationLine: 'underline' }}>
+            {b.bayar.teks}
+          </Txt>
+        </Pressable>
+      ) : null}
+      <Txt v="sekunder" testID={`riwayat-sesi-${kode}`}>
+        {b.sesi}
+      </Txt>
+    </View>
+  );
+}
 
 export function LayarOrderSaya() {
   const router = useRouter();
@@ -46,7 +74,7 @@ export function LayarOrderSaya() {
     return () => clearInterval(h);
   }, []);
   const q = useQueryLayar({ queryKey: ['talent-orders'], queryFn: () => talentOrderApi.status({ riwayat: true }), staleTime: 15_000 });
-  const d = (q.data ?? {}) as { orders?: OrderSaya[]; riwayat?: OrderSaya[]; active?: { orderId: string; checkIn: string } | null; config?: { mode?: string; defaultRadiusM?: number } };
+  const d = (q.data ?? {}) as { orders?: OrderSaya[]; riwayat?: OrderSaya[]; sesi?: SesiKerja[]; active?: { orderId: string; checkIn: string } | null; config?: { mode?: string; defaultRadiusM?: number } };
   const mode = d.config?.mode ?? 'RECORD';
   const orders = d.orders ?? [];
   const riwayat = d.riwayat ?? [];
@@ -139,9 +167,15 @@ export function LayarOrderSaya() {
             <Txt v="judulKartu">{`${o.namaLayanan} · ${o.kode}`}</Txt>
             <Txt v="sekunder">{[waktu(o.jadwal), o.pelanggan, o.alamat].filter(Boolean).join(' · ')}</Txt>
             {tab === 'riwayat' ? (
-              <Txt v="sekunder">
-                {`${o.status === 'BATAL' ? 'Batal' : 'Selesai'} · ${o.dibayar ? `Dibayar ${o.dibayar.metode ?? ''} · ${formatPrice(o.dibayar.total ?? 0)}` : 'Belum ditagih'}`}
-              </Txt>
+              <BarisRiwayat
+                b={barisRiwayatOrder(o, d.sesi ?? [], FORMAT_RIWAYAT)}
+                kode={o.kode}
+                onBuka={(ke) =>
+                  'detail' in ke
+                    ? router.push({ pathname: '/(app)/layanan-detail', params: { id: `${AWALAN_SERVER_LAYANAN}${ke.detail}` } } as never)
+                    : router.push({ pathname: '/(app)/order-selesai', params: { orderId: ke.tagih } } as never)
+                }
+              />
             ) : o.status === 'BERJALAN' ? (
               <>
                 {(o.items ?? []).map((it) => (

@@ -3,6 +3,7 @@
 import { useRef, useState } from 'react';
 import { ScrollView, View } from 'react-native';
 import { useLocalSearchParams, useRouter } from 'expo-router';
+import { useQueryClient } from '@tanstack/react-query';
 import { Button, Card, Chip, ChipRow, ListSkeleton, Screen, Txt, Uang, useToast } from '@/components/kit';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { talentOrderApi } from '@/lib/api';
@@ -13,6 +14,7 @@ import { peringatanJadwalTagih } from './order';
 export function LayarSelesaiOrder() {
   const router = useRouter();
   const toast = useToast();
+  const qc = useQueryClient();
   const { orderId } = useLocalSearchParams<{ orderId?: string }>();
   const klien = useRef(idKlien());
   const [metode, setMetode] = useState<string | null>(null);
@@ -34,6 +36,9 @@ export function LayarSelesaiOrder() {
     try {
       await talentOrderApi.selesaikanTagih(String(orderId), pilihan, await getCashSessionId().catch(() => null), klien.current);
       setLunas({ metode: pilihan });
+      // The talent's history and the store's list still hold the order as not charged: read them again.
+      void qc.invalidateQueries({ queryKey: ['talent-orders'] });
+      void qc.invalidateQueries({ queryKey: ['manage-orders'] });
     } catch (e) {
       toast.show(e instanceof Error && e.message ? e.message : 'Gagal menyimpan', 'error');
     } finally {

@@ -36,3 +36,52 @@ export function susunKatalog(presets: readonly PresetLayanan[], cari: string, je
   langsung.splice(iJasa, 0, ...ubinPulsa);
   return { berjadwal, langsung };
 }
+
+export const PADDING = 12;
+export const JARAK = 10;
+/** The narrowest a tile gets before a row holds one fewer. */
+const LEBAR_UBIN_MIN = 150;
+
+/** Tiles per row in a list `lebar` px wide: as many of at least 150 px as fit, at least one. */
+export function kolomKatalog(lebar: number): number {
+  return Math.max(1, Math.floor((lebar - 2 * PADDING + JARAK) / (LEBAR_UBIN_MIN + JARAK)));
+}
+
+export type BarisKatalog =
+  | { t: 'judul'; kunci: string; judul: string; keterangan: string | null; pertama: boolean }
+  | { t: 'ubin'; kunci: string; ubin: Ubin[] };
+
+const kunciUbin = (u: Ubin) => `${u.preset.id}-${u.nominalPulsa ?? ''}`;
+export const kunciBarisKatalog = (b: BarisKatalog) => b.kunci;
+
+/**
+ * The catalogue as the rows of a windowed list: a title row per section, then its tiles `kolom` to a row.
+ * Scheduled services come first under their own title; with none, the direct services have the plain title.
+ */
+export function barisKatalog(berjadwal: readonly Ubin[], langsung: readonly Ubin[], kolom: number, menagih: boolean): BarisKatalog[] {
+  const k = Math.max(1, kolom);
+  const out: BarisKatalog[] = [];
+  const bagian = (nama: string, judul: string, keterangan: string | null, ubin: readonly Ubin[]) => {
+    if (!ubin.length) return;
+    out.push({ t: 'judul', kunci: `judul-${nama}`, judul, keterangan, pertama: out.length === 0 });
+    for (let i = 0; i < ubin.length; i += k) {
+      const isi = ubin.slice(i, i + k);
+      out.push({ t: 'ubin', kunci: `${nama}-${kunciUbin(isi[0]!)}`, ubin: isi });
+    }
+  };
+  bagian(
+    'berjadwal',
+    'Jasa Berjadwal (Order)',
+    menagih
+      ? 'Sedang menagih order — ketuk kartu untuk menambah item tanpa jadwal.'
+      : 'Ketuk kartu atau "Jadwal" untuk membuat order; "+ Keranjang" untuk item tanpa jadwal.',
+    berjadwal,
+  );
+  bagian(
+    'langsung',
+    berjadwal.length ? 'Layanan Langsung' : 'Preset Layanan',
+    berjadwal.length ? 'Selesai saat itu juga — langsung masuk keranjang.' : null,
+    langsung,
+  );
+  return out;
+}

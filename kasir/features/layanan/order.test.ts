@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bacaItemOrder, bacaJadwal, cekDurasi, formatKoordinat, parseKoordinat, peringatanJadwalTagih, presetItemOrder, validasiOrderJadwal } from './order';
+import { bacaItemOrder, bacaJadwal, barisRiwayatOrder, cekDurasi, formatKoordinat, parseKoordinat, peringatanJadwalTagih, presetItemOrder, validasiOrderJadwal } from './order';
 import { presetDari } from './jenis';
 
 describe('coordinates', () => {
@@ -78,4 +78,26 @@ describe('an extra item of a running order', () => {
     const mati = presetDari({ id: 'mati', jenis: 'JASA', nama: 'Lama', hargajual: 1, aktif: false });
     expect(presetItemOrder([ac, freon, mati, tarik]).map((p) => p.id)).toEqual(['freon', 'tarik']);
   });
+});
+
+describe('talent history rows', () => {
+  const fmt = { jam: (t: string) => t.slice(11, 16), tanggal: (t: string) => t.slice(0, 10), uang: (n: number) => n.toLocaleString('id-ID') };
+  const sesi = [
+    { orderId: 'o1', checkIn: '2026-03-02T09:00:00Z', checkOut: '2026-03-02T10:25:00Z', durasiMenit: 85 },
+    { orderId: 'o2', checkIn: '2026-03-02T11:00:00Z', checkOut: null, durasiMenit: null },
+    { orderId: 'o9', checkIn: '2026-03-02T08:00:00Z', checkOut: '2026-03-02T08:30:00Z', durasiMenit: 30 },
+  ];
+  it.each([
+    [
+      'paid: the sale detail',
+      { id: 'o1', status: 'SELESAI', sudahDitagih: true, transaksiId: '41', dibayar: { metode: 'TUNAI', total: 250000 }, jadwal: '2026-03-02T09:00:00Z' },
+      { status: 'Selesai', bayar: { teks: 'Dibayar TUNAI · 250.000 · ketuk untuk detail struk', ke: { detail: '41' } }, sesi: '09:00 – 10:25 · 85 menit' },
+    ],
+    [
+      'finished, not charged: charging it',
+      { id: 'o2', status: 'SELESAI', sudahDitagih: false, jadwal: '2026-03-01T09:00:00Z' },
+      { status: 'Selesai', bayar: { teks: 'Belum ditagih — terima pembayaran (2026-03-01)', ke: { tagih: 'o2' } }, sesi: 'Tidak ada sesi kerja tercatat' },
+    ],
+    ['cancelled: nothing to pay', { id: 'o3', status: 'BATAL', sudahDitagih: false }, { status: 'Batal', bayar: null, sesi: 'Tidak ada sesi kerja tercatat' }],
+  ])('%s', (_n, o, harap) => expect(barisRiwayatOrder(o, sesi, fmt)).toEqual(harap));
 });

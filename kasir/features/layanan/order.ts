@@ -103,3 +103,76 @@ export function bacaItemOrder(
   return { item: { produkId: preset.id, qty, catatan } };
 }
 
+
+/** One page of the order management list as the server answers it. */
+export interface HalamanOrder<T = unknown> {
+  orders: T[];
+  total: number;
+  page: number;
+  totalPages: number;
+  talents: { id: string; nama: string; jabatan?: string }[];
+  canWrite: boolean;
+}
+
+/** The page after `h`, or undefined on the last one (a page without its count is the last). */
+export function halamanBerikut(h: Partial<HalamanOrder> | null | undefined): number | undefined {
+  const page = Number(h?.page) || 1;
+  const dari = Number(h?.totalPages) || 1;
+  return page < dari ? page + 1 : undefined;
+}
+
+/**
+ * The pages joined in order, each order once: an order written between two page reads moves the rest along,
+ * and the next page then starts with the last order of the one before.
+ */
+export function gabungHalamanOrder<T extends { id: string }>(pages: readonly Partial<HalamanOrder<T>>[]): T[] {
+  const ada = new Set<string>();
+  const out: T[] = [];
+  for (const p of pages)
+    for (const o of p?.orders ?? []) {
+      if (ada.has(o.id)) continue;
+      ada.add(o.id);
+      out.push(o);
+    }
+  return out;
+}
+
+/** A work record of the talent's status answer. */
+export interface SesiKerja {
+  orderId: string;
+  checkIn: string;
+  checkOut: string | null;
+  durasiMenit: number | null;
+}
+
+export interface BarisRiwayatOrder {
+  status: 'Selesai' | 'Batal';
+  /** The payment line, and where tapping it leads: the sale's detail, or charging the order. */
+  bayar: { teks: string; ke: { detail: string } | { tagih: string } } | null;
+  sesi: string;
+}
+
+/**
+ * A history row of "Order Saya": its end, how it was paid (a paid one opens its server sale's detail; a finished
+ * one not yet charged leads to charging it) and the work recorded on it. `jam` and `tanggal` write local times.
+ */
+export function barisRiwayatOrder(
+  o: { id: string; status: string; jadwal?: string | null; sudahDitagih?: boolean; transaksiId?: string | null; dibayar?: { metode?: string | null; total?: number | null } | null },
+  sesi: readonly SesiKerja[],
+  fmt: { jam: (iso: string) => string; tanggal: (iso: string) => string; uang: (n: number) => string },
+): BarisRiwayatOrder {
+  const batal = o.status === 'BATAL';
+  let bayar: BarisRiwayatOrder['bayar'] = null;
+  if (o.transaksiId && o.dibayar)
+    bayar = {
+      teks: `Dibayar ${o.dibayar.metode ?? ''} · ${fmt.uang(Number(o.dibayar.total) || 0)} · ketuk untuk detail struk`,
+      ke: { detail: o.transaksiId },
+    };
+  else if (!batal && !o.sudahDitagih)
+    bayar = { teks: `Belum ditagih — terima pembayaran (${o.jadwal ? fmt.tanggal(o.jadwal) : '-'})`, ke: { tagih: o.id } };
+  const kerja = sesi
+    .filter((s) => s.orderId === o.id && s.checkOut)
+    .sort((a, b) => a.checkIn.localeCompare(b.checkIn))
+    .map((s) => `${fmt.jam(s.checkIn)} – ${fmt.jam(s.checkOut!)} · ${s.durasiMenit ?? 0} menit`);
+  return { status: batal ? 'Batal' : 'Selesai', bayar, sesi: kerja.length ? kerja.join('; ') : 'Tidak ada sesi kerja tercatat' };
+}

@@ -9,7 +9,9 @@ export function ambilPosisi(batasMs = 15_000): Promise<HasilPosisi> {
     geo.getCurrentPosition(
       (p) => selesai({ ok: true, latitude: p.coords.latitude, longitude: p.coords.longitude }),
       (e) => selesai({ ok: false, alasan: e.code === 1 ? 'izin' : 'sinyal' }),
-      { enableHighAccuracy: true, timeout: batasMs, maximumAge: 30_000 },
+      // Read afresh: a check-in is measured against the order's address, and a position kept from a try
+      // outside (the talent walked up since) would refuse it again.
+      { enableHighAccuracy: true, timeout: batasMs, maximumAge: 0 },
     );
   });
 }

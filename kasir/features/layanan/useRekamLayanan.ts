@@ -14,6 +14,18 @@ import { useServiceCartStore } from './useServiceCartStore';
 
 const META_KUNCI = 'layanan_kunci_ms';
 
+/** Runs `fn` after the next frame has been drawn; a hidden page (no frames) gets it after a short wait. */
+function setelahDigambar(fn: () => void): void {
+  let sudah = false;
+  const sekali = () => {
+    if (sudah) return;
+    sudah = true;
+    fn();
+  };
+  setTimeout(sekali, 250);
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(sekali, 0));
+}
+
 async function kunciBaru(): Promise<string> {
   const lalu = Number(await getSyncMeta(META_KUNCI).catch(() => null));
   const kunci = kunciLayananBerikut(Date.now(), Number.isFinite(lalu) && lalu > 0 ? lalu : null);
@@ -45,7 +57,9 @@ export function useRekamLayanan({ bolehDiskon, metode }: { bolehDiskon: boolean;
       const payload = susunPayloadLayanan({ ...s, key, bolehDiskon, metode, sesiId: await getCashSessionId().catch(() => null) });
       await insertPendingService(key, payload);
       const online = await isOnline().catch(() => false);
-      if (online) void syncPendingService().catch((e) => console.warn('[layanan] sinkron gagal', e));
+      // Sent once the detail has asked for its row: the database answers in turn, and a pass over a long queue
+      // would otherwise hold the detail back.
+      if (online) setelahDigambar(() => void syncPendingService().catch((e) => console.warn('[layanan] sinkron gagal', e)));
       if (serviceCartOpensDrawer(s.items, metode))
         void printerService.openCashDrawer().catch((e: unknown) => console.warn('[layanan] laci gagal', e));
       haptics.success();

@@ -92,6 +92,12 @@ function jatuhTempo<T>(tabel: TabelAntrean): Promise<T[]> {
 }
 export const getPendingTransactions = () => jatuhTempo<BarisTransaksi>('pending_transactions');
 export const getPendingServiceQueue = () => jatuhTempo<BarisLayanan>('pending_layanan');
+/**
+ * The ids of the service sales due, oldest first: a pass sends them one at a time and reads each row as it
+ * claims it, so a long queue is not carried out of the database whole on every pass.
+ */
+export const getPendingServiceIds = () =>
+  antre((db) => semua<{ id: string }>(db, `SELECT id FROM pending_layanan WHERE ${SYARAT_DIKIRIM_PUTARAN} ORDER BY created_at ASC`, waktuSyarat()));
 export const getPendingSalesTxQueue = () => jatuhTempo<BarisSalesTx>('pending_sales_tx');
 export const getPendingTulisQueue = () => jatuhTempo<BarisTulis>('pending_tulis');
 

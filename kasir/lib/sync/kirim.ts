@@ -129,7 +129,7 @@ async function kirimManual(
   return { success: false, error: PESAN_SEDANG_DIKIRIM };
 }
 
-async function satuSatu(p: Pengirim, rows: readonly BarisAntrean[], henti?: Henti): Promise<HasilPass> {
+async function satuSatu(p: Pengirim, rows: readonly Pick<BarisAntrean, 'id'>[], henti?: Henti): Promise<HasilPass> {
   let txSuccess = 0;
   let txFailed = 0;
   if (rows.length && !(await adaTokoAktif())) return { txSuccess, txFailed };
@@ -248,7 +248,7 @@ export function syncPendingService(): Promise<HasilPass> {
 }
 
 export async function kirimAntreanLayanan(henti?: Henti): Promise<HasilPass> {
-  return satuSatu(pengirimLayanan, await db.getPendingServiceQueue(), henti);
+  return satuSatu(pengirimLayanan, await db.getPendingServiceIds(), henti);
 }
 
 export async function syncSingleService(id: string): Promise<{ success: boolean; error?: string }> {

@@ -625,6 +625,18 @@ describe('service and field sales', () => {
     expect((await db.getServiceById('layanan-2'))!.server_nota).toBe('LY000012');
   });
 
+  it('the service pass sends the due sales oldest first, each once', async () => {
+    await db.insertPendingService('layanan-b', { items: [2] }, '2026-01-01T00:00:01.000Z');
+    await db.insertPendingService('layanan-a', { items: [1] }, '2026-01-01T00:00:00.000Z');
+    await db.insertPendingService('layanan-c', { items: [3] }, '2026-01-01T00:00:02.000Z');
+    api.layananApi.checkout.mockResolvedValue({ ok: true, transaksi: [{ no: 1, nota: 'LY000001' }], orderWarnings: [] });
+    const { syncPendingService } = await import('.');
+    expect(await syncPendingService()).toEqual({ txSuccess: 3, txFailed: 0 });
+    expect(api.layananApi.checkout.mock.calls.map((c) => c[0].idempotencyKey)).toEqual(['layanan-a', 'layanan-b', 'layanan-c']);
+    expect(await syncPendingService()).toEqual({ txSuccess: 0, txFailed: 0 });
+    expect(api.layananApi.checkout).toHaveBeenCalledTimes(3);
+  });
+
   it('an AUTH failure ends the service pass', async () => {
     await db.insertPendingService('layanan-1', {}, '2026-01-01T00:00:00.000Z');
     await db.insertPendingService('layanan-2', {}, '2026-01-01T00:00:01.000Z');
