@@ -17,6 +17,7 @@ import { getSyncMeta, listLocalProducts, setSyncMeta } from '@/lib/db';
 import { formatCurrency } from '@/lib/format';
 import { syncCatalogFromServer, useSyncStore } from '@/lib/sync';
 import { GambarBarang, TombolTutupKartu } from './GambarBarang';
+import { IntakeFoto, TombolIntakeFoto } from './IntakeFoto';
 import {
   KUNCI_META_CONTOH_TERSEMBUNYI, OPSI_STOK, RUTE_TUJUAN_STOK, URUTAN_BARANG, paramTambahStok, pesanHapusContoh, pesanIsiContoh,
   tampilStokBarang, tujuanTambahStok,
@@ -71,6 +72,7 @@ export function LayarBarang() {
   const bolehBeli = layarBeli && canDoAdminAction({ levels: null, submenus: null, actions: aksi }, 'purchases.create:submit');
   const bolehMasuk = layarMasuk && canDoAdminAction({ levels: null, submenus: null, actions: aksi }, 'stock.in:submit');
   const tujuan = tujuanTambahStok({ pembelian: bolehBeli, masuk: bolehMasuk });
+  const [bukaFoto, setBukaFoto] = useState(false);
 
   const meta = useQueryLayar({ queryKey: ['product-meta-categories'], queryFn: () => productApi.meta(), staleTime: 600_000 });
   const kategori = useMemo(() => ((meta.data as any)?.categories ?? []).map((c: any) => String(c?.nama ?? '')).filter(Boolean) as string[], [meta.data]);
@@ -268,6 +270,7 @@ export function LayarBarang() {
           {hak.view ? <HeaderAction icon={IkonUrut} label="Variasi barang: ukuran, warna, rasa" teks="Variasi" onPress={() => router.push('/(app)/variasi' as never)} /> : null}
           {hak.edit ? <HeaderAction icon={IkonUbah} label="Preset barang: opsi menu & add-on" teks="Preset" onPress={() => router.push('/(app)/preset-barang' as never)} /> : null}
           {hak.create ? <HeaderAction icon={IkonMuatUlang} label="Impor barang dari aplikasi lain" teks="Impor" onPress={() => router.push('/(app)/impor-barang')} /> : null}
+          {hak.create ? <TombolIntakeFoto onPress={() => setBukaFoto(true)} /> : null}
         </>
       }
       search={{ value: list.search, onChangeText: list.setSearch, placeholder: 'Cari nama, kode, atau barcode…', testID: 'cari-barang' }}
@@ -323,6 +326,7 @@ export function LayarBarang() {
         message="Hanya barang contoh yang belum pernah dipakai yang dihapus; yang sudah pernah terjual atau dibeli dipertahankan."
         confirmLabel="Ya, hapus"
       />
+      {hak.create ? <IntakeFoto buka={bukaFoto} onTutup={() => setBukaFoto(false)} onSaved={() => segarkanKatalog(() => list.refetch())} /> : null}
       <AppSheet visible={pilihStok !== null} onClose={() => setPilihStok(null)} title="Tambah stok" subtitle={pilihStok?.nama}>
         <View style={{ gap: 8 }}>
           <NavRow title="Lewat pembelian" description="Barang dibeli dari supplier — modal & hutang ikut tercatat" onPress={() => { const b = pilihStok!; setPilihStok(null); keStok(b, 'pembelian'); }} />
