@@ -15,7 +15,7 @@ import { useBolehLayar } from '@/lib/akses/konteks';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { getSyncMeta, listLocalProducts, setSyncMeta } from '@/lib/db';
 import { formatCurrency } from '@/lib/format';
-import { syncCatalogFromServer, useSyncStore } from '@/lib/sync';
+import { syncCatalogFromServer, tarikanBerjalan, useSyncStore } from '@/lib/sync';
 import { GambarBarang, TombolTutupKartu } from './GambarBarang';
 import { IntakeFoto, TombolIntakeFoto } from './IntakeFoto';
 import {
@@ -89,22 +89,34 @@ export function LayarBarang() {
   const ambil = useCallback(
     async ({ page, search, keadaan, params }: { page: number; search: string; keadaan: any; params: Record<string, string> }): Promise<HalamanDaftar<BarisDaftarBarang>> => {
       const kat = typeof keadaan.filter.kategori === 'string' ? keadaan.filter.kategori : 'all';
-      if (keadaan.filter.stok === 'menipis') {
+      // While a pull is still writing (an import just applied, a first pull of a large catalogue) the device's
+      // copy is behind and its queue busy with the writes: the server the pull reads from answers meanwhile,
+      // and the pull's landing refetches from the device. Offline, the device's copy is all there is.
+      const selagiTarik = keadaan.filter.stok !== 'menipis' && tarikanBerjalan();
+      if (keadaan.filter.stok === 'menipis' || selagiTarik) {
         const { kategori: _k, ...lain } = params;
-        const j: any = await productApi.list(search, page, kat, lain);
-        const rows = ((j?.products ?? []) as any[]).map((p) => ({
-          kode: String(p.kode),
-          nama: String(p.nama ?? ''),
-          kategori: p.kategori || null,
-          avatar: p.avatar ?? null,
-          avatarThumbUrl: p.avatarThumbUrl ?? null,
-          hargajual: Number(p.hargajual) || 0,
-          sisa: Number(p.sisa) || 0,
-          skalaQty: Number(p.skalaQty) || 1,
-          bahanBaku: p.itemType === 'RAW_MATERIAL',
-          ...(modal && typeof p.hargabeli === 'number' ? { hargabeli: p.hargabeli } : {}),
-        }));
-        return { rows, total: j?.total ?? rows.length, hasMore: page < (Number(j?.totalPages) || 1) };
+        let j: any;
+        try {
+          j = await productApi.list(search, page, kat, lain);
+        } catch (e) {
+          if (!selagiTarik) throw e;
+          j = null;
+        }
+        if (j !== null) {
+          const rows = ((j?.products ?? []) as any[]).map((p) => ({
+            kode: String(p.kode),
+            nama: String(p.nama ?? ''),
+            kategori: p.kategori || null,
+            avatar: p.avatar ?? null,
+            avatarThumbUrl: p.avatarThumbUrl ?? null,
+            hargajual: Number(p.hargajual) || 0,
+            sisa: Number(p.sisa) || 0,
+            skalaQty: Number(p.skalaQty) || 1,
+            bahanBaku: p.itemType === 'RAW_MATERIAL',
+            ...(modal && typeof p.hargabeli === 'number' ? { hargabeli: p.hargabeli } : {}),
+          }));
+          return { rows, total: j?.total ?? rows.length, hasMore: page < (Number(j?.totalPages) || 1) };
+        }
       }
       const stok = keadaan.filter.stok === 'habis' || keadaan.filter.stok === 'ada' ? keadaan.filter.stok : null;
       const r = await listLocalProducts({
