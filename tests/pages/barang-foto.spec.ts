@@ -110,6 +110,8 @@ for (const tema of TEMA_POTRET)
     await tampak(page, 'layar-barang').getByRole('button', { name: 'Tambah barang dari foto' }).click();
     await expect(tampak(page, 'sheet-intake-foto').getByRole('button', { name: 'Ambil foto' })).toBeVisible();
     await page.setViewportSize({ width: 390, height: 844 });
+    // A narrow window shows the sheet from the bottom: shot once it has slid in.
+    await expect(tampak(page, 'sheet-intake-foto').getByRole('button', { name: 'Pilih dari galeri' })).toBeInViewport({ ratio: 1 });
     await potretChromium(page, `barang-foto-pilih-390-${tema}`);
     await page.setViewportSize({ width: 1280, height: 900 });
     const pilih = page.waitForEvent('filechooser');
@@ -119,6 +121,7 @@ for (const tema of TEMA_POTRET)
     for (const lebar of LEBAR_POTRET) {
       await page.setViewportSize({ width: lebar, height: lebar < 600 ? 844 : 900 });
       await expect(tampak(page, 'intake-kesiapan')).toBeVisible();
+      await expect(tampak(page, 'intake-nama')).toBeInViewport({ ratio: 1 });
       await potretChromium(page, `barang-foto-usulan-${lebar}-${tema}`);
     }
   });
