@@ -147,7 +147,8 @@ async function ukur(d) {
   for (const [nama, offline] of [['masuk_online', false], ['masuk_antre', true]]) {
     const xs = [];
     for (let i = 0; i < N_MASUK; i++) {
-      await ke('/(app)/stock-in-form', `!!document.querySelector('[data-testid="form-stok-masuk"]')`);
+      // The form's line search may draw after the form itself on a busy machine: wait for it to be visible.
+      await ke('/(app)/stock-in-form', `[...document.querySelectorAll('[data-testid="cari-barang-stok"]')].some((e) => e.getClientRects().length > 0)`);
       await d.ev(isiBaris);
       if (offline) await d.offline(true);
       const ms = await d.ev(`const t0 = performance.now();

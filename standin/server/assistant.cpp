@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <regex>
 #include <set>
 
 #include "auth.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr Need kSalesRead{.module = "REPORTS", .level = 1, .what = "melihat laporan penjualan"};
 constexpr Need kStockRead{.module = "PRODUCTS", .level = 1, .what = "melihat stok barang"};
+constexpr Need kProductCreate{.module = "PRODUCTS", .level = 2, .submenu = "products.list", .action = "products.list:create", .what = "menambah barang"};
 constexpr Need kSupplierCreate{.module = "PURCHASES", .level = 2, .what = "menambah supplier"};
 constexpr Need kSettingsRead{.module = "SETTINGS", .level = 1, .what = "melihat pengaturan asisten"};
 constexpr Need kSettingsEdit{.module = "SETTINGS", .level = 2, .what = "mengubah pengaturan asisten"};
@@ -321,6 +323,46 @@ static json issue(Db& db, const StoreAccess& a, const std::string& user, json us
   return u;
 }
 
+// The category of the catalogue product that shares the most words with the new name, marked as guessed.
+static void guess_category(Db& db, const std::string& store, json& u) {
+  std::set<std::string> mine;
+  for (const auto& x : words(to_lower(u["args"]["nama"].get<std::string>()))) mine.insert(x);
+  int best = 0;
+  std::string kategori;
+  for (const auto& p : db.query("SELECT nama, kategori FROM products WHERE store_id = ? AND deleted = 0 AND kategori <> '' ORDER BY nama",
+                                {store})) {
+    int shared = 0;
+    for (const auto& x : words(to_lower(p["nama"].get<std::string>()))) shared += mine.count(x) ? 1 : 0;
+    if (shared > best) {
+      best = shared;
+      kategori = p["kategori"].get<std::string>();
+    }
+  }
+  if (!kategori.empty()) {
+    u["args"]["kategori"] = kategori;
+    u["tebakan"] = json::array({"kategori"});
+  }
+}
+
+// No model reads pixels here. A product photo's file name stands in for what a model would read from the
+// package ("teh-botol_350ml.jpg" → "Teh Botol 350ml"); a camera's own name ("IMG_2041.jpg") reads as nothing.
+static std::string name_from_file(const std::string& file) {
+  std::string stem = file.substr(0, file.rfind('.') == std::string::npos ? file.size() : file.rfind('.'));
+  for (char& ch : stem)
+    if (ch == '-' || ch == '_') ch = ' ';
+  std::string out;
+  bool letters = false;
+  for (const auto& w : words(stem)) {
+    std::string x = w;
+    if (std::isalpha(static_cast<unsigned char>(x[0]))) x[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(x[0])));
+    for (char ch : x) letters = letters || std::isalpha(static_cast<unsigned char>(ch));
+    out += (out.empty() ? "" : " ") + x;
+  }
+  static const std::regex camera(R"(^(img|image|photo|foto|dsc|dcim|pxl|screenshot|papan klip|gambar)( ?\d+)*$)", std::regex::icase);
+  if (!letters || std::regex_match(out, camera)) return "";
+  return out.substr(0, 200);
+}
+
 static json propose(Db& db, const StoreAccess& a, const std::string& user, const std::string& message, const std::string& lower) {
   auto answer = [&](const std::string& text, json usulan) {
     return json{{"available", true}, {"response", text}, {"usulan", issue(db, a, user, std::move(usulan))}};
@@ -372,24 +414,7 @@ static json propose(Db& db, const StoreAccess& a, const std::string& user, const
     if (nama.empty() || !amt)
       return json{{"available", true}, {"response", "Sebutkan nama dan harganya, misalnya \"tambah barang Teh Botol harga 5000\"."}};
     json u = {{"tool", "products.create"}, {"args", {{"nama", nama}, {"hargajual", amt->first}, {"hargabeli", 0}}}};
-    // The category of the catalogue product that shares the most words with the new name.
-    std::set<std::string> mine;
-    for (const auto& x : words(to_lower(nama))) mine.insert(x);
-    int best = 0;
-    std::string kategori;
-    for (const auto& p : db.query("SELECT nama, kategori FROM products WHERE store_id = ? AND deleted = 0 AND kategori <> '' ORDER BY nama",
-                                  {a.store_id})) {
-      int shared = 0;
-      for (const auto& x : words(to_lower(p["nama"].get<std::string>()))) shared += mine.count(x) ? 1 : 0;
-      if (shared > best) {
-        best = shared;
-        kategori = p["kategori"].get<std::string>();
-      }
-    }
-    if (!kategori.empty()) {
-      u["args"]["kategori"] = kategori;
-      u["tebakan"] = json::array({"kategori"});
-    }
+    guess_category(db, a.store_id, u);
     return answer("Saya siapkan barang baru. Periksa lalu tekan tombol untuk menyimpan.", u);
   }
   return nullptr;
@@ -421,6 +446,16 @@ static json answer_question(Db& db, const StoreAccess& a, const std::string& use
     size_t pad = b64.size() >= 2 && b64.compare(b64.size() - 2, 2, "==") == 0 ? 2 : (!b64.empty() && b64.back() == '=' ? 1 : 0);
     size_t bytes = b64.size() / 4 * 3 - pad;
     std::string mime = l.contains("mimetype") && l["mimetype"].is_string() ? l["mimetype"].get<std::string>() : "";
+    // The photo intake asks for a new product: only a member who may add products gets a proposal.
+    if (has(message, "products.create")) {
+      require(a, kProductCreate);
+      std::string nama = name_from_file(l.contains("fileName") && l["fileName"].is_string() ? l["fileName"].get<std::string>() : "");
+      if (!nama.empty()) {
+        json u = {{"tool", "products.create"}, {"args", {{"nama", nama}, {"hargajual", 0}, {"hargabeli", 0}}}};
+        guess_category(db, a.store_id, u);
+        return {{"available", true}, {"response", "Saya siapkan barang dari foto. Lengkapi harganya lalu simpan."}, {"usulan", issue(db, a, user, u)}};
+      }
+    }
     return {{"available", true},
             {"response", "Gambar diterima (" + mime + ", " + std::to_string(bytes) + " byte), tetapi isinya belum bisa saya baca."}};
   }

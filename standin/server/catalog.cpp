@@ -617,8 +617,19 @@ void install_catalog_routes(App& app) {
         {"latest", "updated_at DESC, nama, kode"},
     };
     auto it = orders.find(c.param("sort"));
-    json out = list_page(c, db.query(sql + " ORDER BY " + (it == orders.end() ? orders.at("name") : it->second), params),
-                         product_row_json, "products");
+    // Paged in SQL: a 50,000-product store answers a page without turning every row into JSON first.
+    const int64_t page = page_param(c.param("page")), size = 50;
+    const int64_t total = db.one("SELECT count(*) AS n FROM (" + sql + ")", params)["n"].get<int64_t>();
+    std::vector<json> paged = params;
+    paged.push_back((page - 1) * size);
+    json items = json::array();
+    for (const auto& r : db.query(sql + " ORDER BY " + (it == orders.end() ? orders.at("name") : it->second) + " LIMIT 50 OFFSET ?", paged))
+      items.push_back(product_row_json(r));
+    json out = {{"products", items},
+                {"page", page},
+                {"total", total},
+                {"totalPages", std::max<int64_t>(1, (total + size - 1) / size)},
+                {"hasMore", total > page * size}};
     out["can"] = product_can(a);
     c.send(out);
   });

@@ -2,7 +2,7 @@
 // class lock, codes after "Simpan & tambah lagi", a member without the price right, the gallery and samples.
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
-import { seedQiro, type Qiro } from '../lib/qiro';
+import { addFault, seedQiro, type Qiro } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
 
@@ -171,6 +171,29 @@ test('a priceless raw material is listed in Kelola Barang but never offered at t
   await ke(page, '/(app)/kasir');
   await expect(tampak(page, 'produk-J1')).toBeVisible();
   await expect(page.locator('[data-testid="produk-R1"]')).toHaveCount(0);
+});
+
+test('while a catalogue pull is still on its way, Kelola Barang lists what the server has, and keeps it once the pull lands', async ({ page, qiro }) => {
+  const { owner } = await toko(qiro);
+  await buka(page, qiro, owner, 2);
+  // A product added on another device; the pull that brings it here is slow.
+  const r = await fetch(`${qiro.url}/api/mobile/products`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${owner.token}`, 'x-store-id': owner.storeId, 'content-type': 'application/json' },
+    body: JSON.stringify({ kode: 'N1', nama: 'Nanas Madu', hargajual: 7000 }),
+  });
+  expect(r.status).toBe(201);
+  await addFault(qiro, { path: '/api/mobile/pos/sync', method: 'GET', mode: 'delay', delayMs: 10_000, times: 1 });
+  const tarik = page.waitForRequest((q) => new URL(q.url()).pathname === '/api/mobile/pos/sync');
+  await page.evaluate(() => (window as any).__kovraAkar.sinkronkanSekarang());
+  await tarik;
+  await ke(page, '/(app)/products');
+  await expect(tampak(page, 'daftar-barang').getByText('Nanas Madu')).toBeVisible({ timeout: 8_000 });
+  // Still only on the server: the device's copy has not got it yet.
+  expect(await page.evaluate(() => (window as any).__kovraAkar.db.findProductByScan('N1'))).toBeNull();
+  await page.waitForFunction(async () => (await (window as any).__kovraAkar.db.findProductByScan('N1')) !== null, null, { timeout: 30_000 });
+  await expect(tampak(page, 'daftar-barang').getByText('Nanas Madu')).toBeVisible();
+  await expect(tampak(page, 'daftar-barang').getByText('Apel Fuji')).toBeVisible();
 });
 
 for (const tema of TEMA_POTRET)

@@ -591,3 +591,27 @@ test('offline: the board keeps its last state with its time, every write waits f
     await stopQiro(r.q);
   }
 });
+
+test('a bill cancelled, then Kelola Barang opened before the answer: the user stays there', async ({ page, resto: r }) => {
+  const t = (await papan(r)).meja.find((m: any) => !m.pesanan);
+  const id = (await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: `b-telat-${Date.now()}`, jenis: 'DINE_IN', mejaId: t.id, pax: 1 })).body.pesanan.id;
+  await api(r.q, r.pemilik, 'POST', `${M}/${id}/item`, { id: `t-${Date.now()}`, kode: 'NASI', qty: 1 });
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await pasangSesi(page, r.pemilik);
+  await bukaHalaman(page, r.q, '/meja');
+  await page.getByTestId(`meja-${t.kode}`).click();
+  await expect(page.getByTestId('layar-bill')).toBeVisible();
+  await addFault(r.q, { path: `${M}/${id}/batal`, method: 'POST', mode: 'delay', delayMs: 1500, times: 1 });
+  await page.getByRole('button', { name: 'Batalkan bill' }).click();
+  await page.getByRole('button', { name: 'Tamu pergi' }).click();
+  await page.getByTestId('konfirmasi-alasan').click();
+  // Moved on before the answer (the sheet's close stays usable while it waits; the rail too).
+  await page.evaluate(() => (window as any).__kovraAkar.router.push('/(app)/products'));
+  await expect(page.locator('[data-testid="layar-barang"]:visible')).toHaveCount(1);
+  await expect(toast(page)).toHaveText('Bill dibatalkan');
+  await page.waitForFunction(() => (window as any).__kovraAkar.queryClient.isFetching() === 0);
+  await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+  await expect(page).toHaveURL(/\/products$/);
+  await expect(page.locator('[data-testid="layar-barang"]:visible')).toHaveCount(1);
+  expect((await bill(r, id)).pesanan.status).toBe('BATAL');
+});

@@ -19,6 +19,7 @@ export { FilterIcon as IkonFilter } from '@solar-icons/react-native/linear/filte
 export { SortVerticalIcon as IkonUrut } from '@solar-icons/react-native/linear/sort-vertical';
 export { TrashBinTrashIcon as IkonHapus } from '@solar-icons/react-native/linear/trash-bin-trash';
 export { PenIcon as IkonUbah } from '@solar-icons/react-native/linear/pen';
+export { CameraIcon as IkonKamera } from '@solar-icons/react-native/linear/camera';
 export { RefreshIcon as IkonMuatUlang } from '@solar-icons/react-native/linear/refresh';
 export { DangerTriangleIcon as IkonPeringatan } from '@solar-icons/react-native/linear/danger-triangle';
 export { BoxIcon as IkonKotak } from '@solar-icons/react-native/bold-duotone/box';

@@ -10,7 +10,7 @@ import {
 import { canDoAdminAction, useAksesPenuh } from '@/lib/akses';
 import { asetApi } from '@/lib/api';
 import { pesanGalat } from '@/lib/auth';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { formatCurrency, tanggalSingkat } from '@/lib/format';
 import { barisMutasi, rupiahDesimal, type AsetUsaha } from './aturan';
 import { LencanaStatus } from './LencanaStatus';
@@ -26,6 +26,7 @@ const rp = (t: string | null | undefined) => formatCurrency(rupiahDesimal(t));
 export function LayarDetailAset() {
   const { id = '' } = useLocalSearchParams<{ id?: string }>();
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   const toast = useToast();
   const qc = useQueryClient();
   const akses = useAksesPenuh();
@@ -50,7 +51,8 @@ export function LayarDetailAset() {
       setLepas(null);
       setHapus(false);
       await Promise.all([qc.invalidateQueries({ queryKey: ['aset'] }), qc.invalidateQueries({ queryKey: ['aset-list'] })]);
-      sesudah?.();
+      // Left while it was sent: the leaving step would take the user off the screen they went to.
+      if (masihDiLayar()) sesudah?.();
     } catch (e) {
       toast.show(pesanGalat(e, 'Gagal memproses aset'), 'error');
     } finally {

@@ -15,8 +15,9 @@ import { useBolehLayar } from '@/lib/akses/konteks';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { getSyncMeta, listLocalProducts, setSyncMeta } from '@/lib/db';
 import { formatCurrency } from '@/lib/format';
-import { syncCatalogFromServer, useSyncStore } from '@/lib/sync';
+import { syncCatalogFromServer, tarikanBerjalan, useSyncStore } from '@/lib/sync';
 import { GambarBarang, TombolTutupKartu } from './GambarBarang';
+import { IntakeFoto, TombolIntakeFoto } from './IntakeFoto';
 import {
   KUNCI_META_CONTOH_TERSEMBUNYI, OPSI_STOK, RUTE_TUJUAN_STOK, URUTAN_BARANG, paramTambahStok, pesanHapusContoh, pesanIsiContoh,
   tampilStokBarang, tujuanTambahStok,
@@ -71,6 +72,7 @@ export function LayarBarang() {
   const bolehBeli = layarBeli && canDoAdminAction({ levels: null, submenus: null, actions: aksi }, 'purchases.create:submit');
   const bolehMasuk = layarMasuk && canDoAdminAction({ levels: null, submenus: null, actions: aksi }, 'stock.in:submit');
   const tujuan = tujuanTambahStok({ pembelian: bolehBeli, masuk: bolehMasuk });
+  const [bukaFoto, setBukaFoto] = useState(false);
 
   const meta = useQueryLayar({ queryKey: ['product-meta-categories'], queryFn: () => productApi.meta(), staleTime: 600_000 });
   const kategori = useMemo(() => ((meta.data as any)?.categories ?? []).map((c: any) => String(c?.nama ?? '')).filter(Boolean) as string[], [meta.data]);
@@ -87,22 +89,34 @@ export function LayarBarang() {
   const ambil = useCallback(
     async ({ page, search, keadaan, params }: { page: number; search: string; keadaan: any; params: Record<string, string> }): Promise<HalamanDaftar<BarisDaftarBarang>> => {
       const kat = typeof keadaan.filter.kategori === 'string' ? keadaan.filter.kategori : 'all';
-      if (keadaan.filter.stok === 'menipis') {
+      // While a pull is still writing (an import just applied, a first pull of a large catalogue) the device's
+      // copy is behind and its queue busy with the writes: the server the pull reads from answers meanwhile,
+      // and the pull's landing refetches from the device. Offline, the device's copy is all there is.
+      const selagiTarik = keadaan.filter.stok !== 'menipis' && tarikanBerjalan();
+      if (keadaan.filter.stok === 'menipis' || selagiTarik) {
         const { kategori: _k, ...lain } = params;
-        const j: any = await productApi.list(search, page, kat, lain);
-        const rows = ((j?.products ?? []) as any[]).map((p) => ({
-          kode: String(p.kode),
-          nama: String(p.nama ?? ''),
-          kategori: p.kategori || null,
-          avatar: p.avatar ?? null,
-          avatarThumbUrl: p.avatarThumbUrl ?? null,
-          hargajual: Number(p.hargajual) || 0,
-          sisa: Number(p.sisa) || 0,
-          skalaQty: Number(p.skalaQty) || 1,
-          bahanBaku: p.itemType === 'RAW_MATERIAL',
-          ...(modal && typeof p.hargabeli === 'number' ? { hargabeli: p.hargabeli } : {}),
-        }));
-        return { rows, total: j?.total ?? rows.length, hasMore: page < (Number(j?.totalPages) || 1) };
+        let j: any;
+        try {
+          j = await productApi.list(search, page, kat, lain);
+        } catch (e) {
+          if (!selagiTarik) throw e;
+          j = null;
+        }
+        if (j !== null) {
+          const rows = ((j?.products ?? []) as any[]).map((p) => ({
+            kode: String(p.kode),
+            nama: String(p.nama ?? ''),
+            kategori: p.kategori || null,
+            avatar: p.avatar ?? null,
+            avatarThumbUrl: p.avatarThumbUrl ?? null,
+            hargajual: Number(p.hargajual) || 0,
+            sisa: Number(p.sisa) || 0,
+            skalaQty: Number(p.skalaQty) || 1,
+            bahanBaku: p.itemType === 'RAW_MATERIAL',
+            ...(modal && typeof p.hargabeli === 'number' ? { hargabeli: p.hargabeli } : {}),
+          }));
+          return { rows, total: j?.total ?? rows.length, hasMore: page < (Number(j?.totalPages) || 1) };
+        }
       }
       const stok = keadaan.filter.stok === 'habis' || keadaan.filter.stok === 'ada' ? keadaan.filter.stok : null;
       const r = await listLocalProducts({
@@ -268,6 +282,7 @@ export function LayarBarang() {
           {hak.view ? <HeaderAction icon={IkonUrut} label="Variasi barang: ukuran, warna, rasa" teks="Variasi" onPress={() => router.push('/(app)/variasi' as never)} /> : null}
           {hak.edit ? <HeaderAction icon={IkonUbah} label="Preset barang: opsi menu & add-on" teks="Preset" onPress={() => router.push('/(app)/preset-barang' as never)} /> : null}
           {hak.create ? <HeaderAction icon={IkonMuatUlang} label="Impor barang dari aplikasi lain" teks="Impor" onPress={() => router.push('/(app)/impor-barang')} /> : null}
+          {hak.create ? <TombolIntakeFoto onPress={() => setBukaFoto(true)} /> : null}
         </>
       }
       search={{ value: list.search, onChangeText: list.setSearch, placeholder: 'Cari nama, kode, atau barcode…', testID: 'cari-barang' }}
@@ -323,6 +338,7 @@ export function LayarBarang() {
         message="Hanya barang contoh yang belum pernah dipakai yang dihapus; yang sudah pernah terjual atau dibeli dipertahankan."
         confirmLabel="Ya, hapus"
       />
+      {hak.create ? <IntakeFoto buka={bukaFoto} onTutup={() => setBukaFoto(false)} onSaved={() => segarkanKatalog(() => list.refetch())} /> : null}
       <AppSheet visible={pilihStok !== null} onClose={() => setPilihStok(null)} title="Tambah stok" subtitle={pilihStok?.nama}>
         <View style={{ gap: 8 }}>
           <NavRow title="Lewat pembelian" description="Barang dibeli dari supplier — modal & hutang ikut tercatat" onPress={() => { const b = pilihStok!; setPilihStok(null); keStok(b, 'pembelian'); }} />

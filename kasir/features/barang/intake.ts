@@ -1,4 +1,7 @@
-// The pure parts of the photo intake: the proposal's fields, reading a typed value, and whether it may be saved.
+// The pure parts of the photo intake: the proposal's fields, reading a typed value, whether it may be saved, and
+// what the assistant's last message means for the sheet.
+import { keAngka } from '@/lib/suara/angka';
+import { PESAN_TERCATAT, type Usulan } from '@/features/asisten/logika';
 
 export type JenisBidang = 'teks' | 'angka';
 
@@ -13,6 +16,15 @@ export const BIDANG_INTAKE = [
 
 export type BidangIntake = (typeof BIDANG_INTAKE)[number];
 
+/** The only arguments the sheet's fields may change. */
+export const KUNCI_BOLEH_DIUBAH: ReadonlySet<string> = new Set(BIDANG_INTAKE.map((b) => b.kunci));
+
+export const INSTRUKSI_FOTO =
+  'Panggil tool products.create SEKARANG untuk barang pada foto ini — jangan menjawab dengan teks lebih dulu, dan jangan menyebut kartu konfirmasi. Usulkan nama (merek + tipe + ukuran), kategori, dan merek dari yang terlihat di foto. Bila harga tidak terbaca di foto, isi hargajual 0 dan hargabeli 0 — pengguna melengkapinya sendiri di kartu.';
+
+export const PESAN_TERSIMPAN = 'Barang tersimpan.';
+export const PESAN_GAGAL_SIMPAN = 'Gagal menyimpan barang.';
+
 export const PESAN_TANPA_USULAN = 'Kovra tidak bisa membaca barang dari foto itu. Coba foto kemasannya lebih dekat, atau isi manual.';
 
 export function placeholderIntake(b: BidangIntake): string {
@@ -25,25 +37,17 @@ export function nilaiTeks(v: unknown): string {
 }
 
 /**
- * A written number: digits with "." as thousands and "," as the decimal point ("15.000", "2,5", "Rp 7.500").
- * The spoken forms ("lima belas ribu") are the voice engine's; until it is part of this build they read as null.
- */
-export function angkaTertulis(teks: string): number | null {
-  const t = teks.replace(/^\s*rp\.?\s*/i, '').replace(/\s+/g, '');
-  if (!/^-?\d{1,3}(\.\d{3})*(,\d+)?$|^-?\d+(,\d+)?$/.test(t)) return null;
-  const n = Number(t.replace(/\./g, '').replace(',', '.'));
-  return Number.isFinite(n) ? n : null;
-}
-
-/**
  * The value a typed text gives the proposal: `undefined` keeps the proposal's own. Text fields take the trimmed
  * text as typed (empty stays empty); number fields a rounded number, never a negative or unreadable one.
  */
-export function bacaNilai(b: BidangIntake, teks: string, baca: (t: string) => number | null = angkaTertulis): string | number | undefined {
+export function bacaNilai(b: BidangIntake, teks: string, baca: (t: string) => number | null = keAngka): string | number | undefined {
   const t = teks.trim();
   if (b.jenis === 'teks') return t;
   if (t === '') return '';
-  const n = baca(t);
+  // The number reader knows no sign: a typed minus must not turn "-500" into 500.
+  const minus = /^[-\u2212]/.test(t);
+  const m = baca(minus ? t.slice(1) : t);
+  const n = m === null ? null : minus ? -m : m;
   if (n === null || !Number.isFinite(n) || n < 0) return undefined;
   return Math.round(n);
 }
@@ -57,4 +61,32 @@ export function kesiapanIntake(args: Record<string, unknown>, pilihanTertunda: b
   if (kurang.length) return `Lengkapi dulu: ${kurang.join(' dan ')}.`;
   if (pilihanTertunda) return 'Pilih dulu nilai yang ditawarkan di atas.';
   return null;
+}
+
+interface PesanRingkas {
+  id: string;
+  role: 'user' | 'assistant';
+  content: string;
+  usulan?: Usulan;
+}
+
+export type HasilBacaFoto = { fase: 'usulan'; id: string } | { fase: 'galat'; teks: string };
+
+/**
+ * What the sheet shows once the question was sent: the proposal of the assistant's last message, else its text.
+ * A last message that was already there before sending (the assistant was busy and took nothing) is no answer.
+ */
+export function hasilBacaFoto(pesan: readonly PesanRingkas[], idSebelum: string | null): HasilBacaFoto {
+  const akhir = pesan[pesan.length - 1];
+  if (!akhir || akhir.id === idSebelum || akhir.role !== 'assistant') return { fase: 'galat', teks: PESAN_TANPA_USULAN };
+  if (akhir.usulan) return { fase: 'usulan', id: akhir.id };
+  return { fase: 'galat', teks: akhir.content.trim() || PESAN_TANPA_USULAN };
+}
+
+/** After confirming: null when the product was recorded, else the message of the toast. */
+export function hasilSimpanFoto(pesan: readonly PesanRingkas[], idSebelum: string | null): string | null {
+  const akhir = pesan[pesan.length - 1];
+  if (akhir && akhir.id !== idSebelum && akhir.role === 'assistant' && akhir.content === PESAN_TERCATAT) return null;
+  if (akhir && akhir.id !== idSebelum && akhir.role === 'assistant' && akhir.content.trim()) return akhir.content;
+  return PESAN_GAGAL_SIMPAN;
 }

@@ -8,6 +8,7 @@ import { AppSheet, Button, Card, ConfirmSheet, Divider, Field, ListSkeleton, Mon
 import { mejaApi } from '@/lib/api';
 import { adalahApiError } from '@/lib/api/errors';
 import { useAuthStore } from '@/lib/auth';
+import { useMasihDiLayar } from '@/lib/cache/kait';
 import { useOnlineStatus } from '@/lib/online';
 import { idKlien } from '@/lib/perangkat';
 import { printerService } from '@/features/cetak/printerService';
@@ -79,6 +80,7 @@ function BarisItem({ i, kanan, children }: { i: ItemBill; kanan?: React.ReactNod
 }
 
 export function LayarBill() {
+  const masihDiLayar = useMasihDiLayar();
   const { id = '' } = useLocalSearchParams<{ id: string }>();
   const router = useRouter();
   const toast = useToast();
@@ -319,7 +321,8 @@ export function LayarBill() {
         onKonfirmasi={async (alasan) => {
           const ok = await jalankan(() => mejaApi.batal(p.id, { versi: p.versi, alasan }), 'Bill dibatalkan');
           setSheet(null);
-          if (ok) router.back();
+          // The sheet can be closed while the server answers; the back must not leave the screen the user went to.
+          if (ok && masihDiLayar()) router.back();
         }}
       />
       <SheetPax bill={bill} visible={sheet === 'pax'} onClose={() => setSheet(null)} jalankan={jalankan} sibuk={sibuk} />
@@ -381,7 +384,7 @@ export function LayarBill() {
             setGabungKe(null);
             setSheet(null);
             void muatUlang();
-            router.replace({ pathname: '/(app)/meja-bill', params: { id: tujuan.id } });
+            if (masihDiLayar()) router.replace({ pathname: '/(app)/meja-bill', params: { id: tujuan.id } });
           } catch (e) {
             const code = adalahApiError(e) ? e.code : undefined;
             if (code === 'KONFLIK_VERSI') toast.show('Salah satu bill baru saja berubah di perangkat lain — dimuat ulang. Periksa lalu gabung lagi.', 'info');

@@ -6,12 +6,13 @@ import { Card, FormScreen, LayarPeta, SelectField, Txt, useToast } from '@/compo
 import { roleApi } from '@/lib/api';
 import { STALE_SINGKAT_MS } from '@/lib/cache/sesi';
 import { pesanGalat } from '@/lib/auth';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { opsiLevel, petaLevel, type DetailJabatan } from './aturan';
 
 export function LayarLevelJabatan() {
   const { kode = '' } = useLocalSearchParams<{ kode?: string }>();
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   const toast = useToast();
   const qc = useQueryClient();
   const q = useQueryLayar({ queryKey: ['settings-role', kode], queryFn: () => roleApi.detail(kode) as Promise<DetailJabatan>, staleTime: STALE_SINGKAT_MS, enabled: Boolean(kode) });
@@ -27,6 +28,8 @@ export function LayarLevelJabatan() {
       await roleApi.intent('levels', { kode, levels: petaLevel(d, ubahan) });
       toast.show('Level akses disimpan', 'success', { lintasLayar: true });
       await Promise.all([qc.invalidateQueries({ queryKey: ['settings-role', kode] }), qc.invalidateQueries({ queryKey: ['menu-access'] })]);
+      // Left while saving: going back now would leave the screen the user went to.
+      if (!masihDiLayar()) return;
       if (router.canGoBack()) router.back();
       else router.replace('/(app)/roles');
     } catch (e) {

@@ -147,6 +147,22 @@ describe('findProductByScan and listLocalProducts', () => {
     expect(p.total).toBe(3);
     const w = await listLocalProducts({ search: 'apel', sort: 'unknown' });
     expect(w.rows.map((x) => [x.kode, x.match_score])).toEqual([['A', 100], ['D', 80]]);
+    expect(w.rows[0]).not.toHaveProperty('jumlah_cocok');
+  });
+
+  it('a search counts every match, on any page and past the last one', async () => {
+    await upsertProducts(Array.from({ length: 7 }, (_, i) => P(`K${i}`, `Kopi ${i}`, { hargajual: 1000 * (i + 1) })).concat([P('T', 'Teh')]));
+    for (const [f, kode, total] of [
+      [{ search: 'kopi', limit: 3 }, ['K0', 'K1', 'K2'], 7],
+      [{ search: 'kopi', limit: 3, offset: 6 }, ['K6'], 7],
+      [{ search: 'kopi', limit: 3, offset: 9 }, [], 7],
+      [{ search: 'kopi', minPrice: 6000, limit: 3 }, ['K5', 'K6'], 2],
+      [{ search: 'susu', limit: 3 }, [], 0],
+      [{ limit: 3, offset: 6 }, ['K6', 'T'], 8],
+    ] as const) {
+      const r = await listLocalProducts(f);
+      expect([r.rows.map((x) => x.kode), r.total], JSON.stringify(f)).toEqual([kode, total]);
+    }
   });
 
   it('stock sorts compare real quantities across scales: 2 kg at scale 1000 comes before 50 pieces', async () => {

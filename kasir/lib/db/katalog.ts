@@ -1,6 +1,6 @@
 // The local catalogue: writes in chunks so that searches interleave with a long pull, and the searches.
 import type { Langkah, Nilai } from './pelaksana';
-import { antre, antreTulis, potong, semua, tanda, type PenjagaTulis } from './inti';
+import { antre, antreTulis, potong, semua, tanda, type Db, type PenjagaTulis } from './inti';
 import { INDEKS_PRODUK } from './skema';
 import { escLike } from './cariProduk';
 import { angkaDariWire, skalaAman } from '../qty/layar';
@@ -306,14 +306,24 @@ export function listLocalProducts(f: SaringProduk = {}): Promise<{ rows: BarisPr
   const urutan = f.sort && Object.prototype.hasOwnProperty.call(URUTAN, f.sort) ? URUTAN[f.sort]! : URUTAN.name!;
   const urut = (w ? 'match_score DESC, ' : '') + urutan;
   const p2 = [...params, f.limit ?? 60, f.offset ?? 0];
+  const hitung = (db: Db) =>
+    semua<{ n: number }>(db, `SELECT count(*) AS n FROM products ${where}`, params).then((r) => Number(r[0]?.n ?? 0));
   return antre(async (db) => {
-    const rows = await semua<BarisProduk>(
+    if (!w) {
+      // The name index gives the page; counting reads the table once more.
+      const rows = await semua<BarisProduk>(db, `SELECT *, 0 AS match_score FROM products ${where} ORDER BY ${urut} LIMIT ?${p2.length - 1} OFFSET ?${p2.length}`, p2);
+      return { rows, total: await hitung(db) };
+    }
+    // A search word reads every row anyway (LIKE '%…%'): the count rides on that one pass instead of a second.
+    const rows = await semua<BarisProduk & { jumlah_cocok?: number }>(
       db,
-      `SELECT *, ${skor} AS match_score FROM products ${where} ORDER BY ${urut} LIMIT ?${p2.length - 1} OFFSET ?${p2.length}`,
+      `SELECT *, ${skor} AS match_score, count(*) OVER () AS jumlah_cocok FROM products ${where} ORDER BY ${urut} LIMIT ?${p2.length - 1} OFFSET ?${p2.length}`,
       p2,
     );
-    const total = (await semua<{ n: number }>(db, `SELECT count(*) AS n FROM products ${where}`, params))[0]?.n ?? 0;
-    return { rows, total: Number(total) };
+    // A page past the last match has no row to carry the count.
+    const total = rows.length ? Number(rows[0]!.jumlah_cocok) : (f.offset ?? 0) > 0 ? await hitung(db) : 0;
+    for (const r of rows) delete r.jumlah_cocok;
+    return { rows, total };
   });
 }
 

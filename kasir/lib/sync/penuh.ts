@@ -105,6 +105,11 @@ export async function tungguSyncSelesai(): Promise<void> {
   await Promise.allSettled([berjalan, tarikan, tarikanBerikut].filter(Boolean) as Promise<unknown>[]);
 }
 
+/** Whether a catalogue pull runs or waits in this page: until it lands, the device's copy is behind the server. */
+export function tarikanBerjalan(): boolean {
+  return tarikan !== null || tarikanBerikut !== null;
+}
+
 /** One pull at a time in this page: a pull asked for while one runs starts after it (callers meanwhile share it). */
 export function syncCatalogFromServer(): Promise<void> {
   return tarikSatu(() => true);

@@ -415,3 +415,50 @@ TEST(AssistantTasks, ATaskRemembersItsSourceAndScreen) {
   EXPECT_EQ(k.api.post("/api/mobile/tasks", {{"intent", "buat"}, {"title", "x"}, {"source", "HACK"}}, k.owner, k.h).status, 400);
   EXPECT_EQ(k.api.post("/api/mobile/tasks", {{"intent", "buat"}, {"title", "x"}, {"sourcePath", "http://x"}}, k.owner, k.h).status, 400);
 }
+
+TEST(Assistant, PhotoIntakeProposesAProductOnlyToAMemberWhoMayAddOne) {
+  Toko k;
+  const std::string ask =
+      "Panggil tool products.create SEKARANG untuk barang pada foto ini — jangan menjawab dengan teks lebih dulu, dan jangan "
+      "menyebut kartu konfirmasi.";
+  auto foto = [](const std::string& name) { return json{{"lampiran", {{"mimetype", "image/jpeg"}, {"base64", "/9j/4AAQ"}, {"fileName", name}}}}; };
+  struct Row {
+    const char* file;
+    const char* nama;  // "" = no proposal
+  };
+  const Row rows[] = {{"kopi-susu_gula aren.jpg", "Kopi Susu Gula Aren"}, {"teh-botol-350ml.png", "Teh Botol 350ml"},
+                      {"IMG_2041.jpg", ""},  {"papan-klip.jpg", ""}, {"20240101_123000.jpg", ""}, {"", ""}};
+  for (const auto& r : rows) {
+    auto a = k.tanya(ask, "", foto(r.file));
+    ASSERT_EQ(a.status, 200) << r.file << a.body.dump();
+    if (*r.nama == '\0') {
+      EXPECT_FALSE(a.body.contains("usulan")) << r.file << a.body.dump();
+      continue;
+    }
+    ASSERT_TRUE(a.body["usulan"]["id"].is_string()) << r.file << a.body.dump();
+    EXPECT_EQ(a.body["usulan"]["tool"], "products.create");
+    EXPECT_EQ(a.body["usulan"]["args"]["nama"], r.nama) << r.file;
+    EXPECT_EQ(a.body["usulan"]["args"]["hargajual"], 0);
+  }
+  // The guessed category comes from the catalogue; the filled-in proposal records one product with its opening stock.
+  auto a = k.tanya(ask, "", foto("kopi-bubuk_sachet.jpg"));
+  json u = a.body["usulan"];
+  EXPECT_EQ(u["args"]["nama"], "Kopi Bubuk Sachet");
+  EXPECT_EQ(u["args"]["kategori"], "Minuman");
+  EXPECT_EQ(u["tebakan"], json::array({"kategori"}));
+  u["args"]["hargajual"] = 18000;
+  u["args"]["stokAwal"] = 12;
+  auto ok = k.api.post("/api/ai/chat", {{"message", ""}, {"konfirmasi", u}, {"kanal", "ketik"}}, k.owner, k.h);
+  EXPECT_EQ(ok.body, json({{"tercatat", true}}));
+  auto prod = k.api.get("/api/mobile/products?search=Sachet", k.owner, k.h);
+  ASSERT_EQ(prod.body["products"].size(), 1u) << prod.body.dump();
+  EXPECT_EQ(prod.body["products"][0]["hargajual"], 18000);
+  EXPECT_EQ(prod.body["products"][0]["kategori"], "Minuman");
+  EXPECT_EQ(prod.body["products"][0]["sisa"], 12);
+  // The cashier may not add products: the request itself is refused, not only its confirmation.
+  auto no = k.tanya(ask, k.kasir, foto("teh-botol-350ml.png"));
+  EXPECT_EQ(no.status, 403) << no.body.dump();
+  EXPECT_EQ(no.body["message"], "Anda tidak punya izin menambah barang.");
+  // Another image question still gets the plain answer.
+  EXPECT_FALSE(k.tanya("Tolong lihat gambar ini.", k.kasir, foto("teh-botol-350ml.png")).body.contains("usulan"));
+}

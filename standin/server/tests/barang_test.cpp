@@ -190,3 +190,32 @@ TEST(Barang, SamplesFillAndDeleteOnlyUnused) {
   EXPECT_EQ(t.api.get("/api/mobile/products/BRG001", t.owner, t.dev).status, 200);
   EXPECT_EQ(t.api.get("/api/mobile/products/BRG002", t.owner, t.dev).status, 404);
 }
+
+TEST(Barang, ListPagesOfFiftyWithTheFilterCounted) {
+  Toko k;
+  for (int i = 1; i <= 117; ++i) {
+    char kode[16];
+    std::snprintf(kode, sizeof kode, "P%03d", i);
+    ASSERT_EQ(k.api.post("/api/mobile/products", {{"kode", kode}, {"nama", std::string("Pensil ") + kode}, {"hargajual", 1000 + i}}, k.owner, k.dev).status, 201);
+  }
+  struct Row {
+    std::string query;
+    size_t rows;
+    int total, pages;
+    bool more;
+    const char* first;
+  };
+  const Row rows[] = {{"page=1", 50, 120, 3, true, "A1"},           {"page=3", 20, 120, 3, false, "P098"},
+                      {"page=4", 0, 120, 3, false, ""},              {"search=pensil&page=3", 17, 117, 3, false, "P101"},
+                      {"search=pensil&sort=price_high&page=1", 50, 117, 3, true, "P117"},
+                      {"search=tidakada&page=1", 0, 0, 1, false, ""}, {"minPrice=1100&page=1", 21, 21, 1, false, "A1"}};
+  for (const auto& r : rows) {
+    auto a = k.api.get("/api/mobile/products?" + r.query, k.owner, k.dev);
+    ASSERT_EQ(a.status, 200) << r.query;
+    EXPECT_EQ(a.body["products"].size(), r.rows) << r.query;
+    EXPECT_EQ(a.body["total"], r.total) << r.query;
+    EXPECT_EQ(a.body["totalPages"], r.pages) << r.query;
+    EXPECT_EQ(a.body["hasMore"], r.more) << r.query;
+    if (*r.first) EXPECT_EQ(a.body["products"][0]["kode"], r.first) << r.query;
+  }
+}
