@@ -129,8 +129,9 @@ async function shell() {
       const sebelum = jumlahJob(keluar('Kasir'));
       const ronde = (await s.lokal.api('GET', `${M}/${idLokal}`)).bill.ronde.length;
       let t0 = await sh.ev(TEKAN_KIRIM);
-      // Now and then WebKitGTK's synthetic click on the button registers nothing (no request is made, the
-      // draft stays): counted, and pressed again after 2 s, timed from that press.
+      // A press that registers nothing (no request is made, the draft stays) is counted, and pressed again
+      // after 2 s, timed from that press. Kit buttons used to swallow a press made in the turn they were
+      // enabled again, here when the previous send's ticket print ended: the count should stay 0.
       let t1 = null;
       for (let k = 0; k < 4 && t1 === null; k++) {
         const batas = Date.now() + 2_000;

@@ -495,6 +495,63 @@ test('an unchanged poll renders nothing on the board; a change on another device
   }
 });
 
+test('"Kirim ke dapur" pressed the moment the previous send ends and enables it sends the next round, each time', async ({ page }) => {
+  test.setTimeout(120_000);
+  const r = await restoBaru();
+  try {
+    const a1 = (await papan(r)).meja.find((m: any) => m.kode === 'A1');
+    const id = (await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: 'tekan-1', jenis: 'DINE_IN', mejaId: a1.id, label: null, pax: 2 })).body.pesanan.id;
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, r.pelayan);
+    await bukaHalaman(page, r.q, `/meja-bill?id=${id}`);
+    await expect(page.getByTestId('layar-bill')).toBeVisible();
+    const muatBill = () => page.evaluate((kunci) => (window as any).__kovraAkar.queryClient.invalidateQueries({ queryKey: kunci }).then(() => true), ['meja-bill', id]);
+    for (const [n, kode] of [[1, 'NASI'], [2, 'KOPI'], [3, 'NASI']] as const) {
+      await api(r.q, r.pelayan, 'POST', `${M}/${id}/item`, { id: `tekan-a-${n}`, kode, qty: 1 });
+      await muatBill();
+      await expect(page.getByTestId('kirim-dapur')).toHaveText('Kirim ke dapur (1)');
+      await expect(page.getByTestId('kirim-dapur')).toBeEnabled();
+      // The answer to this send is held after the server took it (as a slow ticket print holds the screen): a
+      // draft comes in meanwhile and shows, and the button stays "Mengirim..." until the answer is let go.
+      let lepas!: () => void;
+      const tahan = new Promise<void>((ok) => (lepas = ok));
+      let diambil!: () => void;
+      const sampai = new Promise<void>((ok) => (diambil = ok));
+      await page.route(/\/meja\/[^/]+\/kirim$/, async (route) => {
+        const res = await route.fetch();
+        diambil();
+        await tahan;
+        await route.fulfill({ response: res });
+      }, { times: 1 });
+      await page.getByTestId('kirim-dapur').click();
+      await sampai;
+      await api(r.q, r.pelayan, 'POST', `${M}/${id}/item`, { id: `tekan-b-${n}`, kode, qty: 1 });
+      await muatBill();
+      await expect(page.getByTestId('kirim-dapur')).toHaveText('Mengirim...');
+      // Pressed in the very turn the page first shows the button enabled again, before anything else runs.
+      await page.evaluate(() => {
+        (window as any).__ditekan = new Promise<boolean>((selesai) => {
+          const mo = new MutationObserver(() => {
+            const b = document.querySelector<HTMLElement>('[data-testid="kirim-dapur"]');
+            if (!b || b.getAttribute('aria-disabled') === 'true' || !(b.textContent ?? '').includes('(1)')) return;
+            mo.disconnect();
+            b.click();
+            selesai(true);
+          });
+          mo.observe(document.body, { subtree: true, attributes: true, childList: true, characterData: true });
+        });
+      });
+      lepas();
+      expect(await page.evaluate(() => (window as any).__ditekan)).toBe(true);
+      await expect.poll(async () => (await bill(r, id)).ronde.length, { message: `rounds after press ${n}` }).toBe(2 * n);
+      await expect(page.getByTestId(`ronde-${2 * n}`)).toBeVisible();
+      await expect(page.getByTestId('kirim-dapur')).toHaveText('Kirim ke dapur');
+    }
+  } finally {
+    await stopQiro(r.q);
+  }
+});
+
 test('offline: the board keeps its last state with its time, every write waits for the server, and it all comes back online', async ({ page }) => {
   test.setTimeout(150_000);
   const r = await restoBaru([{ nama: 'Dapur', bawaan: true }]);

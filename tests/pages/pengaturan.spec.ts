@@ -111,6 +111,12 @@ test('sign-out asks with the number of unsent sales; the theme changes at once; 
   await page.getByTestId('tema-dark').click();
   await expect.poll(() => page.evaluate(() => document.documentElement.classList.contains('dark') || localStorage.getItem('qiro_theme_mode'))).toBeTruthy();
   await page.getByTestId('tema-light').click();
+  // The mode applies live, each way, without a reload.
+  const gelap = () => page.evaluate(() => document.documentElement.classList.contains('dark'));
+  for (const [mode, harap] of [['dark', true], ['light', false], ['dark', true], ['light', false]] as const) {
+    await page.getByTestId(`tema-${mode}`).click();
+    await expect.poll(gelap, { message: mode }).toBe(harap);
+  }
 
   // Account deletion: "hapus " enables the request.
   await page.getByRole('button', { name: 'Buka Hapus akun' }).click();

@@ -6,6 +6,7 @@ import { kelasTombol, type KelasPeta } from '@/components/peta/peta';
 import { useElemenPeta } from '@/components/peta/kait';
 import type { IkonKomponen } from '@/components/ikon';
 import { dilayangi, teksTombolKop } from './aturan';
+import { useTekanKini } from './tekan';
 import { Txt } from './Txt';
 
 export type VarianTombol = 'primary' | 'secondary' | 'outline' | 'ghost' | 'danger';
@@ -74,6 +75,7 @@ export function Button({
     suara === false ? null : { peran: 'tombol', label: accessibilityLabel ?? label, aktif: !mati && Boolean(onPress), kelas: kelasTombol(variant, suara) },
     () => onPress?.(),
   );
+  const tekan = useTekanKini(mati, onPress);
   const Ikon = icon as IkonKomponen;
   const ikon = loading ? (
     <ActivityIndicator size="small" color={warnaIkon} />
@@ -85,12 +87,12 @@ export function Button({
       testID={testID}
       role="button"
       accessibilityLabel={accessibilityLabel ?? label}
-      aria-disabled={mati}
+      {...({ accessibilityDisabled: tekan.accessibilityDisabled } as object)}
       accessibilityState={{ disabled: mati, busy: Boolean(loading) }}
-      disabled={mati}
-      onPress={onPress}
+      tabIndex={tekan.tabIndex}
+      onPress={tekan.onPress}
       className={`flex-row items-center justify-center gap-2 ${v.kelas} ${u.kelas} ${fullWidth ? 'w-full' : 'self-start'} ${mati ? 'opacity-50' : 'active:opacity-80'} ${className ?? ''}`}
-      style={variant === 'primary' && !mati ? BAYANGAN_PRIMER : undefined}
+      style={variant === 'primary' && !mati ? BAYANGAN_PRIMER : tekan.style}
     >
       {ikon}
       <Txt v={u.peran} className={v.teks} numberOfLines={1}>
