@@ -8,6 +8,7 @@
 #include "auth.h"
 #include "catalog.h"
 #include "fields.h"
+#include "price_history.h"
 #include "rights.h"
 #include "util.h"
 #include "writes.h"
@@ -125,7 +126,7 @@ void refuse_closed(const json& p) {
   if (p["status"] == "BATAL") throw ApiError(409, "Nota sudah dibatalkan.", "CONFLICT");
 }
 
-json create_purchase(Db& db, const std::string& store, const std::string& user_id, const json& b) {
+json create_purchase(Db& db, const std::string& store, const std::string& user_id, const json& b, const std::string& changed_by) {
   only_members(b, {"nota", "nopo", "tanggal", "supplier", "jatuhTempo", "biayaLain", "keterangan", "items"});
   std::string supplier = text_member(b, "supplier", {.max = 64});
   if (supplier.empty()) throw ApiError(422, "Supplier wajib dipilih.", "VALIDATION");
@@ -189,9 +190,13 @@ json create_purchase(Db& db, const std::string& store, const std::string& user_i
            " VALUES (?,?,?,?,?,?,0,?,?,?)",
            {id, ++no, l.kode, l.nama, l.harga, l.jumlah, l.scale, l.unit.empty() ? json(nullptr) : json(l.unit), l.milli});
     // The buying price is kept per base unit; a box of 12 at 60,000 makes 5,000 a piece.
-    if (l.update && l.harga > 0)
+    // A changed buying price is written to the price history with this note as its source.
+    if (l.update && l.harga > 0) {
+      const json before = product_before(db, store, l.kode);
       db.run("UPDATE products SET hargabeli = ?, dipakai = 1, rev = ?, updated_at = ? WHERE store_id = ? AND kode = ?",
              {l.harga * 1000 / l.milli, next_rev(db), iso_now(), store, l.kode});
+      record_price_changes(db, store, before, "purchase", changed_by, nota);
+    }
   }
   return {{"ok", true}, {"nota", nota}, {"total", total}};
 }
@@ -383,7 +388,7 @@ void seed_demo_purchases(Db& db, const std::string& store, const std::string& ow
     json b = {{"supplier", c.supplier}, {"tanggal", today()}, {"biayaLain", 0},
               {"items", {{{"kode", c.kode}, {"jumlahBeli", c.jumlah}, {"hargaSatuan", c.harga}, {"totalBayar", c.jumlah * c.harga},
                           {"updateBuyPrice", false}}}}};
-    json made = create_purchase(db, store, owner_id, b);
+    json made = create_purchase(db, store, owner_id, b, "");
     json p = purchase_row(db, store, made["nota"]);
     if (std::string(c.akhir) == "PENDING") continue;
     confirm_item(db, store, p, {{"no", 1}, {"terima", c.jumlah}, {"expired", "2027-06-30"}});
@@ -502,7 +507,7 @@ void install_purchasing_routes(App& app) {
     require(a, kCreate);
     Session& s = app.auth(c);
     json out;
-    db.tx([&] { out = create_purchase(db, a.store_id, s.user_id, c.body); });
+    db.tx([&] { out = create_purchase(db, a.store_id, s.user_id, c.body, s.name); });
     c.send(out);
   });
 

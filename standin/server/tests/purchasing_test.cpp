@@ -352,3 +352,34 @@ TEST(Purchasing, ATransferNeedsNoAccountWhenTheStoreHasNone) {
   // An account the store does not have is still refused.
   EXPECT_EQ(api.post(p, {{"intent", "pay_full"}, {"jumlah", 1}, {"metode", "TRANSFER"}, {"bank", "XX"}}, owner, h).body["message"], "Rekening tidak ditemukan.");
 }
+
+// A purchase that updates a buying price leaves a price-history row naming the note; one that keeps it, or that
+// pays what the product already costs, leaves none.
+TEST(Purchasing, AChangedBuyingPriceIsWrittenToThePriceHistoryWithItsNote) {
+  Beli b;
+  auto history = [&](const std::string& kode) {
+    auto r = b.api.get("/api/mobile/price-history?kode=" + kode, b.owner, b.h);
+    EXPECT_EQ(r.status, 200) << r.body.dump();
+    return r.body["rows"];
+  };
+  std::string nota = b.buat({b.item("A1", 2, 3500)});
+  json rows = history("A1");
+  ASSERT_EQ(rows.size(), 1u) << rows.dump();
+  EXPECT_EQ(rows[0]["field"], "hargabeli");
+  EXPECT_EQ(rows[0]["oldValue"], 3000);
+  EXPECT_EQ(rows[0]["newValue"], 3500);
+  EXPECT_EQ(rows[0]["source"], "purchase");
+  EXPECT_EQ(rows[0]["refNota"], nota);
+
+  b.buat({b.item("A1", 1, 4000, {{"updateBuyPrice", false}})});
+  b.buat({b.item("A1", 1, 3500)});
+  EXPECT_EQ(history("A1").size(), 1u);
+  EXPECT_EQ(b.produk("A1")["hargabeli"], 3500);
+
+  // A box of 12 at 60,000: the history, like the product, holds 5,000 a piece.
+  b.buat({b.item("AIR", 1, 60000, {{"unitName", "Dus (isi 12)"}, {"unitQtyDasar", 12}})});
+  json air = history("AIR");
+  ASSERT_EQ(air.size(), 1u) << air.dump();
+  EXPECT_EQ(air[0]["oldValue"], 0);
+  EXPECT_EQ(air[0]["newValue"], 5000);
+}
