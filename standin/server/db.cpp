@@ -19,7 +19,7 @@ Db::Db(const std::filesystem::path& file) {
   exec("PRAGMA synchronous=NORMAL");
 }
 
-Db::Db(const std::filesystem::path& file, ReadOnly) {
+Db::Db(const std::string& file, ReadOnly) {
   if (sqlite3_open_v2(file.c_str(), &h_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     std::string msg = h_ ? sqlite3_errmsg(h_) : "out of memory";
     if (h_) sqlite3_close(h_);
@@ -35,7 +35,7 @@ std::unique_ptr<Db> Db::reader() {
   // Without WAL a reader would block the writer instead; then the shared connection serves the read.
   json mode = one("PRAGMA journal_mode");
   if (mode.is_null() || mode.value("journal_mode", "") != "wal") return nullptr;
-  return std::unique_ptr<Db>(new Db(std::filesystem::path(file), ReadOnly{}));
+  return std::unique_ptr<Db>(new Db(std::string(file), ReadOnly{}));
 }
 
 Db::~Db() {

@@ -49,7 +49,8 @@ class Db {
 
  private:
   struct ReadOnly {};
-  Db(const std::filesystem::path& file, ReadOnly);
+  // `file` is SQLite's own UTF-8 name of the database (as sqlite3_db_filename gives it).
+  Db(const std::string& file, ReadOnly);
 
   sqlite3* h_ = nullptr;
   std::recursive_mutex mu_;
