@@ -77,6 +77,19 @@ describe('request headers', () => {
     expect(f.panggilan[0].headers['x-store-id']).toBe('toko-9');
     expect(f.panggilan[1].headers['x-store-id']).toBeUndefined();
   });
+
+  it("a till route with no store chosen is refused on the page as the server would, and nothing is sent", async () => {
+    const { api, kv, f } = await muat();
+    await kv.simpanAman('qiro_session_token', 'tok');
+    api.setCachedStoreId(null);
+    for (const path of ['/api/mobile/pos/checkout', '/api/mobile/pos/sync?qtyDesimal=1', '/api/mobile/pos/device/heartbeat']) {
+      const e = await api.request(path, { method: 'POST', body: {} }).catch((x) => x);
+      expect(e).toMatchObject({ name: 'ApiError', status: 400, code: 'NO_STORE' });
+    }
+    // Routes that live outside a store still go out.
+    await api.request('/api/mobile/stores');
+    expect(f.panggilan.map((p) => new URL(p.url, 'http://x').pathname)).toEqual(['/api/mobile/stores']);
+  });
 });
 
 describe('a sign-out sticks', () => {

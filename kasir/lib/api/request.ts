@@ -22,6 +22,7 @@ export interface JawabanRequest<T = unknown> {
 }
 
 export const BATAS_WAKTU_BAWAAN_MS = 15_000;
+export const PESAN_TANPA_TOKO_REQUEST = 'Belum ada toko yang dipilih.';
 
 let tokenCache: string | null = null;
 // undefined: not read from storage yet; '' means no store.
@@ -133,6 +134,10 @@ export async function request<T = any>(path: string, opsi: OpsiRequest = {}): Pr
   }
   const storeId = await tokoSesi();
   if (storeId) tambahan['x-store-id'] = storeId;
+  // Every route of the till works under a store. A sign-out or store switch landing between a queue's check and
+  // its send would otherwise send the sale with no store, which the server can only refuse; it waits instead,
+  // with the server's own refusal.
+  else if (path.startsWith('/api/mobile/pos/')) throw new ApiError(PESAN_TANPA_TOKO_REQUEST, 400, 'NO_STORE');
   if (!skipAuth) {
     const [id, secret] = await Promise.all([getDeviceId(), getDeviceSecret()]);
     tambahan['x-device-id'] = id;
