@@ -2,11 +2,12 @@
 // clocks in with code and PIN at the sixth digit, a wrong PIN comes back with the server's message; with photos on
 // WebKit's synthetic camera takes the picture and a wrong PIN keeps it; the position the shell feeds the page is
 // refused outside an ENFORCE terminal's geofence; the exit takes the owner's password; a revoked terminal shows its
-// notice; own check-in and check-out with and without a geofence. Stages are shot for review.
+// notice; own check-in and check-out with and without a geofence; a device clock behind the server's shows the
+// server's time; a punch the server holds open ends in the failure stage. Stages are shot for review.
 import { expect } from '@playwright/test';
 import { portBebas, test, type Shell } from '../lib/shell';
 import { catatanAbsen, jamWib, terminalBaru, tokoAbsen } from '../lib/absensi';
-import { requests } from '../lib/qiro';
+import { addFault, clearFaults, requests } from '../lib/qiro';
 import { isiSesi, masukApi } from '../lib/jual';
 import { potretShell, TEMA_POTRET, LEBAR_POTRET, ukurShell } from '../lib/shots';
 
@@ -315,5 +316,90 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
     await tunggu(s, 'masuk-email');
   } finally {
     await berhenti();
+  }
+});
+
+test('the kiosk in the shell: a server clock five minutes ahead shows its time, a held-open punch ends in the failure stage; the failure stage is shot', async ({ launch }) => {
+  test.setTimeout(300_000);
+  const port = await portBebas();
+  const qiro = { url: `http://127.0.0.1:${port}` };
+  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta' } });
+  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
+  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const t = await tokoAbsen(qiro, { pin: PIN });
+  const pasang = async (tema: string) => {
+    await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); localStorage.setItem('qiro_theme_mode', '${tema}'); history.replaceState(null, '', '/kasir/terminal-pair');`);
+    await tunggu(s, 'pasang-kode');
+    await isi(s, 'pasang-kode', await terminalBaru(t));
+  };
+  const sampaiPin = async () => {
+    await klikId(s, 'kiosk-mulai');
+    await tunggu(s, 'kiosk-isian-kode');
+    await isi(s, 'kiosk-isian-kode', t.member.username);
+    await klikId(s, 'kiosk-lanjut');
+    await tunggu(s, 'kiosk-pin');
+  };
+  try {
+    await pasang('light');
+    // The device clock runs five minutes behind the server's from before the terminal first asks for its status.
+    await s.evaluate(
+      'main',
+      `const Asli = Date;
+       const geser = -5 * 60_000;
+       class Tertinggal extends Asli {
+         constructor(...a) { if (a.length === 0) super(Asli.now() + geser); else super(...a); }
+         static now() { return Asli.now() + geser; }
+       }
+       window.Date = Tertinggal;
+       return true;`,
+    );
+    await klikId(s, 'pasang-kirim');
+    await tunggu(s, 'kiosk-siaga');
+    const diPerangkat = Number(await s.evaluate('main', 'return Date.now();'));
+    expect(Date.now() - diPerangkat).toBeGreaterThan(4 * 60_000);
+    // The clock shows the server's time (redrawn every 10 s); the device's own would read five minutes earlier.
+    await tungguTeks(s, 'kiosk-jam', (v) => v === jamWib(Date.now()) || v === jamWib(Date.now() - 12_000), "the server's time", 15_000);
+
+    // A punch the server holds open: the sending stage stays until the 25 s limit, then the failure stage.
+    await addFault(qiro, { method: 'POST', path: '/api/mobile/kiosk/punch', mode: 'delay', delayMs: 90_000 });
+    await sampaiPin();
+    await s.evaluate(
+      'main',
+      `window.__siagaLagi = false;
+       new MutationObserver(() => { if (document.querySelector('[data-testid="kiosk-siaga"]')) window.__siagaLagi = true; })
+         .observe(document.body, { childList: true, subtree: true });
+       return true;`,
+    );
+    await ketikPin(s, PIN);
+    await tungguTeks(s, 'kiosk-kirim', (v) => !!v && v.includes(`Mencatat absensi ${t.member.name}…`), 'the sending stage');
+    const dikirim = Date.now();
+    await tungguTeks(s, 'kiosk-galat-judul', (v) => v === 'Tidak ada koneksi', 'the failure stage', 60_000);
+    expect(Date.now() - dikirim).toBeGreaterThan(20_000);
+    // The idle check never cut the sending stage short.
+    expect(await s.evaluate('main', 'return window.__siagaLagi;')).toBe(false);
+    expect(await teks(s, 'kiosk-galat-pesan')).toBe('Terminal tidak tersambung ke server. Periksa Wi-Fi/kuota lalu coba lagi.');
+    expect(await catatanAbsen(qiro, t.storeId)).toHaveLength(0);
+
+    // The failure stage for review; the dark one comes from an outage, which fails at once.
+    for (const tema of TEMA_POTRET) {
+      if (tema !== 'light') {
+        await clearFaults(qiro);
+        await addFault(qiro, { method: 'POST', path: '/api/mobile/kiosk/punch', mode: 'cut' });
+        // Still paired: the reload comes back to the kiosk.
+        await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}');`);
+        await tunggu(s, 'kiosk-siaga');
+        await sampaiPin();
+        await ketikPin(s, PIN);
+        await tungguTeks(s, 'kiosk-galat-judul', (v) => v === 'Tidak ada koneksi', 'the failure stage', 40_000);
+      }
+      for (const lebar of [...LEBAR_POTRET, 1920]) {
+        await ukurShell(s, lebar, lebar === 1920 ? 1080 : 900);
+        await reda();
+        await potretShell(s, `absensi-kiosk-gagal-${lebar}-${tema}`);
+      }
+      await ukurShell(s, 1280);
+    }
+  } finally {
+    await clearFaults(qiro);
   }
 });
