@@ -9,6 +9,8 @@ async function muat() {
   const f = fetchPalsu(() => ({ body: { papan: 'P', bill: 'B', pesanan: 'Q', tagihan: 'T', hasil: 'H', stasiun: 'S', tiket: 'K', ditandai: 3, talents: ['t'], items: ['i'], roles: ['r'], suppliers: ['s'], stocks: ['x'], conversations: ['c'], nota: 'N1', path: 'p/a.png' } }));
   vi.stubGlobal('fetch', f.fn);
   const api = await import('../index');
+  // The till's routes go out only under a store.
+  api.setCachedStoreId('toko-uji');
   const url = () => f.panggilan[f.panggilan.length - 1].url.slice(api.apiUrl.length);
   return { api, f, url };
 }
