@@ -49,6 +49,27 @@ async function ketikPin(s: Shell, pin: string) {
   for (const d of pin) await klikId(s, `kiosk-angka-${d}`);
 }
 
+// One stage at every review width (the kiosk also full HD), back to 1280 after.
+async function potretSemua(s: Shell, nama: string, tema: string) {
+  for (const lebar of [...LEBAR_POTRET, 1920]) {
+    await ukurShell(s, lebar, lebar === 1920 ? 1080 : 900);
+    await reda();
+    await potretShell(s, `absensi-kiosk-${nama}-${lebar}-${tema}`);
+  }
+  await ukurShell(s, 1280);
+}
+
+// The result goes back to idle after six seconds, too soon for every width; the page's six-second timers are
+// stretched until the shots are taken and "Selesai" is pressed.
+const tahanHasil = (s: Shell) =>
+  s.evaluate(
+    'main',
+    `window.__waktuAsli ??= window.setTimeout;
+     window.setTimeout = (f, ms, ...a) => window.__waktuAsli(f, ms === 6000 ? 3_600_000 : ms, ...a);
+     return true;`,
+  );
+const lepasHasil = (s: Shell) => s.evaluate('main', 'if (window.__waktuAsli) window.setTimeout = window.__waktuAsli; return true;');
+
 test('the kiosk in the shell: pairing, a punch at the sixth digit, a wrong PIN, every stage shot', async ({ launch }) => {
   test.setTimeout(420_000);
   const port = await portBebas();
@@ -85,14 +106,7 @@ test('the kiosk in the shell: pairing, a punch at the sixth digit, a wrong PIN, 
   for (const tema of TEMA_POTRET) {
     await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}');`);
     await tunggu(s, 'kiosk-siaga');
-    const tiap = async (nama: string) => {
-      for (const lebar of [...LEBAR_POTRET, 1920]) {
-        await ukurShell(s, lebar, lebar === 1920 ? 1080 : 900);
-        await reda();
-        await potretShell(s, `absensi-kiosk-${nama}-${lebar}-${tema}`);
-      }
-      await ukurShell(s, 1280);
-    };
+    const tiap = (nama: string) => potretSemua(s, nama, tema);
     await tiap('siaga');
     await klikId(s, 'kiosk-mulai');
     await tunggu(s, 'kiosk-isian-kode');
@@ -165,6 +179,18 @@ test('own check-in in the shell: only the action without a geofence, check-out w
       }
     }
   }
+  // The member's own attendance, open since the check-in inside the geofence.
+  await masuk(t.member.email, 'kasir-1234', '/attendance');
+  await tunggu(s, 'absen-tombol');
+  for (const tema of TEMA_POTRET) {
+    await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}');`);
+    await tungguTeks(s, 'absen-bekerja', (v) => !!v && v.startsWith('Sedang bekerja'), 'the open check-in');
+    for (const lebar of LEBAR_POTRET) {
+      await ukurShell(s, lebar);
+      await reda();
+      await potretShell(s, `absensi-saya-${lebar}-${tema}`);
+    }
+  }
   await ukurShell(s, 1280);
 });
 
@@ -211,7 +237,7 @@ async function tekanLamaKepala(s: Shell) {
 }
 
 test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence refusal, the exit and a revoked terminal', async ({ launch }) => {
-  test.setTimeout(420_000);
+  test.setTimeout(600_000);
   const port = await portBebas();
   const qiro = { url: `http://127.0.0.1:${port}` };
   const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta', KOVRA_TEST_MOCK_CAPTURE: '1' } });
@@ -220,8 +246,8 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
   const berhenti = izinkanTerus(s);
   try {
     const t = await tokoAbsen(qiro, { pin: PIN, fotoWajib: true });
-    const pasang = async (kode: string) => {
-      await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); localStorage.setItem('qiro_theme_mode', 'light'); history.replaceState(null, '', '/kasir/terminal-pair');`);
+    const pasang = async (kode: string, tema = 'light') => {
+      await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); localStorage.setItem('qiro_theme_mode', '${tema}'); history.replaceState(null, '', '/kasir/terminal-pair');`);
       await tunggu(s, 'pasang-kode');
       await isi(s, 'pasang-kode', kode);
       await klikId(s, 'pasang-kirim');
@@ -240,12 +266,25 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
     await s.waitFor((e) => e.kind === 'display' && e.keepAwake === true, 'display kept awake');
 
     // WebKit's synthetic camera: the countdown runs, the wrong PIN comes back and the photo is kept for the retry.
-    await mulaiKode(t.member.username);
-    await ketikPin(s, '120846');
-    await tunggu(s, 'kiosk-hitung', 30_000);
-    await potretShell(s, 'absensi-kiosk-foto-1280-light');
-    await tungguTeks(s, 'kiosk-galat-pin', (v) => v === 'PIN salah. Sisa 4 percobaan.', 'the wrong PIN message');
-    await potretShell(s, 'absensi-kiosk-pin-salah-1280-light');
+    // The countdown lasts three seconds: its stage is shot at 1280 only. The light pass cancels, the dark one
+    // goes on to the punch.
+    for (const tema of TEMA_POTRET) {
+      if (tema !== 'light') {
+        await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}');`);
+        await tunggu(s, 'kiosk-siaga');
+      }
+      await mulaiKode(t.member.username);
+      await ketikPin(s, '120846');
+      await tunggu(s, 'kiosk-hitung', 30_000);
+      await potretShell(s, `absensi-kiosk-foto-1280-${tema}`);
+      const sisa = tema === 'light' ? 4 : 3;
+      await tungguTeks(s, 'kiosk-galat-pin', (v) => v === `PIN salah. Sisa ${sisa} percobaan.`, 'the wrong PIN message');
+      await potretSemua(s, 'pin-salah', tema);
+      if (tema === 'light') {
+        await klikId(s, 'kiosk-batal');
+        await tunggu(s, 'kiosk-siaga');
+      }
+    }
     await s.evaluate(
       'main',
       `window.__fotoLagi = false;
@@ -253,16 +292,20 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
          .observe(document.body, { childList: true, subtree: true });
        return true;`,
     );
+    await tahanHasil(s);
     await ketikPin(s, PIN);
     await tunggu(s, 'kiosk-hasil', 30_000);
-    await potretShell(s, 'absensi-kiosk-hasil-1280-light');
     expect(await s.evaluate('main', 'return window.__fotoLagi;')).toBe(false);
+    await potretSemua(s, 'hasil', 'dark');
+    await klikId(s, 'kiosk-selesai');
+    await lepasHasil(s);
     const [row] = await catatanAbsen(qiro, t.storeId);
     expect(row.photo_file_jpeg).toBe(true);
     expect(row.photo_file_size).toBeGreaterThan(1000);
     expect(row.photo_file_size).toBeLessThan(2 * 1024 * 1024);
     const punches = await requests(qiro, { path: '/api/mobile/kiosk/punch', method: 'POST' });
-    expect(punches).toHaveLength(2);
+    // The cancelled light pass's wrong PIN, the dark pass's wrong PIN and its punch.
+    expect(punches).toHaveLength(3);
 
     // The exit: a wrong password is refused, the owner's leaves kiosk mode for the sign-in screen.
     await s.until(() => ada(s, '[data-testid="kiosk-siaga"]'), (v) => v === true, 'idle after the result', 12_000);
@@ -286,17 +329,27 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
     await t.pemilik('/api/mobile/settings/shifts', { intent: 'save_geofence', latitude: -6.2, longitude: 106.8, radiusM: 100 });
     await t.pemilik('/api/mobile/settings/attendance-terminals', { intent: 'pin-set', userId: t.owner.email, pin: '271845' });
     await s.control('position', { latitude: -6.21, longitude: 106.8 });
-    await pasang(await terminalBaru(t, 'Tablet gudang', 'ENFORCE'));
-    await mulaiKode(t.owner.email);
-    await ketikPin(s, '271845');
-    await tungguTeks(s, 'kiosk-galat-judul', (v) => v === 'Di luar lokasi toko', 'the geofence refusal', 40_000);
-    expect(await teks(s, 'kiosk-galat-pesan')).toContain('di luar radius toko');
-    await potretShell(s, 'absensi-kiosk-galat-1280-light');
-    await klikId(s, 'kiosk-kembali');
+    await pasang(await terminalBaru(t, 'Tablet gudang', 'ENFORCE'), 'dark');
+    for (const tema of ['dark', 'light']) {
+      if (tema !== 'dark') {
+        await muatUlang(s, `localStorage.setItem('qiro_theme_mode', '${tema}');`);
+        await tunggu(s, 'kiosk-siaga');
+      }
+      await mulaiKode(t.owner.email);
+      await ketikPin(s, '271845');
+      await tungguTeks(s, 'kiosk-galat-judul', (v) => v === 'Di luar lokasi toko', 'the geofence refusal', 40_000);
+      expect(await teks(s, 'kiosk-galat-pesan')).toContain('di luar radius toko');
+      await potretSemua(s, 'galat', tema);
+      await klikId(s, 'kiosk-kembali');
+    }
     await s.control('position', { latitude: -6.2003, longitude: 106.8 });
     await mulaiKode(t.owner.email);
+    await tahanHasil(s);
     await ketikPin(s, '271845');
     await tunggu(s, 'kiosk-hasil', 40_000);
+    await potretSemua(s, 'hasil', 'light');
+    await klikId(s, 'kiosk-selesai');
+    await lepasHasil(s);
     const milik = (await catatanAbsen(qiro, t.storeId)).find((r: any) => r.user_id === t.owner.id);
     expect(milik.distance_m).toBeGreaterThan(20);
     expect(milik.distance_m).toBeLessThan(50);
@@ -311,7 +364,19 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
     await klikId(s, 'kiosk-lanjut');
     await tunggu(s, 'kiosk-dicabut');
     expect(await teks(s, 'kiosk-dicabut')).toContain('Terminal ini sudah dicabut');
-    await potretShell(s, 'absensi-kiosk-dicabut-1280-light');
+    await potretSemua(s, 'dicabut', 'light');
+    await klikId(s, 'kiosk-kembali-masuk');
+    await tunggu(s, 'masuk-email');
+    // The dark notice from a second terminal, paired in the dark theme and revoked the same way.
+    await pasang(await terminalBaru(t, 'Tablet belakang'), 'dark');
+    const semua = (await t.pemilik('/api/mobile/settings/attendance-terminals')).terminals;
+    await t.pemilik('/api/mobile/settings/attendance-terminals', { intent: 'terminal-revoke', id: semua.find((x: any) => x.label === 'Tablet belakang').id });
+    await klikId(s, 'kiosk-mulai');
+    await tunggu(s, 'kiosk-isian-kode');
+    await isi(s, 'kiosk-isian-kode', t.member.username);
+    await klikId(s, 'kiosk-lanjut');
+    await tunggu(s, 'kiosk-dicabut');
+    await potretSemua(s, 'dicabut', 'dark');
     await klikId(s, 'kiosk-kembali-masuk');
     await tunggu(s, 'masuk-email');
   } finally {
@@ -392,12 +457,7 @@ test('the kiosk in the shell: a server clock five minutes ahead shows its time, 
         await ketikPin(s, PIN);
         await tungguTeks(s, 'kiosk-galat-judul', (v) => v === 'Tidak ada koneksi', 'the failure stage', 40_000);
       }
-      for (const lebar of [...LEBAR_POTRET, 1920]) {
-        await ukurShell(s, lebar, lebar === 1920 ? 1080 : 900);
-        await reda();
-        await potretShell(s, `absensi-kiosk-gagal-${lebar}-${tema}`);
-      }
-      await ukurShell(s, 1280);
+      await potretSemua(s, 'gagal', tema);
     }
   } finally {
     await clearFaults(qiro);
