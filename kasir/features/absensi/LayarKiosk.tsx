@@ -10,7 +10,7 @@ import { adalahNetworkError, hapusBerkasCache, kioskApi } from '@/lib/api';
 import { bacaPosisi, izinLokasiDiberikan, mintaIzinLokasi } from '@/lib/lokasi';
 import { invokeShell } from '@/lib/shell';
 import { ambilFoto } from '@/lib/kamera';
-import { AppSheet, Button, Field, LayarPeta, Txt } from '@/components/kit';
+import { Button, LayarPeta, Txt } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { FONTS } from '@/components/theme/teks';
 import {
@@ -30,6 +30,7 @@ import {
   type KeadaanKiosk,
 } from './kiosk';
 import { useTerminalStore, type MetaTerminal } from './useTerminalStore';
+import { DialogKeluarMode } from '@/features/auth/DialogKeluarMode';
 
 const BATAS_LOKASI_KIOSK_MS = 8_000;
 
@@ -343,54 +344,22 @@ function Hasil({ hasil, kirim }: { hasil: HasilAbsen; kirim: (a: AksiKiosk) => v
 
 function DialogKeluar({ visible, onClose }: { visible: boolean; onClose: () => void }) {
   const lepas = useTerminalStore((s) => s.lepas);
-  const [nama, setNama] = useState('');
-  const [sandi, setSandi] = useState('');
-  const [galat, setGalat] = useState<string | null>(null);
-  const [sibuk, setSibuk] = useState(false);
-  const tutup = () => {
-    setNama('');
-    setSandi('');
-    setGalat(null);
-    onClose();
-  };
-  const keluar = async () => {
-    if (!nama.trim() || !sandi || sibuk) return;
-    setSibuk(true);
-    setGalat(null);
-    try {
-      await kioskApi.exit(nama.trim(), sandi);
-      tutup();
-      await lepas();
-    } catch (e) {
-      if (adalahTerminalMati(e)) {
-        tutup();
-        await lepas();
-      } else setGalat(petakanGalat(e).pesan);
-    } finally {
-      setSibuk(false);
-    }
-  };
   return (
-    <AppSheet visible={visible} onClose={tutup} title="Keluar dari Mode Absensi" testID="kiosk-dialog-keluar">
-      <Txt v="sekunder" style={{ marginBottom: 12 }}>
-        Hanya pemilik/admin toko. Terminal ini akan dicabut; untuk memakainya lagi terbitkan kode baru. Akun yang masuk dengan Google: cabut terminal dari Manajemen Shift.
-      </Txt>
-      <Field label="Email / username" value={nama} onChangeText={setNama} autoCapitalize="none" autoCorrect={false} testID="keluar-nama" />
-      <Field label="Password" value={sandi} onChangeText={setSandi} secureTextEntry onSubmitEditing={() => void keluar()} testID="keluar-sandi" />
-      {galat ? (
-        <Txt v="sekunder" className="text-error-600" role="alert" testID="keluar-galat">
-          {galat}
-        </Txt>
-      ) : null}
-      <View style={{ flexDirection: 'row', gap: 8, marginTop: 16 }}>
-        <View style={{ flex: 1 }}>
-          <Button label="Batal" variant="secondary" onPress={tutup} />
-        </View>
-        <View style={{ flex: 1 }}>
-          <Button label="Keluar" variant="danger" onPress={() => void keluar()} loading={sibuk} disabled={!nama.trim() || !sandi} testID="keluar-kirim" />
-        </View>
-      </View>
-    </AppSheet>
+    <DialogKeluarMode
+      visible={visible}
+      onClose={onClose}
+      judul="Keluar dari Mode Absensi"
+      petunjuk="Hanya pemilik/admin toko. Terminal ini akan dicabut; untuk memakainya lagi terbitkan kode baru. Akun yang masuk dengan Google: cabut terminal dari Manajemen Shift."
+      keluar={kioskApi.exit}
+      lepas={lepas}
+      sudahDicabut={adalahTerminalMati}
+      pesanGagal={(e) => petakanGalat(e).pesan}
+      testID="kiosk-dialog-keluar"
+      idNama="keluar-nama"
+      idSandi="keluar-sandi"
+      idGalat="keluar-galat"
+      idKirim="keluar-kirim"
+    />
   );
 }
 

@@ -1,9 +1,8 @@
 // The store display: the store's slides in a loop, dark outside opening hours when asked, the server's refusal
 // alone while it refuses, and a hidden exit in the top right corner for the owner.
 import { useEffect, useLayoutEffect, useMemo, useState } from 'react';
-import { Pressable, Text, TextInput, View, type ViewStyle } from 'react-native';
+import { Pressable, Text, View, type ViewStyle } from 'react-native';
 import { activateKeepAwakeAsync, deactivateKeepAwake } from 'expo-keep-awake';
-import { AppSheet, Button, Txt } from '@/components/kit';
 import { adalahApiError, adalahNetworkError, layarApi } from '@/lib/api';
 import { invokeShell } from '@/lib/shell';
 import { petaGambarCache } from './cache';
@@ -11,6 +10,7 @@ import { LayarSlide } from './LayarSlide';
 import { OFFLINE_TERLALU_LAMA_MS, adalahLayarMati, durasiSlideMs, gambarBerUrl, indeksAman, indeksBerikut, kebutuhanGambar, layarGelap, slideTayangKini } from './logika';
 import { usePollLayar } from './usePollLayar';
 import { useLayarStore } from './useLayarStore';
+import { DialogKeluarMode } from '@/features/auth/DialogKeluarMode';
 
 const TAG_AWAKE = 'kovra-layar-toko';
 const DURASI_PUDAR_MS = 700;
@@ -36,54 +36,18 @@ export function pesanGagalKeluar(e: unknown): string {
 
 function DialogKeluar({ visible, onClose }: { visible: boolean; onClose: () => void }) {
   const lepas = useLayarStore((s) => s.lepas);
-  const [nama, setNama] = useState('');
-  const [sandi, setSandi] = useState('');
-  const [galat, setGalat] = useState<string | null>(null);
-  const [sibuk, setSibuk] = useState(false);
-  const tutup = () => {
-    setNama('');
-    setSandi('');
-    setGalat(null);
-    onClose();
-  };
-  const keluar = async () => {
-    setSibuk(true);
-    setGalat(null);
-    try {
-      await layarApi.exit(nama.trim(), sandi);
-      tutup();
-      await lepas();
-    } catch (e) {
-      if (adalahLayarMati(e)) {
-        tutup();
-        await lepas();
-      } else setGalat(pesanGagalKeluar(e));
-    } finally {
-      setSibuk(false);
-    }
-  };
-  const gaya = { borderWidth: 1, borderColor: '#CBD5E1', borderRadius: 12, padding: 12, fontSize: 15, marginBottom: 12 } as const;
   return (
-    <AppSheet visible={visible} onClose={tutup} title="Keluar dari Layar Toko">
-      <Txt v="sekunder" style={{ marginBottom: 12 }}>
-        Hanya pemilik/admin toko. Layar ini akan dicabut; untuk memakainya lagi terbitkan kode baru dari Tools → Layar Toko. Akun yang masuk dengan Google: cabut layar dari menu itu.
-      </Txt>
-      <TextInput accessibilityLabel="Email / username" placeholder="Email / username" autoCapitalize="none" value={nama} onChangeText={setNama} style={gaya} />
-      <TextInput accessibilityLabel="Password" placeholder="Password" secureTextEntry value={sandi} onChangeText={setSandi} style={gaya} />
-      {galat ? (
-        <Txt v="sekunder" className="text-error-600" testID="layar-keluar-galat" style={{ marginBottom: 12 }}>
-          {galat}
-        </Txt>
-      ) : null}
-      <View style={{ flexDirection: 'row', gap: 8 }}>
-        <View style={{ flex: 1 }}>
-          <Button label="Batal" variant="secondary" onPress={tutup} />
-        </View>
-        <View style={{ flex: 1 }}>
-          <Button label="Keluar" variant="danger" loading={sibuk} disabled={sibuk || !nama.trim() || !sandi} onPress={() => void keluar()} />
-        </View>
-      </View>
-    </AppSheet>
+    <DialogKeluarMode
+      visible={visible}
+      onClose={onClose}
+      judul="Keluar dari Layar Toko"
+      petunjuk="Hanya pemilik/admin toko. Layar ini akan dicabut; untuk memakainya lagi terbitkan kode baru dari Tools → Layar Toko. Akun yang masuk dengan Google: cabut layar dari menu itu."
+      keluar={layarApi.exit}
+      lepas={lepas}
+      sudahDicabut={adalahLayarMati}
+      pesanGagal={pesanGagalKeluar}
+      idGalat="layar-keluar-galat"
+    />
   );
 }
 
