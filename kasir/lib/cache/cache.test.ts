@@ -110,6 +110,25 @@ describe('saved snapshot', () => {
     // The stale row is left in place.
     expect((await (await getDatabase()).sql('SELECT count(*) AS n FROM query_cache')).rows[0]!.n).toBe(1);
   });
+
+  it('shows restored data at once but fetches it again, however fresh it was when saved', async () => {
+    // Saved a second ago, then changed on the server: a screen whose data is "fresh" for 30 s must not keep the old copy.
+    await masuk('u1', 'toko-1');
+    const a = new QueryClient();
+    a.setQueryData(['konfig'], { daftar: [] }, { updatedAt: Date.now() - 1_000 });
+    await simpanSnapshot(a);
+
+    const b = new QueryClient();
+    expect(await muatCacheKueri(b)).toBe(1);
+    const queryFn = vi.fn(async () => ({ daftar: [{ id: 1 }] }));
+    const pengamat = new QueryObserver(b, { queryKey: ['konfig'], queryFn, staleTime: 30_000 });
+    const dilihat: unknown[] = [];
+    const lepas = pengamat.subscribe((r) => dilihat.push(r.data));
+    await vi.waitFor(() => expect(queryFn).toHaveBeenCalledTimes(1));
+    await vi.waitFor(() => expect(dilihat.at(-1)).toEqual({ daftar: [{ id: 1 }] }));
+    expect(pengamat.getCurrentResult().data).toEqual({ daftar: [{ id: 1 }] });
+    lepas();
+  });
 });
 
 describe("the snapshot is its user's and store's", () => {

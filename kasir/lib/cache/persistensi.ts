@@ -126,6 +126,12 @@ export async function muatCacheKueri(client: QueryClient, now: number = Date.now
     const milik = await milikSekarang();
     if (!samaMilik(state?.milik, milik)) return 0;
     hydrate(client, state);
+    // The snapshot can be up to a save interval behind what this page last saw (a change saved on the server a
+    // moment before a reload): show it at once, but as stale, so the screens that read it fetch again.
+    const dipulihkan = new Set<string>(
+      (Array.isArray(state?.queries) ? state.queries : []).map((q: { queryHash?: string }) => String(q?.queryHash)),
+    );
+    void client.invalidateQueries({ predicate: (q) => dipulihkan.has(q.queryHash), refetchType: 'none' });
     milikCache.set(client, milik!);
     return Array.isArray(state?.queries) ? state.queries.length : 0;
   } catch {
