@@ -112,8 +112,19 @@ CONF
 rm -f "$dir/cups.sock"
 /usr/sbin/cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" >>"$dir/log/stdout" 2>&1 &
 echo $! > "$dir/cupsd.pid"
-for _ in $(seq 1 250); do
-  [ -S "$dir/cups.sock" ] && exit 0
+# The socket comes before the scheduler answers with every queue and the default (on a busy machine a
+# client asking at once was told there was no such printer): ready when lpstat lists them all.
+ready() {
+  [ -S "$dir/cups.sock" ] || return 1
+  local out
+  # lpstat fails when there are no queues at all; the scheduler's own line says it answered.
+  out="$(CUPS_SERVER="$dir/cups.sock" CUPS_SERVERROOT="$dir/client" HOME="$dir" lpstat -r -p -d 2>/dev/null || true)"
+  grep -q "^scheduler is running" <<<"$out" || return 1
+  for q in "${queues[@]}"; do grep -q "^printer $q " <<<"$out" || return 1; done
+  [ -z "$default" ] || grep -q "^system default destination: $default\$" <<<"$out" || return 1
+}
+for _ in $(seq 1 500); do
+  ready && exit 0
   kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || break
   sleep 0.02
 done
