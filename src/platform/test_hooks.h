@@ -7,7 +7,8 @@
 //                                                 or      {"id": 1, "ok": false, "error": "<text>"}
 // Built-in commands: "journal" {since?}, "windows", "eval" {window, script}, "window" {label, op},
 // "dialogs", "answer" {dialog, response: ok | cancel | close}, "snapshot" {window, path}, "ping". Other code adds its own with add_control_command (the tray adds
-// "tray" {item}, the window backend "position" {latitude, longitude, accuracy?} for the pages' geolocation).
+// "tray" {item}, the window backend "position" {latitude, longitude, accuracy?} for the pages' geolocation and
+// "choose-files" {request, files?} answering a page's file chooser journaled as "file-chooser").
 #pragma once
 
 #include <functional>

@@ -60,20 +60,24 @@ export async function bukaHalaman(page: Page, q: Pick<Qiro, 'url'>, path: string
   await page.waitForFunction(() => (window as any).__kovraAkar, null, { timeout: 30_000 });
 }
 
-/** Waits until the local catalogue holds at least `n` products (the frame pulls it after sign-in). */
+/**
+ * Waits until the local catalogue holds at least `n` products (the frame pulls it after sign-in). Polled from
+ * here: `waitForFunction` takes the promise an async predicate returns for a true answer and returns at once.
+ */
 export async function tungguKatalog(page: Page, n: number) {
-  await page.waitForFunction(
-    async (n) => {
-      const k = (window as any).__kovraAkar;
-      try {
-        return (await k.db.getProductCount()) >= n;
-      } catch {
-        return false;
-      }
-    },
-    n,
-    { timeout: 60_000, polling: 250 },
-  );
+  await expect
+    .poll(
+      () =>
+        page.evaluate(async () => {
+          try {
+            return (await (window as any).__kovraAkar.db.getProductCount()) as number;
+          } catch {
+            return -1;
+          }
+        }),
+      { timeout: 60_000, intervals: [100, 250] },
+    )
+    .toBeGreaterThanOrEqual(n);
 }
 
 /** The counter sales the stand-in recorded. */

@@ -89,6 +89,29 @@ test('a photo becomes a proposal; completed in the sheet it records one product 
   expect(list.products[0]).toMatchObject({ hargajual: 18000, sisa: 12, kategori: 'Minuman' });
 });
 
+test('a refused save keeps the proposal in the sheet: corrected, it is saved once', async ({ page, qiro }) => {
+  const s = await toko(qiro);
+  await bukaBarang(page, qiro, s);
+  await kirimFoto(page, 'sabun-cair_450ml.png');
+  await expect(tampak(page, 'intake-nama')).toHaveValue('Sabun Cair 450ml');
+  await tampak(page, 'intake-hargajual').fill('21000');
+  await tampak(page, 'intake-brand').fill('M'.repeat(101));
+  await tampak(page, 'intake-simpan').click();
+  await expect(page.getByText('Tidak tersimpan: brand terlalu panjang (maksimal 100 karakter).')).toBeVisible();
+  // Still the same proposal, with what was typed, and it can be sent again.
+  await expect(tampak(page, 'intake-nama')).toHaveValue('Sabun Cair 450ml');
+  await expect(tampak(page, 'intake-hargajual')).toHaveValue('21000');
+  await expect(tampak(page, 'intake-simpan')).toBeEnabled();
+  await tampak(page, 'intake-brand').fill('Lifebuoy');
+  await tampak(page, 'intake-simpan').click();
+  await expect(page.getByText('Barang tersimpan.')).toBeVisible();
+  await expect(tampak(page, 'sheet-intake-foto')).toHaveCount(0);
+  await expect(tampak(page, 'daftar-barang').getByText('Sabun Cair 450ml')).toBeVisible({ timeout: 5_000 });
+  const list = await (await page.request.get(`${qiro.url}/api/mobile/products?search=Sabun`, { headers: { authorization: `Bearer ${s.token}`, 'x-store-id': s.storeId } })).json();
+  expect(list.products).toHaveLength(1);
+  expect(list.products[0]).toMatchObject({ nama: 'Sabun Cair 450ml', hargajual: 21000, brand: 'Lifebuoy' });
+});
+
 test('a photo the assistant cannot read ends in "Belum bisa dibaca" with its answer, and records nothing', async ({ page, qiro }) => {
   const s = await toko(qiro);
   await bukaBarang(page, qiro, s);

@@ -191,7 +191,7 @@ test('while a catalogue pull is still on its way, Kelola Barang lists what the s
   await expect(tampak(page, 'daftar-barang').getByText('Nanas Madu')).toBeVisible({ timeout: 8_000 });
   // Still only on the server: the device's copy has not got it yet.
   expect(await page.evaluate(() => (window as any).__kovraAkar.db.findProductByScan('N1'))).toBeNull();
-  await page.waitForFunction(async () => (await (window as any).__kovraAkar.db.findProductByScan('N1')) !== null, null, { timeout: 30_000 });
+  await expect.poll(() => page.evaluate(async () => (await (window as any).__kovraAkar.db.findProductByScan('N1')) !== null), { timeout: 30_000 }).toBe(true);
   await expect(tampak(page, 'daftar-barang').getByText('Nanas Madu')).toBeVisible();
   await expect(tampak(page, 'daftar-barang').getByText('Apel Fuji')).toBeVisible();
 });

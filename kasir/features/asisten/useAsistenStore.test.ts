@@ -118,6 +118,34 @@ describe('proposals', () => {
     await st().konfirmasiUsulan('5-a');
     expect(st().pesan.at(-1)!.content).toBe(teks);
   });
+  it.each([
+    ['a refusal', () => chat.mockResolvedValueOnce({ tercatat: false, pesan: 'brand terlalu panjang.' }), 'Tidak tersimpan: brand terlalu panjang.'],
+    ['a lost answer', () => chat.mockRejectedValueOnce(new NetworkError()), 'Gagal menyimpan: tidak ada koneksi. Periksa daftar Barang sebelum mencoba lagi.'],
+    ['a server error', () => chat.mockRejectedValueOnce(new ApiError('Server sibuk', 503)), 'Gagal menyimpan: Server sibuk'],
+  ])('asked to, %s gives the edited proposal back, and the next confirmation sends it', async (_, jawab, teks) => {
+    dengan({ id: 'u', tool: 'products.create', args: { nama: 'Kopi' } });
+    st().ubahUsulan('5-a', 'brand', 'Kapal Api', new Set(['brand']));
+    jawab();
+    await st().konfirmasiUsulan('5-a', { kanal: 'ketik', ulangSaatDitolak: true });
+    expect(st().pesan.at(-1)!.content).toBe(teks);
+    expect(st().pesan[1]!.usulan).toEqual({ id: 'u', tool: 'products.create', args: { nama: 'Kopi', brand: 'Kapal Api' } });
+    expect(chat.mock.calls[0]![0]).toEqual({ message: '', konfirmasi: { id: 'u', tool: 'products.create', args: { nama: 'Kopi', brand: 'Kapal Api' } }, kanal: 'ketik' });
+    const idTolak = st().pesan.at(-1)!.id;
+    chat.mockResolvedValueOnce({ tercatat: true });
+    await st().konfirmasiUsulan('5-a', { kanal: 'ketik', ulangSaatDitolak: true });
+    expect(st().pesan.at(-1)!.content).toBe('Sudah dicatat.');
+    expect(st().pesan[1]!.usulan).toBeUndefined();
+    // Each answer has its own id, so the caller tells the second from the first.
+    const ids = st().pesan.map((p) => p.id);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect(st().pesan.at(-1)!.id).not.toBe(idTolak);
+  });
+  it('without being asked, a refused confirmation leaves the proposal gone, as in the chat', async () => {
+    dengan({ id: 'u', tool: 'products.create', args: { nama: 'Kopi' } });
+    chat.mockResolvedValueOnce({ tercatat: false, pesan: 'x' });
+    await st().konfirmasiUsulan('5-a');
+    expect(st().pesan[1]!.usulan).toBeUndefined();
+  });
   it('edits only allowed fields and leaves the guessed list', () => {
     dengan({ id: 'u', tool: 'products.create', args: { nama: 'Kopi', kategori: 'Minuman' }, tebakan: ['kategori'] });
     const boleh = new Set(['kategori']);

@@ -59,7 +59,11 @@ interface StateAsisten {
   /** The id of the last message when the voice pipeline asked; the read-aloud waits for the next answer. */
   menungguSejakPesan: string | null;
   kirim: (konteks: KonteksHalaman, teks?: string, opsi?: { peta?: unknown }) => Promise<void>;
-  konfirmasiUsulan: (id: string, opsi?: { kanal?: string; transkrip?: string }) => Promise<void>;
+  /**
+   * `ulangSaatDitolak`: a confirmation the server did not record gives the proposal back to its message, so it can
+   * be corrected and confirmed again (the server records a proposal once, so a retry never records it twice).
+   */
+  konfirmasiUsulan: (id: string, opsi?: { kanal?: string; transkrip?: string; ulangSaatDitolak?: boolean }) => Promise<void>;
   pilihUsulan: (id: string, nilai: string) => void;
   ubahUsulan: (id: string, bidang: string, nilai: unknown, bolehUbah: ReadonlySet<string>) => void;
   buangUsulan: (id: string) => void;
@@ -163,8 +167,10 @@ export const useAsistenStore = create<StateAsisten>((set, get) => ({
     if (opsi?.kanal) body.kanal = opsi.kanal;
     if (opsi?.transkrip) body.transkrip = opsi.transkrip;
     let hasil: PesanAsisten;
+    let tercatat = false;
     try {
       const r = (await aiApi.chat(body)) as Record<string, any>;
+      tercatat = r?.tercatat === true;
       const content =
         r?.tercatat === true ? PESAN_TERCATAT : r?.tercatat === false ? `Tidak tersimpan: ${r?.pesan ?? ''}` : 'Usulan tidak dapat dijalankan.';
       hasil = { id: `${id}-k`, role: 'assistant', timestamp: Date.now(), content };
@@ -175,7 +181,18 @@ export const useAsistenStore = create<StateAsisten>((set, get) => ({
       hasil = { id: `${id}-ke`, role: 'assistant', timestamp: Date.now(), content };
     }
     if (gen !== generasi) return;
-    set((st) => ({ pesan: [...st.pesan, hasil], sedangMemuat: false }));
+    const kembalikan = !tercatat && opsi?.ulangSaatDitolak === true;
+    set((st) => {
+      // A proposal confirmed again after a refusal answers under a new id: the screens tell the answer to
+      // their own confirmation from an earlier one by it.
+      let n = 1;
+      const dasar = hasil.id;
+      while (st.pesan.some((p) => p.id === hasil.id)) hasil = { ...hasil, id: `${dasar}${++n}` };
+      return {
+        pesan: [...(kembalikan ? ubahPesan(st.pesan, id, (p) => (p.usulan ? p : { ...p, usulan })) : st.pesan), hasil],
+        sedangMemuat: false,
+      };
+    });
   },
 
   pilihUsulan: (id, nilai) =>

@@ -102,7 +102,8 @@ export function IntakeFoto({ buka, onTutup, onSaved }: { buka: boolean; onTutup:
     if (fase.fase !== 'usulan') return;
     const ini = putaran.current;
     const sebelum = idAkhir();
-    await useAsistenStore.getState().konfirmasiUsulan(fase.id, { kanal: 'ketik' });
+    // A refused save keeps the proposal in the sheet: the user corrects what the server named and saves again.
+    await useAsistenStore.getState().konfirmasiUsulan(fase.id, { kanal: 'ketik', ulangSaatDitolak: true });
     if (!terpasang.current) return;
     const gagal = hasilSimpanFoto(useAsistenStore.getState().pesan, sebelum);
     if (gagal !== null) {

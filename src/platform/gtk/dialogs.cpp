@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/gtk/internal.h"
 #include "platform/test_hooks.h"
@@ -204,6 +206,64 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   journal("permission", {{"dialog", id}, {"text", text}});
   gtk_widget_show(box);
   return TRUE;
+}
+
+namespace {
+std::map<long long, WebKitFileChooserRequest*> g_file_choosers;
+long long g_next_file_chooser = 0;
+
+void add_file_chooser_control() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  // The files a user would have picked; no files (or none given) is the user cancelling the chooser.
+  add_control_command("choose-files", [](const nlohmann::json& req, ControlReply reply) {
+    auto it = g_file_choosers.find(req.value("request", -1LL));
+    if (it == g_file_choosers.end()) return reply(false, "no such file chooser");
+    std::vector<std::string> files;
+    if (req.contains("files")) {
+      if (!req["files"].is_array()) return reply(false, "files is a list of paths");
+      for (const auto& f : req["files"]) {
+        if (!f.is_string() || !g_path_is_absolute(f.get<std::string>().c_str())) return reply(false, "files are absolute paths");
+        files.push_back(f.get<std::string>());
+      }
+    }
+    WebKitFileChooserRequest* r = it->second;
+    g_file_choosers.erase(it);
+    if (files.empty()) {
+      webkit_file_chooser_request_cancel(r);
+    } else {
+      std::vector<const gchar*> list;
+      for (const auto& f : files) list.push_back(f.c_str());
+      list.push_back(nullptr);
+      webkit_file_chooser_request_select_files(r, list.data());
+    }
+    g_object_unref(r);
+    reply(true, nullptr);
+  });
+}
+
+void free_chooser_label(gpointer data, GClosure*) { delete static_cast<std::string*>(data); }
+
+gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer data) {
+  if (!test_hooks_enabled()) return FALSE;
+  add_file_chooser_control();
+  long long id = ++g_next_file_chooser;
+  g_file_choosers[id] = WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request));
+  nlohmann::json types = nlohmann::json::array();
+  if (const gchar* const* m = webkit_file_chooser_request_get_mime_types(request))
+    for (; *m; ++m) types.push_back(*m);
+  journal("file-chooser", {{"request", id},
+                           {"window", *static_cast<std::string*>(data)},
+                           {"mimeTypes", types},
+                           {"multiple", webkit_file_chooser_request_get_select_multiple(request) == TRUE}});
+  return TRUE;
+}
+}  // namespace
+
+void watch_file_choosers(WebKitWebView* view, const std::string& label) {
+  g_signal_connect_data(view, "run-file-chooser", G_CALLBACK(on_file_chooser), new std::string(label), free_chooser_label,
+                        GConnectFlags(0));
 }
 
 }  // namespace gtk

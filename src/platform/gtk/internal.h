@@ -20,6 +20,11 @@ void close_page_dialogs(GtkWindow* owner);
 // Asks the user about a page's request for location, microphone or camera.
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer window);
 
+// Under test control a page's file chooser is journaled ("file-chooser" {request, window, mimeTypes, multiple})
+// and waits for the test's "choose-files" {request, files} instead of opening the toolkit's chooser; without
+// test control the toolkit's chooser opens as usual.
+void watch_file_choosers(WebKitWebView* view, const std::string& label);
+
 // Lets a page's print request open the toolkit's print dialog for the frame that asked (print_dialog.h).
 void watch_print_requests(WebKitWebView* view, const std::string& label);
 

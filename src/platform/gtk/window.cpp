@@ -546,6 +546,7 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   g_signal_connect(w->view, "script-dialog", G_CALLBACK(gtk::on_script_dialog), w->window);
   g_signal_connect(w->view, "permission-request", G_CALLBACK(gtk::on_permission_request), w->window);
   gtk::watch_print_requests(w->view, o.label);
+  gtk::watch_file_choosers(w->view, o.label);
   gtk::watch_downloads(w->view, o.label);
 
   g_windows[o.label] = std::move(owned);
