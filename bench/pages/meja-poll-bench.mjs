@@ -9,7 +9,7 @@
 // shell's WebKitGTK. Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/meja-poll-bench.mjs [chromium|webkitgtk|all]
 import { readdirSync, readFileSync } from 'node:fs';
-import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tidur, tungguSampai } from './bersama.mjs';
+import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, muatUlangShell, seedToko, sesiLokal, sesiSekali, tidur, tungguSampai } from './bersama.mjs';
 
 const N = Number(process.env.N ?? 30);
 const M = '/api/mobile/pos/meja';
@@ -29,17 +29,13 @@ async function siapkan(url) {
   const t = Date.now();
   const email = `bench-poll-${t}@uji.id`;
   const meja = Array.from({ length: 200 }, (_, i) => ({ kode: `M${i + 1}`, area: i < 100 ? 'Dalam' : 'Teras' }));
-  const r = await json(`${url}/api/_test/seed`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({
-      users: [{ email, password: 'sandi-bench-123', name: 'Pelayan Bench' }],
-      stores: [{
-        name: 'Resto Bench', slug: `bench-poll-${t}`, owner: email, storeType: 'FNB', settings: { layananMejaMode: 'MEJA' },
-        meja: { area: [{ nama: 'Dalam' }, { nama: 'Teras' }], meja, stasiun: [{ nama: 'Dapur', bawaan: true }] },
-        products: [{ kode: 'A', nama: 'Nasi', kategori: 'Makanan', hargajual: 20000, sisa: 1000 }, { kode: 'B', nama: 'Teh', kategori: 'Minuman', hargajual: 5000, sisa: 1000 }],
-      }],
-    }),
+  const r = await seedToko(url, {
+    users: [{ email, password: 'sandi-bench-123', name: 'Pelayan Bench' }],
+    stores: [{
+      name: 'Resto Bench', slug: `bench-poll-${t}`, owner: email, storeType: 'FNB', settings: { layananMejaMode: 'MEJA' },
+      meja: { area: [{ nama: 'Dalam' }, { nama: 'Teras' }], meja, stasiun: [{ nama: 'Dapur', bawaan: true }] },
+      products: [{ kode: 'A', nama: 'Nasi', kategori: 'Makanan', hargajual: 20000, sisa: 1000 }, { kode: 'B', nama: 'Teh', kategori: 'Minuman', hargajual: 5000, sisa: 1000 }],
+    }],
   });
   const token = r.users[0].token;
   const store = r.stores[0].id;
@@ -72,7 +68,7 @@ async function siapkan(url) {
   return { token, store, userId: r.users[0].id, api, bills, henti };
 }
 
-const isiSesi = (s) => ({ kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: s.token, qiro_user_id: s.userId, qiro_user_name: 'Pelayan Bench', qiro_store_id: s.store, qiro_store_name: 'Resto Bench' });
+const isiSesi = (s) => sesiLokal({ token: s.token, userId: s.userId, nama: 'Pelayan Bench', storeId: s.store, storeName: 'Resto Bench' });
 
 // One poll (or, with `kosong`, the same wait without one) under a heartbeat: every gap above 0.3 ms between
 // two heartbeat messages is main-thread time something else took.
@@ -189,12 +185,8 @@ async function chromium() {
     const s = await siapkan(url);
     try {
       const ctx = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-      await ctx.addInitScript((isi) => {
-        if (sessionStorage.getItem('bench')) return;
-        sessionStorage.setItem('bench', '1');
-        for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v);
-      }, isiSesi(s));
       const page = await ctx.newPage();
+      await sesiSekali(page, isiSesi(s));
       await page.goto(`${url}/kasir/meja`);
       return await ukur(s, (b) => jalankanDiHalaman(page, b));
     } finally {
@@ -209,9 +201,7 @@ async function webkitgtk() {
   try {
     s = await siapkan(sh.url);
     await sh.ctl('window', { label: 'main', op: 'resize', width: 1280, height: 900, force: true });
-    await sh.ev(`for (const [k, v] of Object.entries(${JSON.stringify(isiSesi(s))})) localStorage.setItem(k, v); setTimeout(() => location.reload(), 0); return true`).catch(() => null);
-    await tidur(1_500);
-    await tungguSampai(() => sh.ev('return !!window.__kovraAkar?.router').catch(() => false), 600, 'page harness after reload');
+    await muatUlangShell(sh, isiSesi(s), 'Boolean(window.__kovraAkar?.router)');
     await sh.ev(`window.__kovraAkar.router.navigate('/(app)/meja'); return true`);
     return await ukur(s, sh.ev, prosesWeb(sh.proc.pid));
   } finally {

@@ -267,6 +267,14 @@ void refuse(Exchange& ex, int status, const std::string& message, const std::str
   write_error(ex.res, status, message, code);
 }
 
+bool phase_overdue(const HttpLimits& limits, Phase phase, std::chrono::steady_clock::duration spent) {
+  const int limit_ms = phase == Phase::kHeaders   ? limits.header_deadline_ms
+                       : phase == Phase::kBody    ? limits.body_deadline_ms
+                       : phase == Phase::kSending ? limits.send_deadline_ms
+                                                  : -1;
+  return limit_ms >= 0 && spent >= std::chrono::milliseconds(limit_ms);
+}
+
 Admission admit(HttpHandler& handler, const HttpLimits& limits, Exchange& ex) {
   Request& req = ex.req;
   std::string target = req.target.substr(0, req.target.find('#'));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <atomic>
 #include <cstdint>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -115,6 +116,12 @@ struct HttpLimits {
   unsigned connections = 1024;
   unsigned per_client = 256;
 };
+
+// Where a connection is, for the watchdog: each phase with a deadline ends the connection once it overstays it;
+// the handler's own work and an event stream have none.
+enum class Phase { kHeaders, kBody, kHandling, kSending, kStreaming };
+// True once a connection that entered `phase` `spent` ago has overstayed that phase's deadline.
+bool phase_overdue(const HttpLimits& limits, Phase phase, std::chrono::steady_clock::duration spent);
 
 // Writes the error shape {message, code} used everywhere.
 void write_error(Response& res, int status, const std::string& message, const std::string& code,

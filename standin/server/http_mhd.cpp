@@ -20,8 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 // ---- the server ----
 
-enum class Phase { kHeaders, kBody, kHandling, kSending, kStreaming };
-
 struct HttpServer::Conn {
   int fd = -1;
   int remote_port = 0;
@@ -316,11 +314,7 @@ void HttpServer::watch() {
     auto now = Clock::now();
     std::lock_guard<std::mutex> lk(conns_mu_);
     for (auto& [raw, conn] : conns_) {
-      int limit_ms = conn->phase == Phase::kHeaders ? limits_.header_deadline_ms
-                     : conn->phase == Phase::kBody  ? limits_.body_deadline_ms
-                     : conn->phase == Phase::kSending ? limits_.send_deadline_ms
-                                                      : -1;
-      if (limit_ms < 0 || conn->cut || now - conn->since < std::chrono::milliseconds(limit_ms)) continue;
+      if (conn->cut || !phase_overdue(limits_, conn->phase, now - conn->since)) continue;
       // Only while the descriptor still leads to this client: a number already reused by a newer
       // connection has another peer port and is left alone.
       sockaddr_in peer{};

@@ -8,6 +8,7 @@ import { type Shell } from '../lib/shell';
 import { fokusJendela, test, tombol, xdo } from '../lib/layar-uji';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
+import { masukHalamanShell } from '../lib/masuk-shell';
 import { addFault, clearFaults } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 import { ean13, gambarJs } from '../lib/barcode';
@@ -118,11 +119,7 @@ async function bukaDemo(launch: (o: any) => Promise<Shell>, cups: PrivateCups) {
   const sesi: Sesi = await masukApi(server, 'demo@kovra.local', m![1]!);
   const isi = { ...isiSesi(sesi), paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' };
   // The first page boots into its intro before the device is set up; only then is it changed and reloaded.
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(shell, isi);
   await js(shell, `window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
   await tunggu(shell, `return document.querySelectorAll('[data-testid^="produk-"]').length > 0`, 'product grid');
   await tunggu(shell, `return (await window.__kovraAkar.db.getProductCount()) >= 300`, 'demo catalogue');

@@ -5,7 +5,8 @@ import { expect } from '@playwright/test';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test, type Shell } from '../lib/shell';
-import { isiSesi, masukApi, type Sesi } from '../lib/jual';
+import { type Sesi } from '../lib/jual';
+import { masukDemoShell } from '../lib/masuk-shell';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 import { gantiTemaShell } from '../lib/tema';
 import { teksPdf } from '../lib/berkas-uji';
@@ -56,16 +57,7 @@ async function potretSemua(shell: Shell, nama: string, siap: string, buka?: () =
 
 async function bukaDemo(launch: (o: any) => Promise<Shell>) {
   const shell = await launch({ env: { QIRO_SEED_DEMO: '1', QIRO_TEST_CONTROL: '1' } });
-  const w = await shell.until(() => shell.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
-  const server = { url: new URL(w.url).origin };
-  const m = await shell.until(async () => /kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'demo password on the console');
-  const sesi = await masukApi(server, 'demo@kovra.local', m![1]!);
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isiSesi(sesi))})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
-  return { shell, server, sesi };
+  return { shell, ...(await masukDemoShell(shell)) };
 }
 
 /** The last export request of the page to `path`, fetched again: the bytes the stand-in answers for it. */

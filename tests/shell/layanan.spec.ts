@@ -8,6 +8,7 @@ import { portBebas, type Shell } from '../lib/shell';
 import { test } from '../lib/layar-uji';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi } from '../lib/jual';
+import { masukHalamanShell } from '../lib/masuk-shell';
 import { requests, seedQiro } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 
@@ -29,11 +30,7 @@ async function bukaDemo(launch: (o: any) => Promise<Shell>, cups: PrivateCups) {
   const m = await shell.until(async () => /kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'demo password on the console');
   const sesi = await masukApi(server, 'demo@kovra.local', m![1]!);
   const isi = { ...isiSesi(sesi), paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' };
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(shell, isi);
   return { shell, server };
 }
 

@@ -8,6 +8,7 @@ import { expect } from '@playwright/test';
 import { test, type Launcher, type Shell } from '../lib/shell';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
+import { masukHalamanShell } from '../lib/masuk-shell';
 import { addFault, clearFaults } from '../lib/qiro';
 
 const EMAS = resolve(import.meta.dirname, '../../kasir/features/cetak/golden');
@@ -70,11 +71,7 @@ async function bukaDemo(launch: Launcher, cups: PrivateCups, toko: string) {
 
 /** The page signed in with the session and this device's stored values (its printer, the hub's stations). */
 async function masukHalaman(shell: Shell, sesi: Sesi, isi: Record<string, string>) {
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify({ ...isiSesi(sesi), ...isi })})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(shell, { ...isiSesi(sesi), ...isi });
 }
 
 test('a hub on "Dapur" prints its tickets at its queue once; a failed mark is marked on reopening, never reprinted', async ({ launch }) => {

@@ -5,6 +5,7 @@ import { expect } from '@playwright/test';
 import { test, type Shell } from '../lib/shell';
 import { seedQiro } from '../lib/qiro';
 import { isiSesi } from '../lib/jual';
+import { masukHalamanShell } from '../lib/masuk-shell';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 
 const js = (s: Shell, kode: string) => s.evaluate('main', kode);
@@ -56,11 +57,7 @@ async function buka(launch: (o?: any) => Promise<Shell>, tema: 'light' | 'dark')
     ],
   });
   const sesi = { token: r.users[0].token, userId: r.users[0].id, nama: 'Budi Santoso', storeId: r.stores[0].id, storeName: 'Toko Shell' };
-  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(s, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(s, `for (const [k, v] of Object.entries(${JSON.stringify({ ...isiSesi(sesi), qiro_theme_mode: tema })})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(s, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(s, { ...isiSesi(sesi), qiro_theme_mode: tema });
   await tunggu(s, `return (await window.__kovraAkar.db.getProductCount()) >= 2`, 'catalogue');
   const api = async (path: string, body?: unknown) =>
     (await fetch(`${server.url}${path}`, body === undefined

@@ -13,6 +13,7 @@ import { mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeHome, test, type Shell } from '../lib/shell';
 import { isiSesi, masukApi } from '../lib/jual';
+import { masukHalamanShell } from '../lib/masuk-shell';
 import { ukuranLogo } from '../lib/logo';
 import { requests } from '../lib/qiro';
 import { hakPersis, tokoBaru, type Anggota, type TokoUji } from '../pages/bingkai';
@@ -67,11 +68,7 @@ async function bukaDemo(launch: (o: any) => Promise<Shell>) {
   const m = await shell.until(async () => /kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'demo password on the console');
   const password = m![1]!;
   const sesi = await masukApi(server, 'demo@kovra.local', password);
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isiSesi(sesi))})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(shell, isiSesi(sesi));
   return { shell, server, password, sesi };
 }
 

@@ -5,6 +5,7 @@ import { expect } from '@playwright/test';
 import { type Shell } from '../lib/shell';
 import { fokusJendela, test, tombol, xdo } from '../lib/layar-uji';
 import { isiSesi, masukApi, type Sesi } from '../lib/jual';
+import { masukHalamanShell } from '../lib/masuk-shell';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 
 
@@ -18,11 +19,7 @@ async function bukaDemo(launch: (o: any) => Promise<Shell>) {
   const server = { url: new URL(w.url).origin };
   const m = await shell.until(async () => /kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'demo password on the console');
   const sesi: Sesi = await masukApi(server, 'demo@kovra.local', m![1]!);
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isiSesi(sesi))})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(shell, isiSesi(sesi));
   await js(shell, `window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
   await tunggu(shell, `return document.querySelectorAll('[data-testid^="produk-"]').length > 0`, 'product grid');
   return { shell, server, sesi };

@@ -6,6 +6,7 @@ import { type Shell } from '../lib/shell';
 import { test } from '../lib/layar-uji';
 import { startCups, type PrivateCups } from '../cups/cups';
 import { isiSesi, masukApi } from '../lib/jual';
+import { masukHalamanShell } from '../lib/masuk-shell';
 import { addFault, clearFaults, seedQiro } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 import { gantiTemaShell } from '../lib/tema';
@@ -60,11 +61,7 @@ test("a salesman's due-later sale prints its debt, is recorded once and reprints
   const sesi = await masukApi(server, `sales-${tag}@uji.id`, 'sandi-uji-123');
   const isi = { ...isiSesi(sesi), paired_printer_mac: 'Kasir', paired_printer_name: 'Kasir', paired_printer_width: '58mm' };
 
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isi)})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(shell, isi);
   await tunggu(shell, ada('layar-sales-beranda'), 'the field-sales home');
 
   await js(shell, klik('tab-sales-sell'));
@@ -164,11 +161,7 @@ test('two sales during an outage: the second unnumbered, the stock lowered by th
     body: JSON.stringify({ storeId, email: `sales-${tag}@uji.id`, items: [{ kode: 'A1', qty: 2, harga: 25000 }] }),
   });
   const sesi = await masukApi(server, `sales-${tag}@uji.id`, 'sandi-uji-123');
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isiSesi(sesi))})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(shell, isiSesi(sesi));
   await tunggu(shell, ada('layar-sales-beranda'), 'the field-sales home');
   await js(shell, klik('tab-sales-sell'));
   await tunggu(shell, ada('produk-sales-A1'), 'his consigned goods');

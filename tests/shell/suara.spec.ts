@@ -4,6 +4,7 @@
 import { expect } from '@playwright/test';
 import { test, type Shell } from '../lib/shell';
 import { isiSesi, masukApi } from '../lib/jual';
+import { masukHalamanShell } from '../lib/masuk-shell';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 import { gantiTemaShell } from '../lib/tema';
 
@@ -34,11 +35,7 @@ async function bukaDemo(launch: (o: any) => Promise<Shell>) {
   const server = { url: new URL(w.url).origin };
   const m = await shell.until(async () => /kata sandi: (\S+)/.exec(shell.stderr), (m) => m !== null, 'demo password on the console');
   const sesi = await masukApi(server, 'demo@kovra.local', m![1]!);
-  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(shell, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(shell, `for (const [k, v] of Object.entries(${JSON.stringify(isiSesi(sesi))})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(shell, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(shell, isiSesi(sesi));
   await ukurShell(shell, 1280);
   await tunggu(shell, `return !!document.querySelector('[data-testid="lingkaran-kovra"]')`, 'the round button');
   return { shell, server, sesi };

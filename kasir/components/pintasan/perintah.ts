@@ -1,6 +1,6 @@
 // The command palette's commands: the menus the user may open and two actions, ranked by the shared text score.
 import { canOpenAdminMenu, type MenuAccess } from '@/lib/akses/cek';
-import { layarTerlihat } from '@/lib/akses/registri';
+import { MODUL, layarTerlihat, modulDari, type EntriLayar } from '@/lib/akses/registri';
 import { skorTeks } from './saring';
 
 export type KelompokPerintah = 'Menu' | 'Aksi' | 'Layanan' | 'Meja' | 'Barang';
@@ -16,13 +16,23 @@ export interface PerintahPalet {
 
 const KATA_KUNCI: Readonly<Record<string, readonly string[]>> = { kasir: ['pos', 'jual', 'transaksi'] };
 
+// The registry names a screen within its menu module ("Kasir" is both the till and the till's report), but the
+// palette is one flat list: a label that two visible entries share gets its module's name as the second line, so
+// the rows can be told apart.
+function petunjukModul(x: EntriLayar, terlihat: readonly EntriLayar[]): string | undefined {
+  if (terlihat.filter((y) => y.label === x.label).length < 2) return undefined;
+  const m = modulDari(x);
+  return MODUL.find((y) => y.key === m)?.label;
+}
+
 /** Home, every visible registry entry in registry order, "Tambah Barang" (products level 2) and "Pengaturan". */
 export function daftarPerintah(c: MenuAccess): PerintahPalet[] {
   const terlihat = layarTerlihat(c);
   const hasil: PerintahPalet[] = [{ kunci: 'beranda', label: 'Beranda', kelompok: 'Menu', kataKunci: ['home', 'dashboard'], rute: '/(app)' }];
   for (const x of terlihat) {
     const kk = KATA_KUNCI[x.key];
-    hasil.push({ kunci: x.key, label: x.label, kelompok: 'Menu', ...(kk ? { kataKunci: kk } : {}), rute: x.route });
+    const petunjuk = petunjukModul(x, terlihat);
+    hasil.push({ kunci: x.key, label: x.label, kelompok: 'Menu', ...(kk ? { kataKunci: kk } : {}), ...(petunjuk ? { petunjuk } : {}), rute: x.route });
   }
   if (terlihat.some((x) => x.key === 'products') && canOpenAdminMenu(c, 'PRODUCTS', 2))
     hasil.push({ kunci: 'aksi:tambah-barang', label: 'Tambah Barang', kelompok: 'Aksi', kataKunci: ['barang baru', 'produk baru'], rute: '/(app)/product-form' });

@@ -153,6 +153,20 @@ describe('command list', () => {
     expect(p.map((x) => x.kunci)).toContain('stock');
     expect(p.map((x) => x.kunci)).not.toContain('meja');
   });
+  it('no two rows read the same: a label two visible entries share carries its module', () => {
+    const semua = { ...konteks(2), levels: { POS: 5, PRODUCTS: 2, INVENTORY: 1, REPORTS: 1, PURCHASES: 1 }, storeRole: 'OWNER' };
+    const p = daftarPerintah(semua);
+    const baris = p.map((x) => `${x.label} · ${x.petunjuk ?? ''}`);
+    expect(baris.filter((b, i) => baris.indexOf(b) !== i)).toEqual([]);
+    expect(p.filter((x) => x.label === 'Kasir').map((x) => [x.kunci, x.petunjuk])).toEqual([
+      ['kasir', 'Transaksi'],
+      ['report-pos', 'Laporan'],
+    ]);
+    expect(p.find((x) => x.kunci === 'report-debts')?.petunjuk).toBe('Laporan');
+    // A label shown once stays a single line, and so does the till while the report is not visible.
+    expect(p.find((x) => x.kunci === 'stock')?.petunjuk).toBeUndefined();
+    expect(daftarPerintah(konteks(2)).find((x) => x.kunci === 'kasir')?.petunjuk).toBeUndefined();
+  });
   it('"Tambah Barang" only from products level 2', () => {
     expect(daftarPerintah(konteks(2)).find((x) => x.kunci === 'aksi:tambah-barang')).toMatchObject({ rute: '/(app)/product-form', kelompok: 'Aksi' });
     expect(daftarPerintah(konteks(1)).find((x) => x.kunci === 'aksi:tambah-barang')).toBeUndefined();

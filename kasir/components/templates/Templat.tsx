@@ -236,6 +236,53 @@ export function FilterSheet({
   );
 }
 
+/** The filter button of a list or report: its count of active filters in a badge. */
+export function TombolFilter({ n, onPress }: { n: number; onPress: () => void }) {
+  const w = useColors();
+  return (
+    <Pressable
+      role="button"
+      accessibilityLabel={`Filter, ${n} filter aktif`}
+      onPress={onPress}
+      className={`flex-row items-center gap-1.5 rounded-xl border px-3 py-2 ${n ? 'border-primary-500 bg-primary-50' : 'border-outline-200 bg-background-0'}`}
+    >
+      <IkonFilter size={16} color={n ? w.brand : w.textMuted} />
+      <Txt v="tombolKecil" className={n ? 'text-primary-600' : 'text-typography-700'}>
+        Filter
+      </Txt>
+      {n ? (
+        <View className={`rounded-full px-1.5 ${ISI_BRAND}`} style={{ minWidth: 18, alignItems: 'center' }}>
+          <Txt v="lencana">{String(n)}</Txt>
+        </View>
+      ) : null}
+    </Pressable>
+  );
+}
+
+/** The active filters as chips in a row that scrolls; a press removes that filter. Nothing while none is set. */
+export function ChipFilterAktif({ chips, onHapus }: { chips: { f: BidangFilter; teks: string | null }[]; onHapus: (f: BidangFilter) => void }) {
+  const w = useColors();
+  if (!chips.length) return null;
+  return (
+    <ScrollView horizontal showsHorizontalScrollIndicator={false} accessibilityLabel="Filter aktif" contentContainerStyle={{ gap: 6 }}>
+      {chips.map(({ f, teks }) => (
+        <Pressable
+          key={f.key}
+          role="button"
+          accessibilityLabel={`Hapus filter ${teks}`}
+          onPress={() => onHapus(f)}
+          className="flex-row items-center gap-1 rounded-full bg-primary-50 border border-primary-200 pl-3 pr-2 py-1"
+        >
+          <Txt v="redup" className="text-primary-700">
+            {teks}
+          </Txt>
+          <IkonTutup size={14} color={w.brand} />
+        </Pressable>
+      ))}
+    </ScrollView>
+  );
+}
+
 export function KontrolDaftar<T>({ list, sortOptions = [], filterFields = [] }: { list: HasilListScreen<T>; sortOptions?: OpsiUrut[]; filterFields?: BidangFilter[] }) {
   const w = useColors();
   const n = jumlahFilterAktif(list.keadaan.filter);
@@ -258,42 +305,10 @@ export function KontrolDaftar<T>({ list, sortOptions = [], filterFields = [] }: 
           </Pressable>
         ) : null}
         {filterFields.length ? (
-          <Pressable
-            role="button"
-            accessibilityLabel={`Filter, ${n} filter aktif`}
-            onPress={() => list.setFilterOpen(true)}
-            className={`flex-row items-center gap-1.5 rounded-xl border px-3 py-2 ${n ? 'border-primary-500 bg-primary-50' : 'border-outline-200 bg-background-0'}`}
-          >
-            <IkonFilter size={16} color={n ? w.brand : w.textMuted} />
-            <Txt v="tombolKecil" className={n ? 'text-primary-600' : 'text-typography-700'}>
-              Filter
-            </Txt>
-            {n ? (
-              <View className={`rounded-full px-1.5 ${ISI_BRAND}`} style={{ minWidth: 18, alignItems: 'center' }}>
-                <Txt v="lencana">{String(n)}</Txt>
-              </View>
-            ) : null}
-          </Pressable>
+          <TombolFilter n={n} onPress={() => list.setFilterOpen(true)} />
         ) : null}
       </View>
-      {chips.length ? (
-        <ScrollView horizontal showsHorizontalScrollIndicator={false} accessibilityLabel="Filter aktif" contentContainerStyle={{ gap: 6 }}>
-          {chips.map(({ f, teks }) => (
-            <Pressable
-              key={f.key}
-              role="button"
-              accessibilityLabel={`Hapus filter ${teks}`}
-              onPress={() => list.setFilter(f.key, list.keadaan.filter[f.key])}
-              className="flex-row items-center gap-1 rounded-full bg-primary-50 border border-primary-200 pl-3 pr-2 py-1"
-            >
-              <Txt v="redup" className="text-primary-700">
-                {teks}
-              </Txt>
-              <IkonTutup size={14} color={w.brand} />
-            </Pressable>
-          ))}
-        </ScrollView>
-      ) : null}
+      <ChipFilterAktif chips={chips} onHapus={(f) => list.setFilter(f.key, list.keadaan.filter[f.key])} />
       {sortOptions.length ? <SortSheet visible={list.sortOpen} onClose={() => list.setSortOpen(false)} options={sortOptions} value={list.keadaan.sort} onChange={list.setSort} /> : null}
       {filterFields.length ? (
         <FilterSheet

@@ -5,6 +5,6 @@ export { useListScreen, type OpsiListScreen, type HasilListScreen } from './useL
 export { useFormScreen, PESAN_PERIKSA_ISIAN, type OpsiFormScreen } from './useFormScreen';
 export {
   ListScreen, KontrolDaftar, SortSheet, FilterSheet, ModuleLinks, FormScreen, DetailScreen, Section, MuatGalat, RowActions,
-  useBatasTampil, TombolTampilkanLagi, DeleteConfirmation, type AksiBaris,
+  useBatasTampil, TombolTampilkanLagi, DeleteConfirmation, TombolFilter, ChipFilterAktif, type AksiBaris,
 } from './Templat';
 export { DataList, type DataListProps } from './DataList';

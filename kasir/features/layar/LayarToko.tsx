@@ -7,7 +7,7 @@ import { adalahApiError, adalahNetworkError, layarApi } from '@/lib/api';
 import { invokeShell } from '@/lib/shell';
 import { petaGambarCache } from './cache';
 import { LayarSlide } from './LayarSlide';
-import { OFFLINE_TERLALU_LAMA_MS, adalahLayarMati, durasiSlideMs, gambarBerUrl, indeksAman, indeksBerikut, kebutuhanGambar, layarGelap, slideTayangKini } from './logika';
+import { OFFLINE_TERLALU_LAMA_MS, adalahLayarMati, durasiSlideMs, gambarBerUrl, indeksAman, indeksBerikut, kebutuhanGambar, layarGelap, slideTayangKini, urlGambarSlide } from './logika';
 import { usePollLayar } from './usePollLayar';
 import { useLayarStore } from './useLayarStore';
 import { DialogKeluarMode } from '@/features/auth/DialogKeluarMode';
@@ -26,6 +26,26 @@ function useTetapNyala(nyala: boolean) {
       void invoke?.('display_mode', { keepAwake: false, fullscreen: false }).catch(() => {});
     };
   }, [nyala]);
+}
+
+// The next slide's pictures are decoded while this one shows: drawn for the first time in the fade's first
+// frame, a 1600 px picture was decoded on the main thread there. The decoded images are held until the slide
+// after it is prepared (by then the slide's own elements hold them).
+function useSiapkanGambar(urls: string[]) {
+  const kunci = urls.join('\n');
+  useEffect(() => {
+    if (!kunci || typeof window === 'undefined' || typeof window.Image !== 'function') return;
+    const dipegang = kunci.split('\n').map((u) => {
+      const img = new window.Image();
+      img.decoding = 'async';
+      img.src = u;
+      void img.decode?.().catch(() => {});
+      return img;
+    });
+    return () => {
+      dipegang.length = 0;
+    };
+  }, [kunci]);
 }
 
 export function pesanGagalKeluar(e: unknown): string {
@@ -84,6 +104,7 @@ export function LayarToko() {
   useEffect(() => setIndeks(0), [muatan]);
   const i = indeksAman(indeks, tayang.length);
   const slide = tayang[i] ?? null;
+  useSiapkanGambar(tayang.length < 2 ? [] : urlGambarSlide(tayang[indeksBerikut(i, tayang.length)], peta));
   useEffect(() => {
     if (tayang.length < 2 || !slide) return;
     const t = setTimeout(() => setIndeks((x) => indeksBerikut(x, tayang.length)), durasiSlideMs(slide));

@@ -12,6 +12,7 @@ import {
   slideTayangKini,
   unduhGambarMuatan,
   urlAbsolut,
+  urlGambarSlide,
   urlTemplateLatar,
   type CacheGambar,
   type Muatan,
@@ -140,6 +141,17 @@ describe('kebutuhanGambar', () => {
     ]);
     expect(k.template).toEqual(['senja', 'malam']);
   });
+});
+
+describe('urlGambarSlide', () => {
+  const peta = { '/p/foto.png|960': 'blob:foto', '/p/latar.png|1600': 'blob:latar', '/p/a.png|128': 'blob:a', 'tpl:pantai': 'blob:tpl' };
+  it.each<[string, Slide | null, string[]]>([
+    ['no slide', null, []],
+    ['a poster: photo, background and template', { id: 'p', jenis: 'POSTER', gambar: '/p/foto.png', latarGambar: '/p/latar.png', latarTemplate: 'pantai' }, ['blob:foto', 'blob:latar', 'blob:tpl']],
+    ['a picture not in the map', { id: 'g', jenis: 'GAMBAR', gambar: '/p/lain.png' }, []],
+    ['a price list with pictures, a repeat once', { id: 'h', jenis: 'HARGA', tampilGambar: true, barang: [{ avatar: '/p/a.png' }, { avatar: '/p/a.png' }] } as Slide, ['blob:a']],
+    ['a text slide', { id: 't', jenis: 'TEKS', judul: 'Halo' }, []],
+  ])('%s', (_n, slide, urls) => expect(urlGambarSlide(slide, peta)).toEqual(urls));
 });
 
 describe('urls', () => {

@@ -199,6 +199,13 @@ export function kebutuhanGambar(slides: Slide[] | null | undefined): KebutuhanGa
   return { gambar, template };
 }
 
+/** The object URLs a slide draws from the image map (its pictures and its template background), in order. */
+export function urlGambarSlide(slide: Slide | null | undefined, peta: Record<string, string>): string[] {
+  if (!slide) return [];
+  const { gambar, template } = kebutuhanGambar([slide]);
+  return [...gambar.map((g) => peta[g.kunci]), ...template.map((t) => peta[`tpl:${t}`])].filter((u): u is string => !!u);
+}
+
 /** Only the images the payload names a URL for are loaded (and drawn). */
 export function gambarBerUrl(muatan: Muatan): GambarPerlu[] {
   const peta = muatan.gambar ?? {};

@@ -1,9 +1,8 @@
 // The period filter of report screens: the list-controls bar with its badge, the filter chips and the
 // filter sheet, where the period shown is the default one until the user picks another.
 import { useCallback, useMemo, useState } from 'react';
-import { Pressable, ScrollView, View } from 'react-native';
-import { FilterSheet, IkonFilter, IkonTutup, ISI_BRAND, Txt } from '@/components/kit';
-import { useColors } from '@/components/theme';
+import { View } from 'react-native';
+import { ChipFilterAktif, FilterSheet, TombolFilter } from '@/components/kit';
 import { jumlahFilterAktif, labelFilter, type BidangFilter, type NilaiFilter } from '@/components/templates/daftar';
 import { filterUntukLencana, filterUntukTampil, KUNCI_PERIODE, labelPeriodeLaporan, PERIODE_LAPORAN, rentangLaporan, type BawaanPeriode, type FilterLaporan } from './periode';
 
@@ -41,7 +40,6 @@ function tanpa(f: FilterLaporan, key: string): FilterLaporan {
 }
 
 export function ReportControls({ state, fields = [], tanpaPeriode = false }: { state: KeadaanFilterLaporan; fields?: BidangFilter[]; tanpaPeriode?: boolean }) {
-  const w = useColors();
   const semua = tanpaPeriode ? fields : [FIELD_PERIODE, ...fields];
   const tampil = tanpaPeriode ? tanpa(state.filter, KUNCI_PERIODE) : filterUntukTampil(state.filter, state.bawaan);
   const lencana = tanpaPeriode ? tanpa(state.filter, KUNCI_PERIODE) : filterUntukLencana(state.filter, state.bawaan);
@@ -51,42 +49,10 @@ export function ReportControls({ state, fields = [], tanpaPeriode = false }: { s
     <View style={{ paddingHorizontal: 16, paddingBottom: 4, gap: 8 }}>
       {semua.length ? (
         <View style={{ flexDirection: 'row', gap: 8 }}>
-          <Pressable
-            role="button"
-            accessibilityLabel={`Filter, ${n} filter aktif`}
-            onPress={() => state.setTerbuka(true)}
-            className={`flex-row items-center gap-1.5 rounded-xl border px-3 py-2 ${n ? 'border-primary-500 bg-primary-50' : 'border-outline-200 bg-background-0'}`}
-          >
-            <IkonFilter size={16} color={n ? w.brand : w.textMuted} />
-            <Txt v="tombolKecil" className={n ? 'text-primary-600' : 'text-typography-700'}>
-              Filter
-            </Txt>
-            {n ? (
-              <View className={`rounded-full px-1.5 ${ISI_BRAND}`} style={{ minWidth: 18, alignItems: 'center' }}>
-                <Txt v="lencana">{String(n)}</Txt>
-              </View>
-            ) : null}
-          </Pressable>
+          <TombolFilter n={n} onPress={() => state.setTerbuka(true)} />
         </View>
       ) : null}
-      {chips.length ? (
-        <ScrollView horizontal showsHorizontalScrollIndicator={false} accessibilityLabel="Filter aktif" contentContainerStyle={{ gap: 6 }}>
-          {chips.map(({ f, teks }) => (
-            <Pressable
-              key={f.key}
-              role="button"
-              accessibilityLabel={`Hapus filter ${teks}`}
-              onPress={() => state.setFilter(f.key, null)}
-              className="flex-row items-center gap-1 rounded-full bg-primary-50 border border-primary-200 pl-3 pr-2 py-1"
-            >
-              <Txt v="redup" className="text-primary-700">
-                {teks}
-              </Txt>
-              <IkonTutup size={14} color={w.brand} />
-            </Pressable>
-          ))}
-        </ScrollView>
-      ) : null}
+      <ChipFilterAktif chips={chips} onHapus={(f) => state.setFilter(f.key, null)} />
       {semua.length ? (
         <FilterSheet visible={state.terbuka} onClose={() => state.setTerbuka(false)} fields={semua} filter={tampil} setFilter={state.setFilter} resetFilter={state.reset} jumlahAktif={n} />
       ) : null}

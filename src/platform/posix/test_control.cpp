@@ -4,28 +4,19 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "platform/bridge.h"
 #include "platform/system.h"
+#include "platform/test_control_core.h"
 #include "platform/test_hooks.h"
-#include "platform/ui.h"
 
 namespace kovra::platform {
 
 namespace {
-
-std::mutex g_mutex;
-nlohmann::json g_journal = nlohmann::json::array();
-long long g_seq = 0;
-std::map<std::string, ControlHandler> g_commands;
-std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
 
 struct Connection {
   int fd = -1;
@@ -43,27 +34,6 @@ struct Connection {
   }
 };
 
-void handle(const std::shared_ptr<Connection>& conn, const nlohmann::json& req) {
-  nlohmann::json id = req.contains("id") ? req["id"] : nlohmann::json(nullptr);
-  auto replied = std::make_shared<bool>(false);
-  ControlReply reply = [conn, id, replied](bool ok, const nlohmann::json& v) {
-    if (*replied) return;
-    *replied = true;
-    nlohmann::json m = {{"id", id}, {"ok", ok}};
-    m[ok ? "result" : "error"] = v;
-    conn->send(m);
-  };
-  std::string cmd = req.value("cmd", "");
-  ControlHandler handler;
-  {
-    std::lock_guard lock(g_mutex);
-    auto it = g_commands.find(cmd);
-    if (it != g_commands.end()) handler = it->second;
-  }
-  if (!handler) return reply(false, "unknown control command " + cmd);
-  post_to_ui([handler, req, reply]() { handler(req, reply); });
-}
-
 void serve_connection(std::shared_ptr<Connection> conn) {
   std::string buffer;
   char buf[65536];
@@ -75,63 +45,17 @@ void serve_connection(std::shared_ptr<Connection> conn) {
     while ((nl = buffer.find('\n')) != std::string::npos) {
       auto req = nlohmann::json::parse(buffer.substr(0, nl), nullptr, false);
       buffer.erase(0, nl + 1);
-      if (req.is_object()) handle(conn, req);
+      if (req.is_object()) handle_control_request(req, [conn](const nlohmann::json& m) { conn->send(m); });
     }
   }
 }
 
-void add_builtins() {
-  add_control_command("ping", [](const nlohmann::json&, ControlReply r) { r(true, "pong"); });
-  add_control_command("journal", [](const nlohmann::json& req, ControlReply r) {
-    long long since = req.value("since", 0LL);
-    nlohmann::json out = nlohmann::json::array();
-    std::lock_guard lock(g_mutex);
-    for (auto& e : g_journal)
-      if (e["seq"].get<long long>() > since) out.push_back(e);
-    r(true, out);
-  });
-  add_control_command("windows", [](const nlohmann::json&, ControlReply r) { r(true, describe_windows()); });
-  add_control_command("window", [](const nlohmann::json& req, ControlReply r) {
-    auto err = test_window_op(req.value("label", ""), req);
-    if (err) r(false, *err);
-    else r(true, nullptr);
-  });
-  add_control_command("eval", [](const nlohmann::json& req, ControlReply r) {
-    evaluate_in_page(req.value("window", ""), req.value("script", ""), r);
-  });
-  add_control_command("snapshot", [](const nlohmann::json& req, ControlReply r) {
-    snapshot_page(req.value("window", ""), req.value("path", ""), r);
-  });
-}
-
 }  // namespace
-
-bool test_hooks_enabled() {
-  static const bool enabled = [] {
-    auto v = env_var("KOVRA_TEST_CONTROL");
-    return v && !v->empty();
-  }();
-  return enabled;
-}
-
-void journal(const std::string& kind, nlohmann::json entry) {
-  if (!test_hooks_enabled()) return;
-  if (!entry.is_object()) entry = {{"value", entry}};
-  std::lock_guard lock(g_mutex);
-  entry["seq"] = ++g_seq;
-  entry["kind"] = kind;
-  entry["ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_start).count();
-  g_journal.push_back(std::move(entry));
-}
 
 void write_journal_file() {
   if (!test_hooks_enabled()) return;
   std::string path = *env_var("KOVRA_TEST_CONTROL") + ".journal.json";
-  std::string text;
-  {
-    std::lock_guard lock(g_mutex);
-    text = g_journal.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  }
+  const std::string text = control_journal_text();
   // The journal holds what the pages asked and saw: the user's alone, never written through a link.
   const std::string tmp = path + ".tmp";
   ::unlink(tmp.c_str());
@@ -148,14 +72,9 @@ void write_journal_file() {
   if (off == text.size()) std::rename(tmp.c_str(), path.c_str());
 }
 
-void add_control_command(const std::string& name, ControlHandler handler) {
-  std::lock_guard lock(g_mutex);
-  g_commands[name] = std::move(handler);
-}
-
 void start_test_control() {
   if (!test_hooks_enabled()) return;
-  add_builtins();
+  add_builtin_control_commands();
   std::string path = *env_var("KOVRA_TEST_CONTROL");
   ::unlink(path.c_str());
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

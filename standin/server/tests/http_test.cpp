@@ -9,8 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "api.h"
+#include "http.h"
 
 using namespace qiro::test;
 using Clock = std::chrono::steady_clock;
@@ -195,4 +198,21 @@ TEST(Http, ControlCharactersInARequestNeverForgeALogLine) {
   text << in.rdbuf();
   EXPECT_EQ(text.str().find("\n2099-01-01"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("/api/x\\n2099-01-01"), std::string::npos) << text.str();
+}
+
+// The watchdog's rule, shared by both servers: a phase with a deadline is overdue from that deadline on.
+TEST(Http, EachPhaseIsOverdueFromItsOwnDeadline) {
+  qiro::HttpLimits l;
+  l.header_deadline_ms = 100;
+  l.body_deadline_ms = 200;
+  l.send_deadline_ms = 300;
+  using qiro::Phase;
+  using std::chrono::milliseconds;
+  const std::vector<std::tuple<Phase, int, bool>> cases = {
+      {Phase::kHeaders, 99, false},   {Phase::kHeaders, 100, true},  {Phase::kBody, 150, false},
+      {Phase::kBody, 200, true},      {Phase::kSending, 299, false}, {Phase::kSending, 300, true},
+      {Phase::kHandling, 3'600'000, false}, {Phase::kStreaming, 3'600'000, false},
+  };
+  for (const auto& [phase, ms, overdue] : cases)
+    EXPECT_EQ(qiro::phase_overdue(l, phase, milliseconds(ms)), overdue) << static_cast<int>(phase) << " after " << ms << " ms";
 }

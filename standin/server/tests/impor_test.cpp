@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "api.h"
@@ -19,6 +22,8 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
+constexpr time_t kZipTime = 1'700'000'000;  // 2023-11-14 22:13:20 UTC, an even second for the ZIP's 2 s steps
+
 // A ZIP written by libzip; `bomb` adds a member of `bomb_bytes` characters "0" inside <sheetData>.
 std::string make_zip(const Entries& entries, const std::string& bomb_name = "", uint64_t bomb_bytes = 0) {
   TempDir d;
@@ -26,9 +31,12 @@ std::string make_zip(const Entries& entries, const std::string& bomb_name = "", 
   int err = 0;
   zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   EXPECT_NE(z, nullptr);
+  // Every member carries one fixed time: libzip stamps the current one (to 2 s), and the same entries must make
+  // the same bytes whenever they are written (the import remembers a file by its bytes).
   for (const auto& [name, body] : entries) {
     zip_source_t* s = zip_source_buffer(z, body.data(), body.size(), 0);
-    zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE);
+    zip_int64_t i = zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE);
+    zip_file_set_mtime(z, static_cast<zip_uint64_t>(i), kZipTime, 0);
   }
   struct Bomb {
     uint64_t left;
@@ -65,6 +73,7 @@ std::string make_zip(const Entries& entries, const std::string& bomb_name = "", 
     zip_source_t* s = zip_source_function(z, cb, &bomb);
     zip_int64_t i = zip_file_add(z, bomb_name.c_str(), s, ZIP_FL_OVERWRITE);
     zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 9);
+    zip_file_set_mtime(z, static_cast<zip_uint64_t>(i), kZipTime, 0);
   }
   EXPECT_EQ(zip_close(z), 0);
   std::ifstream f(path, std::ios::binary);
@@ -211,6 +220,21 @@ std::string xls(const std::vector<std::vector<std::string>>& rows) {
   return head + fat + dir + stream;
 }
 
+// The processor time a process has used (user and system, ms): the work a request makes, whatever else the
+// machine is busy with meanwhile.
+double cpu_ms(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));  // the name may hold blanks; fields from the state on
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int k = 3; k <= 15 && rest >> field; ++k) {
+    if (k == 14) utime = std::stoull(field);
+    if (k == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 size_t rss_kb(pid_t pid) {
   std::ifstream f("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -253,6 +277,26 @@ struct Toko {
 };
 
 }  // namespace
+
+// The import answers a file it has applied once with the first result, by its bytes: a fixture file written
+// twice must be byte for byte the same, or the second apply is another file (the test failed on a 2 s boundary).
+TEST(ImportFixture, TheSameEntriesMakeTheSameBytes) {
+  const std::string a = xlsx();
+  TempDir d;
+  const std::string path = (d.path / "a.xlsx").string();
+  std::ofstream(path, std::ios::binary) << a;
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+  ASSERT_NE(z, nullptr);
+  ASSERT_EQ(zip_get_num_entries(z, 0), 4);
+  for (zip_int64_t i = 0; i < 4; ++i) {
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st), 0);
+    EXPECT_EQ(st.mtime, kZipTime) << st.name;
+  }
+  zip_discard(z);
+  EXPECT_EQ(xlsx(), a);
+}
 
 TEST(ImportReader, MoneyAsOtherApplicationsWriteIt) {
   const std::vector<std::pair<std::string, int64_t>> ok = {
@@ -337,11 +381,13 @@ TEST(Import, ZipBombAndEntitiesAreFatalQuicklyWithoutMemory) {
     laughs += "<!ENTITY " + std::string(1, 'a' + i) + " \"" + [&] { std::string s; for (int k = 0; k < 10; ++k) s += "&" + std::string(1, 'a' + i - 1) + ";"; return s; }() + "\">";
   laughs += R"(]><worksheet><sheetData><row><c t="inlineStr"><is><t>&j;</t></is></c></row></sheetData></worksheet>)";
   std::string entities = make_zip({{"xl/workbook.xml", kWorkbook}, {"xl/_rels/workbook.xml.rels", kRels}, {"xl/worksheets/sheet1.xml", laughs}});
-  const size_t before = rss_kb(t.api.q.proc->pid());
+  const pid_t server = t.api.q.proc->pid();
+  const size_t before = rss_kb(server);
   for (const auto& [file, words] : std::vector<std::pair<std::string, std::string>>{{bomb, "64 MB"}, {entities, "DOCTYPE"}}) {
-    auto start = std::chrono::steady_clock::now();
+    // "Quickly" is the server's own processor time: a wall clock also counts every wait for a busy machine.
+    const double start = cpu_ms(server);
     json a = t.analyse(file);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const double ms = cpu_ms(server) - start;
     ASSERT_TRUE(a["fatal"].is_string()) << a.dump();
     EXPECT_NE(a["fatal"].get<std::string>().find(words), std::string::npos) << a["fatal"];
     EXPECT_LT(ms, 1000) << words;
@@ -352,7 +398,8 @@ TEST(Import, ZipBombAndEntitiesAreFatalQuicklyWithoutMemory) {
 
 TEST(Import, AnalyseMapApplyOnceWithRights) {
   Toko t;
-  json a = t.analyse(xlsx());
+  const std::string file = xlsx();
+  json a = t.analyse(file);
   EXPECT_EQ(a["lembar"], "Barang");
   ASSERT_EQ(a["pemetaan"].size(), 4u);
   EXPECT_EQ(a["pemetaan"][0]["target"], "kode");
@@ -363,11 +410,11 @@ TEST(Import, AnalyseMapApplyOnceWithRights) {
   EXPECT_EQ(a["ringkasan"]["dilewatiAda"], 1);
   // Ignoring the price column: the product arrives priceless, as a raw material.
   std::string mapping = R"(["kode","nama",null,"stok"])";
-  json b = t.analyse(xlsx(), mapping);
+  json b = t.analyse(file, mapping);
   EXPECT_EQ(b["pemetaan"][2]["target"], nullptr);
   EXPECT_EQ(b["pratinjau"][0]["perluHarga"], true);
 
-  auto forbidden = t.send(t.clerk, "terapkan", xlsx(), mapping);
+  auto forbidden = t.send(t.clerk, "terapkan", file, mapping);
   ASSERT_TRUE(forbidden);
   EXPECT_EQ(forbidden->status, 200) << forbidden->body;  // the clerk may create, not record stock
   json h = json::parse(forbidden->body)["hasil"];
@@ -380,7 +427,7 @@ TEST(Import, AnalyseMapApplyOnceWithRights) {
   EXPECT_EQ(t.detail("K02")["nama"], "Teh Lama");  // never overwritten
 
   // The same bytes and mapping again: the first result, nothing created twice.
-  auto again = t.send(t.owner, "terapkan", xlsx(), mapping);
+  auto again = t.send(t.owner, "terapkan", file, mapping);
   ASSERT_TRUE(again);
   EXPECT_EQ(json::parse(again->body)["hasil"], h);
 

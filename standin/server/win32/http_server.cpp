@@ -20,8 +20,6 @@ namespace qiro {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Phase { kHeaders, kBody, kHandling, kSending, kStreaming };
-
 struct HttpServer::Conn {
   SOCKET fd = INVALID_SOCKET;
   int remote_port = 0;
@@ -428,11 +426,7 @@ void HttpServer::watch() {
     auto now = Clock::now();
     std::lock_guard<std::mutex> lk(conns_mu_);
     for (auto& [raw, conn] : conns_) {
-      int limit_ms = conn->phase == Phase::kHeaders   ? limits_.header_deadline_ms
-                     : conn->phase == Phase::kBody    ? limits_.body_deadline_ms
-                     : conn->phase == Phase::kSending ? limits_.send_deadline_ms
-                                                      : -1;
-      if (limit_ms < 0 || conn->cut || now - conn->since < std::chrono::milliseconds(limit_ms)) continue;
+      if (conn->cut || !phase_overdue(limits_, conn->phase, now - conn->since)) continue;
       // The socket is closed only after it left this map, so it still leads to this client.
       ::shutdown(conn->fd, SD_BOTH);
       conn->cut = true;

@@ -72,3 +72,30 @@ describe('attendanceApi.checkIn', () => {
     expect(bodies[0]).toBe(JSON.stringify(want));
   });
 });
+
+describe('layarApi.playlist', () => {
+  afterEach(() => vi.unstubAllGlobals());
+  // A body that records whether anything read it.
+  const jawaban = (status: number, etag: string | null, isi = '{"etag":"v1","slides":[]}') => {
+    const dibaca = { ya: false };
+    const body = new ReadableStream({ pull(c) { dibaca.ya = true; c.enqueue(new TextEncoder().encode(isi)); c.close(); } }, { highWaterMark: 0 });
+    const headers: Record<string, string> = etag ? { etag: `"${etag}"` } : {};
+    return { res: new Response(status === 304 ? null : body, { status, headers }), dibaca };
+  };
+
+  it.each([
+    ['304', 'v1', 304, 'v1', { status: 304, body: null, dibaca: false }],
+    ['200 with the held tag: not read', 'v1', 200, 'v1', { status: 304, body: null, dibaca: false }],
+    ['200 with another tag', 'v1', 200, 'v2', { status: 200, body: { etag: 'v1', slides: [] }, dibaca: true }],
+    ['200 with no tag held', null, 200, 'v1', { status: 200, body: { etag: 'v1', slides: [] }, dibaca: true }],
+    ['200 without a tag', 'v1', 200, null, { status: 200, body: { etag: 'v1', slides: [] }, dibaca: true }],
+  ])('%s', async (_n, dipegang, status, tag, harap) => {
+    const { layarApi } = await import('./perangkatLuar');
+    const j = jawaban(status, tag);
+    const f = vi.fn((_u: string, _i?: RequestInit) => Promise.resolve(j.res));
+    vi.stubGlobal('fetch', f);
+    const r = await layarApi.playlist(dipegang, undefined);
+    expect({ status: r.status, body: r.body, dibaca: j.dibaca.ya }).toEqual(harap);
+    expect((f.mock.calls[0]![1]!.headers as Record<string, string>)['if-none-match']).toBe(dipegang ? `"${dipegang}"` : undefined);
+  });
+});

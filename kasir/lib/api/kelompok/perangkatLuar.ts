@@ -123,10 +123,16 @@ export const layarApi = {
     } catch (e) {
       throw new NetworkError(e instanceof Error && e.message ? e.message : undefined);
     }
-    const teks = res.status === 304 ? '' : await res.text();
     const ra = res.headers.get('retry-after');
     const n = ra === null ? NaN : Number(ra);
-    return { status: res.status, body: res.status === 304 ? null : jsonAtauNull(teks), retryAfterDetik: Number.isFinite(n) ? n : null };
+    const retryAfterDetik = Number.isFinite(n) ? n : null;
+    // A full answer carrying the playlist already held (a cache or proxy that dropped the condition) is the
+    // same as a 304: its body is never read, so a display polling all day parses no copy it already has.
+    if (res.status === 304 || (res.status === 200 && etag && res.headers.get('etag') === `"${etag}"`)) {
+      if (res.status !== 304) void res.body?.cancel().catch(() => {});
+      return { status: 304, body: null, retryAfterDetik };
+    }
+    return { status: res.status, body: jsonAtauNull(await res.text()), retryAfterDetik };
   },
   exit: (username: string, password: string) =>
     post(
