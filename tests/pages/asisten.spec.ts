@@ -274,6 +274,45 @@ test('the proposal card while correcting, at every width, light and dark', async
   }
 });
 
+test('a long table answer: every row drawn in blocks with the same columns, markup in a cell stays text, a link still works', async ({ page, qiro }) => {
+  const { pemilik } = await toko(qiro);
+  await buka(page, qiro, pemilik, { lebar: 1440 });
+  await bukaPanel(page);
+  const tabel = (n: number, sel0: string) =>
+    `| Barang | Stok | Harga |\n|---|---|---|\n${Array.from({ length: n }, (_, i) => `| ${i ? `Barang ${i}` : sel0} | **${i}** | \`Rp${i}\` |`).join('\n')}`;
+  await fetch(`${qiro.url}/api/_test/ai`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      jawaban: [
+        { available: true, response: tabel(60, '<img src=x onerror="window.__xss=1">') },
+        { available: true, response: tabel(60, '[Barang](/store/products)') },
+      ],
+    }),
+  });
+  await tanya(page, 'tabel panjang');
+  const t = jawabanTerakhir(page).getByTestId('md-tabel');
+  await expect(t.getByTestId('md-tabel-baris')).toHaveCount(61);
+  await expect(t.getByRole('columnheader')).toHaveText(['Barang', 'Stok', 'Harga']);
+  await expect(t.getByText('<img src=x onerror="window.__xss=1">', { exact: true })).toBeVisible();
+  expect(await page.evaluate(() => (window as any).__xss)).toBeUndefined();
+  expect(await t.getByText('7', { exact: true }).evaluate((e) => getComputedStyle(e).fontFamily)).toMatch(/SemiBold/);
+  const akhir = t.getByText('Barang 59', { exact: true });
+  await akhir.scrollIntoViewIfNeeded();
+  await expect(akhir).toBeVisible();
+  // The blocks are tables of their own: their columns must line up with the head's.
+  const x = async (teks: string) => (await t.getByText(teks, { exact: true }).boundingBox())!.x;
+  expect(Math.abs((await x('Rp59')) - (await x('Rp1')))).toBeLessThan(1);
+  expect(Math.abs((await x('Rp59')) - (await t.getByRole('columnheader', { name: 'Harga' }).boundingBox())!.x)).toBeLessThan(8);
+  await potretChromium(page, 'asisten-tabel-panjang-1440-light');
+
+  await tanya(page, 'tabel panjang dengan tautan');
+  const t2 = jawabanTerakhir(page).getByTestId('md-tabel');
+  await expect(t2.getByTestId('md-tabel-baris')).toHaveCount(61);
+  await t2.getByRole('link', { name: 'Barang' }).click();
+  await expect(page).toHaveURL(/\/products/);
+});
+
 test('the pin survives a reload; unpinned, a screen change closes the panel', async ({ page, qiro }) => {
   const { pemilik } = await toko(qiro);
   await buka(page, qiro, pemilik);
