@@ -9,6 +9,7 @@
 //   tabel    an answer with a 100-row, 6-column table appended -> the frame that finds its grid in the document;
 //            tabel_100x6_dom: until the grid is in the document; tabel_100x6_tata: the same plus the style and
 //            layout it costs (forced by reading its height as soon as it is there); tabel_belah: belahBlok alone.
+//            jawaban_polos_dom: a one-line answer until its bubble is there (the panel's share of any answer).
 //            Every answer's text differs, so nothing kept from an earlier answer can stand in for the work.
 //   omzet    POST /api/ai/chat "omzet bulan ini" over a year of 50,000 sales -> the answer (N runs, no page)
 // Median and p95 per measure, in Chromium and in the shell (WebKitGTK). Needs a display:
@@ -132,6 +133,19 @@ async function ukurHalaman(ev) {
     tata.push(await satuTabel(N + i, true));
     await ev(`window.__kovraAkar.useAsistenStore.setState((s) => ({ pesan: [s.pesan[0]] })); return true`);
   }
+  // The panel's share of any answer: a one-line answer appended the same way, until its bubble is there.
+  const pendek = [];
+  for (let i = 0; i < N; i++) {
+    pendek.push(await ev(`return await new Promise((ok) => {
+      const st = window.__kovraAkar.useAsistenStore;
+      const ada = () => [...document.querySelectorAll('[data-testid="pesan-asisten"]')].some((e) => e.textContent.includes('Jawaban pendek ${i}.'));
+      const mo = new MutationObserver(() => { if (ada()) { mo.disconnect(); ok(performance.now() - t0); } });
+      mo.observe(document.body, { subtree: true, childList: true, characterData: true });
+      const t0 = performance.now();
+      st.setState({ pesan: [st.getState().pesan[0], { id: 'p${i}', role: 'assistant', timestamp: 1, content: 'Jawaban pendek ${i}.' }] });
+    })`));
+    await ev(`window.__kovraAkar.useAsistenStore.setState((s) => ({ pesan: [s.pesan[0]] })); return true`);
+  }
   const belah = [];
   for (let i = 0; i < N; i++)
     belah.push(await ev(`const t = ${JSON.stringify(TABEL(2 * N + i))}; const t0 = performance.now(); window.__kovraAkar.belahBlok(t); return performance.now() - t0`));
@@ -151,6 +165,7 @@ async function ukurHalaman(ev) {
     tabel_100x6_dom: stat(tabel.map((t) => t.dom)),
     tabel_100x6_tata: stat(tata.map((t) => t.dom)),
     tabel_belah: stat(belah),
+    jawaban_polos_dom: stat(pendek),
   };
 }
 
