@@ -272,6 +272,18 @@ test('the proposal card while correcting, at every width, light and dark', async
       await potretChromium(page, `asisten-usulan-ubah-${lebar}-${tema}`);
     }
   }
+  // A proposed product counts whole units (it has no quantity scale): a fraction is refused before it is sent.
+  const kartu = panel(page).getByTestId('kartu-usulan');
+  await kartu.getByLabel('Stok minimal', { exact: true }).fill('2,5');
+  await expect(kartu.getByTestId('usulan-kesiapan')).toHaveText('Periksa dulu: stok minimal.');
+  await kartu.getByLabel('Stok minimal', { exact: true }).fill('5');
+  await kartu.getByLabel('Harga beli', { exact: true }).fill('4200');
+  await kartu.getByLabel('Kategori', { exact: true }).fill('Minuman');
+  await kartu.getByRole('button', { name: 'Tambah barang' }).click();
+  await expect(jawabanTerakhir(page)).toContainText('Sudah dicatat.');
+  const barang = (await api(qiro, pemilik, `/api/mobile/products?search=${encodeURIComponent('Teh Celup')}`)).products;
+  expect(barang).toHaveLength(1);
+  expect(barang[0]).toMatchObject({ nama: 'Teh Celup Sari Wangi', hargajual: 7500, hargabeli: 4200, kategori: 'Minuman', stokmin: 5 });
 });
 
 test('a long table answer: every row drawn in blocks with the same columns, markup in a cell stays text, a link still works', async ({ page, qiro }) => {

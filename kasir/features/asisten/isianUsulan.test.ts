@@ -37,8 +37,9 @@ describe('proposal fields', () => {
     expect(bacaIsian(bidangDari('expenses.create', kunci), teks)).toBe(nilai);
   });
 
-  it('a stock minimum keeps its decimals; money is whole rupiah', () => {
-    expect(bacaIsian(bidangDari('products.create', 'stokmin'), '2,5')).toBe(2.5);
+  it('a stock minimum counts whole units, a fraction refused; money is rounded to whole rupiah', () => {
+    expect(bacaIsian(bidangDari('products.create', 'stokmin'), '2,5')).toBeUndefined();
+    expect(bacaIsian(bidangDari('products.create', 'stokmin'), '12')).toBe(12);
     expect(bacaIsian(bidangDari('products.create', 'hargabeli'), '2,5')).toBe(3);
     expect([teksIsian(undefined), teksIsian(null), teksIsian(0), teksIsian('x')]).toEqual(['', '', '0', 'x']);
   });
@@ -54,7 +55,7 @@ describe('proposal fields', () => {
     ['an unreadable nominal keeps the old value but blocks', biaya, { nama: 'listrik', biaya: 250000 }, { biaya: 'abc' }, 'Periksa dulu: nominal.'],
     ['missing comes before unreadable', barang, { hargajual: 5000 }, { hargabeli: '-1' }, 'Lengkapi dulu: nama barang.'],
     ['an unreadable optional number', barang, { nama: 'Teh', hargajual: 5000 }, { hargabeli: '-1', stokmin: 'x' }, 'Periksa dulu: harga beli dan stok minimal.'],
-    ['a product without a price', barang, { nama: 'Teh', hargajual: 0 }, {}, 'Lengkapi dulu: harga jual.'],
+    ['a product without a price, as its form allows', barang, { nama: 'Teh', hargajual: 0 }, {}, null],
     ['an unknown tool is never held back', bidangIsianUntuk({ tool: 'x.y' }), {}, {}, null],
   ])('readiness: %s', (_n, bidang, args, teks, pesan) => {
     expect(kesiapanUsulan(bidang, args, teks)).toBe(pesan);

@@ -11,8 +11,10 @@ export interface BidangIsian {
   label: string;
   jenis: JenisIsian;
   wajib?: boolean;
-  /** Money is kept in whole rupiah; a stock minimum may carry decimals. */
+  /** Money is kept in whole rupiah: a typed fraction is rounded. */
   bulat?: boolean;
+  /** Only whole numbers: a typed fraction is refused. */
+  utuh?: boolean;
 }
 
 const orang: readonly BidangIsian[] = [
@@ -21,6 +23,8 @@ const orang: readonly BidangIsian[] = [
   { kunci: 'alamat', label: 'Alamat', jenis: 'teks' },
 ];
 
+// What is required follows the screens' own create checks: a name everywhere, and an expense's amount above 0; a
+// product may be recorded without a price, as its form allows (a member who sets no prices records one at 0).
 // The expense type is not typed: it is one of the store's types, answered by the proposal's choice.
 const ISIAN: Record<string, readonly BidangIsian[]> = {
   'customers.create': orang,
@@ -33,13 +37,14 @@ const ISIAN: Record<string, readonly BidangIsian[]> = {
   ],
   'products.create': [
     { kunci: 'nama', label: 'Nama barang', jenis: 'teks', wajib: true },
-    { kunci: 'hargajual', label: 'Harga jual', jenis: 'angka', wajib: true, bulat: true },
+    { kunci: 'hargajual', label: 'Harga jual', jenis: 'angka', bulat: true },
     { kunci: 'hargabeli', label: 'Harga beli', jenis: 'angka', bulat: true },
     { kunci: 'kategori', label: 'Kategori', jenis: 'teks' },
     { kunci: 'brand', label: 'Brand', jenis: 'teks' },
     { kunci: 'satuan', label: 'Satuan', jenis: 'teks' },
     { kunci: 'barcode', label: 'Barcode', jenis: 'teks' },
-    { kunci: 'stokmin', label: 'Stok minimal', jenis: 'angka' },
+    // A proposed product has no quantity scale, so it counts in whole units; its form sets decimals with a scale.
+    { kunci: 'stokmin', label: 'Stok minimal', jenis: 'angka', utuh: true },
     { kunci: 'keterangan', label: 'Keterangan', jenis: 'teks' },
   ],
 };
@@ -64,10 +69,10 @@ export function teksIsian(v: unknown): string {
 /**
  * The value a typed text gives the argument, `undefined` when it is refused (the proposal keeps its own): text
  * fields take the trimmed text (empty removes the argument); number fields a number that is not negative,
- * rounded where the field is whole rupiah.
+ * rounded where the field is whole rupiah, refused with a fraction where it counts whole units.
  */
 export function bacaIsian(
-  b: Pick<BidangIsian, 'jenis' | 'bulat'>,
+  b: Pick<BidangIsian, 'jenis' | 'bulat' | 'utuh'>,
   teks: string,
   baca: (t: string) => number | null = keAngka,
 ): string | number | undefined {
@@ -78,6 +83,7 @@ export function bacaIsian(
   const m = baca(minus ? t.slice(1) : t);
   const n = m === null ? null : minus ? -m : m;
   if (n === null || !Number.isFinite(n) || n < 0) return undefined;
+  if (b.utuh && !Number.isInteger(n)) return undefined;
   return b.bulat ? Math.round(n) : n;
 }
 
