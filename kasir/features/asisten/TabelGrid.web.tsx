@@ -1,15 +1,14 @@
 // A Markdown table on the web: a real table element with plain cells styled by one stylesheet (the theme's
-// colours as custom properties on the table). A long answer is hundreds of cells: a table without links hands its
-// rows to the browser as one HTML text (tabelHtml.ts) instead of one React element per cell, and a table longer
-// than one block is cut into blocks of rows, each a table of its own with the same fixed columns, that the
-// browser lays out only near the window (content-visibility), so a 100-row answer costs the style and layout of
-// the rows in view. Rows drawn as elements are memoised, so a conversation that grows does not build an earlier
+// colours as custom properties on the table). A long answer is hundreds of cells, and their style and layout was
+// most of its cost: a table longer than one block is cut into blocks of rows, each a table of its own with the
+// same fixed columns, that the browser lays out only near the window (content-visibility), so a 100-row answer
+// costs the rows in view. Rows drawn as elements are memoised, so a conversation that grows does not build an earlier
 // table again.
 import { Fragment, memo, useMemo, type CSSProperties, type ReactNode } from 'react';
 import { FONTS, gayaTeks } from '@/components/theme';
 import type { NodeInline } from './markdown';
 import type { PropsTabelGrid } from './tabelGridProps';
-import { blokBaris, htmlBaris } from './tabelHtml';
+import { blokBaris } from './tabelBlok';
 
 const SEL = gayaTeks('badan');
 const KEPALA = gayaTeks('badanTegas');
@@ -70,20 +69,8 @@ const Baris = memo(function Baris({ r, kepala, kolom, sel }: { r: NodeInline[][]
 // A block's height before the browser has laid it out: one line of text per row, its padding and its line.
 const TINGGI_BARIS = SEL.lineHeight + 13;
 
-/** The head (in the first block only) and some rows: as one HTML text when it has no link, else as elements. */
+/** The head (in the first block only) and some rows. */
 function Isi({ kepala, baris, kolom, sel }: { kepala?: NodeInline[][]; baris: NodeInline[][][] } & Pick<PropsTabelGrid, 'kolom' | 'sel'>) {
-  const html = useMemo(() => {
-    const k = kepala ? htmlBaris([kepala], kolom, true) : '';
-    const b = htmlBaris(baris, kolom);
-    return k === null || b === null ? null : { kepala: k, baris: b };
-  }, [kepala, baris, kolom]);
-  if (html)
-    return (
-      <>
-        {kepala ? <thead dangerouslySetInnerHTML={{ __html: html.kepala }} /> : null}
-        <tbody dangerouslySetInnerHTML={{ __html: html.baris }} />
-      </>
-    );
   return (
     <>
       {kepala ? (
