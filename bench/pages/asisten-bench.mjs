@@ -7,7 +7,10 @@
 //   ketik_kolom_polos  a bare text area outside the page's components, its value changed -> the next frame (the
 //                      engine's floor for a keystroke in this window)
 //   tabel    an answer with a 100-row, 6-column table appended -> the frame that finds its grid in the document;
-//            tabel_100x6_dom: until the grid is in the document (the rest is style, layout and paint)
+//            tabel_100x6_dom: until the grid is in the document; tabel_100x6_tata: the same plus the style and
+//            layout it costs (forced by reading its height as soon as it is there); tabel_belah: belahBlok alone.
+//            jawaban_polos_dom: a one-line answer until its bubble is there (the panel's share of any answer).
+//            Every answer's text differs, so nothing kept from an earlier answer can stand in for the work.
 //   omzet    POST /api/ai/chat "omzet bulan ini" over a year of 50,000 sales -> the answer (N runs, no page)
 // Median and p95 per measure, in Chromium and in the shell (WebKitGTK). Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/asisten-bench.mjs [chromium|webkitgtk|all]
@@ -58,11 +61,11 @@ async function ukurOmzet(url, sesi) {
   return stat(xs);
 }
 
-const TABEL = (() => {
+const TABEL = (n) => {
   const kepala = '| Barang | Kategori | Stok | Minimal | Harga | Terjual |\n|---|---|---|---|---|---|\n';
-  const baris = Array.from({ length: 100 }, (_, i) => `| Barang **${i}** | Kat ${i % 7} | ${i} | ${i % 10} | Rp${(i * 1250).toLocaleString('id-ID')} | ${i * 3} |`).join('\n');
-  return `Daftar barang:\n\n${kepala}${baris}`;
-})();
+  const baris = Array.from({ length: 100 }, (_, i) => `| Barang **${i}** | Kat ${i % 7} | ${i + n} | ${i % 10} | Rp${(i * 1250).toLocaleString('id-ID')} | ${i * 3} |`).join('\n');
+  return `Daftar barang ${n}:\n\n${kepala}${baris}`;
+};
 
 // One keystroke in the question box: the value set as the browser's input does, then the time until the box and
 // the store hold it (dom) and until the next frame after that (bingkai), as the other page benchmarks count
@@ -106,21 +109,46 @@ async function ukurHalaman(ev) {
   await tungguSampai(() => ev(`return document.querySelectorAll('[data-testid="pesan-asisten"]').length >= ${Math.floor(N_PESAN / 2)}`), 300, '300 messages drawn');
   const ketik = [];
   for (let i = 0; i < N; i++) ketik.push(await ev(KETIK(String.fromCharCode(97 + (i % 26)))));
-  const tabel = [];
-  for (let i = 0; i < N; i++) {
-    tabel.push(await ev(`return await new Promise((ok) => {
+  const satuTabel = (i, tata) => ev(`return await new Promise((ok) => {
       const st = window.__kovraAkar.useAsistenStore;
       const ada = () => { const g = document.querySelector('[data-testid="md-tabel"]'); return !!g && g.textContent.includes('Barang 99') && g.querySelectorAll('[data-testid="md-tabel-baris"]').length === 101; };
       let dom = 0;
-      const mo = new MutationObserver(() => { if (!dom && ada()) { dom = performance.now() - t0; mo.disconnect(); } });
+      const mo = new MutationObserver(() => {
+        if (dom || !ada()) return;
+        ${tata ? `void document.querySelector('[data-testid="md-tabel"]').offsetHeight;` : ''}
+        dom = performance.now() - t0;
+        mo.disconnect();
+      });
       mo.observe(document.body, { subtree: true, childList: true });
       const t0 = performance.now();
-      st.setState({ pesan: [st.getState().pesan[0], { id: 't${i}', role: 'assistant', timestamp: 1, content: ${JSON.stringify(TABEL)} }] });
+      st.setState({ pesan: [st.getState().pesan[0], { id: 't${i}', role: 'assistant', timestamp: 1, content: ${JSON.stringify(TABEL(i))} }] });
       const cek = () => (ada() ? (mo.disconnect(), ok({ dom: dom || performance.now() - t0, bingkai: performance.now() - t0 })) : requestAnimationFrame(cek));
       cek();
+    })`);
+  const tabel = [];
+  const tata = [];
+  for (let i = 0; i < N; i++) {
+    tabel.push(await satuTabel(i, false));
+    await ev(`window.__kovraAkar.useAsistenStore.setState((s) => ({ pesan: [s.pesan[0]] })); return true`);
+    tata.push(await satuTabel(N + i, true));
+    await ev(`window.__kovraAkar.useAsistenStore.setState((s) => ({ pesan: [s.pesan[0]] })); return true`);
+  }
+  // The panel's share of any answer: a one-line answer appended the same way, until its bubble is there.
+  const pendek = [];
+  for (let i = 0; i < N; i++) {
+    pendek.push(await ev(`return await new Promise((ok) => {
+      const st = window.__kovraAkar.useAsistenStore;
+      const ada = () => [...document.querySelectorAll('[data-testid="pesan-asisten"]')].some((e) => e.textContent.includes('Jawaban pendek ${i}.'));
+      const mo = new MutationObserver(() => { if (ada()) { mo.disconnect(); ok(performance.now() - t0); } });
+      mo.observe(document.body, { subtree: true, childList: true, characterData: true });
+      const t0 = performance.now();
+      st.setState({ pesan: [st.getState().pesan[0], { id: 'p${i}', role: 'assistant', timestamp: 1, content: 'Jawaban pendek ${i}.' }] });
     })`));
     await ev(`window.__kovraAkar.useAsistenStore.setState((s) => ({ pesan: [s.pesan[0]] })); return true`);
   }
+  const belah = [];
+  for (let i = 0; i < N; i++)
+    belah.push(await ev(`const t = ${JSON.stringify(TABEL(2 * N + i))}; const t0 = performance.now(); window.__kovraAkar.belahBlok(t); return performance.now() - t0`));
   // The engine's floor for a keystroke: a bare text area outside the page's components, its value changed.
   await ev(`const el = document.createElement('textarea'); el.id = 'bangku-polos'; el.style.cssText = 'position:fixed;left:8px;bottom:8px;width:200px;height:60px;z-index:9999'; document.body.appendChild(el); el.focus(); return true`);
   const polos = [];
@@ -135,6 +163,9 @@ async function ukurHalaman(ev) {
     ketik_kolom_polos: stat(polos),
     tabel_100x6: stat(tabel.map((t) => t.bingkai)),
     tabel_100x6_dom: stat(tabel.map((t) => t.dom)),
+    tabel_100x6_tata: stat(tata.map((t) => t.dom)),
+    tabel_belah: stat(belah),
+    jawaban_polos_dom: stat(pendek),
   };
 }
 

@@ -34,6 +34,7 @@ import { useLayarStore } from '@/features/layar/useLayarStore';
 import { useCartStore } from '@/features/keranjang/useCartStore';
 import { useServiceCartStore } from '@/features/layanan/useServiceCartStore';
 import { useAsistenStore } from '@/features/asisten/useAsistenStore';
+import { belahBlok } from '@/features/asisten/markdown';
 import { useSyncStore } from '@/lib/sync/store';
 import * as db from '@/lib/db';
 
@@ -204,6 +205,8 @@ function UjiAkar(): ReactNode {
       useCartStore,
       useServiceCartStore,
       useAsistenStore,
+      // The assistant's Markdown reader, so a benchmark can time the parse apart from the drawing.
+      belahBlok,
       useSyncStore,
       db,
       queryClient,

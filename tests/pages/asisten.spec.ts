@@ -192,6 +192,139 @@ test('an expense waits for its type; an outage and a refused answer show their t
   await expect(page).toHaveURL(/\/products/);
 });
 
+test('a proposal corrected in its card records the corrected values; a blank required value holds the button', async ({ page, qiro }) => {
+  const { pemilik } = await toko(qiro);
+  for (const nama of ['Operasional', 'Gaji']) await api(qiro, pemilik, '/api/mobile/expense-types', { method: 'POST', body: JSON.stringify({ intent: 'create', nama }) });
+  await buka(page, qiro, pemilik);
+  await bukaPanel(page);
+
+  await tanya(page, 'daftarkan pelanggan Pak Tono 081299990000');
+  const kartu = panel(page).getByTestId('kartu-usulan');
+  await kartu.getByRole('button', { name: 'Ubah isian' }).click();
+  const nama = kartu.getByLabel('Nama', { exact: true });
+  await expect(nama).toHaveValue('Pak Tono');
+  await nama.fill('  ');
+  await expect(kartu.getByTestId('usulan-kesiapan')).toHaveText('Lengkapi dulu: nama.');
+  await expect(kartu.getByRole('button', { name: 'Daftarkan pelanggan' })).toBeDisabled();
+  await nama.fill('Bu Rina Wati');
+  await kartu.getByLabel('Alamat', { exact: true }).fill('Jl. Melati 5');
+  await expect(kartu.getByTestId('usulan-kesiapan')).toHaveCount(0);
+  // Back to the summary: it shows what will be recorded.
+  await kartu.getByRole('button', { name: 'Selesai ubah' }).click();
+  await expect(kartu).toContainText('Bu Rina Wati');
+  await expect(kartu).toContainText('Jl. Melati 5');
+  await kartu.getByRole('button', { name: 'Daftarkan pelanggan' }).click();
+  await expect(jawabanTerakhir(page)).toContainText('Sudah dicatat.');
+  expect((await api(qiro, pemilik, '/api/mobile/customers?search=Tono')).customers).toHaveLength(0);
+  const rina = (await api(qiro, pemilik, '/api/mobile/customers?search=Rina')).customers;
+  expect(rina).toHaveLength(1);
+  expect(rina[0]).toMatchObject({ nama: 'Bu Rina Wati', alamat: 'Jl. Melati 5' });
+  // The proposal goes back as issued (its id) with only the user's edits.
+  const usul = (await requests(qiro, { path: '/api/ai/chat', method: 'POST' })).map((r) => r.body as any);
+  const diberikan = usul.length; // the confirmation is the last request
+  expect(usul[diberikan - 1].konfirmasi.args).toMatchObject({ nama: 'Bu Rina Wati', nohp: '081299990000', alamat: 'Jl. Melati 5' });
+  expect(usul[diberikan - 1].konfirmasi.id).toEqual(expect.any(String));
+
+  // An expense: the nominal field takes digits with grouping; emptied, the button holds; the type is a choice.
+  await tanya(page, 'catat biaya listrik 250rb');
+  await kartu.getByRole('button', { name: 'Ubah isian' }).click();
+  const nominal = kartu.getByLabel('Nominal', { exact: true });
+  await expect(nominal).toHaveValue('250.000');
+  await nominal.fill('');
+  await expect(kartu.getByTestId('usulan-kesiapan')).toHaveText('Lengkapi dulu: nominal.');
+  await nominal.fill('175500');
+  await expect(nominal).toHaveValue('175.500');
+  await kartu.getByLabel('Keterangan', { exact: true }).fill('Token bulan Mei');
+  await kartu.getByRole('radio', { name: 'Tipe biaya: Operasional' }).click();
+  await expect(kartu.getByRole('button', { name: 'Catat biaya' })).toBeEnabled();
+  await kartu.getByRole('button', { name: 'Catat biaya' }).click();
+  await expect(jawabanTerakhir(page)).toContainText('Sudah dicatat.');
+  const biaya = (await api(qiro, pemilik, '/api/mobile/admin/expenses')).expenses;
+  expect(biaya).toHaveLength(1);
+  expect(biaya[0]).toMatchObject({ nama: 'listrik', biaya: 175500, tipe: 'Operasional', keterangan: 'Token bulan Mei' });
+});
+
+test('the proposal card while correcting, at every width, light and dark', async ({ page, qiro }) => {
+  const { pemilik } = await toko(qiro);
+  for (const tema of TEMA_POTRET) {
+    await page.context().clearCookies();
+    await buka(page, qiro, pemilik, { lebar: 1440, tema });
+    await bukaPanel(page);
+    await tanya(page, 'tambah barang Teh Celup Sari Wangi harga 7500');
+    const kartu = panel(page).getByTestId('kartu-usulan');
+    await expect(kartu).toContainText('Tambah barang baru');
+    for (const lebar of [...LEBAR_POTRET].reverse()) {
+      await page.setViewportSize({ width: lebar, height: lebar < 600 ? 844 : lebar < 1000 ? 1024 : 860 });
+      await expect(panel(page)).toBeVisible();
+      if (lebar < 1000 && (await page.getByRole('button', { name: 'Perbesar asisten jadi penuh' }).count())) {
+        await page.getByRole('button', { name: 'Perbesar asisten jadi penuh' }).click();
+      }
+      // The dock and the sheet are different trees: the sheet's card starts in its summary again.
+      const ubah = kartu.getByRole('button', { name: 'Ubah isian' });
+      if (await ubah.count()) await ubah.click();
+      // A number the reader cannot take keeps the old value and holds the button until it is mended.
+      await kartu.getByLabel('Stok minimal', { exact: true }).fill('x');
+      await expect(kartu.getByTestId('usulan-kesiapan')).toHaveText('Periksa dulu: stok minimal.');
+      await expect(kartu.getByRole('button', { name: 'Tambah barang' })).toBeDisabled();
+      await kartu.getByRole('button', { name: 'Tambah barang' }).scrollIntoViewIfNeeded();
+      let lalu = -2;
+      await expect.poll(async () => { const y = Math.round((await kartu.boundingBox())?.y ?? -1); const diam = y === lalu; lalu = y; return diam; }, { intervals: [250] }).toBe(true);
+      await potretChromium(page, `asisten-usulan-ubah-${lebar}-${tema}`);
+    }
+  }
+  // A proposed product counts whole units (it has no quantity scale): a fraction is refused before it is sent.
+  const kartu = panel(page).getByTestId('kartu-usulan');
+  await kartu.getByLabel('Stok minimal', { exact: true }).fill('2,5');
+  await expect(kartu.getByTestId('usulan-kesiapan')).toHaveText('Periksa dulu: stok minimal.');
+  await kartu.getByLabel('Stok minimal', { exact: true }).fill('5');
+  await kartu.getByLabel('Harga beli', { exact: true }).fill('4200');
+  await kartu.getByLabel('Kategori', { exact: true }).fill('Minuman');
+  await kartu.getByRole('button', { name: 'Tambah barang' }).click();
+  await expect(jawabanTerakhir(page)).toContainText('Sudah dicatat.');
+  const barang = (await api(qiro, pemilik, `/api/mobile/products?search=${encodeURIComponent('Teh Celup')}`)).products;
+  expect(barang).toHaveLength(1);
+  expect(barang[0]).toMatchObject({ nama: 'Teh Celup Sari Wangi', hargajual: 7500, hargabeli: 4200, kategori: 'Minuman', stokmin: 5 });
+});
+
+test('a long table answer: every row drawn in blocks with the same columns, markup in a cell stays text, a link still works', async ({ page, qiro }) => {
+  const { pemilik } = await toko(qiro);
+  await buka(page, qiro, pemilik, { lebar: 1440 });
+  await bukaPanel(page);
+  const tabel = (n: number, sel0: string) =>
+    `| Barang | Stok | Harga |\n|---|---|---|\n${Array.from({ length: n }, (_, i) => `| ${i ? `Barang ${i}` : sel0} | **${i}** | \`Rp${i}\` |`).join('\n')}`;
+  await fetch(`${qiro.url}/api/_test/ai`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      jawaban: [
+        { available: true, response: tabel(60, '<img src=x onerror="window.__xss=1">') },
+        { available: true, response: tabel(60, '[Barang](/store/products)') },
+      ],
+    }),
+  });
+  await tanya(page, 'tabel panjang');
+  const t = jawabanTerakhir(page).getByTestId('md-tabel');
+  await expect(t.getByTestId('md-tabel-baris')).toHaveCount(61);
+  await expect(t.getByRole('columnheader')).toHaveText(['Barang', 'Stok', 'Harga']);
+  await expect(t.getByText('<img src=x onerror="window.__xss=1">', { exact: true })).toBeVisible();
+  expect(await page.evaluate(() => (window as any).__xss)).toBeUndefined();
+  expect(await t.getByText('7', { exact: true }).evaluate((e) => getComputedStyle(e).fontFamily)).toMatch(/SemiBold/);
+  const akhir = t.getByText('Barang 59', { exact: true });
+  await akhir.scrollIntoViewIfNeeded();
+  await expect(akhir).toBeVisible();
+  // The blocks are tables of their own: their columns must line up with the head's.
+  const x = async (teks: string) => (await t.getByText(teks, { exact: true }).boundingBox())!.x;
+  expect(Math.abs((await x('Rp59')) - (await x('Rp1')))).toBeLessThan(1);
+  expect(Math.abs((await x('Rp59')) - (await t.getByRole('columnheader', { name: 'Harga' }).boundingBox())!.x)).toBeLessThan(8);
+  await potretChromium(page, 'asisten-tabel-panjang-1440-light');
+
+  await tanya(page, 'tabel panjang dengan tautan');
+  const t2 = jawabanTerakhir(page).getByTestId('md-tabel');
+  await expect(t2.getByTestId('md-tabel-baris')).toHaveCount(61);
+  await t2.getByRole('link', { name: 'Barang' }).click();
+  await expect(page).toHaveURL(/\/products/);
+});
+
 test('the pin survives a reload; unpinned, a screen change closes the panel', async ({ page, qiro }) => {
   const { pemilik } = await toko(qiro);
   await buka(page, qiro, pemilik);

@@ -157,6 +157,36 @@ test('the assistant road in WebKitGTK: answers, proposals, refusals, a busy cash
     await bukaPanel(shell);
   });
 
+  await test.step('a long table comes in blocks with the columns of its head; a proposal corrected in its card records the correction', async () => {
+    const baris = Array.from({ length: 60 }, (_, i) => `| ${i ? `Barang ${i}` : '<b>mentah</b>'} | ${i} | Rp${i} |`).join('\n');
+    await antreJawaban(server, [{ available: true, response: `Daftar panjang:\n\n| Barang | Stok | Harga |\n|---|---|---|\n${baris}` }]);
+    await tanya(shell, 'tabel panjang', 'Daftar panjang');
+    const t = `${terakhir}.querySelector('[data-testid="md-tabel"]')`;
+    const sel = (teks: string) => `[...${t}.querySelectorAll('td,th')].find((e) => e.textContent === ${JSON.stringify(teks)})`;
+    expect(await js(shell, `return ${t}.querySelectorAll('[data-testid="md-tabel-baris"]').length`)).toBe(61);
+    // Rows the window has not reached yet are in the document (their layout waits, not their text).
+    expect(await js(shell, `return ${t}.textContent`)).toContain('Barang 59');
+    expect(await js(shell, `return !!${sel('<b>mentah</b>')}`)).toBe(true);
+    await js(shell, `${sel('Rp59')}.scrollIntoView(); return true`);
+    const kotak = (await js(shell, `const a = ${sel('Rp59')}.getBoundingClientRect(), b = ${sel('Rp1')}.getBoundingClientRect(), h = ${sel('Harga')}.getBoundingClientRect();
+      return { a: a.x, b: b.x, h: h.x, tinggi: a.height, lebar: a.width }`)) as { a: number; b: number; h: number; tinggi: number; lebar: number };
+    expect(kotak.tinggi).toBeGreaterThan(10);
+    expect(Math.abs(kotak.a - kotak.b)).toBeLessThan(1);
+    expect(Math.abs(kotak.a - kotak.h)).toBeLessThan(1);
+
+    await tanya(shell, 'daftarkan pelanggan Koreksi Shell 081266660000', 'Belum tersimpan');
+    await js(shell, tekan('Ubah isian'));
+    await tunggu(shell, ada('usulan-isian-nama'), 'the proposal fields');
+    await js(shell, isiId('usulan-isian-nama', ''));
+    await tunggu(shell, `return document.querySelector('[data-testid="usulan-kesiapan"]')?.innerText === 'Lengkapi dulu: nama.' && document.querySelector('[data-testid="usulan-simpan"]').getAttribute('aria-disabled') === 'true'`, 'a blank name holds the button');
+    await js(shell, isiId('usulan-isian-nama', 'Koreksi Shell Baru'));
+    await tunggu(shell, tiada('usulan-kesiapan'), 'the name back');
+    await js(shell, klik('[data-testid="usulan-simpan"]'));
+    await tunggu(shell, jawabanBerisi('Sudah dicatat.'), 'the corrected proposal recorded');
+    const baru = (await api(`/api/mobile/customers?search=${encodeURIComponent('Koreksi Shell')}`)).customers as { nama: string }[];
+    expect(baru.map((c) => c.nama)).toEqual(['Koreksi Shell Baru']);
+  });
+
   await test.step('a customer proposal is saved only by its button, once however often it is pressed', async () => {
     const cari = async () =>
       (await api(`/api/mobile/customers?search=${encodeURIComponent('Pelanggan Shell')}`)).customers as unknown[];

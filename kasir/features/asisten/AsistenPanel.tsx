@@ -38,6 +38,7 @@ import {
 } from './logika';
 import { useAsistenStore, type PesanAsisten } from './useAsistenStore';
 import { KartuUsulan } from './KartuUsulan';
+import { bidangIsianUntuk, kunciIsian } from './isianUsulan';
 import { TeksMarkdown } from './TeksMarkdown';
 import { PilihLampiran } from './PilihLampiran';
 import { TombolDikte } from './TombolDikte';
@@ -88,8 +89,16 @@ function Gelembung({ p, routeId }: { p: PesanAsisten; routeId: string }) {
   const tutup = useAsistenStore((s) => s.tutup);
   const pilihUsulan = useAsistenStore((s) => s.pilihUsulan);
   const konfirmasiUsulan = useAsistenStore((s) => s.konfirmasiUsulan);
+  const ubahUsulan = useAsistenStore((s) => s.ubahUsulan);
   const milikPengguna = p.role === 'user';
   const ringkas = useMemo(() => (p.usulan ? ringkasUsulan(p.usulan) : null), [p.usulan]);
+  const isian = useMemo(() => {
+    const u = p.usulan;
+    if (!u) return undefined;
+    const bidang = bidangIsianUntuk(u);
+    const boleh = kunciIsian(u);
+    return { bidang, args: u.args ?? {}, onUbah: (kunci: string, nilai: string | number) => ubahUsulan(p.id, kunci, nilai, boleh) };
+  }, [p.usulan, p.id, ubahUsulan]);
   const layarAksi = p.aksi ? layarUntukHref(p.aksi.href) : null;
   return (
     <View
@@ -115,7 +124,7 @@ function Gelembung({ p, routeId }: { p: PesanAsisten; routeId: string }) {
       ))}
       {milikPengguna ? <Txt v="badan">{p.content}</Txt> : <TeksMarkdown teks={p.content} onNavigasi={tutup} />}
       {ringkas ? (
-        <KartuUsulan ringkas={ringkas} sibuk={sedangMemuat} onPilih={(v) => pilihUsulan(p.id, v)} onSimpan={() => void konfirmasiUsulan(p.id)} />
+        <KartuUsulan ringkas={ringkas} sibuk={sedangMemuat} onPilih={(v) => pilihUsulan(p.id, v)} onSimpan={() => void konfirmasiUsulan(p.id)} isian={isian} />
       ) : null}
       {p.aksi ? (
         layarAksi ? (

@@ -9,7 +9,7 @@ import { useLayout } from '@/components/layout/useLayout';
 import { layarUntukHref } from '@/lib/peta/jalur';
 import { bukaTautanLuar } from '@/lib/shell/tautan';
 import { TabelGrid } from './TabelGrid';
-import { belahBlok, tabelJadiKartu, tandaButir, teksPolos, type Blok, type NodeInline } from './markdown';
+import { belahBlokTersimpan, tabelJadiKartu, tandaButir, teksPolos, type Blok, type NodeInline } from './markdown';
 
 export { belahBlok, inline, tautanAman, selTabel, teksPolos } from './markdown';
 
@@ -122,7 +122,7 @@ export const TeksMarkdown = memo(function TeksMarkdown({ teks, onNavigasi }: { t
   const w = useColors();
   const router = useRouter();
   const k = useMemo<Ktx>(() => ({ w, router, onNavigasi }), [w, router, onNavigasi]);
-  const blok = useMemo(() => belahBlok(teks), [teks]);
+  const blok = useMemo(() => belahBlokTersimpan(teks), [teks]);
   return (
     <View style={{ gap: 6 }}>
       {blok.map((b, i) => {

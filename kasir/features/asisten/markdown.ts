@@ -172,3 +172,23 @@ export function tabelJadiKartu(b: Extract<Blok, { jenis: 'tabel' }>, lebar: bool
   const kolom = Math.max(b.kepala.length, ...b.baris.map((r) => r.length));
   return !lebar && kolom > MAKS_KOLOM_KISI;
 }
+
+// The blocks of the last answers read, by their text: the docked panel is not drawn while closed and the sheet
+// and the dock are different trees, so every reopening would read the whole conversation's Markdown again.
+const TERSIMPAN = new Map<string, Blok[]>();
+export const MAKS_TERSIMPAN = 400;
+
+/** `belahBlok`, read once per text; the blocks are shared, so nobody may change them. */
+export function belahBlokTersimpan(teks: string): Blok[] {
+  const ada = TERSIMPAN.get(teks);
+  if (ada) {
+    // Most recently used last, so the oldest leaves first.
+    TERSIMPAN.delete(teks);
+    TERSIMPAN.set(teks, ada);
+    return ada;
+  }
+  const blok = belahBlok(teks);
+  TERSIMPAN.set(teks, blok);
+  if (TERSIMPAN.size > MAKS_TERSIMPAN) TERSIMPAN.delete(TERSIMPAN.keys().next().value!);
+  return blok;
+}

@@ -2,6 +2,7 @@
 // what the assistant's last message means for the sheet.
 import { keAngka } from '@/lib/suara/angka';
 import { PESAN_TERCATAT, type Usulan } from '@/features/asisten/logika';
+import { bacaIsian } from '@/features/asisten/isianUsulan';
 
 export type JenisBidang = 'teks' | 'angka';
 
@@ -41,15 +42,8 @@ export function nilaiTeks(v: unknown): string {
  * text as typed (empty stays empty); number fields a rounded number, never a negative or unreadable one.
  */
 export function bacaNilai(b: BidangIntake, teks: string, baca: (t: string) => number | null = keAngka): string | number | undefined {
-  const t = teks.trim();
-  if (b.jenis === 'teks') return t;
-  if (t === '') return '';
-  // The number reader knows no sign: a typed minus must not turn "-500" into 500.
-  const minus = /^[-\u2212]/.test(t);
-  const m = baca(minus ? t.slice(1) : t);
-  const n = m === null ? null : minus ? -m : m;
-  if (n === null || !Number.isFinite(n) || n < 0) return undefined;
-  return Math.round(n);
+  // The panel's proposal fields read the same way; here every number is whole.
+  return bacaIsian({ jenis: b.jenis, bulat: true }, teks, baca);
 }
 
 /** Null when the proposal may be saved, else the message shown under the fields. */
