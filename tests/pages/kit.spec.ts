@@ -286,6 +286,30 @@ test('a kit pressable obeys the state the page shows: a press in the turn it tur
   }
 });
 
+test('an amount wider than its box is drawn shrunk to fit from its first painted frame', async ({ page, qiro }) => {
+  // Read in the task after the first frame that holds the amount has been drawn.
+  await page.addInitScript(() => {
+    const mo = new MutationObserver(() => {
+      const el = document.querySelector<HTMLElement>('[data-testid="uang-sempit"]');
+      if (!el) return;
+      mo.disconnect();
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          (window as any).__uangPertama = { ukuran: parseFloat(getComputedStyle(el).fontSize), lebar: el.scrollWidth, ruang: el.clientWidth };
+        }, 0),
+      );
+    });
+    mo.observe(document, { subtree: true, childList: true });
+  });
+  await galeri(page, qiro.url, 'dasar');
+  await expect.poll(() => page.evaluate(() => (window as any).__uangPertama ?? null)).not.toBeNull();
+  const pertama = await page.evaluate(() => (window as any).__uangPertama);
+  expect(pertama.ukuran).toBeLessThan(14);
+  expect(pertama.ukuran).toBeGreaterThanOrEqual(14 * 0.6);
+  expect(pertama.lebar).toBeLessThanOrEqual(pertama.ruang + 0.5);
+  await expect(page.getByTestId('uang-sempit')).toHaveText('Rp\u00a0987.654.321');
+});
+
 test('AmountInput and PercentField typing', async ({ page, qiro }) => {
   await galeri(page, qiro.url, 'isian');
   const harga = page.getByTestId('isian-harga');

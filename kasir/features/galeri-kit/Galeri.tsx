@@ -71,6 +71,10 @@ function Dasar() {
           <StatsCard title="Transaksi" value="86" icon={IkonKotak} variant="success" />
           <StatsCard title="Stok menipis" value="7" icon={IkonKotak} variant="error" description="Segera belanja" />
         </StatsRow>
+        {/* An amount wider than its box: its type shrinks until it fits. */}
+        <View style={{ width: 112 }}>
+          <Uang testID="uang-sempit" nilai={987654321} />
+        </View>
       </Bagian>
       <Bagian judul="Baris">
         <Card>
