@@ -163,8 +163,11 @@ export function susunBill(bill: Pick<Bill, 'items' | 'ronde'>): SusunanBill {
   return { draft, batal, lain, ronde };
 }
 
-/** Lines a long bill draws in its first frame; the rest follow a frame at a time, this many each. */
-export const BARIS_BERTAHAP = 40;
+/**
+ * Lines a long bill draws in its first frame, more than the tallest window holds (about 25 at 1,000 px); the
+ * rest follow a frame at a time, this many each.
+ */
+export const BARIS_BERTAHAP = 30;
 
 /**
  * The bill's first `batas` lines in screen order (drafts, then each round's, then the cancelled ones); every
