@@ -3,7 +3,7 @@
 // (100 sent in five rounds, 20 drafts) opened from the board with nothing of it held in the page's cache ->
 // its last line visible (N runs, two such bills in turn). Median and p95, timed inside the page, in Chromium
 // (Debian's /usr/bin/chromium through playwright-core) and in the shell's WebKitGTK, with where the time goes
-// (the bill's answer in, the last line in the page, the frame after). Needs a display:
+// (the bill's answer in, the last line in the page, the frame after, all 120 lines drawn). Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/meja-bill-bench.mjs [chromium|webkitgtk|all]
 import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tidur, tungguSampai } from './bersama.mjs';
 
@@ -83,7 +83,7 @@ async function ukur(s, ev) {
   const buka = [];
   // Where an open's time goes: the bill's answer in (its response end), the last line in the page (the commit
   // and what runs in it), and the frame after.
-  const rinci = { minta: [], jawaban: [], baris: [], digambar: [] };
+  const rinci = { minta: [], jawaban: [], baris: [], digambar: [], semua: [] };
   let render = {};
   for (let i = 0; i < N; i++) {
     const b = s.bills[i % 2];
@@ -97,18 +97,22 @@ async function ukur(s, ev) {
       const t0 = performance.now();
       window.__kovraAkar.router.navigate({ pathname: '/(app)/meja-bill', params: { id: ${JSON.stringify(b.id)} } });
       const t = (await b.tunggu(() => !!b.el('item-${b.akhir}'))) - t0;
+      // A long bill draws its lines below the fold in the frames after: when the last of all 120 is drawn.
+      const pertama = { dilihat: b.dilihat, digambar: b.digambar, barisAda: b.barisAda };
+      const semua = (await b.tunggu(() => document.querySelectorAll('[data-testid^="item-"]').length >= 120)) - t0;
       const j = performance.getEntriesByType('resource').find((e) => new URL(e.name).pathname.endsWith('/meja/${b.id}'));
       const render = window.__kovraRender;
       window.__kovraRender = undefined;
-      return { t, jawaban: j ? j.responseEnd - t0 : null, minta: j ? j.requestStart - t0 : null, baris: b.dilihat - t0, digambar: b.digambar - t0, render, barisAda: b.barisAda };`);
+      return { t, jawaban: j ? j.responseEnd - t0 : null, minta: j ? j.requestStart - t0 : null, baris: pertama.dilihat - t0, digambar: pertama.digambar - t0, semua, render, barisAda: pertama.barisAda };`);
     buka.push(r.t);
     if (r.jawaban !== null) rinci.jawaban.push(r.jawaban);
     if (r.minta !== null) rinci.minta.push(r.minta);
     rinci.baris.push(r.baris);
     rinci.digambar.push(r.digambar);
+    rinci.semua.push(r.semua);
     render = { ...r.render, baris_di_halaman: r.barisAda };
   }
-  return { buka_bill_120: stat(buka), permintaan_keluar: rinci.minta.length ? stat(rinci.minta) : null, jawaban_masuk: rinci.jawaban.length ? stat(rinci.jawaban) : null, baris_terakhir_di_halaman: stat(rinci.baris), frame_digambar: stat(rinci.digambar), render_satu_buka: render };
+  return { buka_bill_120: stat(buka), permintaan_keluar: rinci.minta.length ? stat(rinci.minta) : null, jawaban_masuk: rinci.jawaban.length ? stat(rinci.jawaban) : null, baris_terakhir_di_halaman: stat(rinci.baris), frame_digambar: stat(rinci.digambar), semua_120_baris: stat(rinci.semua), render_satu_buka: render };
 }
 
 /** The renderer main thread's own time (children taken out) by event name, per open; layouts split into those

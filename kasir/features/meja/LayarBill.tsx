@@ -18,7 +18,7 @@ import { buildPreBillText, buildTiketDapurText, itemRondeCetakManual, rondeTiket
 import { galatNonaktif, useAksiMeja, useBarisBertahap, useBillMeja, useIzinMeja, useModeMeja, useMuatUlangMeja, usePapanMeja } from './kait';
 import { lipatTiketPelayan } from './kirim';
 import { MejaNonaktif, useDetik } from './LayarPapan';
-import { BARIS_BERTAHAP, billTerbuka, bisaDiVoid, kunciBill, lamaDuduk, namaBill, persenKoma, potongSusunan, rupiah, subtotalItem, susunBill, type Bill, type ItemBill, type PreBill } from './logika';
+import { BARIS_BERTAHAP, BARIS_LANGKAH, billTerbuka, bisaDiVoid, kunciBill, lamaDuduk, namaBill, persenKoma, potongSusunan, rupiah, subtotalItem, susunBill, type Bill, type ItemBill, type PreBill } from './logika';
 
 const jamMenit = (iso: string) => {
   const d = new Date(iso);
@@ -170,7 +170,7 @@ export function LayarBill() {
   const s = useMemo(() => (bill ? susunBill(bill) : null), [bill]);
   // A long bill draws its top lines first and the rest in the frames after: its first frame is not held up by
   // the lines below the fold.
-  const batas = useBarisBertahap(s ? s.draft.length + s.lain.length + s.batal.length : 0, BARIS_BERTAHAP, String(id));
+  const batas = useBarisBertahap(s ? s.draft.length + s.lain.length + s.batal.length : 0, BARIS_BERTAHAP, String(id), BARIS_LANGKAH);
   const tampil = useMemo(() => (s ? potongSusunan(s, batas) : null), [s, batas]);
   const bukaVoid = useCallback((i: ItemBill) => {
     setVoidItem(i);

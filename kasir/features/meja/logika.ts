@@ -163,11 +163,10 @@ export function susunBill(bill: Pick<Bill, 'items' | 'ronde'>): SusunanBill {
   return { draft, batal, lain, ronde };
 }
 
-/**
- * Lines a long bill draws in its first frame, more than the tallest window holds (about 25 at 1,000 px); the
- * rest follow a frame at a time, this many each.
- */
+/** Lines a long bill draws in its first frame: more than the tallest window holds (about 25 at 1,000 px). */
 export const BARIS_BERTAHAP = 30;
+/** Lines drawn in each frame after that: few enough frames to finish soon, each short enough not to hold a press. */
+export const BARIS_LANGKAH = 45;
 
 /**
  * The bill's first `batas` lines in screen order (drafts, then each round's, then the cancelled ones); every
