@@ -5,6 +5,8 @@
 // (Debian's /usr/bin/chromium through playwright-core) and in the shell's WebKitGTK, with where the time goes
 // (the bill's answer in, the last line in the page, the frame after, all 120 lines drawn). Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/meja-bill-bench.mjs [chromium|webkitgtk|all]
+// JEJAK=1 adds, for Chromium, the main thread's own time by kind of work (DevTools trace) and the script
+// functions with the most own time (CPU profile), per open.
 import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tidur, tungguSampai } from './bersama.mjs';
 
 const N = Number(process.env.N ?? 30);
