@@ -245,6 +245,71 @@ test('a disabled button is inert and announced as disabled', async ({ page, qiro
   expect(peta.potret.find((e: any) => e.label === 'Hapus')).toMatchObject({ aktif: true, kelas: 'bahaya' });
 });
 
+test('a kit pressable obeys the state the page shows: a press in the turn it turns disabled is refused, one in the turn it turns enabled is taken', async ({ page, qiro }) => {
+  await galeri(page, qiro.url, 'dasar');
+  // Each round starts with the pressable turned disabled and a new press handler; a timer enables it a moment
+  // later. A press comes from the first mutation that shows it disabled and from the first that shows it
+  // enabled again, before anything else runs: only the second may count, with its own round's handler.
+  let ronde = 0;
+  for (const jenis of ['skala', 'kartu', 'kop', 'chip', 'konfirmasi'] as const) {
+    const dicatat: number[] = [];
+    for (let n = 0; n < 2; n++) {
+      await page.evaluate((j) => {
+        (window as any).__ditekan = new Promise<string>((selesai) => {
+          const cari = () =>
+            j === 'konfirmasi'
+              ? [...document.querySelectorAll<HTMLElement>('[role="button"]')].find((b) => b.textContent === 'Lanjutkan')
+              : document.querySelector<HTMLElement>(`[data-testid="menyala-${j}"]`);
+          let sempatMati = false;
+          const mo = new MutationObserver(() => {
+            const b = cari();
+            if (!b) return;
+            if (b.getAttribute('aria-disabled') === 'true') {
+              if (!sempatMati) b.click();
+              sempatMati = true;
+            } else if (sempatMati) {
+              mo.disconnect();
+              b.click();
+              selesai('ditekan');
+            }
+          });
+          mo.observe(document.body, { subtree: true, attributes: true, childList: true, characterData: true });
+        });
+      }, jenis);
+      await page.getByTestId(jenis === 'konfirmasi' ? 'menyala-lembar' : 'menyala-mulai').click();
+      ronde++;
+      expect(await page.evaluate(() => Promise.race([(window as any).__ditekan, new Promise((ok) => setTimeout(() => ok('tidak pernah menyala'), 5_000))])), `${jenis}, round ${n + 1}`).toBe('ditekan');
+      dicatat.push(ronde);
+      await expect(page.getByTestId(`menyala-hasil-${jenis}`), `${jenis}, round ${n + 1}`).toHaveText(`${jenis}: ${dicatat.join(',')}`);
+    }
+    await expect(page.getByRole('button', { name: 'Lanjutkan' })).toHaveCount(0);
+  }
+});
+
+test('an amount wider than its box is drawn shrunk to fit from its first painted frame', async ({ page, qiro }) => {
+  // Read in the task after the first frame that holds the amount has been drawn.
+  await page.addInitScript(() => {
+    const mo = new MutationObserver(() => {
+      const el = document.querySelector<HTMLElement>('[data-testid="uang-sempit"]');
+      if (!el) return;
+      mo.disconnect();
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          (window as any).__uangPertama = { ukuran: parseFloat(getComputedStyle(el).fontSize), lebar: el.scrollWidth, ruang: el.clientWidth };
+        }, 0),
+      );
+    });
+    mo.observe(document, { subtree: true, childList: true });
+  });
+  await galeri(page, qiro.url, 'dasar');
+  await expect.poll(() => page.evaluate(() => (window as any).__uangPertama ?? null)).not.toBeNull();
+  const pertama = await page.evaluate(() => (window as any).__uangPertama);
+  expect(pertama.ukuran).toBeLessThan(14);
+  expect(pertama.ukuran).toBeGreaterThanOrEqual(14 * 0.6);
+  expect(pertama.lebar).toBeLessThanOrEqual(pertama.ruang + 0.5);
+  await expect(page.getByTestId('uang-sempit')).toHaveText('Rp\u00a0987.654.321');
+});
+
 test('AmountInput and PercentField typing', async ({ page, qiro }) => {
   await galeri(page, qiro.url, 'isian');
   const harga = page.getByTestId('isian-harga');

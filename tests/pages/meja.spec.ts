@@ -552,6 +552,67 @@ test('"Kirim ke dapur" pressed the moment the previous send ends and enables it 
   }
 });
 
+test('a bill of 60 lines draws its top 30 first, then every line in screen order; a line added later shows in its place', async ({ page }) => {
+  test.setTimeout(120_000);
+  const r = await restoBaru();
+  try {
+    const a1 = (await papan(r)).meja.find((m: any) => m.kode === 'A1');
+    const id = (await api(r.q, r.pelayan, 'POST', `${M}/buka`, { id: 'panjang-1', jenis: 'DINE_IN', mejaId: a1.id, label: null, pax: 4 })).body.pesanan.id;
+    for (let i = 0; i < 60; i++) {
+      await api(r.q, r.pelayan, 'POST', `${M}/${id}/item`, { id: `panjang-l${i}`, kode: 'NASI', qty: 1 + (i % 3) });
+      if (i === 49) {
+        const draft = (await bill(r, id)).items.map((x: any) => x.id);
+        await api(r.q, r.pelayan, 'POST', `${M}/${id}/kirim`, { id: 'panjang-k1', itemIds: draft });
+      }
+    }
+    const items: any[] = (await bill(r, id)).items;
+    // On screen: the ten drafts, then round 1's fifty lines.
+    const urutan = [...items.filter((x) => x.status === 'DRAFT'), ...items.filter((x) => x.status !== 'DRAFT')].map((x) => `item-${x.id}`);
+    expect(urutan).toHaveLength(60);
+    await page.addInitScript(() => {
+      const mo = new MutationObserver(() => {
+        const n = document.querySelectorAll('[data-testid^="item-"]').length;
+        if (!n) return;
+        (window as any).__barisPertama = n;
+        mo.disconnect();
+      });
+      mo.observe(document, { subtree: true, childList: true });
+    });
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, r.pelayan);
+    await bukaHalaman(page, r.q, `/meja-bill?id=${id}`);
+    const baris = page.locator('[data-testid^="item-"]');
+    await expect(baris).toHaveCount(60);
+    expect(await page.evaluate(() => (window as any).__barisPertama)).toBe(30);
+    expect(await baris.evaluateAll((els) => els.map((e) => e.getAttribute('data-testid')))).toEqual(urutan);
+    await expect(page.getByTestId('kirim-dapur')).toHaveText('Kirim ke dapur (10)');
+    await expect(page.getByText('Belum dikirim · 10')).toBeVisible();
+    const subtotal = items.reduce((t, x) => t + x.qty * 25000, 0);
+    await expect(page.getByText(`Rp${String.fromCharCode(160)}${subtotal.toLocaleString('id-ID')}`, { exact: true })).toBeVisible();
+
+    // Opening a sheet renders the screen again, and none of its lines.
+    await page.evaluate(() => ((window as any).__kovraRender = {}));
+    await page.getByRole('button', { name: 'Ubah tamu' }).click();
+    await expect(page.getByTestId('app-sheet')).toBeVisible();
+    const render = await page.evaluate(() => (window as any).__kovraRender);
+    expect(render.bill).toBeGreaterThan(0);
+    expect(render['bill-baris'] ?? 0).toBe(0);
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('app-sheet')).toHaveCount(0);
+    await page.evaluate(() => ((window as any).__kovraRender = undefined));
+
+    // A line added to the bill on screen takes its place among the drafts.
+    await api(r.q, r.pelayan, 'POST', `${M}/${id}/item`, { id: 'panjang-l60', kode: 'NASI', qty: 1 });
+    await page.evaluate((kunci) => (window as any).__kovraAkar.queryClient.invalidateQueries({ queryKey: kunci }).then(() => true), ['meja-bill', id]);
+    await expect(baris).toHaveCount(61);
+    await expect(page.getByTestId('kirim-dapur')).toHaveText('Kirim ke dapur (11)');
+    const baru = (await bill(r, id)).items.find((x: any) => !items.some((y) => y.id === x.id));
+    expect((await baris.evaluateAll((els) => els.map((e) => e.getAttribute('data-testid'))))[10]).toBe(`item-${baru.id}`);
+  } finally {
+    await stopQiro(r.q);
+  }
+});
+
 test('offline: the board keeps its last state with its time, every write waits for the server, and it all comes back online', async ({ page }) => {
   test.setTimeout(150_000);
   const r = await restoBaru([{ nama: 'Dapur', bawaan: true }]);

@@ -1,5 +1,5 @@
 import { isValidElement, useRef, type ReactNode } from 'react';
-import { ActivityIndicator, Animated, Pressable, ScrollView, View, type PressableProps, type StyleProp, type ViewStyle } from 'react-native';
+import { ActivityIndicator, Animated, Pressable, ScrollView, View, type GestureResponderEvent, type PressableProps, type StyleProp, type ViewStyle } from 'react-native';
 import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { kelasTombol, type KelasPeta } from '@/components/peta/peta';
@@ -117,22 +117,42 @@ export function ButtonRow({ children }: { children: ReactNode }) {
 }
 
 /** A pressable that springs its content to 93 % while pressed. */
-export function PressScale({ disabled, children, style, ...rest }: Omit<PressableProps, 'style'> & { style?: StyleProp<ViewStyle>; children: ReactNode }) {
+export function PressScale({
+  disabled,
+  children,
+  style,
+  onPress,
+  onPressIn,
+  onPressOut,
+  onLongPress,
+  ...rest
+}: Omit<PressableProps, 'style'> & { style?: StyleProp<ViewStyle>; children: ReactNode }) {
   const skala = useRef(new Animated.Value(1)).current;
   const pegas = (ke: number) => Animated.spring(skala, { toValue: ke, speed: 40, bounciness: 4, useNativeDriver: false }).start();
+  const mati = Boolean(disabled);
+  // Every handler reads the state the page shows, as Button's does: the Pressable's own lags a turn.
+  const tekan = useTekanKini(mati, onPress);
+  const masuk = useTekanKini(mati, (e: GestureResponderEvent) => {
+    pegas(0.93);
+    onPressIn?.(e);
+  });
+  const keluar = useTekanKini(mati, onPressOut);
+  const lama = useTekanKini(mati, onLongPress);
   return (
     <Pressable
       role="button"
       {...rest}
-      disabled={disabled}
-      onPressIn={(e) => {
-        if (!disabled) pegas(0.93);
-        rest.onPressIn?.(e);
-      }}
+      {...({ accessibilityDisabled: tekan.accessibilityDisabled } as object)}
+      tabIndex={tekan.tabIndex}
+      onPress={tekan.onPress}
+      onPressIn={masuk.onPress}
       onPressOut={(e) => {
         pegas(1);
-        rest.onPressOut?.(e);
+        keluar.onPress(e);
       }}
+      // Only when asked for: a long-press handler makes a long press stop being a press.
+      onLongPress={onLongPress ? lama.onPress : undefined}
+      style={tekan.style}
     >
       <Animated.View style={[{ transform: [{ scale: skala }] }, style]}>{children}</Animated.View>
     </Pressable>
@@ -157,15 +177,17 @@ export function HeaderAction({
 }) {
   const { isWide } = useLayout();
   useElemenPeta({ peran: 'tombol', label, aktif: !disabled && Boolean(onPress), kelas: 'tulis' }, () => onPress?.());
+  const tekan = useTekanKini(Boolean(disabled), onPress);
   return (
     <Pressable
       testID={testID}
       role="button"
       accessibilityLabel={label}
-      aria-disabled={Boolean(disabled)}
-      disabled={disabled}
-      onPress={onPress}
+      {...({ accessibilityDisabled: tekan.accessibilityDisabled } as object)}
+      tabIndex={tekan.tabIndex}
+      onPress={tekan.onPress}
       style={({ pressed, ...s }) => ({
+        ...tekan.style,
         height: 36,
         minWidth: 36,
         borderRadius: 18,
@@ -227,16 +249,19 @@ export function Chip({
 }) {
   const adaLencana = badge !== undefined && badge !== null && badge !== '' && badge !== 0;
   useElemenPeta({ peran: 'chip', label, aktif: !disabled && Boolean(onPress), kelas: 'aman', terpilih: Boolean(active) }, () => onPress?.());
+  const tekan = useTekanKini(Boolean(disabled), onPress);
   return (
     <Pressable
       testID={testID}
       role={peran}
       aria-checked={Boolean(active)}
       accessibilityState={{ selected: Boolean(active), checked: Boolean(active), disabled: Boolean(disabled) }}
+      {...({ accessibilityDisabled: tekan.accessibilityDisabled } as object)}
       accessibilityLabel={adaLencana ? `${aksesLabel ?? label}, ${badge} gagal` : (aksesLabel ?? label)}
-      disabled={disabled}
-      onPress={onPress}
-      {...spasiMemilih(disabled ? undefined : onPress)}
+      tabIndex={tekan.tabIndex}
+      onPress={tekan.onPress}
+      {...spasiMemilih(onPress ? () => tekan.onPress(undefined) : undefined)}
+      style={tekan.style}
       className={`flex-row items-center gap-1.5 rounded-full border px-3.5 py-2 ${active ? ISI_BRAND_BERBINGKAI : 'bg-background-0 border-outline-200'} ${disabled ? 'opacity-50' : 'active:opacity-80'}`}
     >
       <Txt v="tombolKecil" className={active ? 'text-white' : 'text-typography-700'} numberOfLines={1}>

@@ -7,6 +7,7 @@ import { useLayout } from '@/components/layout/useLayout';
 import { useElemenPeta } from '@/components/peta/kait';
 import { IkonPanahKanan, type IkonKomponen } from '@/components/ikon';
 import { barisUbin, lepasBawaan } from './aturan';
+import { useTekanKini } from './tekan';
 import { Txt, TxtSusut, Uang } from './Txt';
 
 export const KELAS_KARTU = 'bg-background-0 rounded-2xl border border-outline-200 p-4';
@@ -24,15 +25,20 @@ export function PressableCard({
   className,
   style,
   disabled,
+  onPress,
   ...rest
 }: Omit<PressableProps, 'style'> & { elevated?: boolean; className?: string; style?: ViewProps['style'] }) {
+  // The press reads the state the page shows: the Pressable's own `disabled` and `onPress` lag a turn.
+  const tekan = useTekanKini(Boolean(disabled), onPress);
   return (
     <Pressable
       role="button"
       {...rest}
-      disabled={disabled}
+      {...({ accessibilityDisabled: tekan.accessibilityDisabled } as object)}
+      tabIndex={tekan.tabIndex}
+      onPress={tekan.onPress}
       className={`${lepasBawaan(KELAS_KARTU, className)} ${disabled ? 'opacity-50' : 'active:opacity-70'}`}
-      style={[elevated ? BAYANGAN_KARTU : null, style]}
+      style={[elevated ? BAYANGAN_KARTU : null, tekan.style, style]}
     />
   );
 }

@@ -9,6 +9,7 @@ import { LapisanPeta, useElemenPeta } from '@/components/peta/kait';
 import { IkonTutup } from '@/components/ikon';
 import { dilayangi, seretMenutup } from './aturan';
 import { Button, ISI_BAHAYA, ISI_BRAND } from './Button';
+import { useTekanKini } from './tekan';
 import { Txt } from './Txt';
 
 export const FRAME_TUNDA_LEPAS = 2;
@@ -320,13 +321,15 @@ export function FormSheet({
 
 function TombolPenuh({ label, onPress, busy, merah, abu, kelas }: { label: string; onPress: () => void; busy?: boolean; merah?: boolean; abu?: boolean; kelas: 'aman' | 'tulis' | 'bahaya' }) {
   useElemenPeta({ peran: 'tombol', label, aktif: !busy, kelas }, onPress);
+  const tekan = useTekanKini(Boolean(busy), onPress);
   return (
     <Pressable
       role="button"
       accessibilityLabel={label}
-      aria-disabled={Boolean(busy)}
-      disabled={busy}
-      onPress={onPress}
+      {...({ accessibilityDisabled: tekan.accessibilityDisabled } as object)}
+      tabIndex={tekan.tabIndex}
+      onPress={tekan.onPress}
+      style={tekan.style}
       className={`w-full items-center rounded-xl py-3.5 ${abu ? 'bg-background-100' : merah ? ISI_BAHAYA : ISI_BRAND} ${busy ? 'opacity-60' : 'active:opacity-80'}`}
     >
       <Txt v="tombol" className={abu ? 'text-typography-700' : 'text-white'}>

@@ -22,7 +22,8 @@ export function TxtSusut({ susut, v = 'badan', style, children, ...rest }: TxtPr
   const dipasang = useRef(dasar);
   useLayoutEffect(() => {
     const el = ref.current as unknown as HTMLElement | null;
-    if (!el || typeof el.scrollWidth !== 'number') return;
+    // Asked without reading it: reading an element's width in the commit lays the whole screen out.
+    if (!el || !('scrollWidth' in el)) return;
     const ukur = () => {
       // Read before writing: text that fits at its full size (nearly every amount) is left untouched, so
       // a grid of amounts mounting in one commit costs one layout rather than one per amount.
@@ -36,8 +37,13 @@ export function TxtSusut({ susut, v = 'badan', style, children, ...rest }: TxtPr
       dipasang.current = u;
       setUkuran(u);
     };
-    ukur();
-    if (typeof ResizeObserver === 'undefined') return;
+    if (typeof ResizeObserver === 'undefined') {
+      ukur();
+      return;
+    }
+    // The first measure comes from the observer's first report, made after the frame's own layout and before it
+    // is painted: measuring here, in the commit, forced a layout of the whole screen (a long bill's every line)
+    // that the frame then did again.
     const ro = new ResizeObserver(ukur);
     ro.observe(el);
     return () => ro.disconnect();

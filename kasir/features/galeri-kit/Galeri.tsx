@@ -71,6 +71,10 @@ function Dasar() {
           <StatsCard title="Transaksi" value="86" icon={IkonKotak} variant="success" />
           <StatsCard title="Stok menipis" value="7" icon={IkonKotak} variant="error" description="Segera belanja" />
         </StatsRow>
+        {/* An amount wider than its box: its type shrinks until it fits. */}
+        <View style={{ width: 112 }}>
+          <Uang testID="uang-sempit" nilai={987654321} />
+        </View>
       </Bagian>
       <Bagian judul="Baris">
         <Card>
@@ -239,6 +243,61 @@ function Umpan() {
   );
 }
 
+// Pressables that turn enabled from a timer, not from an input, each round with a new press handler: a press in
+// the very turn one shows enabled must reach the handler of that round.
+const JENIS_MENYALA = ['skala', 'kartu', 'kop', 'chip', 'konfirmasi'] as const;
+
+function TombolMenyala() {
+  const [ronde, setRonde] = useState(0);
+  const [nyala, setNyala] = useState(true);
+  const [lembar, setLembar] = useState(false);
+  const [catatan, setCatatan] = useState<Record<string, number[]>>({});
+  const catat = (jenis: string) => () => setCatatan((c) => ({ ...c, [jenis]: [...(c[jenis] ?? []), ronde] }));
+  const mulai = (bukaLembar: boolean) => {
+    setRonde((r) => r + 1);
+    setNyala(false);
+    setLembar(bukaLembar);
+    setTimeout(() => setNyala(true), 60);
+  };
+  return (
+    <Bagian judul="Tombol yang baru menyala">
+      <ButtonRow>
+        <Button testID="menyala-mulai" label={`Ronde berikutnya (${ronde})`} size="sm" variant="secondary" onPress={() => mulai(false)} />
+        <Button testID="menyala-lembar" label="Konfirmasi sibuk" size="sm" variant="secondary" onPress={() => mulai(true)} />
+      </ButtonRow>
+      <View style={{ flexDirection: 'row', gap: 8, flexWrap: 'wrap', alignItems: 'center' }}>
+        <PressScale testID="menyala-skala" accessibilityLabel="Logo menyala" disabled={!nyala} onPress={catat('skala')}>
+          <BrandMark size={44} />
+        </PressScale>
+        <PressableCard testID="menyala-kartu" accessibilityLabel="Kartu menyala" disabled={!nyala} onPress={catat('kartu')} className="p-3">
+          <Txt v="sekunder">Kartu</Txt>
+        </PressableCard>
+        <View className="bg-primary-500 dark:bg-primary-300" style={{ borderRadius: 12, padding: 6 }}>
+          <HeaderAction testID="menyala-kop" icon={IkonTambah} label="Tambah menyala" disabled={!nyala} onPress={catat('kop')} />
+        </View>
+        <Chip testID="menyala-chip" label="Chip" disabled={!nyala} onPress={catat('chip')} />
+      </View>
+      {JENIS_MENYALA.map((j) => (
+        <Txt key={j} v="sekunder" testID={`menyala-hasil-${j}`}>
+          {`${j}: ${(catatan[j] ?? []).join(',') || '-'}`}
+        </Txt>
+      ))}
+      <ConfirmSheet
+        visible={lembar}
+        busy={!nyala}
+        onClose={() => setLembar(false)}
+        onConfirm={() => {
+          catat('konfirmasi')();
+          setLembar(false);
+        }}
+        title="Lanjutkan?"
+        message="Tombolnya menyala begitu proses selesai."
+        confirmLabel="Lanjutkan"
+      />
+    </Bagian>
+  );
+}
+
 function Lembar() {
   const toast = useToast();
   const [buka, setBuka] = useState<null | 'sheet' | 'form' | 'konfirmasi' | 'pesan'>(null);
@@ -290,6 +349,7 @@ export function Galeri({ bagian }: { bagian: BagianGaleri }) {
         <>
           <Dasar />
           <Lembar />
+          <TombolMenyala />
         </>
       ) : bagian === 'isian' ? (
         <Isian />

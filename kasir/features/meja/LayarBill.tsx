@@ -1,6 +1,6 @@
 // One bill: drafts, rounds in the kitchen, cancelled lines, the waiter's actions and the footer that sends,
 // pre-bills and charges.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { View } from 'react-native';
 import { useLocalSearchParams, useRouter } from 'expo-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
@@ -9,15 +9,16 @@ import { mejaApi } from '@/lib/api';
 import { adalahApiError } from '@/lib/api/errors';
 import { useAuthStore } from '@/lib/auth';
 import { useMasihDiLayar } from '@/lib/cache/kait';
+import { hitungRender } from '@/lib/hitungRender';
 import { useOnlineStatus } from '@/lib/online';
 import { idKlien } from '@/lib/perangkat';
 import { printerService } from '@/features/cetak/printerService';
 import { useReceiptStore } from '@/features/cetak/useReceiptStore';
 import { buildPreBillText, buildTiketDapurText, itemRondeCetakManual, rondeTiketMacet, tiketCetakManual } from './cetak';
-import { galatNonaktif, useAksiMeja, useBillMeja, useIzinMeja, useModeMeja, useMuatUlangMeja, usePapanMeja } from './kait';
+import { galatNonaktif, useAksiMeja, useBarisBertahap, useBillMeja, useIzinMeja, useModeMeja, useMuatUlangMeja, usePapanMeja } from './kait';
 import { lipatTiketPelayan } from './kirim';
 import { MejaNonaktif, useDetik } from './LayarPapan';
-import { billTerbuka, bisaDiVoid, kunciBill, lamaDuduk, namaBill, persenKoma, rupiah, subtotalItem, susunBill, type Bill, type ItemBill, type PreBill } from './logika';
+import { BARIS_BERTAHAP, BARIS_LANGKAH, billTerbuka, bisaDiVoid, kunciBill, lamaDuduk, namaBill, persenKoma, potongSusunan, rupiah, subtotalItem, susunBill, type Bill, type ItemBill, type PreBill } from './logika';
 
 const jamMenit = (iso: string) => {
   const d = new Date(iso);
@@ -68,6 +69,7 @@ export function AlasanSheet({
 }
 
 function BarisItem({ i, kanan, children }: { i: ItemBill; kanan?: React.ReactNode; children?: React.ReactNode }) {
+  hitungRender('bill-baris');
   return (
     <View className="flex-row items-center" style={{ gap: 8, paddingVertical: 6, paddingLeft: i.indukItemId ? 16 : 0 }} testID={`item-${i.id}`}>
       <View style={{ flex: 1, minWidth: 0 }}>
@@ -79,7 +81,67 @@ function BarisItem({ i, kanan, children }: { i: ItemBill; kanan?: React.ReactNod
   );
 }
 
+// Each line is its own memoised row: a render of the screen (a later frame's lines, a tick of the clock, a poll)
+// leaves the lines whose item and state did not change alone.
+const BarisDraft = memo(function BarisDraft({
+  i,
+  pesananId,
+  versi,
+  bisaTambah,
+  bisaUbah,
+  jalankan,
+}: {
+  i: ItemBill;
+  pesananId: string;
+  versi: number;
+  bisaTambah: boolean;
+  bisaUbah: boolean;
+  jalankan: ReturnType<typeof useAksiMeja>['jalankan'];
+}) {
+  return (
+    <BarisItem
+      i={i}
+      kanan={
+        bisaTambah && !i.indukItemId ? (
+          <View className="flex-row items-center" style={{ gap: 6 }}>
+            <Button label="−" size="sm" variant="secondary" fullWidth={false} accessibilityLabel={`Kurangi ${i.nama}`} disabled={!bisaUbah || i.qty <= 1} onPress={() => jalankan(() => mejaApi.ubahItem(pesananId, i.id, { versi, qty: i.qty - 1 }))} />
+            <Txt v="badanTegas">{String(i.qty)}</Txt>
+            <Button label="+" size="sm" variant="secondary" fullWidth={false} accessibilityLabel={`Tambah ${i.nama}`} disabled={!bisaUbah || i.qty >= 999} onPress={() => jalankan(() => mejaApi.ubahItem(pesananId, i.id, { versi, qty: i.qty + 1 }))} />
+            <Button label="Hapus" size="sm" variant="outline" fullWidth={false} accessibilityLabel={`Hapus ${i.nama}`} disabled={!bisaUbah} onPress={() => jalankan(() => mejaApi.hapusItem(pesananId, i.id, versi))} />
+          </View>
+        ) : (
+          <Txt v="badan">{`×${i.qty}`}</Txt>
+        )
+      }
+    >
+      <Txt v="badan">{namaSatuan(i)}</Txt>
+      <Txt v="redup">{teksRp(i.harga)}</Txt>
+    </BarisItem>
+  );
+});
+
+const BarisRonde = memo(function BarisRonde({ i, bolehVoid, bisaUbah, onBatal }: { i: ItemBill; bolehVoid: boolean; bisaUbah: boolean; onBatal: (i: ItemBill) => void }) {
+  return (
+    <BarisItem
+      i={i}
+      kanan={
+        <View className="flex-row items-center" style={{ gap: 6 }}>
+          <Txt v="lencana" className={i.nota ? 'text-success-700' : 'text-primary-700'}>
+            {i.nota ? 'Dibayar' : i.status === 'SIAP' ? 'Siap' : 'Di dapur'}
+          </Txt>
+          {bisaDiVoid(i) && !i.indukItemId && !i.nota && bolehVoid ? (
+            <Button label="Batal" size="sm" variant="outline" fullWidth={false} accessibilityLabel={`Batalkan ${i.nama}`} disabled={!bisaUbah} onPress={() => onBatal(i)} />
+          ) : null}
+        </View>
+      }
+    >
+      <Txt v="badan">{`${i.qty} × ${namaSatuan(i)}`}</Txt>
+    </BarisItem>
+  );
+});
+
 export function LayarBill() {
+  hitungRender('bill');
   const masihDiLayar = useMasihDiLayar();
   const { id = '' } = useLocalSearchParams<{ id: string }>();
   const router = useRouter();
@@ -106,6 +168,14 @@ export function LayarBill() {
 
   const bill = q.data;
   const s = useMemo(() => (bill ? susunBill(bill) : null), [bill]);
+  // A long bill draws its top lines first and the rest in the frames after: its first frame is not held up by
+  // the lines below the fold.
+  const batas = useBarisBertahap(s ? s.draft.length + s.lain.length + s.batal.length : 0, BARIS_BERTAHAP, String(id), BARIS_LANGKAH);
+  const tampil = useMemo(() => (s ? potongSusunan(s, batas) : null), [s, batas]);
+  const bukaVoid = useCallback((i: ItemBill) => {
+    setVoidItem(i);
+    setSheet('void');
+  }, []);
   if (!modeOk || galatNonaktif(q.error)) return <MejaNonaktif />;
   if (!bill || !s) {
     return (
@@ -185,49 +255,16 @@ export function LayarBill() {
         <Card>
           <SectionLabel>{`Belum dikirim · ${drafts.length}`}</SectionLabel>
           {s.draft.length === 0 ? <Txt v="redup">Tidak ada item baru.</Txt> : null}
-          {s.draft.map((i) => (
-            <BarisItem
-              key={i.id}
-              i={i}
-              kanan={
-                izin.tambah && !i.indukItemId ? (
-                  <View className="flex-row items-center" style={{ gap: 6 }}>
-                    <Button label="−" size="sm" variant="secondary" fullWidth={false} accessibilityLabel={`Kurangi ${i.nama}`} disabled={!bisaUbah || i.qty <= 1} onPress={() => jalankan(() => mejaApi.ubahItem(p.id, i.id, { versi: p.versi, qty: i.qty - 1 }))} />
-                    <Txt v="badanTegas">{String(i.qty)}</Txt>
-                    <Button label="+" size="sm" variant="secondary" fullWidth={false} accessibilityLabel={`Tambah ${i.nama}`} disabled={!bisaUbah || i.qty >= 999} onPress={() => jalankan(() => mejaApi.ubahItem(p.id, i.id, { versi: p.versi, qty: i.qty + 1 }))} />
-                    <Button label="Hapus" size="sm" variant="outline" fullWidth={false} accessibilityLabel={`Hapus ${i.nama}`} disabled={!bisaUbah} onPress={() => jalankan(() => mejaApi.hapusItem(p.id, i.id, p.versi))} />
-                  </View>
-                ) : (
-                  <Txt v="badan">{`×${i.qty}`}</Txt>
-                )
-              }
-            >
-              <Txt v="badan">{namaSatuan(i)}</Txt>
-              <Txt v="redup">{teksRp(i.harga)}</Txt>
-            </BarisItem>
+          {tampil!.draft.map((i) => (
+            <BarisDraft key={i.id} i={i} pesananId={p.id} versi={p.versi} bisaTambah={izin.tambah} bisaUbah={bisaUbah} jalankan={jalankan} />
           ))}
         </Card>
 
-        {s.ronde.map(({ ronde: r, items }) => (
+        {tampil!.ronde.map(({ ronde: r, items }) => (
           <Card key={r.id} testID={`ronde-${r.nomor}`}>
             <SectionLabel>{`Ronde ${r.nomor} · ${jamMenit(r.dikirimPada)}`}</SectionLabel>
             {items.map((i) => (
-              <BarisItem
-                key={i.id}
-                i={i}
-                kanan={
-                  <View className="flex-row items-center" style={{ gap: 6 }}>
-                    <Txt v="lencana" className={i.nota ? 'text-success-700' : 'text-primary-700'}>
-                      {i.nota ? 'Dibayar' : i.status === 'SIAP' ? 'Siap' : 'Di dapur'}
-                    </Txt>
-                    {bisaDiVoid(i) && !i.indukItemId && !i.nota && izin.void && terbuka ? (
-                      <Button label="Batal" size="sm" variant="outline" fullWidth={false} accessibilityLabel={`Batalkan ${i.nama}`} disabled={!bisaUbah} onPress={() => { setVoidItem(i); setSheet('void'); }} />
-                    ) : null}
-                  </View>
-                }
-              >
-                <Txt v="badan">{`${i.qty} × ${namaSatuan(i)}`}</Txt>
-              </BarisItem>
+              <BarisRonde key={i.id} i={i} bolehVoid={izin.void && terbuka} bisaUbah={bisaUbah} onBatal={bukaVoid} />
             ))}
             {macet.some((m) => m.id === r.id) ? <TiketMacet teks="Tiket belum tercetak — hub cetak mungkin mati." bisa={izin.kirim && itemRondeCetakManual(bill, r.id).length > 0} onCetak={() => cetakSendiri(r.id)} /> : null}
           </Card>
@@ -241,7 +278,7 @@ export function LayarBill() {
         {s.batal.length ? (
           <Card>
             <SectionLabel>{`Dibatalkan · ${s.batal.length}`}</SectionLabel>
-            {s.batal.map((i) => (
+            {tampil!.batal.map((i) => (
               <Txt key={i.id} v="redup" style={{ textDecorationLine: 'line-through', paddingVertical: 4 }}>
                 {`${i.qty} × ${i.nama}${i.batalAlasan ? ` — ${i.batalAlasan}` : ''}`}
               </Txt>

@@ -1,11 +1,11 @@
 // Board and bill queries, the action runner and the waiter's rights.
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { haptics, useToast } from '@/components/kit';
 import { canDoAdminAction, useAksesPenuh } from '@/lib/akses';
 import { mejaApi } from '@/lib/api';
 import { adalahApiError } from '@/lib/api/errors';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useLayarFokus, useQueryLayar } from '@/lib/cache/kait';
 import { useReceiptStore } from '@/features/cetak/useReceiptStore';
 import { galatPerluMuatUlang, INTERVAL_MEJA_MS, KUNCI_PAPAN, kunciBill, papanBaru, SEGAR_MEJA_MS, type Bill, type Papan } from './logika';
 
@@ -56,13 +56,20 @@ export function usePapanMeja(enabled = true) {
 }
 
 export function useBillMeja(id: string, enabled = true) {
+  const qc = useQueryClient();
+  const fokus = useLayarFokus();
+  const kunci = kunciBill(id);
+  const queryFn = async () => (await mejaApi.bill(id)) as Bill;
+  // Asked for in the render that first needs it: the query's own fetch starts in an effect after the screen's
+  // first frame, tens of milliseconds into the open of a long bill. The query then joins this fetch.
+  if (enabled && id && fokus && !qc.getQueryState(kunci)) void qc.prefetchQuery({ queryKey: kunci, queryFn, staleTime: SEGAR_MEJA_MS, retry: false });
   return useQueryLayar<Bill>({
-    queryKey: kunciBill(id),
+    queryKey: kunci,
     enabled: enabled && !!id,
     staleTime: SEGAR_MEJA_MS,
     refetchInterval: INTERVAL_MEJA_MS,
     retry: false,
-    queryFn: async () => (await mejaApi.bill(id)) as Bill,
+    queryFn,
   });
 }
 
@@ -108,4 +115,38 @@ export function useAksiMeja(id?: string) {
     [toast, muatUlang],
   );
   return { jalankan, sibuk };
+}
+
+/**
+ * How many of `total` lines to draw now: `awal` in the first frame of a showing, `langkah` more each frame after
+ * it is painted, then all for the rest of that showing (a line added later is drawn at once). A new showing
+ * starts with another `kunci` (the screen kept, another bill in it) or when lines come after none (reloaded). A
+ * long bill so shows its top without waiting for the lines below the fold.
+ */
+export function useBarisBertahap(total: number, awal: number, kunci: string, langkah = awal): number {
+  const tayang = useRef({ kunci, ke: 0, kosong: true });
+  if (tayang.current.kunci !== kunci || (tayang.current.kosong && total > 0)) tayang.current = { kunci, ke: tayang.current.ke + 1, kosong: total === 0 };
+  else tayang.current.kosong = total === 0;
+  const ke = tayang.current.ke;
+  const [st, setSt] = useState({ ke, n: awal });
+  const n = st.ke === ke ? st.n : awal;
+  const totalKini = useRef(total);
+  totalKini.current = total;
+  const lengkapKe = useRef(-1);
+  if (total > 0 && n >= total) lengkapKe.current = ke;
+  const lengkap = lengkapKe.current === ke;
+  const kurang = !lengkap && n < total;
+  useEffect(() => {
+    if (!kurang) return;
+    let jeda: ReturnType<typeof setTimeout> | undefined;
+    // A task posted from the frame's callback runs after that frame is painted.
+    const bingkai = requestAnimationFrame(() => {
+      jeda = setTimeout(() => setSt({ ke, n: n + langkah }), 0);
+    });
+    return () => {
+      cancelAnimationFrame(bingkai);
+      if (jeda !== undefined) clearTimeout(jeda);
+    };
+  }, [ke, n, kurang, langkah]);
+  return lengkap ? total : Math.min(n, total);
 }

@@ -8,6 +8,7 @@ import {
   papanBaru,
   langkahPilihQty,
   persenKoma,
+  potongSusunan,
   ringkasBagiRata,
   rupiah,
   statusUbin,
@@ -55,6 +56,43 @@ describe('susunBill', () => {
     expect(s.draft.map((i) => i.id)).toEqual(['d']);
     expect(s.batal.map((i) => i.id)).toEqual(['z']);
     expect(s.ronde.map((r) => [r.ronde.nomor, r.items.map((i) => i.id)])).toEqual([[1, ['y']], [2, ['x', 's']]]);
+  });
+});
+
+describe('potongSusunan', () => {
+  const b = bill(
+    [
+      baris('d1', { status: 'DRAFT', kirimId: null }),
+      baris('d2', { status: 'DRAFT', kirimId: null }),
+      baris('a1'),
+      baris('a2'),
+      baris('b1', { kirimId: 'r2' }),
+      baris('b2', { kirimId: 'r2' }),
+      baris('z1', { status: 'BATAL' }),
+    ],
+    [ronde('r1', 1), ronde('r2', 2)],
+  );
+  const s = susunBill(b);
+  const ids = (x: ReturnType<typeof susunBill>) => [x.draft.map((i) => i.id), x.ronde.map((r) => [r.ronde.nomor, r.items.map((i) => i.id)]), x.batal.map((i) => i.id)];
+  it.each([
+    [0, [[], [[1, []], [2, []]], []]],
+    [1, [['d1'], [[1, []], [2, []]], []]],
+    [3, [['d1', 'd2'], [[1, ['a1']], [2, []]], []]],
+    [5, [['d1', 'd2'], [[1, ['a1', 'a2']], [2, ['b1']]], []]],
+    [6, [['d1', 'd2'], [[1, ['a1', 'a2']], [2, ['b1', 'b2']]], []]],
+  ])('the first %i lines in screen order, every round keeping its card', (n, hasil) => {
+    const p = potongSusunan(s, n);
+    expect(ids(p)).toEqual(hasil);
+    // The figures stay those of the whole bill.
+    expect(p.lain).toBe(s.lain);
+  });
+  it('a bill within the limit is the same arrangement, so nothing below it draws again', () => {
+    expect(potongSusunan(s, 7)).toBe(s);
+    expect(potongSusunan(s, 40)).toBe(s);
+    // An unchanged part keeps its identity as the limit grows.
+    const p = potongSusunan(s, 5);
+    expect(p.draft).toBe(s.draft);
+    expect(p.ronde[0]).toBe(s.ronde[0]);
   });
 });
 

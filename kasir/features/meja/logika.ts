@@ -163,6 +163,31 @@ export function susunBill(bill: Pick<Bill, 'items' | 'ronde'>): SusunanBill {
   return { draft, batal, lain, ronde };
 }
 
+/** Lines a long bill draws in its first frame: more than the tallest window holds (about 25 at 1,000 px). */
+export const BARIS_BERTAHAP = 30;
+/** Lines drawn in each frame after that: few enough frames to finish soon, each short enough not to hold a press. */
+export const BARIS_LANGKAH = 45;
+
+/**
+ * The bill's first `batas` lines in screen order (drafts, then each round's, then the cancelled ones); every
+ * round keeps its card. `lain` stays whole: it is the bill's figures, not what is drawn.
+ */
+export function potongSusunan(s: SusunanBill, batas: number): SusunanBill {
+  if (s.draft.length + s.lain.length + s.batal.length <= batas) return s;
+  let sisa = batas;
+  const ambil = (xs: ItemBill[]) => {
+    const n = Math.max(0, Math.min(xs.length, sisa));
+    sisa -= n;
+    return n === xs.length ? xs : xs.slice(0, n);
+  };
+  const draft = ambil(s.draft);
+  const ronde = s.ronde.map((r) => {
+    const items = ambil(r.items);
+    return items === r.items ? r : { ronde: r.ronde, items };
+  });
+  return { draft, ronde, batal: ambil(s.batal), lain: s.lain };
+}
+
 export const bisaDiVoid = (i: Pick<ItemBill, 'status'>) => i.status === 'DIKIRIM' || i.status === 'SIAP';
 
 const KODE_MUAT_ULANG = new Set(['KONFLIK_VERSI', 'STATUS', 'TIDAK_DITEMUKAN']);
