@@ -61,6 +61,10 @@ test("65 assets load in pages of 30, 30 and 5, the list ends there, and each row
   const kartu = Object.entries(render).filter(([k]) => k.startsWith('datalist-isi:'));
   expect(kartu.length).toBeGreaterThanOrEqual(40);
   expect(kartu.filter(([, n]) => n !== 1)).toEqual([]);
+  // And each card was drawn once: neither a next page nor the screen's own renders drew it again.
+  const digambar = Object.entries(render).filter(([k]) => k.startsWith('datalist-kartu:Kursi '));
+  expect(digambar.length).toBe(kartu.length);
+  expect(digambar.filter(([, n]) => n !== 1)).toEqual([]);
   await potret(page, 'aset-daftar', 'layar-aset');
 });
 

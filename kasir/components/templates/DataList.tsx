@@ -71,6 +71,7 @@ const Baris = memo(function Baris({
   sub: ReactNode;
   label: string;
 }) {
+  hitungRender(`datalist-kartu:${label}`);
   const w = useColors();
   useElemenPeta(bisaTekan ? { peran: 'baris', label, aktif: true, kelas: 'aman' } : null, onPress);
   const judul = sel.find((s) => s.peran === 'title');
