@@ -29,8 +29,10 @@ async function api(url, path, body, token, storeId) {
 const kodeBarang = (i) => `BRG${String(1 + (i % PRODUK)).padStart(6, '0')}`;
 const tgl = (i) => new Date(Date.UTC(2025, 0, 1) + (i % 700) * 86_400_000).toISOString().slice(0, 10);
 const baris = (n, f) => Array.from({ length: n }, (_, i) => f(i));
-// Free text as staff write it, so rows are as wide as a store's (about 200 bytes a row over the archive).
-const catatan = (i) => `Catatan ${i + 1}: dicek oleh kepala toko, barang diterima lengkap dan sesuai faktur; sisa dibayar minggu depan lewat transfer.`;
+// Free text as staff write it, so rows are as wide as a store's (about 40 MB of CSV over the archive's 200,000 rows).
+const catatan = (i) =>
+  `Catatan ${i + 1}: dicek oleh kepala toko, barang diterima lengkap dan sesuai faktur; sisa dibayar minggu depan lewat transfer. ` +
+  'Dua dus penyok sudah difoto dan dilaporkan ke pemasok; retur dijadwalkan Senin lewat kurir yang sama, minta tanda terima gudang dan salinan faktur pajak. Hubungi Bu Rina bila ada selisih.';
 
 // Every other store table the backup exports, parents before their children (ids given where children point).
 function barisTabel(owner) {
@@ -70,7 +72,7 @@ async function siapkanToko(url) {
     stores: [{
       name: 'Toko Bench', owner: 'bench@uji.id', generateProducts: PRODUK,
       generateSales: { days: 50, perDay: Math.round((PER_TABEL * 4) / 50), lines: 8 }, generatePurchases: PER_TABEL,
-      customers: baris(PER_TABEL * 2, (i) => ({ kode: `PLG${i + 1}`, nama: `Pelanggan ${i + 1}`, nohp: `0812${String(i).padStart(7, '0')}`, alamat: `Jl. Pasar Baru No. ${1 + (i % 300)}, RT ${1 + (i % 9)}/RW ${1 + (i % 7)}, Kelurahan Sukamaju, Kecamatan Sukajadi, Kota Bandung` })),
+      customers: baris(PER_TABEL * 2, (i) => ({ kode: `PLG${i + 1}`, nama: `Pelanggan ${i + 1}`, nohp: `0812${String(i).padStart(7, '0')}`, alamat: `Jl. Pasar Baru No. ${1 + (i % 300)}, RT ${1 + (i % 9)}/RW ${1 + (i % 7)}, Kelurahan Sukamaju, Kecamatan Sukajadi, Kota Bandung, Jawa Barat 40162, dekat Masjid Al-Ikhlas, pagar hijau` })),
       suppliers: baris(500, (i) => ({ kode: `SUP${i + 1}`, nama: `Pemasok ${i + 1}` })),
       tableRows: barisTabel(owner),
     }],
@@ -140,11 +142,17 @@ const ukurAset = (sasaran) => `
     const res = performance.getEntriesByType('resource');
     const milik = res.filter((x) => x.name.includes('/api/mobile/aset') && x.name.includes('page=' + (hal + 1))).at(-1);
     const sync = res.filter((x) => x.name.includes('/pos/sync') && x.startTime < t + ms && x.responseEnd > t - 1000);
-    rinci.push({ hal: hal + 1, ms: +ms.toFixed(1), celah_bingkai_ms: r1(celah),
+    // The catalogue pull's own phases (the page's marks) that overlap this page's wait.
+    const tarik = performance.getEntriesByType('measure').filter((x) => x.name.startsWith('kovra-tarikKatalog:') && x.startTime < t + ms && x.startTime + x.duration > t)
+      .map((x) => ({ fase: x.name.slice(19), mulai: r1(x.startTime - t), selesai: r1(x.startTime + x.duration - t) }));
+    rinci.push({ hal: hal + 1, ms: +ms.toFixed(1), celah_bingkai_ms: r1(celah), sinkron_berjalan: !!window.__kovraAkar.useSyncStore?.getState().syncing,
       aset: milik ? { minta: r1(milik.startTime - t), byte_pertama: r1(milik.responseStart - t), selesai: r1(milik.responseEnd - t) } : null,
-      sync: sync.map((x) => ({ mulai: r1(x.startTime - t), byte_pertama: r1(x.responseStart - t), selesai: r1(x.responseEnd - t), kb: Math.round((x.encodedBodySize || x.transferSize || 0) / 1024) })) });
+      sync: sync.map((x) => ({ mulai: r1(x.startTime - t), byte_pertama: r1(x.responseStart - t), selesai: r1(x.responseEnd - t), kb: Math.round((x.encodedBodySize || x.transferSize || 0) / 1024) })), tarik });
   }
-  return { pertama: +pertama.toFixed(1), berikut, rinci };`;
+  // Every pull of this page so far, from the navigation to the list: when each phase ran.
+  const tarikan = performance.getEntriesByType('measure').filter((x) => x.name.startsWith('kovra-tarikKatalog:'))
+    .map((x) => ({ fase: x.name.slice(19), mulai: r1(x.startTime - a0), ms: r1(x.duration) }));
+  return { pertama: +pertama.toFixed(1), berikut, rinci, tarikan };`;
 
 async function chromium() {
   return denganChromium({ awalan: 'bench-backup-', env: { QIRO_TEST_CONTROL: '1' } }, async ({ url, browser }) => {
@@ -200,6 +208,8 @@ async function chromium() {
         backup_run_ms: runMs,
         aset_halaman_pertama_ms: aset.pertama,
         aset_halaman_berikut_ms: aset.berikut,
+        aset_rinci: aset.rinci,
+        tarikan_sejak_navigasi: aset.tarikan,
       });
     }
     return { produk: PRODUK, tabel, aset_jumlah: ASET, seed_ms: seedMs, runs };
@@ -244,6 +254,7 @@ async function webkitgtk() {
         aset_halaman_pertama_ms: aset.pertama,
         aset_halaman_berikut_ms: aset.berikut,
         aset_rinci: aset.rinci,
+        tarikan_sejak_navigasi: aset.tarikan,
       });
     }
     return { produk: PRODUK, tabel, aset_jumlah: ASET, seed_ms: seedMs, runs, catatan: 'no JS heap figure: WebKitGTK exposes none to the page' };

@@ -35,11 +35,13 @@ async function potret(page: Page, nama: string, siap: string) {
   await page.setViewportSize({ width: 1280, height: 900 });
 }
 
-test('65 assets load in pages of 30, 30 and 5, and the list ends there', async ({ page, qiro }) => {
+test("65 assets load in pages of 30, 30 and 5, the list ends there, and each row's card is made once", async ({ page, qiro }) => {
   test.setTimeout(120_000);
   const toko = await tokoBaru(qiro);
   for (let i = 1; i <= 65; i++) await intent(qiro, toko, { intent: 'create', nama: `Kursi ${i}`, tanggalPerolehan: '2025-01-01', nilaiPerolehan: '100000' });
   await simpanSesi(page, qiro, toko, toko.pemilik);
+  // Every row's card counts its renders from the page's start.
+  await page.addInitScript(() => ((window as any).__kovraRender = {}));
   await page.setViewportSize({ width: 1280, height: 900 });
   await buka(page, qiro, '/assets');
   await expect(page.getByText('65 aset · nilai buku', { exact: false })).toBeVisible();
@@ -52,6 +54,17 @@ test('65 assets load in pages of 30, 30 and 5, and the list ends there', async (
   await page.waitForTimeout(500);
   const halaman = (await requests(qiro, { path: '/api/mobile/aset', method: 'GET' })).map((r) => r.query.page ?? '1');
   expect(halaman).toEqual(['1', '2', '3']);
+  // Each row's card contents (its cells, label and press) were made once: the next pages, the spinner at the end
+  // and the cells the list recycles while scrolling took the ones already made (made anew, every row shown
+  // counts once per render of the list).
+  const render = await page.evaluate(() => (window as any).__kovraRender as Record<string, number>);
+  const kartu = Object.entries(render).filter(([k]) => k.startsWith('datalist-isi:'));
+  expect(kartu.length).toBeGreaterThanOrEqual(40);
+  expect(kartu.filter(([, n]) => n !== 1)).toEqual([]);
+  // And each card was drawn once: neither a next page nor the screen's own renders drew it again.
+  const digambar = Object.entries(render).filter(([k]) => k.startsWith('datalist-kartu:Kursi '));
+  expect(digambar.length).toBe(kartu.length);
+  expect(digambar.filter(([, n]) => n !== 1)).toEqual([]);
   await potret(page, 'aset-daftar', 'layar-aset');
 });
 

@@ -243,3 +243,40 @@ test('a left screen stops rendering: navigations elsewhere leave it alone, its o
   await expect(uji).toHaveAttribute('data-path', '/__uji-beku');
   expect(await render()).toBeGreaterThan(ditinggal);
 });
+
+test('a rail navigation redraws only the buttons whose mark changes, each once', async ({ page, qiro }) => {
+  const toko = await tokoBaru(qiro);
+  await simpanSesi(page, qiro, toko, toko.pemilik);
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await buka(page, qiro, '/');
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  // Until the page has nothing left to do: a late redraw (an effect's state after the navigation) counts too.
+  const tenang = () =>
+    page.evaluate(
+      () => new Promise<void>((ok) => requestAnimationFrame(() => requestAnimationFrame(() => (window as any).requestIdleCallback(() => ok(), { timeout: 2_000 })))),
+    );
+  const hitung = async () =>
+    Object.fromEntries(Object.entries(await page.evaluate(() => (window as any).__kovraRender as Record<string, number>)).filter(([k]) => k.startsWith('rail:')));
+  // From the keyboard (a pointer's hover would redraw the button for its label): the pressed button and the one
+  // that loses its mark redraw once each, the others not at all.
+  for (const [tombol, harapan] of [
+    ['rail-stock', { 'rail:rail-stock': 1 }],
+    ['rail-pengaturan', { 'rail:rail-stock': 1, 'rail:rail-pengaturan': 1 }],
+  ] as const) {
+    await page.getByTestId(tombol).focus();
+    await tenang();
+    await page.evaluate(() => ((window as any).__kovraRender = {}));
+    await page.keyboard.press('Enter');
+    await expect(page.getByTestId(tombol)).toHaveAttribute('aria-selected', 'true');
+    await tenang();
+    await tenang();
+    expect(await hitung()).toEqual(harapan);
+  }
+  // A navigation from elsewhere (home by its route): only the button that loses its mark.
+  await page.evaluate(() => ((window as any).__kovraRender = {}));
+  await keRute(page, '/(app)/');
+  await expect(page.getByTestId('layar-beranda')).toBeVisible();
+  await tenang();
+  await tenang();
+  expect(await hitung()).toEqual({ 'rail:rail-pengaturan': 1 });
+});

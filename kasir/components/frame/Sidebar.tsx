@@ -1,6 +1,6 @@
 // The rail of a wide window: the round home button, one button per menu module the user may see, and at the
 // bottom the settings (the palette and assistant buttons join it when those parts are mounted).
-import { memo, useEffect, useMemo, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { View } from 'react-native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { PressScale, Txt } from '@/components/kit';
@@ -11,29 +11,36 @@ import { ChatRoundDotsIcon } from '@solar-icons/react-native/bold-duotone/chat-r
 import { ikonLayar } from './ikonLayar';
 import { IKON_TAB } from './ikonTab';
 import type { IkonKomponen } from '@/components/ikon';
+import { hitungRender } from '@/lib/hitungRender';
 
 export const LEBAR_SIDEBAR = 64;
 
 const IKON_ASISTEN = ChatRoundDotsIcon as unknown as IkonKomponen;
 
+// A button takes its key and the rail's one press handler, which never changes: a navigation redraws only the
+// buttons whose mark it moves (a new handler per render redrew every button at each of the frame's renders).
 const TombolRail = memo(function TombolRail({
   ikon: Ikon,
   label,
   aktif,
-  onPress,
+  kunci,
+  onTekan,
   testID,
 }: {
   ikon: IkonKomponen;
   label: string;
   aktif: boolean;
-  onPress: () => void;
+  kunci: string;
+  onTekan: (kunci: string) => void;
   testID?: string;
 }) {
+  hitungRender(`rail:${testID ?? label}`);
   const w = useColors();
   const warna = aktif ? w.brand : w.textMuted;
   // The rail shows icons only: the screen's label comes up beside the button under the pointer or the keyboard.
   const [layang, setLayang] = useState(false);
   const [fokus, setFokus] = useState(false);
+  const onPress = useCallback(() => onTekan(kunci), [onTekan, kunci]);
   return (
     <View style={{ position: 'relative', zIndex: layang || fokus ? 2 : 1 }}>
       <PressScale
@@ -106,6 +113,18 @@ export function Sidebar({
   const [ditekan, setDitekan] = useState<string | null>(null);
   useEffect(() => setDitekan(null), [path, modulAktif]);
   const aktif = ditekan ?? (path === '/module' ? `m:${modulAktif}` : path === '/settings' ? 'settings' : null);
+  // The frame hands new callbacks at each of its renders; the buttons call the latest through one handler.
+  const aksi = useRef({ keModul, kePengaturan, asisten });
+  useLayoutEffect(() => {
+    aksi.current = { keModul, kePengaturan, asisten };
+  });
+  const tekan = useCallback((kunci: string) => {
+    const a = aksi.current;
+    if (kunci === 'asisten') return a.asisten?.onAlih();
+    setDitekan(kunci);
+    if (kunci === 'settings') a.kePengaturan();
+    else a.keModul(kunci.slice(2));
+  }, []);
 
   return (
     <View
@@ -134,10 +153,8 @@ export function Sidebar({
             ikon={ikonLayar(m.icon)}
             label={m.label}
             aktif={aktif === `m:${m.key}`}
-            onPress={() => {
-              setDitekan(`m:${m.key}`);
-              keModul(m.key);
-            }}
+            kunci={`m:${m.key}`}
+            onTekan={tekan}
           />
         ))}
       </View>
@@ -148,7 +165,8 @@ export function Sidebar({
           ikon={IKON_ASISTEN}
           label={asisten.terbuka ? 'Tutup asisten' : 'Buka asisten'}
           aktif={asisten.terbuka}
-          onPress={asisten.onAlih}
+          kunci="asisten"
+          onTekan={tekan}
         />
       ) : null}
       <TombolRail
@@ -156,10 +174,8 @@ export function Sidebar({
         ikon={aktif === 'settings' ? IKON_TAB.gear!.aktif : IKON_TAB.gear!.diam}
         label="Pengaturan"
         aktif={aktif === 'settings'}
-        onPress={() => {
-          setDitekan('settings');
-          kePengaturan();
-        }}
+        kunci="settings"
+        onTekan={tekan}
       />
     </View>
   );

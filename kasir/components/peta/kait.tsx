@@ -16,7 +16,10 @@ export function LayarPeta({ id, nama, children }: { id?: string; nama: string; c
   const fokus = useLayarFokus();
   useEffect(() => petaLayar.daftarLayar(idLayar, nama), [idLayar, nama]);
   useEffect(() => petaLayar.setFokus(idLayar, fokus), [idLayar, fokus]);
-  return <Konteks.Provider value={{ layar: idLayar, lapisan: null, senyap: false }}>{children}</Konteks.Provider>;
+  // The same object for the screen's life: a new one at each render of the screen re-rendered every control
+  // that registers in it (a list's cards three or four times a page).
+  const nilai = useMemo<KonteksPeta>(() => ({ layar: idLayar, lapisan: null, senyap: false }), [idLayar]);
+  return <Konteks.Provider value={nilai}>{children}</Konteks.Provider>;
 }
 
 /** While open, an overlay layer over the surrounding screen; while closed its controls stay out of the map. */

@@ -1,4 +1,5 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactElement, type ReactNode } from 'react';
+import { hitungRender } from '@/lib/hitungRender';
 import { ActivityIndicator, Pressable, View, type RefreshControlProps } from 'react-native';
 import { FlashList, type FlashListRef } from '@shopify/flash-list';
 import { useColors } from '@/components/theme';
@@ -70,6 +71,7 @@ const Baris = memo(function Baris({
   sub: ReactNode;
   label: string;
 }) {
+  hitungRender(`datalist-kartu:${label}`);
   const w = useColors();
   useElemenPeta(bisaTekan ? { peran: 'baris', label, aktif: true, kelas: 'aman' } : null, onPress);
   const judul = sel.find((s) => s.peran === 'title');
@@ -211,6 +213,7 @@ export function DataList<T>({
     const kunci = typeof row === 'object' && row !== null ? (row as object) : null;
     const ada = kunci ? sajian.get(kunci) : undefined;
     if (ada && ada.i === i && ada.k === k) return ada;
+    hitungRender(`datalist-isi:${k}`);
     const sel = columns.map((c, ci) => ({ peran: peran[ci], header: c.header, hideHeader: c.hideHeader, isi: isiSel(c, row, i) }));
     const judul = sel.find((x) => x.peran === 'title')?.isi;
     const baru = {

@@ -92,6 +92,20 @@ describe('request headers', () => {
   });
 });
 
+describe('an answer as its bytes', () => {
+  it('a successful answer comes unread; an error answer is still read for its message and code', async () => {
+    const { api } = await muat((p) =>
+      p.url.endsWith('/ok') ? { body: { nama: 'Kopi ☕' } } : { status: 409, body: { message: 'Sudah ada.', code: 'DUPLIKAT' } },
+    );
+    const { data } = await api.request<ArrayBuffer>('/api/ok', { mentah: true });
+    expect(data).toBeInstanceOf(ArrayBuffer);
+    expect(JSON.parse(new TextDecoder().decode(data))).toEqual({ nama: 'Kopi ☕' });
+    expect(await api.request('/api/gagal', { mentah: true }).catch((e) => e)).toMatchObject({ name: 'ApiError', status: 409, message: 'Sudah ada.', code: 'DUPLIKAT' });
+    // Without it the same answer is read as always.
+    expect((await api.request('/api/ok')).data).toEqual({ nama: 'Kopi ☕' });
+  });
+});
+
 describe('a sign-out sticks', () => {
   it('a request that was reading the stored token when the session ended does not bring the old token back', async () => {
     const { api, kv, f } = await muat();

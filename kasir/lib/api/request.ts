@@ -13,6 +13,8 @@ export interface OpsiRequest {
   headers?: Record<string, string>;
   skipAuth?: boolean;
   timeoutMs?: number;
+  /** A successful answer's body as its bytes, unread (an error answer is read as always). */
+  mentah?: boolean;
 }
 
 export interface JawabanRequest<T = unknown> {
@@ -168,11 +170,13 @@ export async function request<T = any>(path: string, opsi: OpsiRequest = {}): Pr
   }, timeoutMs);
 
   let res: Response;
-  let teks: string;
+  let teks = '';
+  let bita: ArrayBuffer | null = null;
   try {
     res = await fetch(apiUrl + path, init);
     laporkanJaringan('sukses');
-    teks = await res.text();
+    if (opsi.mentah && res.status >= 200 && res.status <= 299) bita = await res.arrayBuffer();
+    else teks = await res.text();
   } catch {
     if (habisWaktu) throw new NetworkError(`Server tidak menjawab dalam ${Math.round(timeoutMs / 1000)} detik`);
     laporkanJaringan('gagal');
@@ -209,5 +213,5 @@ export async function request<T = any>(path: string, opsi: OpsiRequest = {}): Pr
     }
     throw new ApiError(pesan, res.status, kode);
   }
-  return { ok: true, status: res.status, data: data as T };
+  return { ok: true, status: res.status, data: (bita ?? data) as T };
 }

@@ -42,6 +42,8 @@ function bukaTercatat(awal: string[]) {
       return s.tx(langkah);
     },
     cari: (p) => s.cari(p),
+    tahap: (isi) => s.tahap(isi),
+    lepasTahap: (t) => s.lepasTahap(t),
   };
   pasangPabrikSaluran(() => dicatat);
   return { s, tercatat };

@@ -2,6 +2,7 @@
 import type { Hasil, Langkah, Nilai } from './pelaksana';
 import { GalatPekerja, GalatSql, type Saluran } from './saluran';
 import type { PermintaanCari } from './cariProduk';
+import type { TarikanTahap } from './tahapKatalog';
 import { jalankanSkema } from './skema';
 
 export const NAMA_DB = 'qiro_pos.db';
@@ -21,6 +22,8 @@ export interface Db {
   sql(sql: string, params?: Nilai[]): Promise<Hasil>;
   tx(langkah: Langkah[]): Promise<Hasil[]>;
   cari(p: PermintaanCari): Promise<Hasil>;
+  tahap(isi: unknown): Promise<TarikanTahap | null>;
+  lepasTahap(tahap: number): Promise<void>;
 }
 
 /** `batasKunciMs`: how long the worker's statements wait for another page's file lock (the worker's default otherwise). */
@@ -88,6 +91,8 @@ function bungkus(s: Saluran & { tutup?: () => void }): { db: Db; putus: (e: Erro
     sql: (sql, params) => panggil(() => s.sql(sql, params)),
     tx: (langkah) => panggil(() => s.tx(langkah)),
     cari: (p) => panggil(() => s.cari(p)),
+    tahap: (isi) => panggil(() => s.tahap(isi)),
+    lepasTahap: (tahap) => panggil(() => s.lepasTahap(tahap)),
   };
   function awasi() {
     pengawas = undefined;

@@ -3,95 +3,27 @@ import type { Langkah, Nilai } from './pelaksana';
 import { antre, antreTulis, potong, semua, tanda, type Db, type PenjagaTulis } from './inti';
 import { INDEKS_PRODUK } from './skema';
 import { escLike } from './cariProduk';
-import { angkaDariWire, skalaAman } from '../qty/layar';
+import {
+  barisHarga,
+  barisPelanggan,
+  barisProduk,
+  barisSatuan,
+  type BarisProduk,
+  type BarisSatuan,
+  type HargaServer,
+  type PelangganServer,
+  type ProdukServer,
+} from './barisKatalog';
+import type { DaftarTahap, TarikanTahap } from './tahapKatalog';
 
 export const CHUNK_DELTA = 250;
 
-export interface ProdukServer {
-  kode: string;
-  nama: string;
-  barcode?: string | null;
-  hargajual?: number | null;
-  hargabeli?: number | null;
-  sisa?: number | string | null;
-  satuan?: string | null;
-  kategori?: string | null;
-  avatar?: string | null;
-  avatarThumbUrl?: string | null;
-  avatarUrl?: string | null;
-  terjual?: number | string | null;
-  skalaQty?: number | null;
-  rugi?: boolean | number | null;
-  units?: SatuanServer[] | null;
-  itemType?: string | null;
-  batchTracked?: boolean | null;
-}
-export interface SatuanServer {
-  namaSatuan: string;
-  qtyDasar: number;
-  hargaJual?: number | null;
-}
-export interface HargaServer {
-  kode_barang: string;
-  kode_tipe: string;
-  harga?: number | null;
-}
-export interface PelangganServer {
-  kode: string;
-  nama?: string | null;
-  kode_tipe_harga?: string | null;
-}
-export interface BarisSatuan {
-  kode_barang: string;
-  namaSatuan: string;
-  qtyDasar: number;
-  hargaJual: number;
-}
-
-export interface BarisProduk {
-  kode: string;
-  nama: string;
-  barcode: string | null;
-  hargajual: number;
-  hargabeli: number;
-  sisa: number;
-  satuan: string | null;
-  kategori: string | null;
-  avatar: string | null;
-  updated_at: string | null;
-  avatar_thumb_url: string | null;
-  avatar_url: string | null;
-  terjual: number;
-  skala_qty: number;
-  rugi: number;
-  item_type: string;
-  batch_tracked: number;
-  match_score?: number;
-}
-
-/** Products that are only bought in (raw materials) and never offered for sale. */
-export const JENIS_BAHAN_BAKU = 'RAW_MATERIAL';
+export * from './barisKatalog';
+export type { TarikanTahap } from './tahapKatalog';
 
 const SQL_PRODUK = `INSERT OR REPLACE INTO products
   (kode, nama, barcode, hargajual, hargabeli, sisa, satuan, kategori, avatar, avatar_thumb_url, avatar_url, terjual, skala_qty, rugi, item_type, batch_tracked, updated_at)
   VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)`;
-
-const n = (v: unknown, bawaan = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : bawaan);
-
-/**
- * A catalogue quantity (stock, sold) as the table keeps it: scaled by the product's scale. The pull asks for
- * decimal quantities, so a finer scale arrives as wire text ("25.5") and a whole one as a number; either is the
- * real quantity.
- */
-export function qtyTersimpan(v: unknown, skala: unknown): number {
-  const s = skalaAman(skala);
-  if (typeof v === 'number') return Number.isFinite(v) ? Math.round(v * s) : 0;
-  if (typeof v !== 'string' || v.trim() === '') return 0;
-  const negatif = v.trim().startsWith('-');
-  const q = angkaDariWire(negatif ? v.trim().slice(1) : v);
-  return Math.round((negatif ? -q : q) * s);
-}
-const t = (v: unknown): string | null => (v === undefined || v === null ? null : String(v));
 
 // Rows at and above which a write of products drops the name, barcode and category indexes and builds them
 // again after its last chunk, provided the table holds at most twice as many rows already.
@@ -101,77 +33,77 @@ export const AMBANG_TANPA_INDEKS = 2_500;
 // enough that a search waits for at most one of them.
 export const CHUNK_MASSAL = 1_000;
 
-/** A guard (a catalogue pull's) makes every chunk conditional: see `penjagaKatalog`. */
-export async function upsertProducts(daftar: readonly ProdukServer[], penjaga?: PenjagaTulis): Promise<void> {
-  const cap = new Date().toISOString();
+/** A staged pull's list (tahapKatalog.ts): its writes name ranges of the rows the worker holds. */
+export interface DaftarTertahap {
+  tahap: number;
+  jumlah: number;
+}
+const diTahap = (v: unknown): v is DaftarTertahap => !Array.isArray(v);
+
+/**
+ * A guard (a catalogue pull's) makes every chunk conditional: see `penjagaKatalog`. The products come as a
+ * list, or as a staged pull's products (written from the rows the worker holds).
+ */
+export async function upsertProducts(daftar: readonly ProdukServer[] | DaftarTertahap, penjaga?: PenjagaTulis): Promise<void> {
+  const jumlah = diTahap(daftar) ? daftar.jumlah : daftar.length;
   // Catalogues arrive in code order, so each chunk of 250 rows lands in a few pages of the table but in
   // hundreds of pages of the name and barcode indexes, each of which IndexedDB then stores anew: that was
   // most of a large pull. Building the indexes once at the end costs about as much as a few chunks.
   // Meanwhile the searches between chunks give the same answers, only slower; a pull that is cut short
   // (a reload, a crash) leaves them to the next open, which creates missing indexes.
-  const tanpaIndeks = daftar.length >= AMBANG_TANPA_INDEKS && (await getProductCount()) <= daftar.length * 2;
+  const tanpaIndeks = jumlah >= AMBANG_TANPA_INDEKS && (await getProductCount()) <= jumlah * 2;
   if (tanpaIndeks) await antreTulis(penjaga, INDEKS_PRODUK.map((x) => ({ sql: `DROP INDEX IF EXISTS ${x.nama}` })));
   try {
-    await tulisPotongan(potong(daftar, tanpaIndeks ? CHUNK_MASSAL : CHUNK_DELTA), cap, penjaga);
+    const ukuran = tanpaIndeks ? CHUNK_MASSAL : CHUNK_DELTA;
+    const cap = new Date().toISOString();
+    // One queue item per chunk, each queued when the previous one is done: operations that arrive meanwhile
+    // (a cashier's search) run between chunks instead of after the whole pull.
+    for (let i = 0; i < jumlah; i += ukuran)
+      await antreTulis(penjaga, [
+        diTahap(daftar)
+          ? { sql: SQL_PRODUK, dariTahap: { tahap: daftar.tahap, daftar: 'produk', mulai: i, akhir: i + ukuran } }
+          : { sql: SQL_PRODUK, banyak: daftar.slice(i, i + ukuran).map((p) => barisProduk(p, cap)) },
+      ]);
   } finally {
     if (tanpaIndeks) await antre((db) => db.tx(INDEKS_PRODUK.map((x) => ({ sql: x.buat }))));
   }
 }
 
-async function tulisPotongan(potongan: readonly (readonly ProdukServer[])[], cap: string, penjaga?: PenjagaTulis): Promise<void> {
-  // One queue item per chunk, each queued when the previous one is done: operations that arrive meanwhile
-  // (a cashier's search) run between chunks instead of after the whole pull.
-  for (const bagian of potongan) {
-    await antreTulis(penjaga, [
-      {
-        sql: SQL_PRODUK,
-        banyak: bagian.map((p): Nilai[] => [
-          String(p.kode),
-          String(p.nama ?? ''),
-          t(p.barcode),
-          n(p.hargajual),
-          n(p.hargabeli),
-          qtyTersimpan(p.sisa, p.skalaQty),
-          t(p.satuan),
-          t(p.kategori),
-          t(p.avatar),
-          t(p.avatarThumbUrl),
-          t(p.avatarUrl),
-          qtyTersimpan(p.terjual, p.skalaQty),
-          n(p.skalaQty, 1),
-          p.rugi ? 1 : 0,
-          p.itemType === JENIS_BAHAN_BAKU ? JENIS_BAHAN_BAKU : 'SELLABLE',
-          p.batchTracked === true ? 1 : 0,
-          cap,
-        ]),
-      },
-    ]);
-  }
+function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][] | { daftar: DaftarTahap; tahap: DaftarTertahap }, penjaga?: PenjagaTulis) {
+  const sisip = `INSERT OR REPLACE INTO ${tabel} (${kolom.join(',')}) VALUES (${tanda(kolom.length)})`;
+  const isi: Langkah[] = Array.isArray(baris)
+    ? baris.length
+      ? [{ sql: sisip, banyak: baris }]
+      : []
+    : baris.tahap.jumlah
+      ? [{ sql: sisip, dariTahap: { tahap: baris.tahap.tahap, daftar: baris.daftar } }]
+      : [];
+  return antreTulis(penjaga, [{ sql: `DELETE FROM ${tabel}` }, ...isi]).then(() => undefined);
 }
 
-function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][], penjaga?: PenjagaTulis) {
-  return antreTulis(penjaga, [
-    { sql: `DELETE FROM ${tabel}` },
-    ...(baris.length ? [{ sql: `INSERT OR REPLACE INTO ${tabel} (${kolom.join(',')}) VALUES (${tanda(kolom.length)})`, banyak: baris }] : []),
-  ]).then(() => undefined);
-}
+const KOLOM_SATUAN = ['kode_barang', 'nama_satuan', 'qty_dasar', 'harga_jual'];
+const KOLOM_HARGA = ['kode_barang', 'kode_tipe', 'harga'];
+const KOLOM_PELANGGAN = ['kode', 'nama', 'kode_tipe_harga'];
 
-const barisSatuan = (u: BarisSatuan): Nilai[] => [u.kode_barang, u.namaSatuan, n(u.qtyDasar, 1), n(u.hargaJual)];
-const barisHarga = (h: HargaServer): Nilai[] => [h.kode_barang, h.kode_tipe, n(h.harga)];
-const barisPelanggan = (c: PelangganServer): Nilai[] => [c.kode, t(c.nama), t(c.kode_tipe_harga)];
+/** Each of these replaces the whole table, from a list or from a staged pull's list. */
+export const upsertProductUnits = (daftar: readonly BarisSatuan[] | DaftarTertahap, penjaga?: PenjagaTulis) =>
+  gantiSeluruh('product_units', KOLOM_SATUAN, diTahap(daftar) ? { daftar: 'satuan', tahap: daftar } : daftar.map(barisSatuan), penjaga);
+export const upsertProductPrices = (daftar: readonly HargaServer[] | DaftarTertahap, penjaga?: PenjagaTulis) =>
+  gantiSeluruh('product_prices', KOLOM_HARGA, diTahap(daftar) ? { daftar: 'harga', tahap: daftar } : daftar.map(barisHarga), penjaga);
+export const upsertCustomers = (daftar: readonly PelangganServer[] | DaftarTertahap, penjaga?: PenjagaTulis) =>
+  gantiSeluruh('customers', KOLOM_PELANGGAN, diTahap(daftar) ? { daftar: 'pelanggan', tahap: daftar } : daftar.map(barisPelanggan), penjaga);
 
-export const upsertProductUnits = (daftar: readonly BarisSatuan[], penjaga?: PenjagaTulis) =>
-  gantiSeluruh('product_units', ['kode_barang', 'nama_satuan', 'qty_dasar', 'harga_jual'], daftar.map(barisSatuan), penjaga);
-export const upsertProductPrices = (daftar: readonly HargaServer[], penjaga?: PenjagaTulis) =>
-  gantiSeluruh('product_prices', ['kode_barang', 'kode_tipe', 'harga'], daftar.map(barisHarga), penjaga);
+/** Stages a pull's answer (its bytes, or the answer read) in the database worker; null when it is no JSON object. */
+export const tahapkanTarikan = (isi: unknown): Promise<TarikanTahap | null> => antre((db) => db.tahap(isi));
+/** Lets the worker drop a staged pull once its writes are done (or given up). */
+export const lepasTarikan = (tahap: number): Promise<void> => antre((db) => db.lepasTahap(tahap));
+
 export const upsertCategories = (daftar: readonly string[], penjaga?: PenjagaTulis) =>
   gantiSeluruh('categories', ['nama'], daftar.map((x) => [x]), penjaga);
 export const upsertPriceTypes = (daftar: readonly { kode: string; nama: string }[], penjaga?: PenjagaTulis) =>
   gantiSeluruh('price_types', ['kode', 'nama'], daftar.map((x) => [x.kode, x.nama ?? '']), penjaga);
 export const upsertPaymentMethods = (daftar: readonly { nama: string }[], penjaga?: PenjagaTulis) =>
   gantiSeluruh('payment_methods', ['nama'], daftar.map((x) => [x.nama]), penjaga);
-export const upsertCustomers = (daftar: readonly PelangganServer[], penjaga?: PenjagaTulis) =>
-  gantiSeluruh('customers', ['kode', 'nama', 'kode_tipe_harga'], daftar.map(barisPelanggan), penjaga);
 
 export async function upsertCustomersDelta(daftar: readonly PelangganServer[], penjaga?: PenjagaTulis): Promise<void> {
   if (!daftar.length) return;

@@ -2,6 +2,7 @@
 // same SQLite build in Node; everything here is plain data in, plain data out, so it crosses postMessage.
 
 import { CariProduk, mengubahProduk, sqlCariProduk, type PermintaanCari } from './cariProduk';
+import { TahapanKatalog, type RujukanTahap } from './tahapKatalog';
 
 export type Nilai = string | number | bigint | null | Uint8Array;
 export type Baris = Record<string, Nilai>;
@@ -17,6 +18,8 @@ export interface Langkah {
    * back and fails with this message (the database is no longer in the state its writes were meant for).
    */
   wajibAda?: string;
+  /** `banyak` taken from a staged catalogue pull (tahapKatalog.ts) instead of carried in the message. */
+  dariTahap?: RujukanTahap;
 }
 
 export interface Hasil {
@@ -89,7 +92,10 @@ export type Pesan =
   | { id: number; op: 'buka'; nama: string; wasmUrl: string; batasKunciMs?: number }
   | { id: number; op: 'sql'; sql: string; params?: Nilai[] }
   | { id: number; op: 'tx'; langkah: Langkah[] }
-  | ({ id: number; op: 'cari' } & PermintaanCari);
+  | ({ id: number; op: 'cari' } & PermintaanCari)
+  /** Stages a catalogue pull's answer (its bytes, or the answer read) and answers its `TarikanTahap`. */
+  | { id: number; op: 'tahap'; isi: unknown }
+  | { id: number; op: 'lepasTahap'; tahap: number };
 
 export type Jawaban = { id: number; ok: true; hasil: unknown } | { id: number; ok: false; pesan: string; kode?: number };
 
@@ -114,6 +120,7 @@ export function buatPenanganPesan(
   let koneksi: Promise<Koneksi> | null = null;
   let rantai: Promise<unknown> = Promise.resolve();
   const cari = new CariProduk(pilihan.cariTenangMs ?? 0);
+  const tahapan = new TahapanKatalog();
   let eksklusif = false;
   let menunggu = 0;
   let pewaktu: ReturnType<typeof setTimeout> | undefined;
@@ -157,11 +164,24 @@ export function buatPenanganPesan(
   };
 
   return (p: Pesan): Promise<Jawaban> => {
+    // Staging touches no connection; it runs as it arrives (the writes that name it come after its answer).
+    if (p.op === 'tahap') {
+      try {
+        return Promise.resolve({ id: p.id, ok: true, hasil: tahapan.tahap(p.isi) });
+      } catch (e) {
+        return Promise.resolve({ id: p.id, ok: false, pesan: String((e as Error)?.message ?? e) });
+      }
+    }
     menunggu++;
     if (pewaktu !== undefined) clearTimeout(pewaktu);
     pewaktu = undefined;
     const kerja = rantai.then(async (): Promise<Jawaban> => {
       try {
+        // Released in order, after every write queued before it; no statement runs for it.
+        if (p.op === 'lepasTahap') {
+          tahapan.lepas(p.tahap);
+          return { id: p.id, ok: true, hasil: null };
+        }
         if (jeda !== undefined && p.op !== 'buka' && koneksi) await aturKunci(await koneksi, p);
         if (p.op === 'buka') {
           koneksi ??= buka(p.nama, p.wasmUrl, p.batasKunciMs);
@@ -176,9 +196,16 @@ export function buatPenanganPesan(
         if (!koneksi) throw new Error('Database lokal belum dibuka');
         const k = await koneksi;
         if (p.op === 'cari') return { id: p.id, ok: true, hasil: await cariProduk(k, cari, p) };
+
         // Dropped before the write runs, whatever its outcome: the next search reads the table again.
         if (p.op === 'sql' ? mengubahProduk(p.sql) : p.langkah.some((l) => mengubahProduk(l.sql))) cari.lupakan();
-        const hasil = p.op === 'sql' ? await jalankanSql(k, p.sql, p.params) : await jalankanTransaksi(k, p.langkah);
+        const hasil =
+          p.op === 'sql'
+            ? await jalankanSql(k, p.sql, p.params)
+            : await jalankanTransaksi(
+                k,
+                p.langkah.map((l) => (l.dariTahap ? { ...l, banyak: tahapan.baris(l.dariTahap) } : l)),
+              );
         return { id: p.id, ok: true, hasil };
       } catch (e) {
         const err = e as { message?: unknown; code?: unknown };

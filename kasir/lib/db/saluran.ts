@@ -1,6 +1,7 @@
 // The page's side of the database worker: one message per call, answers matched by id.
 import type { Hasil, Jawaban, Langkah, Nilai, Pesan } from './pelaksana';
 import type { PermintaanCari } from './cariProduk';
+import type { TarikanTahap } from './tahapKatalog';
 
 export interface Saluran {
   buka(nama: string): Promise<void>;
@@ -8,6 +9,9 @@ export interface Saluran {
   tx(langkah: Langkah[]): Promise<Hasil[]>;
   /** The cashier search, ranked beside the connection (cariProduk.ts). */
   cari(p: PermintaanCari): Promise<Hasil>;
+  /** Stages a catalogue pull's answer beside the connection (tahapKatalog.ts); null when it is no JSON object. */
+  tahap(isi: unknown): Promise<TarikanTahap | null>;
+  lepasTahap(tahap: number): Promise<void>;
   /** Registers for the worker's own failure (channels that can tell). */
   padaMati?(fn: (e: GalatPekerja) => void): void;
 }
@@ -78,6 +82,8 @@ export function buatSaluran(
     sql: (sql, params) => panggil<Hasil>({ op: 'sql', sql, params }),
     tx: (langkah) => panggil<Hasil[]>({ op: 'tx', langkah }),
     cari: (p) => panggil<Hasil>({ op: 'cari', ...p }),
+    tahap: (isi) => panggil<TarikanTahap | null>({ op: 'tahap', isi }),
+    lepasTahap: (tahap) => panggil<void>({ op: 'lepasTahap', tahap }),
     padaMati: (fn) => void pendengarMati.push(fn),
   };
 }

@@ -6,7 +6,8 @@ export function buatSaluranPekerja(batasKunciMs?: number): Saluran & { tutup: ()
   const w = new Worker(new URL('./pekerja', import.meta.url));
   const berkas = Asset.fromModule(require('@journeyapps/wa-sqlite/dist/wa-sqlite-async.wasm'));
   const s = buatSaluran(
-    (p) => w.postMessage(p),
+    // A pull's answer goes over as its bytes, moved rather than copied.
+    (p) => w.postMessage(p, p.op === 'tahap' && p.isi instanceof ArrayBuffer ? [p.isi] : []),
     (fn) => {
       w.onmessage = (ev) => fn(ev.data);
     },

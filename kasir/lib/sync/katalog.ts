@@ -2,7 +2,7 @@
 import { posApi } from '../api';
 import { masihSesiIni, sesiPermintaan } from '../api/request';
 import * as db from '../db';
-import type { BarisSatuan, PenjagaTulis, ProdukServer } from '../db';
+import type { PenjagaTulis } from '../db';
 import { KEBIJAKAN_POS_META_KEY, parseKebijakanPos } from './kebijakan';
 import { useSyncStore } from './store';
 
@@ -172,6 +172,14 @@ export function aturPenerimaOpsi(fn: PendengarOpsi | null): void {
   pendengarOpsi = fn;
 }
 
+function tandaiTarikan(nama: string, mulai: number, akhir: number): void {
+  try {
+    performance.measure?.(nama, { start: mulai, end: akhir });
+  } catch {
+    /* an engine without measures */
+  }
+}
+
 /**
  * One catalogue pull. It is stamped, as it starts, with the session its request goes out with and with the
  * owner and cursor of the local data; every write checks them (`penjagaKatalog`), so a pull that a store
@@ -186,48 +194,51 @@ export async function tarikKatalog(masihDiminta: () => boolean = () => true): Pr
   // The local data belongs to another store (its switch has not claimed it yet): nothing of this one's may land in it.
   if ((awal.pemilik && awal.pemilik !== sesi.storeId) || !berlaku()) return false;
   const penjaga = db.penjagaKatalog({ berlaku, pemilik: awal.pemilik, cursor: awal.cursor });
-  const r: unknown = await posApi.syncCatalog(awal.cursor);
-  if (!rec(r)) throw new Error(PESAN_KATALOG_TIDAK_VALID);
+  // The answer's bytes go to the database worker unread: reading a large store's catalogue in the page held
+  // the page's thread for a long while. What comes back is small; the rows stay in the worker.
+  const t0 = performance.now();
+  const bita = await posApi.syncCatalog(awal.cursor, { mentah: true });
+  const t1 = performance.now();
+  const t = await db.tahapkanTarikan(bita);
+  // Where a pull's time goes, for the benchmarks' profiles: its request, the worker's reading, its writes.
+  tandaiTarikan('kovra-tarikKatalog:minta', t0, t1);
+  tandaiTarikan('kovra-tarikKatalog:tahap', t1, performance.now());
+  if (!t) throw new Error(PESAN_KATALOG_TIDAK_VALID);
+  const t2 = performance.now();
   // The logo arrives after the pull has moved the cursor on: it is checked against the owner and the session.
   const penjagaLogo = db.penjagaKatalog({ berlaku, pemilik: awal.pemilik });
   try {
-    await tulisKatalog(r, penjaga, penjagaLogo);
+    await tulisKatalog(t, penjaga, penjagaLogo);
   } catch (e) {
     if (e instanceof db.TulisanBasi) return false;
     throw e;
+  } finally {
+    tandaiTarikan('kovra-tarikKatalog:tulis', t2, performance.now());
+    void db.lepasTarikan(t.tahap).catch(() => {});
   }
   useSyncStore.getState().bumpCatalog();
   return true;
 }
 
-async function tulisKatalog(r: Record<string, any>, penjaga: PenjagaTulis, penjagaLogo: PenjagaTulis): Promise<void> {
+async function tulisKatalog(t: db.TarikanTahap, penjaga: PenjagaTulis, penjagaLogo: PenjagaTulis): Promise<void> {
+  const r = t.lain;
   const delta = r.mode === 'delta';
-  const produk = daftar<ProdukServer>(r.products).filter((p) => rec(p) && p.kode !== undefined && p.kode !== null);
+  const ref = (jumlah: number) => ({ tahap: t.tahap, jumlah });
 
-  await db.upsertProducts(produk, penjaga);
-  const satuan: BarisSatuan[] = [];
-  for (const p of produk)
-    for (const u of daftar(p.units))
-      if (rec(u)) satuan.push({ kode_barang: String(p.kode), namaSatuan: String(u.namaSatuan), qtyDasar: Number(u.qtyDasar), hargaJual: Number(u.hargaJual ?? 0) });
-
+  await db.upsertProducts(ref(t.jumlah.produk), penjaga);
   await db.upsertCategories(daftar(r.categories).filter((x) => typeof x === 'string'), penjaga);
   await db.upsertPriceTypes(daftar(r.priceTypes).filter(rec) as { kode: string; nama: string }[], penjaga);
   await db.upsertPaymentMethods(daftar(r.paymentMethods).filter(rec) as { nama: string }[], penjaga);
 
-  const harga = daftar(r.prices).filter(rec) as db.HargaServer[];
-  // An inactive customer stays out of the device: the cashier's picker offers only what is stored here.
-  const semuaPelanggan = daftar(r.customers).filter(rec) as (db.PelangganServer & { aktif?: unknown })[];
-  const pelanggan = semuaPelanggan.filter((c) => c.aktif !== false);
-  const nonaktif = semuaPelanggan.filter((c) => c.aktif === false).map((c) => String(c.kode));
   const nisan = rec(r.tombstones) ? r.tombstones : {};
   if (delta) {
-    await db.replaceProductChildrenFor(produk.map((p) => String(p.kode)), harga, satuan, penjaga);
-    await db.upsertCustomersDelta(pelanggan, penjaga);
-    await db.deleteCatalogEntries(daftar<string>(nisan.products).map(String), [...daftar<string>(nisan.customers).map(String), ...nonaktif], penjaga);
+    await db.replaceProductChildrenFor(t.kodeProduk ?? [], t.hargaDelta ?? [], t.satuanDelta ?? [], penjaga);
+    await db.upsertCustomersDelta(t.pelangganDelta ?? [], penjaga);
+    await db.deleteCatalogEntries(daftar<string>(nisan.products).map(String), [...daftar<string>(nisan.customers).map(String), ...t.nonaktif], penjaga);
   } else {
-    await db.upsertProductUnits(satuan, penjaga);
-    await db.upsertProductPrices(harga, penjaga);
-    await db.upsertCustomers(pelanggan, penjaga);
+    await db.upsertProductUnits(ref(t.jumlah.satuan), penjaga);
+    await db.upsertProductPrices(ref(t.jumlah.harga), penjaga);
+    await db.upsertCustomers(ref(t.jumlah.pelanggan), penjaga);
   }
 
   let dibuang = 0;
@@ -272,5 +283,5 @@ async function tulisKatalog(r: Record<string, any>, penjaga: PenjagaTulis, penja
     akhir.push({ sql: 'INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', params: ['last_sync_time', String(r.serverTime)] });
   if (akhir.length) await db.antreTulis(penjaga, akhir);
 
-  prefetchProductImages(urutkanPrefetch(produk).map((p) => p.avatarThumbUrl));
+  prefetchProductImages(t.gambar);
 }

@@ -48,6 +48,7 @@ import {
   jadwalkanUlang,
   syncDeviceClaim,
   PESAN_PILIH_TOKO,
+  PESAN_KATALOG_TIDAK_VALID,
 } from '.';
 import { setCachedAuthToken, setCachedStoreId } from '../api/request';
 
@@ -501,14 +502,14 @@ describe('catalogue pull', () => {
   it('full then delta: tombstones remove products with their children, policy kept or replaced', async () => {
     api.posApi.syncCatalog.mockResolvedValueOnce(penuh);
     await syncCatalogFromServer();
-    expect(api.posApi.syncCatalog).toHaveBeenLastCalledWith(null);
+    expect(api.posApi.syncCatalog).toHaveBeenLastCalledWith(null, { mentah: true });
     expect(await db.getProductCount()).toBe(2);
     expect(await db.getSyncMeta('store_qris')).toBe('{"url":"http://x/q.png","label":null}');
     expect((await bacaKebijakanPos()).stokMinus).toBe('IZINKAN');
 
     api.posApi.syncCatalog.mockResolvedValueOnce({ mode: 'delta', products: [{ kode: 'C', nama: 'Cabai' }], tombstones: { products: ['A'], customers: ['C1'] }, cursor: 'c2' });
     await syncCatalogFromServer();
-    expect(api.posApi.syncCatalog).toHaveBeenLastCalledWith('c1');
+    expect(api.posApi.syncCatalog).toHaveBeenLastCalledWith('c1', { mentah: true });
     expect((await db.searchProducts('')).map((p) => p.kode)).toEqual(['B', 'C']);
     expect(await db.getProductUnits('A')).toEqual([]);
     expect(await db.getProductPrices('A')).toEqual([]);
@@ -519,6 +520,49 @@ describe('catalogue pull', () => {
     api.posApi.syncCatalog.mockResolvedValueOnce({ mode: 'delta', kebijakan: null });
     await syncCatalogFromServer();
     expect(await bacaKebijakanPos()).toEqual({ hargaBawahModal: 'TOLAK', stokMinus: 'TOLAK' });
+  });
+
+  // The page hands the answer's bytes to the database worker unread; an answer read already (as these tests
+  // mostly give it) takes the same road. Either way the tables hold the same rows, across the bulk chunks.
+  it.each([
+    ['read', (v: unknown) => v],
+    ['bytes', (v: unknown) => new TextEncoder().encode(JSON.stringify(v)).buffer],
+  ])('a full pull of 2,600 products given as %s lands whole, chunk borders included', async (_, bentuk) => {
+    const produk = Array.from({ length: 2_600 }, (_, i) => ({
+      kode: `K${String(i).padStart(5, '0')}`,
+      nama: `Barang ${i} – ☕`,
+      hargajual: 1_000 + i,
+      sisa: '1.5',
+      skalaQty: 10,
+      units: i % 1_000 === 999 ? [{ namaSatuan: 'Dus', qtyDasar: 12, hargaJual: 50_000 }] : [],
+    }));
+    api.posApi.syncCatalog.mockResolvedValueOnce(bentuk({ ...penuh, products: produk, prices: [{ kode_barang: 'K01000', kode_tipe: 'G', harga: 7 }] }));
+    await syncCatalogFromServer();
+    expect(await db.getProductCount()).toBe(2_600);
+    const baris = await db.antre((d) => d.sql("SELECT kode, nama, hargajual, sisa FROM products WHERE kode IN ('K00000','K00999','K01000','K02599') ORDER BY kode"));
+    expect(baris.rows).toEqual([
+      { kode: 'K00000', nama: 'Barang 0 – ☕', hargajual: 1_000, sisa: 15 },
+      { kode: 'K00999', nama: 'Barang 999 – ☕', hargajual: 1_999, sisa: 15 },
+      { kode: 'K01000', nama: 'Barang 1000 – ☕', hargajual: 2_000, sisa: 15 },
+      { kode: 'K02599', nama: 'Barang 2599 – ☕', hargajual: 3_599, sisa: 15 },
+    ]);
+    expect(await db.getProductUnits('K01999')).toEqual([{ namaSatuan: 'Dus', qtyDasar: 12, hargaJual: 50_000 }]);
+    expect(await db.getProductPrices('K01000')).toEqual([{ kode_tipe: 'G', harga: 7 }]);
+    expect((await db.searchCustomers('')).map((c) => c.kode)).toEqual(['C1']);
+    expect(await db.getSyncMeta('catalog_cursor')).toBe('c1');
+    // The indexes dropped for the bulk write are back.
+    const indeks = await db.antre((d) => d.sql("SELECT count(*) AS n FROM sqlite_master WHERE type = 'index' AND tbl_name = 'products'"));
+    expect(Number(indeks.rows[0]!.n)).toBeGreaterThanOrEqual(3);
+  });
+
+  it.each([
+    ['an array', new TextEncoder().encode('[1,2]').buffer],
+    ['no JSON (a proxy page)', new TextEncoder().encode('<html>Gateway</html>').buffer],
+  ])('an answer whose bytes are %s fails the pull as invalid and writes nothing', async (_, isi) => {
+    api.posApi.syncCatalog.mockResolvedValueOnce(isi);
+    await expect(syncCatalogFromServer()).rejects.toThrow(PESAN_KATALOG_TIDAK_VALID);
+    expect(await db.getProductCount()).toBe(0);
+    expect(await db.getSyncMeta('catalog_cursor')).toBeNull();
   });
 
   it('an inactive customer is never kept on the device, in a full pull or a delta', async () => {
@@ -815,7 +859,7 @@ describe('a catalogue pull overtaken by a store switch or a sign-out', () => {
     expect(await db.getSyncMeta('catalog_cursor')).toBeNull();
     expect(await db.getSyncMeta('last_nota')).toBeNull();
     await syncCatalogFromServer();
-    expect(api.posApi.syncCatalog.mock.calls).toEqual([[null], [null]]);
+    expect(api.posApi.syncCatalog.mock.calls).toEqual([[null, { mentah: true }], [null, { mentah: true }]]);
     expect((await db.searchProducts('')).map((p) => p.kode)).toEqual(['B1']);
     expect(await db.getCategories()).toEqual(['Sembako']);
     expect(await db.getSyncMeta('catalog_cursor')).toBe('b-1');
@@ -848,7 +892,7 @@ describe('a catalogue pull overtaken by a store switch or a sign-out', () => {
     expect(selesai).toBe(false);
     await dua;
     await tunggu;
-    expect(api.posApi.syncCatalog.mock.calls).toEqual([[null], ['a-9']]);
+    expect(api.posApi.syncCatalog.mock.calls).toEqual([[null, { mentah: true }], ['a-9', { mentah: true }]]);
     expect(await db.getSyncMeta('catalog_cursor')).toBe('a-10');
   });
 });

@@ -5,11 +5,12 @@ export type KonteksLoyalitas = (typeof KONTEKS_LOYALITAS)[number];
 export const JENIS_TUJUAN_LAYANAN = ['PULSA'] as const;
 
 export const posApi = {
-  syncCatalog: (cursor?: string | null) => {
+  /** With `mentah`, the answer's bytes unread (the database worker reads a large catalogue itself). */
+  syncCatalog: (cursor?: string | null, opsi: { mentah?: boolean } = {}) => {
     const bagian: string[] = [];
     if (cursor) bagian.push('syncVersion=2', `since=${encodeURIComponent(cursor)}`);
     bagian.push('qtyDesimal=1');
-    return ambil(`/api/mobile/pos/sync?${bagian.join('&')}`);
+    return ambil(`/api/mobile/pos/sync?${bagian.join('&')}`, opsi.mentah ? { mentah: true } : undefined);
   },
   claimDevice: (deviceId: string, label: string, platform = 'android') =>
     post<{ seatNo: number | null }>('/api/mobile/pos/device/claim', { deviceId, label, platform }),
