@@ -1,5 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { Text, View, type ViewStyle } from 'react-native';
+import { StyleSheet, Text, View, type ViewStyle } from 'react-native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { IkonGalat, IkonInfo, IkonSukses } from '@/components/ikon';
 import { useLayarFokus } from '@/lib/cache/kait';
@@ -61,18 +61,21 @@ export function useToast(): KonteksToast {
 // The message comes in and goes out by the browser's own animations (opacity and a short slide, which the
 // compositor draws): an animated value set from script every frame held the main thread for the whole fade,
 // and at a till the next scan's key events and render waited behind those frames.
-const MASUK = {
-  animationKeyframes: [{ '0%': { opacity: 0, transform: 'translateY(-24px)' }, '100%': { opacity: 1, transform: 'translateY(0px)' } }],
-  animationDuration: `${MASUK_MS}ms`,
-  animationTimingFunction: 'ease-in-out',
-  animationFillMode: 'both',
-} as unknown as ViewStyle;
-const KELUAR = {
-  animationKeyframes: [{ '0%': { opacity: 1 }, '100%': { opacity: 0 } }],
-  animationDuration: `${KELUAR_MS}ms`,
-  animationTimingFunction: 'ease-in-out',
-  animationFillMode: 'both',
-} as unknown as ViewStyle;
+// Compiled once into class names: a message per scan adds no style work of its own.
+const GERAK = StyleSheet.create({
+  masuk: {
+    animationKeyframes: [{ '0%': { opacity: 0, transform: 'translateY(-24px)' }, '100%': { opacity: 1, transform: 'translateY(0px)' } }],
+    animationDuration: `${MASUK_MS}ms`,
+    animationTimingFunction: 'ease-in-out',
+    animationFillMode: 'both',
+  } as unknown as ViewStyle,
+  keluar: {
+    animationKeyframes: [{ '0%': { opacity: 1 }, '100%': { opacity: 0 } }],
+    animationDuration: `${KELUAR_MS}ms`,
+    animationTimingFunction: 'ease-in-out',
+    animationFillMode: 'both',
+  } as unknown as ViewStyle,
+});
 
 /** The page's one transient message: a new one replaces the current one and stays its own 2,800 ms. */
 export function ToastProvider({ children }: { children: ReactNode }) {
@@ -141,7 +144,7 @@ function KotakToast({ toast, keluar }: { toast: Toast; keluar: boolean }) {
             backgroundColor: w.latar,
             boxShadow: '0px 8px 24px rgba(0, 0, 0, 0.22)',
           },
-          keluar ? KELUAR : MASUK,
+          keluar ? GERAK.keluar : GERAK.masuk,
         ]}
       >
         <Ikon size={18} color={w.tepi} />

@@ -96,6 +96,8 @@ const PanelKeranjang = memo(function PanelKeranjang({ pajakToko, layananMejaMode
   const jumlah = useCartStore((s) => s.items.length);
   const total = useCartStore((s) => s.totals().grandTotal);
   const rows = useCartSummaryRows();
+  // The same element while the store's settings stay: the panel's body is not rendered again for a scan.
+  const isi = useMemo(() => <CartPane pajakToko={pajakToko} layananMejaMode={layananMejaMode} />, [pajakToko, layananMejaMode]);
   return (
     <CartShell
       bentuk="panel"
@@ -114,7 +116,7 @@ const PanelKeranjang = memo(function PanelKeranjang({ pajakToko, layananMejaMode
         onPress: () => router.push('/(app)/payment'),
       }}
     >
-      <CartPane pajakToko={pajakToko} layananMejaMode={layananMejaMode} />
+      {isi}
     </CartShell>
   );
 });
