@@ -72,15 +72,9 @@ export interface BarisProduk {
 /** Products that are only bought in (raw materials) and never offered for sale. */
 export const JENIS_BAHAN_BAKU = 'RAW_MATERIAL';
 
-const KOLOM_PRODUK = [
-  'kode', 'nama', 'barcode', 'hargajual', 'hargabeli', 'sisa', 'satuan', 'kategori', 'avatar', 'avatar_thumb_url', 'avatar_url',
-  'terjual', 'skala_qty', 'rugi', 'item_type', 'batch_tracked', 'updated_at',
-] as const;
-// A chunk's rows go in as one JSON text, unpacked by SQLite itself: one bound value and one step per chunk
-// instead of seventeen bindings, a step and a reset per row, each of which crosses from the worker's script
-// into the asynchronous WebAssembly build. The rows land in the list's order, as one statement per row would.
-const SQL_PRODUK = `INSERT OR REPLACE INTO products (${KOLOM_PRODUK.join(', ')})
-  SELECT ${KOLOM_PRODUK.map((_, i) => `json_extract(value, '$[${i}]')`).join(', ')} FROM json_each(?)`;
+const SQL_PRODUK = `INSERT OR REPLACE INTO products
+  (kode, nama, barcode, hargajual, hargabeli, sisa, satuan, kategori, avatar, avatar_thumb_url, avatar_url, terjual, skala_qty, rugi, item_type, batch_tracked, updated_at)
+  VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)`;
 
 const n = (v: unknown, bawaan = 0): number => (typeof v === 'number' && Number.isFinite(v) ? v : bawaan);
 
@@ -131,7 +125,7 @@ async function tulisPotongan(potongan: readonly (readonly ProdukServer[])[], cap
     await antreTulis(penjaga, [
       {
         sql: SQL_PRODUK,
-        params: [JSON.stringify(bagian.map((p): Nilai[] => [
+        banyak: bagian.map((p): Nilai[] => [
           String(p.kode),
           String(p.nama ?? ''),
           t(p.barcode),
@@ -149,7 +143,7 @@ async function tulisPotongan(potongan: readonly (readonly ProdukServer[])[], cap
           p.itemType === JENIS_BAHAN_BAKU ? JENIS_BAHAN_BAKU : 'SELLABLE',
           p.batchTracked === true ? 1 : 0,
           cap,
-        ]))],
+        ]),
       },
     ]);
   }
