@@ -228,7 +228,7 @@ test('a scan leaves the grid as it was: the field coming back empty reads no pro
     const w = window as any;
     w.__bacaProduk = [];
     const kirim = Worker.prototype.postMessage;
-    Worker.prototype.postMessage = function (m: any, ...r: any[]) {
+    Worker.prototype.postMessage = function (this: Worker, m: any, ...r: any[]) {
       if (m?.op === 'cari' || (m?.op === 'sql' && /FROM products\s+(WHERE [^]*)?ORDER BY nama/.test(String(m.sql)))) w.__bacaProduk.push(m.op === 'cari' ? `cari ${m.w}` : 'urut');
       return kirim.call(this, m, ...r);
     } as typeof Worker.prototype.postMessage;
