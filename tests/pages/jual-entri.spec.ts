@@ -219,3 +219,38 @@ test('a scan into the category list’s own search field is taken back out and r
   await expect(page.getByTestId('tombol-kategori')).toContainText('Semua Kategori');
   await expect.poll(async () => (await keranjang(page)).map((l) => [l.kode, l.qty])).toEqual([['BRG003', 1]]);
 });
+
+test('a scan leaves the grid as it was: the field coming back empty reads no products again', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  // Every product read the page asks of the database worker: the grid's searches (a word, or the name order).
+  await page.addInitScript(() => {
+    const w = window as any;
+    w.__bacaProduk = [];
+    const kirim = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (this: Worker, m: any, ...r: any[]) {
+      if (m?.op === 'cari' || (m?.op === 'sql' && /FROM products\s+(WHERE [^]*)?ORDER BY nama/.test(String(m.sql)))) w.__bacaProduk.push(m.op === 'cari' ? `cari ${m.w}` : 'urut');
+      return kirim.call(this, m, ...r);
+    } as typeof Worker.prototype.postMessage;
+  });
+  await bukaKasir(page, q, pemilik);
+  await gridPenuh(page);
+  const sebelum = await page.evaluate(() => (window as any).__bacaProduk.length);
+  await page.keyboard.type(roti.barcode);
+  await page.keyboard.press('Enter');
+  await expect(toast(page)).toHaveText(`"${roti.nama}" masuk keranjang`);
+  await expect(cari(page)).toHaveValue('');
+  // Three times the search's wait after the field emptied: a search of the empty text would have gone out.
+  await page.waitForTimeout(900);
+  expect(await page.evaluate((n) => (window as any).__bacaProduk.slice(n), sebelum)).toEqual([]);
+  await gridPenuh(page);
+
+  // A word and back to the empty field: both are searched, the grid comes back whole.
+  await cari(page).fill('roti');
+  const baca = () => page.evaluate((n) => (window as any).__bacaProduk.slice(n) as string[], sebelum);
+  await expect.poll(async () => (await baca()).includes('cari roti')).toBe(true);
+  await cari(page).fill('');
+  await expect.poll(async () => (await baca()).includes('urut')).toBe(true);
+  expect((await baca()).every((x) => x === 'cari roti' || x === 'urut')).toBe(true);
+  await gridPenuh(page);
+});

@@ -1,5 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { Animated, Text, View } from 'react-native';
+import { StyleSheet, Text, View, type ViewStyle } from 'react-native';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { IkonGalat, IkonInfo, IkonSukses } from '@/components/ikon';
 import { useLayarFokus } from '@/lib/cache/kait';
@@ -58,61 +58,64 @@ export function useToast(): KonteksToast {
   );
 }
 
+// The message comes in and goes out by the browser's own animations (opacity and a short slide, which the
+// compositor draws): an animated value set from script every frame held the main thread for the whole fade,
+// and at a till the next scan's key events and render waited behind those frames.
+// Compiled once into class names: a message per scan adds no style work of its own.
+const GERAK = StyleSheet.create({
+  masuk: {
+    animationKeyframes: [{ '0%': { opacity: 0, transform: 'translateY(-24px)' }, '100%': { opacity: 1, transform: 'translateY(0px)' } }],
+    animationDuration: `${MASUK_MS}ms`,
+    animationTimingFunction: 'ease-in-out',
+    animationFillMode: 'both',
+  } as unknown as ViewStyle,
+  keluar: {
+    animationKeyframes: [{ '0%': { opacity: 1 }, '100%': { opacity: 0 } }],
+    animationDuration: `${KELUAR_MS}ms`,
+    animationTimingFunction: 'ease-in-out',
+    animationFillMode: 'both',
+  } as unknown as ViewStyle,
+});
+
 /** The page's one transient message: a new one replaces the current one and stays its own 2,800 ms. */
 export function ToastProvider({ children }: { children: ReactNode }) {
-  const [toast, setToast] = useState<Toast | null>(null);
+  const [toast, setToast] = useState<(Toast & { keluar: boolean }) | null>(null);
   const nomor = useRef(0);
   const tunda = useRef<ReturnType<typeof setTimeout> | null>(null);
-  const opasitas = useRef(new Animated.Value(0)).current;
-  const geser = useRef(new Animated.Value(-24)).current;
 
   const pemilikKini = useRef(0);
-  const lepas = useCallback(
-    (pemilik: number) => {
-      if (!pemilik || pemilikKini.current !== pemilik) return;
-      pemilikKini.current = 0;
-      if (tunda.current) clearTimeout(tunda.current);
-      tunda.current = null;
-      opasitas.stopAnimation();
-      geser.stopAnimation();
-      setToast(null);
-    },
-    [opasitas, geser],
-  );
-  const show = useCallback(
-    (message: string, variant: VarianToast = 'info', pemilik = 0) => {
-      pemilikKini.current = pemilik;
-      if (tunda.current) clearTimeout(tunda.current);
-      opasitas.stopAnimation();
-      geser.stopAnimation();
-      opasitas.setValue(0);
-      geser.setValue(-24);
-      setToast({ id: ++nomor.current, message, variant });
-      Animated.parallel([
-        Animated.timing(opasitas, { toValue: 1, duration: MASUK_MS, useNativeDriver: false }),
-        Animated.timing(geser, { toValue: 0, duration: MASUK_MS, useNativeDriver: false }),
-      ]).start();
-      const id = nomor.current;
+  const lepas = useCallback((pemilik: number) => {
+    if (!pemilik || pemilikKini.current !== pemilik) return;
+    pemilikKini.current = 0;
+    if (tunda.current) clearTimeout(tunda.current);
+    tunda.current = null;
+    setToast(null);
+  }, []);
+  const show = useCallback((message: string, variant: VarianToast = 'info', pemilik = 0) => {
+    pemilikKini.current = pemilik;
+    if (tunda.current) clearTimeout(tunda.current);
+    const id = ++nomor.current;
+    setToast({ id, message, variant, keluar: false });
+    tunda.current = setTimeout(() => {
+      setToast((t) => (t && t.id === id ? { ...t, keluar: true } : t));
       tunda.current = setTimeout(() => {
         tunda.current = null;
-        Animated.timing(opasitas, { toValue: 0, duration: KELUAR_MS, useNativeDriver: false }).start(({ finished }) => {
-          if (finished) setToast((t) => (t && t.id === id ? null : t));
-        });
-      }, LAMA_TOAST_MS);
-    },
-    [opasitas, geser],
-  );
+        setToast((t) => (t && t.id === id ? null : t));
+      }, KELUAR_MS);
+    }, LAMA_TOAST_MS);
+  }, []);
   useEffect(() => () => void (tunda.current && clearTimeout(tunda.current)), []);
   const nilai = useMemo(() => ({ show, lepas }), [show, lepas]);
   return (
     <Konteks.Provider value={nilai}>
       {children}
-      {toast ? <KotakToast toast={toast} opasitas={opasitas} geser={geser} /> : null}
+      {/* Keyed by the message: a new one is a new box, so its entrance plays from the start. */}
+      {toast ? <KotakToast key={toast.id} toast={toast} keluar={toast.keluar} /> : null}
     </Konteks.Provider>
   );
 }
 
-function KotakToast({ toast, opasitas, geser }: { toast: Toast; opasitas: Animated.Value; geser: Animated.Value }) {
+function KotakToast({ toast, keluar }: { toast: Toast; keluar: boolean }) {
   const atas = useSafeAreaInsets().top;
   const w = WARNA_TOAST[toast.variant];
   const Ikon = IKON_TOAST[toast.variant];
@@ -123,25 +126,26 @@ function KotakToast({ toast, opasitas, geser }: { toast: Toast; opasitas: Animat
       // dim covers a message that was shown before it.
       style={{ position: 'fixed' as 'absolute', top: atas + 8, left: 16, right: 16, alignItems: 'center', zIndex: 1_000 }}
     >
-      <Animated.View
+      <View
         testID="toast"
         role="status"
         aria-live="polite"
-        style={{
-          opacity: opasitas,
-          transform: [{ translateY: geser }],
-          maxWidth: '92%',
-          flexDirection: 'row',
-          alignItems: 'center',
-          gap: 10,
-          paddingVertical: 10,
-          paddingHorizontal: 14,
-          borderRadius: 12,
-          borderWidth: 1,
-          borderColor: w.tepi,
-          backgroundColor: w.latar,
-          boxShadow: '0px 8px 24px rgba(0, 0, 0, 0.22)',
-        }}
+        style={[
+          {
+            maxWidth: '92%',
+            flexDirection: 'row',
+            alignItems: 'center',
+            gap: 10,
+            paddingVertical: 10,
+            paddingHorizontal: 14,
+            borderRadius: 12,
+            borderWidth: 1,
+            borderColor: w.tepi,
+            backgroundColor: w.latar,
+            boxShadow: '0px 8px 24px rgba(0, 0, 0, 0.22)',
+          },
+          keluar ? GERAK.keluar : GERAK.masuk,
+        ]}
       >
         <Ikon size={18} color={w.tepi} />
         <Text
@@ -151,7 +155,7 @@ function KotakToast({ toast, opasitas, geser }: { toast: Toast; opasitas: Animat
         >
           {toast.message}
         </Text>
-      </Animated.View>
+      </View>
     </View>
   );
 }

@@ -96,6 +96,8 @@ const PanelKeranjang = memo(function PanelKeranjang({ pajakToko, layananMejaMode
   const jumlah = useCartStore((s) => s.items.length);
   const total = useCartStore((s) => s.totals().grandTotal);
   const rows = useCartSummaryRows();
+  // The same element while the store's settings stay: the panel's body is not rendered again for a scan.
+  const isi = useMemo(() => <CartPane pajakToko={pajakToko} layananMejaMode={layananMejaMode} />, [pajakToko, layananMejaMode]);
   return (
     <CartShell
       bentuk="panel"
@@ -114,7 +116,7 @@ const PanelKeranjang = memo(function PanelKeranjang({ pajakToko, layananMejaMode
         onPress: () => router.push('/(app)/payment'),
       }}
     >
-      <CartPane pajakToko={pajakToko} layananMejaMode={layananMejaMode} />
+      {isi}
     </CartShell>
   );
 });
@@ -339,6 +341,9 @@ export function LayarKasir() {
   // The query and category of the search on the screen (or on its way): set when a search starts, a step
   // ahead of the screen's state, so the text's wait can send its search without a render first.
   const cariAktif = useRef({ query: '', kategori: 'all' });
+  // Whether the grid holds the first page of that very search, read in full: the field coming back to the
+  // text that is already shown (emptied after every scan) then needs no search.
+  const cariUtuh = useRef(false);
   const cari = useCallback(
     (hal: number) => {
       const { query, kategori } = cariAktif.current;
@@ -368,6 +373,7 @@ export function LayarKasir() {
         return;
       }
       memuatRef.current = true;
+      cariUtuh.current = false;
       if (!adaProduk.current) setMemuat(true);
       // The first screenful of the page is read and drawn first; the rest of the page (same query, same
       // order) is read after that paint. The page's rows arrive in one setting either way.
@@ -391,6 +397,7 @@ export function LayarKasir() {
             if (!berlaku()) return;
           }
           halaman.current = 0;
+          cariUtuh.current = true;
           setAdaLagi(rows.length === UKURAN_HALAMAN);
           setProduk((lama) => samakanBaris(lama, rows));
         })
@@ -412,8 +419,13 @@ export function LayarKasir() {
       terakhir = q;
       clearTimeout(h);
       h = setTimeout(() => {
-        cariAktif.current = { query: q, kategori: cariAktif.current.kategori };
-        keadaanAkhir.current.cari(0);
+        // Back at the search on the screen (a scan's code typed and taken out again): the catalogue changes
+        // only by a pull, which searches again itself, so reading the same 1,500 rows again would only hold
+        // the worker while the next scan waits for its look-up.
+        if (q !== cariAktif.current.query || !cariUtuh.current) {
+          cariAktif.current = { query: q, kategori: cariAktif.current.kategori };
+          keadaanAkhir.current.cari(0);
+        }
         setQuery(q);
       }, TUNDA_CARI_MS);
     });

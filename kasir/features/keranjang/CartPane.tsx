@@ -1,5 +1,5 @@
 // The cart editor: order type and label, customer, lines, discount and tax.
-import { memo, useCallback, useEffect, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useState } from 'react';
 import { Pressable, TextInput, View } from 'react-native';
 import { AmountInput, Chip, ChipRow, InputIsian, PengalihDiskon, PercentField, Txt, Uang } from '@/components/kit';
 import { IkonPanahBawah } from '@/components/ikon';
@@ -189,16 +189,156 @@ const BarisKeranjang = memo(function BarisKeranjang({
   );
 });
 
-export function CartPane({ pajakToko, layananMejaMode, tipeHarga }: { pajakToko: number | null; layananMejaMode: string | null; tipeHarga?: Map<string, string> }) {
+/** Order type and label: read from the cart on their own, so a new line does not redraw them. */
+const SeksiPesanan = memo(function SeksiPesanan() {
+  const jenisOrder = useCartStore((x) => x.jenisOrder);
+  const mejaLabel = useCartStore((x) => x.mejaLabel);
+  const { setJenisOrder, setMejaLabel } = useCartStore.getState();
+  return (
+    <CartSection title="Pesanan">
+      <ChipRow wrap label="Jenis pesanan">
+        {(Object.keys(LABEL_JENIS_ORDER) as JenisOrder[]).map((j) => (
+          <Chip key={j} label={LABEL_JENIS_ORDER[j]} active={jenisOrder === j} onPress={() => setJenisOrder(jenisOrder === j ? null : j)} />
+        ))}
+      </ChipRow>
+      <InputIsian
+        value={mejaLabel}
+        onChangeText={setMejaLabel}
+        maxLength={40}
+        placeholder={jenisOrder === 'TAKEAWAY' ? 'Nama pemesan' : 'Nomor meja atau nama pemesan'}
+      />
+    </CartSection>
+  );
+});
+
+const SeksiPelanggan = memo(function SeksiPelanggan() {
   const w = useColors();
-  const hak = useHakJual();
-  const items = useCartStore((s) => s.items);
-  const s = useCartStore();
+  const customerId = useCartStore((x) => x.customerId);
+  const customerName = useCartStore((x) => x.customerName);
   const [pilihPelanggan, setPilihPelanggan] = useState(false);
+  return (
+    <>
+      <CartSection title="Pelanggan">
+        <Tekan
+          testID="pilih-pelanggan"
+          role="button"
+          accessibilityLabel={`Pelanggan: ${customerName ?? 'Pelanggan Umum'}. Ketuk untuk mengganti`}
+          onPress={() => setPilihPelanggan(true)}
+          className="flex-row items-center rounded-2xl border border-outline-200 bg-background-0"
+          style={{ gap: 10, padding: 12 }}
+        >
+          <View className="items-center justify-center rounded-full bg-primary-50" style={{ width: 36, height: 36 }}>
+            <IkonPelanggan size={18} color={w.brand} />
+          </View>
+          <View style={{ flex: 1 }}>
+            <Txt v="badanTegas" numberOfLines={1}>
+              {customerName ?? 'Pelanggan Umum'}
+            </Txt>
+            <Txt v="redup">{customerId ?? 'Tanpa nama'}</Txt>
+          </View>
+          <IkonPanahBawah size={16} color={w.textMuted} />
+        </Tekan>
+      </CartSection>
+      <CustomerPicker
+        visible={pilihPelanggan}
+        terpilih={customerId}
+        onClose={() => setPilihPelanggan(false)}
+        onPick={(c) => {
+          setPilihPelanggan(false);
+          if (c) useCartStore.getState().setCustomer(c.kode, c.nama || c.kode);
+          else useCartStore.getState().setCustomer(null, null);
+        }}
+      />
+    </>
+  );
+});
+
+/** The lines: a scan redraws this list, in which only the new or changed line renders. */
+const SeksiItem = memo(function SeksiItem({
+  hakHarga,
+  pakaiCatatan,
+  namaTipe,
+  onPilihHarga,
+}: {
+  hakHarga: boolean;
+  pakaiCatatan: boolean;
+  namaTipe: (kode: string) => string;
+  onPilihHarga: (b: CartItem) => void;
+}) {
+  const items = useCartStore((x) => x.items);
+  return (
+    <CartSection title={`Item (${items.length})`}>
+      {items.map((b) => (
+        <BarisKeranjang
+          key={`${b.kode}|${b.unitName ?? ''}|${b.opsiKey ?? ''}`}
+          baris={b}
+          hakHarga={hakHarga}
+          pakaiCatatan={pakaiCatatan}
+          namaTipe={namaTipe}
+          onPilihHarga={onPilihHarga}
+        />
+      ))}
+    </CartSection>
+  );
+});
+
+const SeksiDiskonPajak = memo(function SeksiDiskonPajak({
+  hakDiskon,
+  presetPajak,
+  mode,
+  setMode,
+}: {
+  hakDiskon: boolean;
+  presetPajak: number[];
+  mode: 'persen' | 'rupiah';
+  setMode: (m: 'persen' | 'rupiah') => void;
+}) {
+  const globalDiskonPersen = useCartStore((x) => x.globalDiskonPersen);
+  const globalDiskonNominal = useCartStore((x) => x.globalDiskonNominal);
+  const pajakPersen = useCartStore((x) => x.pajakPersen);
+  const { setGlobalDiskon, setPajak } = useCartStore.getState();
+  return (
+    <CartSection title={hakDiskon ? 'Diskon & Pajak' : 'Pajak'}>
+      {hakDiskon ? (
+        mode === 'persen' ? (
+          <PercentField
+            label="Diskon nota"
+            value={globalDiskonPersen}
+            onChangeValue={(n) => setGlobalDiskon(n, 0)}
+            presets={PRESET_DISKON}
+            desimal
+            aksesori={<PengalihDiskon mode={mode} onUbah={(m) => { setMode(m); setGlobalDiskon(0, 0); }} />}
+          />
+        ) : (
+          <View style={{ marginBottom: 16 }}>
+            <View className="flex-row items-center justify-between" style={{ marginBottom: 6 }}>
+              <Txt v="labelIsian" className="normal-case">
+                Diskon nota
+              </Txt>
+              <PengalihDiskon mode={mode} onUbah={(m) => { setMode(m); setGlobalDiskon(0, 0); }} />
+            </View>
+            <AmountInput value={globalDiskonNominal} onChangeValue={(n) => setGlobalDiskon(0, n)} accessibilityLabel="Diskon nota dalam rupiah" />
+          </View>
+        )
+      ) : null}
+      {presetPajak.length ? <PercentField label="Pajak" value={pajakPersen} onChangeValue={setPajak} presets={presetPajak} desimal /> : null}
+    </CartSection>
+  );
+});
+
+/**
+ * Each section follows its own part of the cart, and the editor itself none: a scan renders the item list
+ * (and in it the one new or changed line), not the customer, the order type or the discount fields.
+ */
+export const CartPane = memo(function CartPane({ pajakToko, layananMejaMode, tipeHarga }: { pajakToko: number | null; layananMejaMode: string | null; tipeHarga?: Map<string, string> }) {
+  const hak = useHakJual();
   const [barisHarga, setBarisHarga] = useState<CartItem | null>(null);
-  const [mode, setMode] = useState<'persen' | 'rupiah'>(() => (s.globalDiskonNominal > 0 && !s.globalDiskonPersen ? 'rupiah' : 'persen'));
+  const [mode, setMode] = useState<'persen' | 'rupiah'>(() => {
+    const s = useCartStore.getState();
+    return s.globalDiskonNominal > 0 && !s.globalDiskonPersen ? 'rupiah' : 'persen';
+  });
   const pesanan = pakaiPesananCounter(layananMejaMode);
-  const presetPajak = pajakPresets(pajakToko);
+  const presetPajak = useMemo(() => pajakPresets(pajakToko), [pajakToko]);
 
   // Without the discount right, no discount stays in the cart, whoever put it there.
   const adaDiskon = useCartStore((x) => cartUsesDiscount(x));
@@ -215,95 +355,10 @@ export function CartPane({ pajakToko, layananMejaMode, tipeHarga }: { pajakToko:
 
   return (
     <View style={{ gap: 16 }} testID="cart-pane">
-      {pesanan ? (
-        <CartSection title="Pesanan">
-          <ChipRow wrap label="Jenis pesanan">
-            {(Object.keys(LABEL_JENIS_ORDER) as JenisOrder[]).map((j) => (
-              <Chip key={j} label={LABEL_JENIS_ORDER[j]} active={s.jenisOrder === j} onPress={() => s.setJenisOrder(s.jenisOrder === j ? null : j)} />
-            ))}
-          </ChipRow>
-          <InputIsian
-            value={s.mejaLabel}
-            onChangeText={s.setMejaLabel}
-            maxLength={40}
-            placeholder={s.jenisOrder === 'TAKEAWAY' ? 'Nama pemesan' : 'Nomor meja atau nama pemesan'}
-          />
-        </CartSection>
-      ) : null}
-
-      <CartSection title="Pelanggan">
-        <Tekan
-          testID="pilih-pelanggan"
-          role="button"
-          accessibilityLabel={`Pelanggan: ${s.customerName ?? 'Pelanggan Umum'}. Ketuk untuk mengganti`}
-          onPress={() => setPilihPelanggan(true)}
-          className="flex-row items-center rounded-2xl border border-outline-200 bg-background-0"
-          style={{ gap: 10, padding: 12 }}
-        >
-          <View className="items-center justify-center rounded-full bg-primary-50" style={{ width: 36, height: 36 }}>
-            <IkonPelanggan size={18} color={w.brand} />
-          </View>
-          <View style={{ flex: 1 }}>
-            <Txt v="badanTegas" numberOfLines={1}>
-              {s.customerName ?? 'Pelanggan Umum'}
-            </Txt>
-            <Txt v="redup">{s.customerId ?? 'Tanpa nama'}</Txt>
-          </View>
-          <IkonPanahBawah size={16} color={w.textMuted} />
-        </Tekan>
-      </CartSection>
-
-      <CartSection title={`Item (${items.length})`}>
-        {items.map((b) => (
-          <BarisKeranjang
-            key={`${b.kode}|${b.unitName ?? ''}|${b.opsiKey ?? ''}`}
-            baris={b}
-            hakHarga={hak.ubahHarga}
-            pakaiCatatan={pesanan}
-            namaTipe={namaTipe}
-            onPilihHarga={setBarisHarga}
-          />
-        ))}
-      </CartSection>
-
-      {hak.diskon || presetPajak.length ? (
-        <CartSection title={hak.diskon ? 'Diskon & Pajak' : 'Pajak'}>
-          {hak.diskon ? (
-            mode === 'persen' ? (
-              <PercentField
-                label="Diskon nota"
-                value={s.globalDiskonPersen}
-                onChangeValue={(n) => s.setGlobalDiskon(n, 0)}
-                presets={PRESET_DISKON}
-                desimal
-                aksesori={<PengalihDiskon mode={mode} onUbah={(m) => { setMode(m); s.setGlobalDiskon(0, 0); }} />}
-              />
-            ) : (
-              <View style={{ marginBottom: 16 }}>
-                <View className="flex-row items-center justify-between" style={{ marginBottom: 6 }}>
-                  <Txt v="labelIsian" className="normal-case">
-                    Diskon nota
-                  </Txt>
-                  <PengalihDiskon mode={mode} onUbah={(m) => { setMode(m); s.setGlobalDiskon(0, 0); }} />
-                </View>
-                <AmountInput value={s.globalDiskonNominal} onChangeValue={(n) => s.setGlobalDiskon(0, n)} accessibilityLabel="Diskon nota dalam rupiah" />
-              </View>
-            )
-          ) : null}
-          {presetPajak.length ? <PercentField label="Pajak" value={s.pajakPersen} onChangeValue={s.setPajak} presets={presetPajak} desimal /> : null}
-        </CartSection>
-      ) : null}
-
-      <CustomerPicker
-        visible={pilihPelanggan}
-        terpilih={s.customerId}
-        onClose={() => setPilihPelanggan(false)}
-        onPick={(c) => {
-          setPilihPelanggan(false);
-          if (c) s.setCustomer(c.kode, c.nama || c.kode);
-          else s.setCustomer(null, null);
-        }}
-      />
+      {pesanan ? <SeksiPesanan /> : null}
+      <SeksiPelanggan />
+      <SeksiItem hakHarga={hak.ubahHarga} pakaiCatatan={pesanan} namaTipe={namaTipe} onPilihHarga={setBarisHarga} />
+      {hak.diskon || presetPajak.length ? <SeksiDiskonPajak hakDiskon={hak.diskon} presetPajak={presetPajak} mode={mode} setMode={setMode} /> : null}
       <HargaSheet
         baris={barisHarga}
         onClose={() => setBarisHarga(null)}
@@ -314,4 +369,4 @@ export function CartPane({ pajakToko, layananMejaMode, tipeHarga }: { pajakToko:
       />
     </View>
   );
-}
+});

@@ -1,6 +1,6 @@
 // The frame every cart shares (the cart screen, the cashier's cart panel, the payment screen, the service
 // cart): header with the item count, empty state, scrolling body, summary and total, one action.
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import { ScrollView, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { Button, EmptyState, Screen, Txt, Uang, type ScreenHeaderProps } from '@/components/kit';
@@ -93,6 +93,17 @@ function Ringkasan({ rows, totalLabel, total, note, action }: { rows: BarisRingk
   );
 }
 
+const GAYA_ISI_PANEL = { padding: 12, gap: 12 };
+// The panel's scrolling body renders only when its content is another element: the cashier's panel passes
+// the same editor element while only the totals change (a scan), and its lines follow the cart on their own.
+const GulirPanel = memo(function GulirPanel({ children }: { children?: ReactNode }) {
+  return (
+    <ScrollView style={{ flex: 1 }} contentContainerStyle={GAYA_ISI_PANEL} keyboardShouldPersistTaps="handled">
+      {children}
+    </ScrollView>
+  );
+});
+
 export function CartShell(p: CartShellProps) {
   const w = useColors();
   const kosong = p.itemCount === 0;
@@ -119,9 +130,7 @@ export function CartShell(p: CartShellProps) {
           </View>
         ) : (
           <>
-            <ScrollView style={{ flex: 1 }} contentContainerStyle={{ padding: 12, gap: 12 }} keyboardShouldPersistTaps="handled">
-              {p.children}
-            </ScrollView>
+            <GulirPanel>{p.children}</GulirPanel>
             <Ringkasan rows={p.summaryRows} totalLabel={totalLabel} total={p.total} note={p.footerNote} action={p.action} />
           </>
         )}

@@ -223,6 +223,36 @@ describe('catalogue writes', () => {
     expect(await getProductUnits('A')).toEqual([]);
     expect(await findProductByScan('A')).toBeNull();
   });
+  it('a chunk written as one statement keeps every value and its type, in the list order', async () => {
+    const aneh = 'Kopi "Kapal" \\ Api\n☕ 😀 100%_x';
+    await upsertProducts([
+      P('A', aneh, { barcode: '0089', hargajual: 5000, hargabeli: 1500.5, sisa: 7, satuan: 'pcs', kategori: null, skalaQty: 10, terjual: 2 }),
+      P('B', 'Bayam', { hargajual: 3_000_000_000, itemType: 'RAW_MATERIAL', batchTracked: true }),
+      P('A', 'Apel baru', { barcode: '0089', hargajual: 6000 }),
+    ]);
+    const r = await antre((db) =>
+      db.sql(`SELECT kode, nama, barcode, typeof(barcode) tb, hargajual, typeof(hargajual) th, hargabeli, typeof(hargabeli) thb, sisa, satuan,
+        kategori, skala_qty, terjual, rugi, item_type, batch_tracked, typeof(updated_at) tu FROM products ORDER BY kode`),
+    );
+    expect(r.rows).toEqual([
+      // The later row of the same code replaced the first, as a statement per row would have.
+      { kode: 'A', nama: 'Apel baru', barcode: '0089', tb: 'text', hargajual: 6000, th: 'integer', hargabeli: 0, thb: 'integer', sisa: 0, satuan: null, kategori: null, skala_qty: 1, terjual: 0, rugi: 0, item_type: 'SELLABLE', batch_tracked: 0, tu: 'text' },
+      { kode: 'B', nama: 'Bayam', barcode: null, tb: 'null', hargajual: 3_000_000_000, th: 'integer', hargabeli: 0, thb: 'integer', sisa: 0, satuan: null, kategori: null, skala_qty: 1, terjual: 0, rugi: 0, item_type: 'RAW_MATERIAL', batch_tracked: 1, tu: 'text' },
+    ]);
+    await upsertProducts([P('A', aneh, { hargabeli: 1500.5, sisa: 7, satuan: 'pcs', skalaQty: 10, terjual: 2 })]);
+    const a = (await antre((db) => db.sql('SELECT nama, hargabeli, typeof(hargabeli) t, sisa, satuan, skala_qty, terjual FROM products WHERE kode = ?', ['A']))).rows[0];
+    expect(a).toEqual({ nama: aneh, hargabeli: 1500.5, t: 'real', sisa: 70, satuan: 'pcs', skala_qty: 10, terjual: 20 });
+  });
+
+  it('a bulk write of 2,600 rows (indexes rebuilt after it) holds every row once, found by code and barcode', async () => {
+    const banyak = Array.from({ length: 2_600 }, (_, i) => P(`K${i}`, `Barang ${i}`, { barcode: `899${i}`, hargajual: i }));
+    await upsertProducts(banyak);
+    expect(await getProductCount()).toBe(2_600);
+    for (const i of [0, 999, 1_000, 2_599]) {
+      expect((await findProductByScan(`899${i}`))?.kode).toBe(`K${i}`);
+      expect((await findProductByScan(`K${i}`))?.hargajual).toBe(i);
+    }
+  });
 });
 
 describe('serial queue', () => {
