@@ -27,7 +27,6 @@ function setelahDigambar(fn: () => void): void {
   if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(sekali, 0));
 }
 
-
 export function useRekamLayanan({ bolehDiskon, metode }: { bolehDiskon: boolean; metode: string }) {
   const router = useRouter();
   const toast = useToast();
@@ -57,8 +56,8 @@ export function useRekamLayanan({ bolehDiskon, metode }: { bolehDiskon: boolean;
       const key = row.id;
       serahkanTercatat(row);
       const online = await isOnline().catch(() => false);
-      // Sent once the detail has asked for its row: the database answers in turn, and a pass over a long queue
-      // would otherwise hold the detail back.
+      // Sent once the detail is drawn: the database answers one call at a time, and a pass over a long queue
+      // would otherwise hold back the detail's own calls.
       if (online) setelahDigambar(() => void syncPendingService().catch((e) => console.warn('[layanan] sinkron gagal', e)));
       if (serviceCartOpensDrawer(s.items, metode))
         void printerService.openCashDrawer().catch((e: unknown) => console.warn('[layanan] laci gagal', e));
