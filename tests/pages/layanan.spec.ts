@@ -218,6 +218,40 @@ test('recording refuses a deducted withdrawal whose fee exceeds its principal', 
   expect(await keranjangLayanan(page)).toHaveLength(1);
 });
 
+test('a long catalogue draws its further rows as it scrolls: the last tile is reached and opens', async ({ page, demo }) => {
+  const { q } = demo;
+  await seedQiro(q, {
+    users: [{ email: 'o@gulir.id', password: 'pemilik-123', name: 'Pemilik Gulir' }],
+    stores: [
+      {
+        name: 'Toko Gulir',
+        owner: 'o@gulir.id',
+        layananPreset: Array.from({ length: 150 }, (_, i) => ({ id: `g${i}`, jenis: 'JASA', nama: `Jasa Gulir ${String(i).padStart(3, '0')}`, modal: 100, hargajual: 1000 + i })),
+      },
+    ],
+  });
+  const s = await masukApi(q, 'o@gulir.id', 'pemilik-123');
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await pasangSesi(page, s);
+  await bukaHalaman(page, q, '/layanan');
+  await expect(page.getByTestId('kartu-layanan-g0')).toBeVisible({ timeout: 30_000 });
+  // Only the rows near the view are drawn.
+  await expect(page.getByTestId('kartu-layanan-g149')).toHaveCount(0);
+  await page.getByTestId('kartu-layanan-g0').hover();
+  const akhir = page.getByTestId('kartu-layanan-g149');
+  await expect
+    .poll(async () => {
+      if (await akhir.isVisible()) return true;
+      await page.mouse.wheel(0, 700);
+      return false;
+    }, { timeout: 30_000 })
+    .toBe(true);
+  await akhir.click();
+  await expect(toast(page)).toHaveText('"Jasa Gulir 149" masuk keranjang layanan');
+  // The row before it is drawn too, not left blank behind the jump.
+  await expect(page.getByTestId('kartu-layanan-g148')).toBeVisible();
+});
+
 test('presets: managed with the right, read-only and refused by the stand-in without it', async ({ page }) => {
   test.setTimeout(90_000);
   const q = await startQiro({});

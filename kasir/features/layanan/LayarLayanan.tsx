@@ -102,6 +102,10 @@ const DaftarKatalog = memo(function DaftarKatalog({
       keyExtractor={kunciBarisKatalog}
       getItemType={(b) => b.t}
       extraData={ekstra}
+      // Rows are drawn 250 px past the view (FlashList's own reach on phones; its web default is 500): a
+      // search widened back to the whole catalogue then builds about 36 tiles at 1280 x 900 instead of 51, and
+      // WebKitGTK builds each in about 2.5 ms. Scrolling draws the next rows as they come near.
+      drawDistance={250}
       maintainVisibleContentPosition={{ disabled: true }}
       contentContainerStyle={gayaIsi}
       keyboardShouldPersistTaps="handled"

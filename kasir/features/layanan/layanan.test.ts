@@ -218,3 +218,15 @@ describe('service sale number', () => {
     [null, null],
   ])('%j → %s', (a, nota) => expect(notaLayananDariCheckout(a)).toBe(nota));
 });
+
+describe('the sale just recorded, handed to its detail', () => {
+  it('is taken once, and only for its own id', async () => {
+    const { ambilTercatat, serahkanTercatat } = await import('./tercatat');
+    const row = { id: 'layanan-5', data: '{}', status: 'PENDING' as const, created_at: '2026-01-01T00:00:00.000Z', synced_at: null, error: null, retry_count: 0, next_attempt_at: null, server_nota: null };
+    serahkanTercatat(row);
+    expect(ambilTercatat('layanan-4')).toBeNull();
+    expect(ambilTercatat('layanan-5')).toBe(row);
+    // A second opening reads the database.
+    expect(ambilTercatat('layanan-5')).toBeNull();
+  });
+});

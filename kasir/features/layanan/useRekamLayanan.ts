@@ -3,13 +3,14 @@
 import { useCallback, useRef, useState } from 'react';
 import { useRouter } from 'expo-router';
 import { haptics, useToast } from '@/components/kit';
-import { getSyncMeta, insertPendingService, setSyncMeta } from '@/lib/db';
+import { insertPendingServiceBaru } from '@/lib/db';
 import { getCashSessionId } from '@/lib/perangkat';
 import { isOnline } from '@/lib/sync/penuh';
 import { syncPendingService } from '@/lib/sync/kirim';
 import { printerService } from '@/features/cetak/printerService';
 import { estimasiDiskonLayanan, serviceCartOpensDrawer } from './estimasi';
 import { cekRekamLayanan, kunciLayananBerikut, susunPayloadLayanan } from './rekam';
+import { serahkanTercatat } from './tercatat';
 import { useServiceCartStore } from './useServiceCartStore';
 
 const META_KUNCI = 'layanan_kunci_ms';
@@ -24,13 +25,6 @@ function setelahDigambar(fn: () => void): void {
   };
   setTimeout(sekali, 250);
   if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(sekali, 0));
-}
-
-async function kunciBaru(): Promise<string> {
-  const lalu = Number(await getSyncMeta(META_KUNCI).catch(() => null));
-  const kunci = kunciLayananBerikut(Date.now(), Number.isFinite(lalu) && lalu > 0 ? lalu : null);
-  await setSyncMeta(META_KUNCI, kunci.slice('layanan-'.length));
-  return kunci;
 }
 
 export function useRekamLayanan({ bolehDiskon, metode }: { bolehDiskon: boolean; metode: string }) {
@@ -53,12 +47,17 @@ export function useRekamLayanan({ bolehDiskon, metode }: { bolehDiskon: boolean;
     jaga.current = true;
     setSibuk(true);
     try {
-      const key = await kunciBaru();
-      const payload = susunPayloadLayanan({ ...s, key, bolehDiskon, metode, sesiId: await getCashSessionId().catch(() => null) });
-      await insertPendingService(key, payload);
+      const sesiId = await getCashSessionId().catch(() => null);
+      const row = await insertPendingServiceBaru(
+        META_KUNCI,
+        (lalu) => kunciLayananBerikut(Date.now(), lalu),
+        (key) => susunPayloadLayanan({ ...s, key, bolehDiskon, metode, sesiId }),
+      );
+      const key = row.id;
+      serahkanTercatat(row);
       const online = await isOnline().catch(() => false);
-      // Sent once the detail has asked for its row: the database answers in turn, and a pass over a long queue
-      // would otherwise hold the detail back.
+      // Sent once the detail is drawn: the database answers one call at a time, and a pass over a long queue
+      // would otherwise hold back the detail's own calls.
       if (online) setelahDigambar(() => void syncPendingService().catch((e) => console.warn('[layanan] sinkron gagal', e)));
       if (serviceCartOpensDrawer(s.items, metode))
         void printerService.openCashDrawer().catch((e: unknown) => console.warn('[layanan] laci gagal', e));

@@ -19,6 +19,7 @@ import { useHakJual } from '@/features/kasir/hak';
 import { IkonDokumen, IkonGambar, IkonPrinter, IkonRiwayatDuo, IkonSalin } from '@/features/kasir/ikon';
 import { estimasiDiskonLayanan, type BarisLayananRingkas } from '@/features/layanan/estimasi';
 import { buildServiceReceipt } from '@/features/layanan/struk';
+import { ambilTercatat } from '@/features/layanan/tercatat';
 import { AWALAN_SERVER_LAYANAN } from './gabung';
 import { LencanaSinkron, waktuEntri } from './tampilan';
 
@@ -71,7 +72,7 @@ export function LayarDetailLayanan() {
           waktu: d.tanggal ?? '',
         });
       } else {
-        const row = await getServiceById(id);
+        const row = ambilTercatat(id) ?? (await getServiceById(id));
         if (!row) return setR(null);
         let p: any = {};
         try {

@@ -65,6 +65,31 @@ function sisip(tabel: TabelAntrean, id: string, payload: unknown, createdAt?: st
   });
 }
 export const insertPendingService = (id: string, payload: unknown, createdAt?: string) => sisip('pending_layanan', id, payload, createdAt);
+
+/**
+ * Queues a new service sale under a key made from the last one this device used (kept in `sync_meta` under
+ * `metaKunci` as milliseconds), and keeps the new key's, in one turn of the database queue and one
+ * transaction: the cashier's sale waits behind a background pass's statement once, not three times, and no
+ * key is kept for a sale that was not written. Answers the row as written.
+ */
+export function insertPendingServiceBaru(
+  metaKunci: string,
+  kunci: (terakhirMs: number | null) => string,
+  payload: (id: string) => unknown,
+): Promise<BarisLayanan> {
+  return antre(async (db) => {
+    const lalu = Number(await bacaMeta(db, metaKunci));
+    const id = kunci(Number.isFinite(lalu) && lalu > 0 ? lalu : null);
+    const [tulis] = await db.tx([
+      {
+        sql: "INSERT INTO pending_layanan (id, data, status, created_at) VALUES (?, ?, 'PENDING', ?) RETURNING *",
+        params: [id, json(payload(id)), kini()],
+      },
+      { sql: 'INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', params: [metaKunci, id.replace(/^layanan-/, '')] },
+    ]);
+    return tulis!.rows[0] as unknown as BarisLayanan;
+  });
+}
 export function insertPendingSalesTx(id: string, payload: unknown, createdAt?: string, pemilik?: { id: string; nama: string } | null): Promise<void> {
   if (!pemilik) return sisip('pending_sales_tx', id, payload, createdAt);
   return antre(async (db) => {

@@ -38,6 +38,9 @@ import {
   operasiKlaimBawaan,
   lepasDatabase,
   kodeWajibKedaluwarsa,
+  insertPendingServiceBaru,
+  insertPendingService,
+  getServiceById,
 } from '.';
 
 let s: Saluran;
@@ -313,6 +316,25 @@ describe('queues', () => {
     expect(await getTransactionById('N1-1')).toBeNull();
     r = (await getTransactionById('N1-2'))!;
     expect([r.status, r.error, r.next_attempt_at, typeof r.synced_at]).toEqual(['SYNCED', null, null, 'string']);
+  });
+
+  it('a new service sale takes its key from the last one kept and keeps its own, in one transaction', async () => {
+    // The key rule of the recording screen: the clock, or one above the last key when that is not below it.
+    const kunci = (sekarang: number) => (lalu: number | null) => `layanan-${lalu !== null && lalu >= sekarang ? lalu + 1 : sekarang}`;
+    const isi = (id: string) => ({ idempotencyKey: id, items: [] });
+    const a = await insertPendingServiceBaru('layanan_kunci_ms', kunci(1_000), isi);
+    const b = await insertPendingServiceBaru('layanan_kunci_ms', kunci(1_000), isi);
+    // The clock set back: still above the last key.
+    const c = await insertPendingServiceBaru('layanan_kunci_ms', kunci(500), isi);
+    expect([a.id, b.id, c.id]).toEqual(['layanan-1000', 'layanan-1001', 'layanan-1002']);
+    expect(await getSyncMeta('layanan_kunci_ms')).toBe('1002');
+    // The answer is the row as stored, payload carrying its own key.
+    expect(c).toEqual(await getServiceById('layanan-1002'));
+    expect([c.status, JSON.parse(c.data).idempotencyKey, c.retry_count]).toEqual(['PENDING', 'layanan-1002', 0]);
+    // A key that is taken already: nothing is written, and the kept key does not move.
+    await insertPendingService('layanan-1003', {});
+    await expect(insertPendingServiceBaru('layanan_kunci_ms', kunci(0), isi)).rejects.toThrow(/constraint/i);
+    expect(await getSyncMeta('layanan_kunci_ms')).toBe('1002');
   });
 
   it('a second insert with the same id or receipt number fails', async () => {

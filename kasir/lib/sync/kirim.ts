@@ -247,9 +247,45 @@ export function syncPendingService(): Promise<HasilPass> {
   return kirimAntreanLayanan();
 }
 
-export async function kirimAntreanLayanan(henti?: Henti): Promise<HasilPass> {
-  return satuSatu(pengirimLayanan, await db.getPendingServiceIds(), henti);
+/**
+ * One pass of a queue at a time in this page. Every recording asks for a pass, and so do the retry timer and
+ * the full synchronisation: passes side by side walk the same rows, each claiming (a database write) every row
+ * another already took, and with a long queue and the server out of reach they keep the database's single
+ * queue full, so that the cashier's own reads and writes wait behind them longer with every sale. A pass asked
+ * for while one runs is run once after it, for every caller that asked meanwhile: it reads the due rows
+ * afresh, as the running pass may have read them before the caller's row was written. It stops before its
+ * next send only once every caller waiting for it has given up.
+ */
+export function satuPassSekaligus(pass: (henti?: Henti) => Promise<HasilPass>): (henti?: Henti) => Promise<HasilPass> {
+  let jalan: Promise<HasilPass> | null = null;
+  let berikut: { janji: Promise<HasilPass>; penunggu: (Henti | undefined)[] } | null = null;
+  const mulai = (henti?: Henti): Promise<HasilPass> => {
+    const ini = pass(henti);
+    jalan = ini;
+    const lepas = () => {
+      if (jalan === ini) jalan = null;
+    };
+    ini.then(lepas, lepas);
+    return ini;
+  };
+  return (henti) => {
+    if (!jalan) return mulai(henti);
+    if (!berikut) {
+      const penunggu: (Henti | undefined)[] = [];
+      const janji = jalan
+        .catch(() => undefined)
+        .then(() => {
+          berikut = null;
+          return mulai(() => penunggu.every((h) => h?.() === true));
+        });
+      berikut = { janji, penunggu };
+    }
+    berikut.penunggu.push(henti);
+    return berikut.janji;
+  };
 }
+
+export const kirimAntreanLayanan = satuPassSekaligus(async (henti) => satuSatu(pengirimLayanan, await db.getPendingServiceIds(), henti));
 
 export async function syncSingleService(id: string): Promise<{ success: boolean; error?: string }> {
   const r = await kirimManual(pengirimLayanan, id, db.getServiceById, PESAN_TIDAK_DITEMUKAN);

@@ -681,6 +681,61 @@ describe('service and field sales', () => {
     expect(api.layananApi.checkout).toHaveBeenCalledTimes(3);
   });
 
+  it('a service pass asked for while one runs waits for it: one follow-up for every caller, sending what was written meanwhile', async () => {
+    for (const k of ['a', 'b', 'c']) await db.insertPendingService(`layanan-${k}`, { items: [k] }, `2026-01-01T00:00:0${'abc'.indexOf(k)}.000Z`);
+    let diKirim = 0;
+    let palingBanyak = 0;
+    let lepasPertama!: () => void;
+    const pertama = new Promise<void>((r) => (lepasPertama = r));
+    api.layananApi.checkout.mockImplementation(async (p: { idempotencyKey: string }) => {
+      palingBanyak = Math.max(palingBanyak, ++diKirim);
+      if (p.idempotencyKey === 'layanan-a') await pertama;
+      await new Promise((r) => setTimeout(r, 1));
+      diKirim--;
+      return { ok: true, transaksi: [{ no: 1, nota: 'LY000001' }], orderWarnings: [] };
+    });
+    const { syncPendingService, kirimAntreanLayanan } = await import('.');
+    const satu = syncPendingService();
+    await vi.waitFor(() => expect(api.layananApi.checkout).toHaveBeenCalledTimes(1));
+    // A sale recorded meanwhile, then the recording's pass, the retry timer's and a full run's (which gives up).
+    await db.insertPendingService('layanan-d', { items: ['d'] }, '2026-01-01T00:00:03.000Z');
+    const dua = syncPendingService();
+    const tiga = syncPendingService();
+    const empat = kirimAntreanLayanan(() => true);
+    expect(tiga).toBe(dua);
+    expect(empat).toBe(dua);
+    lepasPertama();
+    expect(await satu).toEqual({ txSuccess: 3, txFailed: 0 });
+    // The follow-up runs for the callers that did not give up and reads the queue afresh.
+    expect(await dua).toEqual({ txSuccess: 1, txFailed: 0 });
+    expect(palingBanyak).toBe(1);
+    expect(api.layananApi.checkout.mock.calls.map((c) => c[0].idempotencyKey)).toEqual(['layanan-a', 'layanan-b', 'layanan-c', 'layanan-d']);
+    // Once both have ended, a new pass starts at once.
+    expect(await syncPendingService()).toEqual({ txSuccess: 0, txFailed: 0 });
+  });
+
+  it('a follow-up pass whose every caller gave up sends nothing', async () => {
+    await db.insertPendingService('layanan-a', {}, '2026-01-01T00:00:00.000Z');
+    await db.insertPendingService('layanan-b', {}, '2026-01-01T00:00:01.000Z');
+    let lepas!: () => void;
+    const tahan = new Promise<void>((r) => (lepas = r));
+    api.layananApi.checkout.mockImplementationOnce(async () => {
+      await tahan;
+      throw new NetworkError();
+    });
+    const { kirimAntreanLayanan } = await import('.');
+    let menyerah = false;
+    const satu = kirimAntreanLayanan(() => menyerah);
+    await vi.waitFor(() => expect(api.layananApi.checkout).toHaveBeenCalledTimes(1));
+    const dua = kirimAntreanLayanan(() => true);
+    menyerah = true;
+    lepas();
+    expect(await satu).toEqual({ txSuccess: 0, txFailed: 1 });
+    expect(await dua).toEqual({ txSuccess: 0, txFailed: 0 });
+    expect(api.layananApi.checkout).toHaveBeenCalledTimes(1);
+    expect((await db.getServiceById('layanan-b'))!.status).toBe('PENDING');
+  });
+
   it('an AUTH failure ends the service pass', async () => {
     await db.insertPendingService('layanan-1', {}, '2026-01-01T00:00:00.000Z');
     await db.insertPendingService('layanan-2', {}, '2026-01-01T00:00:01.000Z');
