@@ -16,6 +16,18 @@ import { StockCart } from './StockCart';
 import { useBarisAwal } from './useBarisAwal';
 import { ALASAN_KELUAR, PESAN_ANTRE, cekKedaluwarsa, pesanKurangiStok, totalQtyKeluar, type BarisStok } from './logika';
 
+// The toast is drawn before the form is emptied and left: removing fifty lines and showing the screen behind
+// takes a few hundred milliseconds in WebKitGTK, and the toast used to wait for all of it. A hidden page draws
+// no frames, so the wait is bounded.
+// Two frames: the toast is committed before the first and painted with it, whatever order the renderer's task
+// and the first frame come in.
+function setelahDigambar(): Promise<void> {
+  return new Promise((r) => {
+    const batas = setTimeout(r, 150);
+    requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(batas); r(); }));
+  });
+}
+
 function useSelesai(kunci: string) {
   const client = useQueryClient();
   const router = useRouter();
@@ -61,6 +73,7 @@ export function FormStokMasuk() {
       });
       if (supplier) simpanIngatan(toko, 'supplier', supplier);
       toast.show(r.mode === 'antre' ? PESAN_ANTRE : 'Stok masuk dicatat', 'success', { lintasLayar: true });
+      await setelahDigambar();
       setBaris([]);
       await selesai();
     } catch (e) {
@@ -116,6 +129,7 @@ export function FormStokKeluar() {
         cart: baris.map((b) => ({ kode: b.kode, nama: b.nama, jumlah: jumlahBaris(b) })),
       });
       toast.show(r.mode === 'antre' ? PESAN_ANTRE : 'Stok keluar dicatat', 'success', { lintasLayar: true });
+      await setelahDigambar();
       setTanya(false);
       setBaris([]);
       await selesai();
