@@ -184,6 +184,8 @@ async function ukur(d0) {
         const ms = await d.ev(`const t0 = performance.now();
           window.__bangku.klik('[data-testid="simpan-stok-masuk"]', 'stock in ${i}: save');
           const t1 = await window.__bangku.tunggu(() => ${offline ? '/Disimpan di perangkat/' : '/Stok masuk dicatat/'}.test(document.body.innerText), '${nama} ${i}: its toast');
+          // The form empties and goes back just after its toast: the next form opens once this one has left.
+          await window.__bangku.tunggu(() => !window.__bangku.terlihat('[data-testid="form-stok-masuk"]'), '${nama} ${i}: the form left', 15000);
           return t1 - t0;`, `${nama} ${i}`);
         xs.push(ms);
       } finally {
