@@ -6,7 +6,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { Button, ConfirmSheet, Field, FormScreen, IkonKotak, Section, SelectField, Txt, useToast } from '@/components/kit';
 import { stockMoveApi } from '@/lib/api';
 import { useAuthStore } from '@/lib/auth';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { kodeWajibKedaluwarsa } from '@/lib/db';
 import { barisQtySah, jumlahBaris } from '@/lib/qty';
 import { kirimAtauAntre } from '@/lib/sync';
@@ -31,12 +31,14 @@ function setelahDigambar(): Promise<void> {
 function useSelesai(kunci: string) {
   const client = useQueryClient();
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   return useCallback(async () => {
     for (const k of [kunci, 'stock-admin', 'products', 'stock-cart-search']) void client.invalidateQueries({ queryKey: [k] });
     // The product list reads the device's catalogue: pull the new stock in before it is shown again.
     void segarkanKatalog(() => client.invalidateQueries({ queryKey: ['products'] }));
-    if (router.canGoBack()) router.back();
-  }, [client, router, kunci]);
+    // The toast came first: a screen opened in between (the list of notes, say) is not the one to leave.
+    if (masihDiLayar() && router.canGoBack()) router.back();
+  }, [client, router, kunci, masihDiLayar]);
 }
 
 export function FormStokMasuk() {
