@@ -13,8 +13,8 @@ import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tidur, tungguSa
 
 const N_PRODUK = Number(process.env.N_PRODUK ?? 50_000);
 const N = Number(process.env.N_ULANG ?? 50);
-const N_MASUK = Number(process.env.N_MASUK ?? 10);
-const N_IMPOR = Number(process.env.N_IMPOR ?? 3);
+const N_MASUK = Number(process.env.N_MASUK ?? 15);
+const N_IMPOR = Number(process.env.N_IMPOR ?? 5);
 
 const stat = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -63,108 +63,143 @@ function xlsx(rows, awalan) {
 const PASANG = `
 if (!window.__bangku) {
   const b = (window.__bangku = {});
-  b.tunggu = (pred) => new Promise((res) => {
-    const cek = () => { if (!pred()) return false; requestAnimationFrame(() => res(performance.now())); return true; };
+  // Every wait has a bound: a lost press or a screen that never came fails the run with what it waited for.
+  b.tunggu = (pred, apa = 'condition', batas = 30000) => new Promise((res, gagal) => {
+    let mo = null;
+    const habis = setTimeout(() => { mo?.disconnect(); gagal(new Error(apa + ': not seen in ' + batas + ' ms; page: ' + document.body.innerText.slice(0, 240).replace(/\\s+/g, ' '))); }, batas);
+    const cek = () => { if (!pred()) return false; clearTimeout(habis); requestAnimationFrame(() => res(performance.now())); return true; };
     if (cek()) return;
-    const mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
+    mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
     mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
   });
-  b.daftar = () => [...document.querySelectorAll('[data-testid="daftar-barang"]')].find((e) => e.getClientRects().length > 0);
+  b.terlihat = (sel) => [...document.querySelectorAll(sel)].find((e) => e.getClientRects().length > 0);
+  b.klik = (sel, apa) => { const e = b.terlihat(sel); if (!e) throw new Error(apa + ': nothing to press'); e.click(); };
+  b.daftar = () => b.terlihat('[data-testid="daftar-barang"]');
   b.teks = () => b.daftar()?.innerText ?? '';
 }
 return true;`;
 
-async function ukur(d) {
+// One script in the page, bounded from outside too: an evaluation the page never answers (a blocked main
+// thread, a reload under it) fails the run naming its stage instead of holding it.
+const BATAS_EV_MS = 240_000;
+const berbatas = (ev) => (script, apa = 'script') => {
+  let t;
+  return Promise.race([ev(script), new Promise((_, gagal) => { t = setTimeout(() => gagal(new Error(`${apa}: no answer from the page in ${BATAS_EV_MS} ms`)), BATAS_EV_MS); })]).finally(() => clearTimeout(t));
+};
+const jejak = (mesin, apa) => process.stderr.write(`[barang-bench ${mesin} ${new Date().toISOString().slice(11, 19)}] ${apa}\n`);
+
+async function ukur(d0) {
+  const d = { ...d0, ev: berbatas(d0.ev) };
+  const log = (apa) => jejak(d.mesin, apa);
   const hasil = {};
   // The first full pull may still be settling the page (its boot gates); measure once it rests.
   await tidur(3_000);
   await tungguSampai(() => d.ev('return !!window.__kovraAkar?.router').catch(() => false), 600, 'page harness');
   await d.ev(PASANG);
-  const nav = (r) => d.ev(`window.__kovraAkar.router.navigate(${JSON.stringify(r)}); return true`);
+  const nav = (r) => d.ev(`window.__kovraAkar.router.navigate(${JSON.stringify(r)}); return true`, `navigate ${r}`);
   const ke = async (r, tanda) => { await nav(r); await tungguSampai(() => d.ev(`return ${tanda}`), 300, `${r} did not open`); };
 
   // Open: from the home screen to the first rows drawn; the list query dropped each time so it reads again.
+  log('buka');
   const buka = [];
   for (let i = 0; i < N + 2; i++) {
     await ke('/(app)/kasir', `!!document.querySelector('[data-testid="layar-kasir"]')`);
     await d.ev(`window.__kovraAkar.queryClient.removeQueries({ queryKey: ['products'] }); return true`);
     const ms = await d.ev(`const t0 = performance.now(); window.__kovraAkar.router.navigate('/(app)/products');
-      const t1 = await window.__bangku.tunggu(() => /BRG\\d{6}/.test(window.__bangku.teks())); return t1 - t0;`);
+      const t1 = await window.__bangku.tunggu(() => /BRG\\d{6}/.test(window.__bangku.teks()), 'list open ${i}'); return t1 - t0;`, `buka ${i}`);
     if (i >= 2) buka.push(ms);
   }
   hasil.buka = stat(buka);
 
   // Sort and search go through the list hook's own state, as the sheet's choice and the search box set it.
+  log('urut_stok');
   const urut = [], cari = [];
   for (let i = 0; i < N + 2; i++) {
     await d.ev(`window.__kovraAkar.queryClient.removeQueries({ queryKey: ['products'] }); return true`);
-    const ms = await d.ev(`const t0 = performance.now();
-      [...document.querySelectorAll('[role="button"]')].find((e) => e.getClientRects().length > 0 && /^Urutkan/.test(e.getAttribute('aria-label') ?? '')).click();
-      await window.__bangku.tunggu(() => [...document.querySelectorAll('[role="radio"],[role="option"],[role="button"]')].some((e) => e.textContent === 'Stok paling sedikit' && e.getClientRects().length > 0));
+    // Only the sheet's own choices (radios): the toolbar's sort button carries the current choice's name too, and
+    // a press on it instead of the choice changes nothing, so the list never reorders.
+    const ms = await d.ev(`const b = window.__bangku;
+      const pilihan = (label) => b.terlihat('[role="radio"][aria-label="' + label + '"]');
       const pilih = ${i % 2 === 0 ? "'Stok paling sedikit'" : "'Nama A–Z'"};
-      const sebelum = window.__bangku.teks();
+      await b.tunggu(() => !pilihan('Stok paling sedikit'), 'sort ${i}: the last sort sheet gone', 15000);
+      const tombol = [...document.querySelectorAll('[role="button"]')].find((e) => e.getClientRects().length > 0 && /^Urutkan/.test(e.getAttribute('aria-label') ?? ''));
+      if (!tombol) throw new Error('sort ${i}: no "Urutkan" button');
+      tombol.click();
+      await b.tunggu(() => pilihan(pilih)?.getAttribute('aria-checked') === 'false', 'sort ${i}: the sort sheet with ' + pilih + ' not chosen yet', 15000);
+      const sebelum = b.teks();
       const t1 = performance.now();
-      [...document.querySelectorAll('[role="radio"],[role="option"],[role="button"]')].find((e) => e.textContent === pilih && e.getClientRects().length > 0).click();
-      const t2 = await window.__bangku.tunggu(() => { const t = window.__bangku.teks(); return t !== sebelum && /BRG\\d{6}/.test(t); });
-      return t2 - t1;`);
+      pilihan(pilih).click();
+      const t2 = await b.tunggu(() => { const t = b.teks(); return t !== sebelum && /BRG\\d{6}/.test(t); }, 'sort ${i}: the list in ' + pilih + ' order');
+      return t2 - t1;`, `urut ${i}`);
     if (i >= 2 && i % 2 === 0) urut.push(ms);
   }
   hasil.urut_stok = stat(urut);
+  log('cari');
   for (let i = 0; i < N + 2; i++) {
     // The generated catalogue's names: word(i % 10), word(i / 10 % 10), i.
     const W = ['Beras', 'Gula', 'Kopi', 'Teh', 'Susu', 'Roti', 'Mie', 'Minyak', 'Sabun', 'Sampo'];
     const k = 1 + ((i * 7919) % (N_PRODUK - 1));
     const kata = `${W[k % 10]} ${W[Math.floor(k / 10) % 10]} ${k}`;
-    const ms = await d.ev(`const el = [...document.querySelectorAll('[data-testid="cari-barang"]')].find((e) => e.getClientRects().length > 0);
+    const ms = await d.ev(`const el = window.__bangku.terlihat('[data-testid="cari-barang"]');
+      if (!el) throw new Error('search ${i}: no search box');
       const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
       set.call(el, ${JSON.stringify(kata)}); el.dispatchEvent(new Event('input', { bubbles: true }));
       const t0 = performance.now();
-      const t1 = await window.__bangku.tunggu(() => window.__bangku.teks().includes(${JSON.stringify(kata)}));
-      return t1 - t0 - 300;`);
+      const t1 = await window.__bangku.tunggu(() => window.__bangku.teks().includes(${JSON.stringify(kata)}), 'search ${i} for ${kata}');
+      return t1 - t0 - 300;`, `cari ${i}`);
     if (i >= 2) cari.push(ms);
   }
   hasil.cari = stat(cari);
 
   // The line editor's offline search: the device's catalogue, as cariBarangStok falls back to it.
+  log('cari_stok');
   const cs = [];
   for (let i = 0; i < N + 2; i++) {
-    const ms = await d.ev(`const t0 = performance.now(); await window.__kovraAkar.db.searchProducts(${JSON.stringify(['gula', 'kopi 12', 'teh susu', 'beras 4', 'sabun'][i % 5])}, null, 8, 0, { semuaJenis: true }); return performance.now() - t0;`);
+    const ms = await d.ev(`const t0 = performance.now(); await window.__kovraAkar.db.searchProducts(${JSON.stringify(['gula', 'kopi 12', 'teh susu', 'beras 4', 'sabun'][i % 5])}, null, 8, 0, { semuaJenis: true }); return performance.now() - t0;`, `cari_stok ${i}`);
     if (i >= 2) cs.push(ms);
   }
   hasil.cari_stok = stat(cs);
 
-  // A 50-line stock in: lines put in the form's state through its line editor, then saved.
-  const isiBaris = `const kodes = Array.from({ length: 50 }, (_, k) => 'BRG' + String(1 + ((k * 997) % ${N_PRODUK - 1})).padStart(6, '0'));
-    const input = [...document.querySelectorAll('[data-testid="cari-barang-stok"]')].find((e) => e.getClientRects().length > 0);
-    const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    for (const k of kodes) {
-      set.call(input, k); input.dispatchEvent(new Event('input', { bubbles: true }));
-      await window.__bangku.tunggu(() => [...document.querySelectorAll('[role="button"]')].some((e) => (e.getAttribute('aria-label') ?? '').startsWith('Tambah ') && e.innerText.includes(k)));
-      [...document.querySelectorAll('[role="button"]')].find((e) => (e.getAttribute('aria-label') ?? '').startsWith('Tambah ') && e.innerText.includes(k)).click();
-      await window.__bangku.tunggu(() => !!document.querySelector('[data-testid="baris-stok-' + k + '"]'));
+  // A 50-line stock in. The lines come through the form's route, one at a time, as "Tambah stok" on the product
+  // list seeds them (typing 50 searches would spend half a minute a form); then the save is pressed once the
+  // button is enabled for all 50 (a press on a disabled button is lost and the toast never comes).
+  const isiBaris = (i) => `const b = window.__bangku;
+    await b.tunggu(() => !b.terlihat('[data-testid^="baris-stok-"]') && !/Stok masuk dicatat|Disimpan di perangkat/.test(document.body.innerText), 'stock in ${i}: an empty form and no toast left', 15000);
+    for (let k = 0; k < 50; k++) {
+      const kode = 'BRG' + String(1 + ((k * 997 + ${i}) % ${N_PRODUK - 1})).padStart(6, '0');
+      window.__kovraAkar.router.setParams({ kode, nama: 'Barang ' + kode, sisa: '0', skala: '1', t: '${i}-' + k + '-' + Date.now() });
+      await b.tunggu(() => !!document.querySelector('[data-testid="baris-stok-' + kode + '"]'), 'stock in ${i}: line ' + (k + 1) + ' (' + kode + ')', 15000);
     }
+    await b.tunggu(() => { const t = b.terlihat('[data-testid="simpan-stok-masuk"]'); return !!t && t.getAttribute('aria-disabled') !== 'true' && /\\(50 barang\\)/.test(t.innerText); }, 'stock in ${i}: the save button enabled for 50 lines', 30000);
     return true;`;
   for (const [nama, offline] of [['masuk_online', false], ['masuk_antre', true]]) {
+    log(nama);
     const xs = [];
     for (let i = 0; i < N_MASUK; i++) {
       // The form's line search may draw after the form itself on a busy machine: wait for it to be visible.
       await ke('/(app)/stock-in-form', `[...document.querySelectorAll('[data-testid="cari-barang-stok"]')].some((e) => e.getClientRects().length > 0)`);
-      await d.ev(isiBaris);
+      await d.ev(isiBaris(i), `${nama} ${i}: lines`);
       if (offline) await d.offline(true);
-      const ms = await d.ev(`const t0 = performance.now();
-        [...document.querySelectorAll('[data-testid="simpan-stok-masuk"]')].find((e) => e.getClientRects().length > 0).click();
-        const t1 = await window.__bangku.tunggu(() => /Stok masuk dicatat|Disimpan di perangkat/.test(document.body.innerText));
-        return t1 - t0;`);
-      if (offline) await d.offline(false);
-      xs.push(ms);
-      await tidur(300);
+      try {
+        const ms = await d.ev(`const t0 = performance.now();
+          window.__bangku.klik('[data-testid="simpan-stok-masuk"]', 'stock in ${i}: save');
+          const t1 = await window.__bangku.tunggu(() => ${offline ? '/Disimpan di perangkat/' : '/Stok masuk dicatat/'}.test(document.body.innerText), '${nama} ${i}: its toast');
+          // The form empties and goes back just after its toast: the next form opens once this one has left.
+          await window.__bangku.tunggu(() => !window.__bangku.terlihat('[data-testid="form-stok-masuk"]'), '${nama} ${i}: the form left', 15000);
+          return t1 - t0;`, `${nama} ${i}`);
+        xs.push(ms);
+      } finally {
+        if (offline) await d.offline(false);
+      }
     }
     hasil[nama] = stat(xs);
   }
 
   // Import of 10,000 rows: the file given to the picker, then analysis, apply and the list.
+  log('impor');
   const an = [], ap = [], li = [];
   for (let i = 0; i < N_IMPOR; i++) {
+    if (i % 10 === 0) log(`impor ${i}`);
     const awalan = `IMP${Date.now() % 100000}X${i}`;
     // The screen keeps its last result while it stays mounted: each import starts from a fresh page.
     await d.ev('window.__bangku = null; setTimeout(() => location.reload(), 0); return true').catch(() => null);
@@ -180,27 +215,35 @@ async function ukur(d) {
         const dt = new DataTransfer(); dt.items.add(new File([bytes], 'barang.xlsx', { type: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet' }));
         this.files = dt.files; return kirim.call(this, new Event('change', { bubbles: true }));
       };
-      return true;`);
-    const r = await d.ev(`const klik = (id) => [...document.querySelectorAll('[data-testid="' + id + '"]')].find((e) => e.getClientRects().length > 0).click();
-      const t0 = performance.now(); klik('pilih-berkas');
-      const t1 = await window.__bangku.tunggu(() => document.body.innerText.includes('10000 barang siap diimpor'));
-      klik('impor-terapkan');
-      const t2 = await window.__bangku.tunggu(() => document.body.innerText.includes('10000 barang diimpor'));
-      [...document.querySelectorAll('[role="button"]')].find((e) => e.getClientRects().length > 0 && e.textContent === 'Lihat Kelola Barang').click();
+      return true;`, `impor ${i}: the file`);
+    const r = await d.ev(`const b = window.__bangku;
+      const t0 = performance.now(); b.klik('[data-testid="pilih-berkas"]', 'import ${i}: pick');
+      const t1 = await b.tunggu(() => document.body.innerText.includes('10000 barang siap diimpor'), 'import ${i}: the analysis', 120000);
+      await b.tunggu(() => { const t = b.terlihat('[data-testid="impor-terapkan"]'); return !!t && t.getAttribute('aria-disabled') !== 'true'; }, 'import ${i}: apply enabled', 15000);
+      b.klik('[data-testid="impor-terapkan"]', 'import ${i}: apply');
+      const t2 = await b.tunggu(() => document.body.innerText.includes('10000 barang diimpor'), 'import ${i}: the result', 120000);
+      const lihat = [...document.querySelectorAll('[role="button"]')].find((e) => e.getClientRects().length > 0 && e.textContent === 'Lihat Kelola Barang');
+      if (!lihat) throw new Error('import ${i}: no "Lihat Kelola Barang"');
+      lihat.click();
       const t3 = performance.now();
       window.__kovraAkar.queryClient.removeQueries({ queryKey: ['products'] });
-      const t4 = await window.__bangku.tunggu(() => !!window.__bangku.daftar());
+      const nama = 'Barang Impor ${awalan} 1';
+      const t4 = await b.tunggu(() => !!b.daftar(), 'import ${i}: Kelola Barang', 60000);
+      // Listed at once under the name order ("Barang Impor …" sorts early): no search needed, nor its wait.
+      if (b.teks().includes(nama)) return [t1 - t0, t2 - t1, t4 - t3];
       const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-      const el = [...document.querySelectorAll('[data-testid="cari-barang"]')].find((e) => e.getClientRects().length > 0);
+      const el = b.terlihat('[data-testid="cari-barang"]');
+      if (!el) throw new Error('import ${i}: no search box');
       set.call(el, ${JSON.stringify(awalan + '1')}); el.dispatchEvent(new Event('input', { bubbles: true }));
-      const t5 = await window.__bangku.tunggu(() => window.__bangku.teks().includes('Barang Impor ${awalan} 1'));
+      const t5 = await b.tunggu(() => b.teks().includes(nama), 'import ${i}: the imported product listed', 60000);
       set.call(el, ''); el.dispatchEvent(new Event('input', { bubbles: true }));
-      return [t1 - t0, t2 - t1, t5 - t3 - 300];`);
+      return [t1 - t0, t2 - t1, Math.max(t4, t5 - 300) - t3];`, `impor ${i}`);
     an.push(r[0]); ap.push(r[1]); li.push(r[2]);
   }
   hasil.impor_analisa = stat(an);
   hasil.impor_terapkan = stat(ap);
   hasil.impor_tampil = stat(li);
+  log('done');
   return hasil;
 }
 
@@ -212,12 +255,13 @@ async function chromium() {
     await page.addInitScript((isi) => { if (!sessionStorage.getItem('b')) { sessionStorage.setItem('b', '1'); for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v); } }, ls);
     await page.goto(`${url}/kasir`);
     await page.waitForFunction(async (n) => (await window.__kovraAkar?.db.getProductCount().catch(() => 0)) >= n, N_PRODUK, { timeout: 600_000, polling: 500 });
-    return ukur({ ev: (s) => jalankanDiHalaman(page, s), offline: (v) => ctx.setOffline(v) });
+    return ukur({ mesin: 'chromium', ev: (s) => jalankanDiHalaman(page, s), offline: (v) => ctx.setOffline(v) });
   });
 }
 
 async function webkitgtk() {
-  const s = await bukaShell({ awalan: 'bench-barang-shell-', env: { QIRO_TEST_CONTROL: '1' } });
+  const s0 = await bukaShell({ awalan: 'bench-barang-shell-', env: { QIRO_TEST_CONTROL: '1' } });
+  const s = { ...s0, ev: berbatas(s0.ev) };
   try {
     const ls = await seed(s.url);
     await s.ev(`for (const [k, v] of Object.entries(${JSON.stringify(ls)})) localStorage.setItem(k, v); location.reload(); return true`).catch(() => null);
@@ -229,9 +273,9 @@ async function webkitgtk() {
         ? { method: 'POST', headers: { 'content-type': 'application/json', 'x-qiro-uji': '1' }, body: JSON.stringify({ path: '/api/mobile/stock/moves', mode: 'status', status: 503 }) }
         : { method: 'DELETE', headers: { 'x-qiro-uji': '1' } });
     };
-    return await ukur({ ev: s.ev, offline });
+    return await ukur({ mesin: 'webkitgtk', ev: s.ev, offline });
   } finally {
-    await s.tutup();
+    await s0.tutup();
   }
 }
 

@@ -5,7 +5,7 @@ import { useRouter } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import {
   Button, Card, ConfirmSheet, AppSheet, DataList, EmptyState, HeaderAction, IkonKotak, IkonMuatUlang, IkonTambah, IkonUbah, IkonUrut,
-  KeyValueRow, ListScreen, NavRow, RowActions, Txt, Uang, useListScreen, useToast, type BidangFilter, type HalamanDaftar,
+  KeyValueRow, ListScreen, NavRow, RowActions, Txt, Uang, useListScreen, useToast, type BidangFilter, type HalamanDaftar, type KolomDaftar,
 } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { barangContohApi, productApi } from '@/lib/api';
@@ -37,6 +37,16 @@ export interface BarisDaftarBarang {
 }
 
 const UKURAN = 60;
+
+// The same cell renderers on every render of the screen: the list keeps each drawn card while they stay the same,
+// so a count or a sample summary arriving after the rows no longer redraws every row.
+const KOLOM_BARANG: KolomDaftar<BarisDaftarBarang>[] = [
+  { header: 'Nama', cell: (r) => (r.bahanBaku ? `${r.nama} · Bahan baku` : r.nama) },
+  { header: 'Kode', accessorKey: 'kode', role: 'subtitle' },
+  { header: 'Harga', cell: (r) => formatCurrency(r.hargajual) },
+  { header: 'Stok', cell: (r) => tampilStokBarang(r.sisa, r.skalaQty), role: 'trailing' },
+];
+const gambarBaris = (r: BarisDaftarBarang) => <GambarBarang kode={r.kode} nama={r.nama} avatar={r.avatar} avatarThumbUrl={r.avatarThumbUrl} />;
 
 /** Runs the catalogue pull (its failure leaves the local copy as it is), then the refetches. */
 export async function segarkanKatalog(...lalu: Array<() => unknown>): Promise<void> {
@@ -302,13 +312,8 @@ export function LayarBarang() {
         onRetry={() => void list.refetch()}
         satuan="barang"
         refreshControl={<RefreshControl refreshing={segar} onRefresh={tarikSegar} colors={[w.brand]} tintColor={w.brand} />}
-        leading={(r) => <GambarBarang kode={r.kode} nama={r.nama} avatar={r.avatar} avatarThumbUrl={r.avatarThumbUrl} />}
-        columns={[
-          { header: 'Nama', cell: (r) => (r.bahanBaku ? `${r.nama} · Bahan baku` : r.nama) },
-          { header: 'Kode', accessorKey: 'kode', role: 'subtitle' },
-          { header: 'Harga', cell: (r) => formatCurrency(r.hargajual) },
-          { header: 'Stok', cell: (r) => tampilStokBarang(r.sisa, r.skalaQty), role: 'trailing' },
-        ]}
+        leading={gambarBaris}
+        columns={KOLOM_BARANG}
         renderSubRow={(r) => (
           <View style={{ gap: 8 }}>
             <KeyValueRow label="Kategori" value={r.kategori || '—'} />

@@ -6,7 +6,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { Button, ConfirmSheet, Field, FormScreen, IkonKotak, Section, SelectField, Txt, useToast } from '@/components/kit';
 import { stockMoveApi } from '@/lib/api';
 import { useAuthStore } from '@/lib/auth';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { kodeWajibKedaluwarsa } from '@/lib/db';
 import { barisQtySah, jumlahBaris } from '@/lib/qty';
 import { kirimAtauAntre } from '@/lib/sync';
@@ -16,15 +16,29 @@ import { StockCart } from './StockCart';
 import { useBarisAwal } from './useBarisAwal';
 import { ALASAN_KELUAR, PESAN_ANTRE, cekKedaluwarsa, pesanKurangiStok, totalQtyKeluar, type BarisStok } from './logika';
 
+// The toast is drawn before the form is emptied and left: removing fifty lines and showing the screen behind
+// takes a few hundred milliseconds in WebKitGTK, and the toast used to wait for all of it. A hidden page draws
+// no frames, so the wait is bounded.
+// Two frames: the toast is committed before the first and painted with it, whatever order the renderer's task
+// and the first frame come in.
+function setelahDigambar(): Promise<void> {
+  return new Promise((r) => {
+    const batas = setTimeout(r, 150);
+    requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(batas); r(); }));
+  });
+}
+
 function useSelesai(kunci: string) {
   const client = useQueryClient();
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   return useCallback(async () => {
     for (const k of [kunci, 'stock-admin', 'products', 'stock-cart-search']) void client.invalidateQueries({ queryKey: [k] });
     // The product list reads the device's catalogue: pull the new stock in before it is shown again.
     void segarkanKatalog(() => client.invalidateQueries({ queryKey: ['products'] }));
-    if (router.canGoBack()) router.back();
-  }, [client, router, kunci]);
+    // The toast came first: a screen opened in between (the list of notes, say) is not the one to leave.
+    if (masihDiLayar() && router.canGoBack()) router.back();
+  }, [client, router, kunci, masihDiLayar]);
 }
 
 export function FormStokMasuk() {
@@ -61,6 +75,7 @@ export function FormStokMasuk() {
       });
       if (supplier) simpanIngatan(toko, 'supplier', supplier);
       toast.show(r.mode === 'antre' ? PESAN_ANTRE : 'Stok masuk dicatat', 'success', { lintasLayar: true });
+      await setelahDigambar();
       setBaris([]);
       await selesai();
     } catch (e) {
@@ -116,6 +131,7 @@ export function FormStokKeluar() {
         cart: baris.map((b) => ({ kode: b.kode, nama: b.nama, jumlah: jumlahBaris(b) })),
       });
       toast.show(r.mode === 'antre' ? PESAN_ANTRE : 'Stok keluar dicatat', 'success', { lintasLayar: true });
+      await setelahDigambar();
       setTanya(false);
       setBaris([]);
       await selesai();

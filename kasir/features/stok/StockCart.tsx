@@ -1,6 +1,6 @@
 // The line editor of stock in, stock out and counts (and later purchases and invoices): a product search that
 // works offline, then one line per product with its quantity at the product's scale.
-import { useEffect, useMemo, useState } from 'react';
+import { memo, useEffect, useMemo, useState } from 'react';
 import { Pressable, Switch, TextInput, View } from 'react-native';
 import { Card, DatePickerModal, IkonHapus, IkonHapusTeks, IkonKalender, MuatGalat, SearchBar, Txt, Uang } from '@/components/kit';
 import { useColors } from '@/components/theme';
@@ -15,7 +15,9 @@ import {
 
 const stokTampil = (sisa: number, skala: number) => (skalaAman(skala) === 1 ? tampilStok(sisa, 1) : formatQty(Math.trunc(sisa), skalaAman(skala)));
 
-export function StockCart({
+// Memoised: a form's own state (its save button turning to "loading", a supplier chosen) must not redraw every
+// line; with 50 lines that redraw held the save's toast back by about a tenth of a second.
+export const StockCart = memo(function StockCart({
   lines,
   onChange,
   withBatch,
@@ -229,4 +231,4 @@ export function StockCart({
       />
     </View>
   );
-}
+});
