@@ -438,6 +438,14 @@ test('table service switched off with the board and a bill open: both screens sa
     await expect(layarBill.getByTestId('layar-bill')).toBeVisible();
     const mode = async (m: string) =>
       expect((await api(r.q, r.pemilik, 'POST', '/api/mobile/settings/layanan-meja', { intent: 'set-mode', mode: m })).status).toBe(200);
+    // The mode reaches a screen two ways: its own poll refused, or the frame's sync bringing the new mode. The
+    // first sync after opening (a delta pull) must be over, or it would be the one to learn the switch.
+    for (const pg of [papan, layarBill]) {
+      await expect
+        .poll(() => pg.evaluate(() => performance.getEntriesByType('resource').some((e) => /\/api\/mobile\/pos\/sync\?.*since=/.test(e.name))), { timeout: 20_000 })
+        .toBe(true);
+      await pg.evaluate(() => (window as any).__kovraAkar.tungguSyncSelesai());
+    }
     await mode('COUNTER');
     // The next poll of each screen meets the refusal.
     for (const pg of [papan, layarBill]) {
@@ -448,6 +456,20 @@ test('table service switched off with the board and a bill open: both screens sa
     await mode('MEJA');
     await expect(papan.getByTestId('meja-A1')).toBeVisible({ timeout: 15_000 });
     await expect(papan.getByText('Layanan meja belum aktif')).toHaveCount(0);
+
+    // Learnt from a sync, the mode holds the board until a sync brings it back (the periodic one, here asked for).
+    const sinkron = (pg: Page) => pg.evaluate(async () => {
+      const k = (window as any).__kovraAkar;
+      k.sinkronkanSekarang();
+      await k.tungguSyncSelesai();
+    });
+    await mode('COUNTER');
+    await sinkron(papan);
+    await expect(papan.getByText('Layanan meja belum aktif')).toBeVisible();
+    await expect(papan.getByTestId('meja-A1')).toHaveCount(0);
+    await mode('MEJA');
+    await sinkron(papan);
+    await expect(papan.getByTestId('meja-A1')).toBeVisible({ timeout: 15_000 });
   } finally {
     await stopQiro(r.q);
   }
