@@ -80,6 +80,17 @@ export async function tungguKatalog(page: Page, n: number) {
     .toBeGreaterThanOrEqual(n);
 }
 
+/**
+ * Waits until the frame's first sync after opening (a delta pull, 2.5 s after the page is online) has been and
+ * gone: a test that counts the page's reads, or switches a store setting, must not have that pull land inside.
+ */
+export async function tungguSyncAwal(page: Page) {
+  await expect
+    .poll(() => page.evaluate(() => performance.getEntriesByType('resource').some((e) => /\/api\/mobile\/pos\/sync\?.*since=/.test(e.name))), { timeout: 20_000 })
+    .toBe(true);
+  await page.evaluate(() => (window as any).__kovraAkar.tungguSyncSelesai());
+}
+
 /** The counter sales the stand-in recorded. */
 export async function penjualan(q: Pick<Qiro, 'url'>): Promise<any[]> {
   return (await json(`${q.url}/api/_test/sales?kind=POS`)).sales;

@@ -5,7 +5,7 @@
 import { test as dasar, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 import { startQiro, stopQiro, type Qiro } from '../lib/qiro';
-import { bukaHalaman, keranjang, masukApi, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
+import { bukaHalaman, keranjang, masukApi, pasangSesi, tungguKatalog, tungguSyncAwal, type Sesi } from '../lib/jual';
 
 const test = dasar.extend<{}, { demo: { q: Qiro; pemilik: Sesi; katalog: any[] } }>({
   demo: [
@@ -234,7 +234,19 @@ test('a scan leaves the grid as it was: the field coming back empty reads no pro
     } as typeof Worker.prototype.postMessage;
   });
   await bukaKasir(page, q, pemilik);
+  // A catalogue pull reads the grid again by its own right, and the grid reads its first rows, then the rest:
+  // the first sync after opening must be over and the grid's reads done before the scan.
+  await tungguSyncAwal(page);
   await gridPenuh(page);
+  let lalu = -1;
+  await expect
+    .poll(async () => {
+      const n = await page.evaluate(() => (window as any).__bacaProduk.length as number);
+      const diam = n === lalu;
+      lalu = n;
+      return diam;
+    }, { intervals: [750], timeout: 20_000 })
+    .toBe(true);
   const sebelum = await page.evaluate(() => (window as any).__bacaProduk.length);
   await page.keyboard.type(roti.barcode);
   await page.keyboard.press('Enter');

@@ -5,7 +5,7 @@
 import { test as dasar, expect } from './fixtures';
 import type { Browser, Page } from '@playwright/test';
 import { addFault, clearFaults, seedQiro, setRights, startQiro, stopQiro, type Qiro } from '../lib/qiro';
-import { bukaHalaman, masukApi, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
+import { bukaHalaman, masukApi, pasangSesi, tungguKatalog, tungguSyncAwal, type Sesi } from '../lib/jual';
 import { LEBAR_POTRET, potretChromium, TEMA_POTRET } from '../lib/shots';
 import { gantiTema } from '../lib/tema';
 
@@ -440,12 +440,7 @@ test('table service switched off with the board and a bill open: both screens sa
       expect((await api(r.q, r.pemilik, 'POST', '/api/mobile/settings/layanan-meja', { intent: 'set-mode', mode: m })).status).toBe(200);
     // The mode reaches a screen two ways: its own poll refused, or the frame's sync bringing the new mode. The
     // first sync after opening (a delta pull) must be over, or it would be the one to learn the switch.
-    for (const pg of [papan, layarBill]) {
-      await expect
-        .poll(() => pg.evaluate(() => performance.getEntriesByType('resource').some((e) => /\/api\/mobile\/pos\/sync\?.*since=/.test(e.name))), { timeout: 20_000 })
-        .toBe(true);
-      await pg.evaluate(() => (window as any).__kovraAkar.tungguSyncSelesai());
-    }
+    for (const pg of [papan, layarBill]) await tungguSyncAwal(pg);
     await mode('COUNTER');
     // The next poll of each screen meets the refusal.
     for (const pg of [papan, layarBill]) {
