@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { test, type Shell } from '../lib/shell';
 import { requests, seedQiro } from '../lib/qiro';
 import { isiSesi } from '../lib/jual';
+import { masukHalamanShell, serverShell } from '../lib/masuk-shell';
 import { LEBAR_POTRET, TEMA_POTRET, potretShell, ukurShell } from '../lib/shots';
 
 const PNG = Buffer.from(
@@ -28,8 +29,7 @@ const nilai = (s: Shell, id: string) => js(s, `return ${sel(id)}?.value ?? null`
 
 async function buka(launch: (o?: any) => Promise<Shell>, tema: 'light' | 'dark') {
   const s = await launch({ env: { QIRO_TEST_CONTROL: '1' } });
-  const w = await s.until(() => s.window('main'), (w) => !!w && w.visible && /^http:\/\/127\.0\.0\.1:\d+\//.test(w.url), 'main window');
-  const server = { url: new URL(w.url).origin };
+  const server = await serverShell(s);
   const tag = `shell-foto-${tema}-${Date.now()}`;
   const r = await seedQiro(server, {
     users: [{ email: `${tag}@uji.id`, password: 'sandi-uji-123', name: 'Budi Santoso' }],
@@ -46,11 +46,7 @@ async function buka(launch: (o?: any) => Promise<Shell>, tema: 'light' | 'dark')
     ],
   });
   const sesi = { token: r.users[0].token, userId: r.users[0].id, nama: 'Budi Santoso', storeId: r.stores[0].id, storeName: 'Toko Foto' };
-  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
-  await tunggu(s, `return location.pathname.endsWith('/onboarding')`, 'the intro of a new device');
-  await js(s, `for (const [k, v] of Object.entries(${JSON.stringify({ ...isiSesi(sesi), qiro_theme_mode: tema })})) localStorage.setItem(k, v);
-    window.__lama = true; location.reload(); return true`).catch(() => null);
-  await tunggu(s, 'return !window.__lama && Boolean(window.__kovraAkar?.useAuthStore.getState().isAuthenticated)', 'signed in');
+  await masukHalamanShell(s, { ...isiSesi(sesi), qiro_theme_mode: tema });
   await tunggu(s, `return (await window.__kovraAkar.db.getProductCount()) >= 2`, 'catalogue');
   return { s, server, sesi };
 }
