@@ -127,6 +127,10 @@ export class Shell {
     env.QIRO_PORT = '0';
     env.NO_AT_BRIDGE = '1';
     env.GTK_A11Y = 'none';
+    // The nightly update runs by itself between 00:00 and 00:15: a shell started in that window by the
+    // system clock would install whatever the test's feed offers. Every shell gets a stopped daytime clock
+    // for that pass unless its test sets one (or removes it with undefined).
+    env.KOVRA_TEST_CLOCK = '2026-03-01T12:00:00';
     for (const [k, v] of Object.entries(extra)) {
       if (v === undefined) delete env[k];
       else env[k] = v;
