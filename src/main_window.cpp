@@ -44,6 +44,9 @@ platform::WindowOptions main_window_options(bool online, std::uint16_t port, boo
   o.decorations = online;
   // The cashier's window stays on its pages: a frame inside them cannot send it to another address.
   o.keep_origin = true;
+  // The splash's web process has been starting since the splash was built: the cashier pages load in it at
+  // once instead of launching a second process after readiness. It outlives the splash window's close.
+  o.share_process_with = "splash";
   return o;
 }
 

@@ -32,6 +32,9 @@ struct WindowOptions {
   // anything of the other page runs; one the user clicked for (an http or https link) goes to the link
   // opener under the capability lists, as links meant for a new window do.
   bool keep_origin = false;
+  // The label of a window whose web process this window's page runs in, when that window exists at the
+  // build; otherwise the page gets a process of its own. Processes stay until their last page has gone.
+  std::string share_process_with;
 };
 
 enum class WindowEventKind { CloseRequested, Destroyed };

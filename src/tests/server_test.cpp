@@ -69,6 +69,7 @@ TEST(MainWindow, SettingsPerEdition) {
   EXPECT_TRUE(online.decorations);
   for (const auto& o : {local, online}) {
     EXPECT_EQ(o.label, "main");
+    EXPECT_EQ(o.share_process_with, "splash");
     EXPECT_EQ(o.width, 1280);
     EXPECT_EQ(o.height, 800);
     EXPECT_EQ(o.min_width, 1024);

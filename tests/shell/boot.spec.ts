@@ -1,6 +1,19 @@
 // The boot road end to end: the real shell with the stand-in server, from the splash to the main window.
+import { readdirSync, readFileSync } from 'node:fs';
 import { expect } from '@playwright/test';
 import { test, Shell, serverPids } from '../lib/shell';
+
+// The web processes the shell itself started (its direct children named so), as seen right now.
+const webProcesses = (shellPid: number) =>
+  readdirSync('/proc').filter((n) => /^\d+$/.test(n)).map(Number).filter((pid) => {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      return stat.slice(stat.indexOf('(') + 1, close) === 'WebKitWebProces' && Number(stat.slice(close + 2).split(' ')[1]) === shellPid;
+    } catch {
+      return false;
+    }
+  });
 
 const readyPort = (entries: any[]) => {
   const line = entries.find((e) => e.kind === 'event' && e.event === 'boot-log' && /\[boot\] Siap\./.test(e.payload));
@@ -33,6 +46,25 @@ test('boot road: splash, relayed lines, main window on the server pages, splash 
   const windows = await shell.windows();
   expect(windows.map((w) => w.label)).toEqual(['main']);
   await shell.until(() => shell.window('main'), (w) => /\/kasir\//.test(w.url) && w.visible, 'main page loaded');
+});
+
+test('the cashier pages load in the web process the splash started, which outlives the splash', async ({ launch }) => {
+  // The pause keeps the splash's process running for a while before readiness: a main window that launched a
+  // process of its own would show as a second one.
+  const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '400' } });
+  const seen = new Set<number>();
+  const watch = setInterval(() => webProcesses(shell.proc.pid!).forEach((pid) => seen.add(pid)), 5);
+  try {
+    await shell.waitFor((e) => e.kind === 'window-built' && e.label === 'splash', 'splash');
+    await shell.waitFor((e) => e.kind === 'window-destroyed' && e.label === 'splash', 'splash closed');
+    await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  } finally {
+    clearInterval(watch);
+  }
+  webProcesses(shell.proc.pid!).forEach((pid) => seen.add(pid));
+  expect([...seen]).toHaveLength(1);
+  expect(webProcesses(shell.proc.pid!)).toEqual([...seen]);
+  expect(await shell.evaluate('main', 'return location.pathname.startsWith("/kasir/")')).toBe(true);
 });
 
 test('the splash page shows each boot line without its tag while the server starts', async ({ launch }) => {

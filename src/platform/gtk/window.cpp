@@ -487,8 +487,16 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   w->home_origin = navigation_origin(url);
   PrivateFiles private_files;
   auto* manager = make_content_manager(w);
-  w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "user-content-manager",
-                                         manager, nullptr));
+  // Beside a window whose web process already runs, the page starts in that process instead of waiting for
+  // one of its own to launch; the related view also brings its web context.
+  Win* related = o.share_process_with.empty() ? nullptr : find(o.share_process_with);
+  if (related) {
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view,
+                                           "user-content-manager", manager, nullptr));
+  } else {
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "user-content-manager",
+                                           manager, nullptr));
+  }
   g_object_unref(manager);
   WebKitSettings* settings = webkit_web_view_get_settings(w->view);
   webkit_settings_set_enable_developer_extras(settings, TRUE);

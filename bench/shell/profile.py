@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Where a cold start's time goes, from the shell's process start to the main window's first painted frame.
+
+Starts the shell as probe.py shell-main does (fresh program folder, fresh home, a server that is ready at once),
+then prints, in ms after the process start: the shell's journal milestones (windows built, pages committed and
+loaded) and the main page's own timing (navigation, the first script's fetch, DOMContentLoaded, load, first
+paint, the painted frame the probe waits for). One line per start, then the medians.
+  BUILD_DIR=/path/to/build xvfb-run -a python3 bench/shell/profile.py [starts]
+"""
+import json, os, statistics, sys, time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import probe  # noqa: E402
+
+PAGE = '''
+await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
+const painted = performance.now();
+const nav = performance.getEntriesByType('navigation')[0] || {};
+const script = performance.getEntriesByType('resource').filter(e => e.initiatorType === 'script')
+  .sort((a, b) => b.transferSize - a.transferSize)[0] || {};
+const paint = performance.getEntriesByType('paint').find(e => e.name === 'first-paint') ||
+  performance.getEntriesByType('paint')[0] || {};
+return { origin: performance.timeOrigin, painted, fetchStart: nav.fetchStart, responseEnd: nav.responseEnd,
+         scriptEnd: script.responseEnd, scriptBytes: script.decodedBodySize,
+         domContentLoaded: nav.domContentLoadedEventEnd, load: nav.loadEventEnd, firstPaint: paint.startTime };
+'''
+
+MILESTONES = [('window-built', 'splash'), ('window-built', 'main'), ('window-load', 'main'),
+              ('page-committed', 'splash'), ('page-loaded', 'splash'), ('page-committed', 'main'),
+              ('page-loaded', 'main')]
+
+
+def one():
+    out = {}
+
+    def hook(ctl, started_wall):
+        journal = ctl.call('journal')
+        t = ctl.call('eval', window='main', script=PAGE)
+        for kind, label in MILESTONES:
+            hit = next((e for e in journal if e['kind'] == kind and e.get('label') == label), None)
+            if hit:
+                out[f'{kind}:{label}'] = hit['ms']
+        ready = next((e for e in journal if e['kind'] == 'ready'), None)
+        if ready:
+            out['loop-ready'] = ready['ms']
+        # The page's clock starts at its own time origin (wall clock); put it on the process's.
+        base = t['origin'] - started_wall * 1000
+        for k in ('fetchStart', 'responseEnd', 'scriptEnd', 'domContentLoaded', 'load', 'firstPaint', 'painted'):
+            if t.get(k):
+                out[f'page:{k}'] = round(base + t[k])
+        out['page:origin'] = round(base)
+        out['scriptBytes'] = t.get('scriptBytes')
+
+    r = probe.run('shell-main', False, after=hook)
+    out['probe'] = r['ms']
+    return out
+
+
+if __name__ == '__main__':
+    n = int(sys.argv[1]) if len(sys.argv) > 1 else 5
+    rows = []
+    for _ in range(n):
+        row = one()
+        rows.append(row)
+        print(json.dumps(row))
+    keys = [k for k in rows[0] if k != 'scriptBytes']
+    print('medians:', json.dumps({k: statistics.median([r[k] for r in rows if k in r]) for k in keys}))
