@@ -80,7 +80,8 @@ class Control:
         return m['result']
 
 
-def run(kind, want_rss):
+def run(kind, want_rss, after=None):
+    """after(control, wall-clock start in s): called once the milestone is reached (profile.py)."""
     root = tempfile.mkdtemp(prefix='kvb-')
     app, home, rt = (os.path.join(root, d) for d in ('app', 'home', 'rt'))
     for d in (app, home, rt):
@@ -106,7 +107,7 @@ def run(kind, want_rss):
         if kind == 'shell-splash':
             env['QIRO_BOOT_DELAY_MS'] = '600000'
         label = 'splash' if kind == 'shell-splash' else 'main'
-        started = time.monotonic()
+        started, started_wall = time.monotonic(), time.time()
         proc = subprocess.Popen([os.path.join(app, 'qiro-desktop')], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
         ctl = Control(env['KOVRA_TEST_CONTROL'], proc)
@@ -114,6 +115,8 @@ def run(kind, want_rss):
             time.sleep(0.002)
         ctl.call('eval', window=label, script=PAINTED)
         ms = (time.monotonic() - started) * 1000
+        if after:
+            after(ctl, started_wall)
     result = {'kind': kind, 'ms': round(ms, 1)}
     if want_rss:
         time.sleep(3)

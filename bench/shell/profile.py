@@ -20,7 +20,11 @@ const script = performance.getEntriesByType('resource').filter(e => e.initiatorT
   .sort((a, b) => b.transferSize - a.transferSize)[0] || {};
 const paint = performance.getEntriesByType('paint').find(e => e.name === 'first-paint') ||
   performance.getEntriesByType('paint')[0] || {};
-return { origin: performance.timeOrigin, painted, fetchStart: nav.fetchStart, responseEnd: nav.responseEnd,
+const resources = performance.getEntriesByType('resource').filter(e => e.startTime < painted)
+  .map(e => `${e.initiatorType} ${e.name.split('/').pop().slice(0, 40)} ${Math.round(e.startTime)}-${Math.round(e.responseEnd)}`);
+// The bundle's first statement notes the wall clock (Date.now) as it starts to run.
+const bundleStart = typeof __BUNDLE_START_TIME__ === 'number' ? __BUNDLE_START_TIME__ - performance.timeOrigin : undefined;
+return { origin: performance.timeOrigin, painted, bundleStart, resources, fetchStart: nav.fetchStart, responseEnd: nav.responseEnd,
          scriptEnd: script.responseEnd, scriptBytes: script.decodedBodySize,
          domContentLoaded: nav.domContentLoadedEventEnd, load: nav.loadEventEnd, firstPaint: paint.startTime };
 '''
@@ -45,11 +49,12 @@ def one():
             out['loop-ready'] = ready['ms']
         # The page's clock starts at its own time origin (wall clock); put it on the process's.
         base = t['origin'] - started_wall * 1000
-        for k in ('fetchStart', 'responseEnd', 'scriptEnd', 'domContentLoaded', 'load', 'firstPaint', 'painted'):
+        for k in ('fetchStart', 'responseEnd', 'scriptEnd', 'bundleStart', 'domContentLoaded', 'load', 'firstPaint', 'painted'):
             if t.get(k):
                 out[f'page:{k}'] = round(base + t[k])
         out['page:origin'] = round(base)
         out['scriptBytes'] = t.get('scriptBytes')
+        out['resources'] = t.get('resources')
 
     r = probe.run('shell-main', False, after=hook)
     out['probe'] = r['ms']
@@ -63,5 +68,5 @@ if __name__ == '__main__':
         row = one()
         rows.append(row)
         print(json.dumps(row))
-    keys = [k for k in rows[0] if k != 'scriptBytes']
+    keys = [k for k in rows[0] if k not in ('scriptBytes', 'resources')]
     print('medians:', json.dumps({k: statistics.median([r[k] for r in rows if k in r]) for k in keys}))
