@@ -346,52 +346,24 @@ export interface HasilKirim {
   o?: OpsiStatus;
 }
 
-/** A row's state right before a claim took it: what `lepasKlaim` gives back to a row claimed and never sent. */
-export interface SebelumKlaim {
-  id: string;
-  status: StatusAntrean;
-  next_attempt_at: string | null;
-}
-
 /**
- * A batch's outcomes and the claim of a later batch's rows (as `klaimAntrean` takes them), in one transaction:
- * a long queue goes out in one commit per batch instead of two, and that commit can run while the batch
- * before it is on its way. Answers also the taken rows' state from before the claim.
+ * A batch's outcomes and the claim of the next batch's rows (as `klaimAntrean` takes them), in one transaction:
+ * a long queue goes out in one commit per batch instead of two.
  */
 export function tulisHasilLaluKlaim<T extends BarisAntrean>(
   tabel: TabelAntrean,
-  klaim: string | null,
+  klaim: string,
   daftar: readonly HasilKirim[],
   idsBerikut: readonly string[],
   cara: CaraKlaim,
   now = jam(),
-): Promise<{ rows: T[]; klaim: string; sebelum: SebelumKlaim[] }> {
+): Promise<{ rows: T[]; klaim: string }> {
   const k = langkahKlaim(tabel, idsBerikut, cara, now);
-  const hasil = klaim === null ? [] : daftar.flatMap((h) => langkahStatus(tabel, KOLOM_SERVER[tabel], h.id, h.status, h.error, h.nomor, h.o, klaim));
-  if (!k.langkah) return (klaim === null ? Promise.resolve() : tulisHasilKlaim(tabel, klaim, daftar)).then(() => ({ rows: [], klaim: k.klaim, sebelum: [] }));
-  const baca: Langkah = {
-    sql: `SELECT id, status, next_attempt_at FROM ${tabel} WHERE id IN (SELECT value FROM json_each(?))`,
-    params: [JSON.stringify(idsBerikut)],
-  };
+  const hasil = daftar.flatMap((h) => langkahStatus(tabel, KOLOM_SERVER[tabel], h.id, h.status, h.error, h.nomor, h.o, klaim));
+  if (!k.langkah) return tulisHasilKlaim(tabel, klaim, daftar).then(() => ({ rows: [], klaim: k.klaim }));
   return antre(async (db) => {
-    const semuaHasil = await db.tx([...hasil, baca, k.langkah!]);
-    const rows = urutDibuat(semuaHasil.at(-1)!.rows as unknown as T[]);
-    const diambil = new Set(rows.map((r) => r.id));
-    const sebelum = (semuaHasil.at(-2)!.rows as unknown as SebelumKlaim[]).filter((r) => diambil.has(r.id));
-    return { rows, klaim: k.klaim, sebelum };
-  });
-}
-
-/** Gives rows claimed and never sent (a pass that stopped) the state they had, unless another claim took them since. */
-export function lepasKlaim(tabel: TabelAntrean, klaim: string, daftar: readonly SebelumKlaim[]): Promise<void> {
-  if (!daftar.length) return Promise.resolve();
-  return antre(async (db) => {
-    await db.tx(
-      daftar.map((r) => ({
-        sql: `UPDATE ${tabel} SET status = ?, next_attempt_at = ? WHERE id = ? AND status = 'SYNCING' AND next_attempt_at = ?`,
-        params: [r.status, r.next_attempt_at, r.id, klaim],
-      })),
-    );
+    const semuaHasil = await db.tx([...hasil, k.langkah!]);
+    return { rows: urutDibuat(semuaHasil.at(-1)!.rows as unknown as T[]), klaim: k.klaim };
   });
 }
 

@@ -176,15 +176,15 @@ export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
   let txSuccess = 0;
   let txFailed = 0;
   const idsBatch = (i: number) => due.slice(i, i + UKURAN_BATCH).map((r) => r.id);
-  if (henti?.()) return { txSuccess, txFailed };
-  // Rows another page took meanwhile are not ours to send.
-  let ini: { rows: BarisAntrean[]; klaim: string } = await db.klaimAntrean('pending_transactions', idsBatch(0), 'putaran');
-  // The outcomes of the batch before, written in one transaction with the claim of the batch after this one
-  // while this one is on its way: a batch is sent only once its rows are claimed, and the next one only after
-  // this one's answer, as before, but the pass waits for one commit per batch less.
-  let tertunda: { klaim: string; hasil: HasilKirim[]; ulang: (string | null)[] } | null = null;
+  // Each batch's outcomes are written in one transaction with the claim of the next batch's rows.
+  let berikut: { rows: BarisAntrean[]; klaim: string } | null = null;
   for (let i = 0; i < due.length; i += UKURAN_BATCH) {
-    const { rows, klaim } = ini;
+    if (!berikut && henti?.()) break;
+    // Rows another page took meanwhile are not ours to send.
+    const diambil: { rows: BarisAntrean[]; klaim: string } = berikut ?? (await db.klaimAntrean('pending_transactions', idsBatch(i), 'putaran'));
+    const { rows, klaim } = diambil;
+    berikut = null;
+    if (!rows.length) continue;
     // The batch's outcomes are written together, in one transaction.
     const hasil: HasilKirim[] = [];
     const ulang: (string | null)[] = [];
@@ -201,31 +201,17 @@ export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
       if (!p) gagal(row, penolakan(PESAN_DATA_RUSAK));
       else kirim.push({ row, payload: { ...p, transactionId: row.id } });
     }
-    const kirimIni = kirim.length
-      ? posApi.submitTransactionBatch(kirim.map((k) => k.payload)).then(
-          (data) => ({ data }),
-          (e: unknown) => ({ e }),
-        )
-      : Promise.resolve(null);
-    const sebelumnya = tertunda;
-    tertunda = null;
-    const tulis =
-      i + UKURAN_BATCH < due.length && !henti?.()
-        ? db.tulisHasilLaluKlaim('pending_transactions', sebelumnya?.klaim ?? null, sebelumnya?.hasil ?? [], idsBatch(i + UKURAN_BATCH), 'putaran')
-        : sebelumnya
-          ? db.tulisHasilKlaim('pending_transactions', sebelumnya.klaim, sebelumnya.hasil).then(() => null)
-          : Promise.resolve(null);
-    // The answer is awaited even when the write fails, so that no send is left running behind the pass.
-    const [jawab, tertulis] = await Promise.allSettled([kirimIni, tulis]);
-    if (tertulis.status === 'rejected') throw tertulis.reason;
-    const berikut = tertulis.value;
-    for (const u of sebelumnya?.ulang ?? []) jadwalkanUlang(u);
-    const j = jawab.status === 'fulfilled' ? jawab.value : null;
+    let results: Array<{ idempotencyKey?: string; ok?: boolean; nota?: string; error?: string }> | null = null;
     let akhiri = false;
-    if (j && 'e' in j) for (const k of kirim) akhiri = akhiriPass(gagal(k.row, j.e)) || akhiri;
-    else if (j) {
-      const data = j.data as any;
-      const results: Array<{ idempotencyKey?: string; ok?: boolean; nota?: string; error?: string }> = Array.isArray(data?.results) ? data.results : [];
+    if (kirim.length) {
+      try {
+        const data = await posApi.submitTransactionBatch(kirim.map((k) => k.payload));
+        results = Array.isArray((data as any)?.results) ? (data as any).results : [];
+      } catch (e) {
+        for (const k of kirim) akhiri = akhiriPass(gagal(k.row, e)) || akhiri;
+      }
+    }
+    if (results) {
       const menurutKunci = new Map(results.filter((r) => r && typeof r.idempotencyKey === 'string').map((r) => [r.idempotencyKey!, r]));
       for (const k of kirim) {
         const r = menurutKunci.get(k.row.id);
@@ -236,16 +222,11 @@ export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
         } else gagal(k.row, penolakan(typeof r.error === 'string' && r.error ? r.error : 'Ditolak server'));
       }
     }
-    // A pass that stops here (its session refused, or given up) sends nothing more: the next batch's rows,
-    // claimed meanwhile, get back the state they had.
-    if (!berikut || akhiri || henti?.()) {
-      if (berikut) await db.lepasKlaim('pending_transactions', berikut.klaim, berikut.sebelum);
-      await db.tulisHasilKlaim('pending_transactions', klaim, hasil);
-      for (const u of ulang) jadwalkanUlang(u);
-      break;
-    }
-    tertunda = { klaim, hasil, ulang };
-    ini = berikut;
+    const lanjut = !akhiri && i + UKURAN_BATCH < due.length && !henti?.();
+    if (lanjut) berikut = await db.tulisHasilLaluKlaim('pending_transactions', klaim, hasil, idsBatch(i + UKURAN_BATCH), 'putaran');
+    else await db.tulisHasilKlaim('pending_transactions', klaim, hasil);
+    for (const u of ulang) jadwalkanUlang(u);
+    if (akhiri || (!lanjut && i + UKURAN_BATCH < due.length)) break;
   }
   return { txSuccess, txFailed };
 }

@@ -194,48 +194,28 @@ describe('counter sales', () => {
     expect(api.posApi.submitTransactionBatch.mock.calls.slice(1).map((c) => c[0].length)).toEqual([25, 10]);
   });
 
-  it('a long queue: a batch goes only once its rows are claimed, no claim runs more than one batch ahead, and a stop gives the unsent claim back', async () => {
-    for (let i = 0; i < 100; i++) await jual(i);
-    // A row of the fourth batch failed before and is due again: given back, it keeps its state.
-    const lalu = '2025-12-31T00:00:00.000Z';
-    await db.updateTransactionStatus('N80-1', 'FAILED', 'putus', null, { nextAttemptAt: lalu, bumpRetry: true });
-    const status = async () => new Map((await db.getAllTransactions({ limit: 500 })).map((r) => [r.id, r.status]));
-    const dilihat: { dikirim: string[]; jauh: string[] }[] = [];
+  it('a long queue: each batch is claimed only after the one before it landed, and a stop claims no further batch', async () => {
+    for (let i = 0; i < 60; i++) await jual(i);
+    const status = async () => {
+      const rows = await db.getAllTransactions({ sort: 'oldest' });
+      return [0, 24, 25, 49, 50, 59].map((i) => rows.find((r) => r.id === `N${i}-1`)!.status);
+    };
+    const dilihat: string[][] = [];
     api.posApi.submitTransactionBatch.mockImplementation(async (ps: any[]) => {
-      const st = await status();
-      const ke = dilihat.length;
-      // Batches two and more ahead of this one.
-      const jauh = [...st].filter(([id]) => Number(id.slice(1, -2)) >= (ke + 2) * 25).map(([, s]) => s);
-      dilihat.push({ dikirim: ps.map((p) => st.get(p.transactionId)!), jauh: [...new Set(jauh)] });
-      if (ke === 2) throw new ApiError('Sesi', 401);
+      dilihat.push(await status());
+      if (dilihat.length === 2) throw new ApiError('Sesi', 401);
       return { results: ps.map((p) => ({ idempotencyKey: p.transactionId, ok: true, nota: 'S' + p.transactionId })) };
     });
-    expect(await syncPendingTransactions()).toEqual({ txSuccess: 50, txFailed: 25 });
-    expect(dilihat.map((d) => [...new Set(d.dikirim)])).toEqual([['SYNCING'], ['SYNCING'], ['SYNCING']]);
-    expect(dilihat.map((d) => d.jauh.filter((x) => x !== 'PENDING' && x !== 'FAILED'))).toEqual([[], [], []]);
-    const akhir = await status();
-    expect(['N0-1', 'N49-1', 'N50-1', 'N74-1', 'N75-1', 'N99-1'].map((id) => akhir.get(id))).toEqual([
-      'SYNCED',
-      'SYNCED',
-      'FAILED',
-      'FAILED',
-      'PENDING',
-      'PENDING',
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 25, txFailed: 25 });
+    expect(dilihat).toEqual([
+      ['SYNCING', 'SYNCING', 'PENDING', 'PENDING', 'PENDING', 'PENDING'],
+      ['SYNCED', 'SYNCED', 'SYNCING', 'SYNCING', 'PENDING', 'PENDING'],
     ]);
-    // The fourth batch was claimed while the third was on its way and never sent: each row as it was.
-    const biasa = (await db.getTransactionById('N75-1'))!;
-    expect([biasa.next_attempt_at, biasa.retry_count]).toEqual([null, 0]);
-    const gagalLalu = (await db.getTransactionById('N80-1'))!;
-    expect([gagalLalu.status, gagalLalu.next_attempt_at, gagalLalu.retry_count, gagalLalu.error]).toEqual(['FAILED', lalu, 1, 'putus']);
+    // The refused batch waits; the third was never taken.
+    expect(await status()).toEqual(['SYNCED', 'SYNCED', 'FAILED', 'FAILED', 'PENDING', 'PENDING']);
+    const ketiga = (await db.getTransactionById('N50-1'))!;
+    expect([ketiga.next_attempt_at, ketiga.retry_count]).toEqual([null, 0]);
     expect((await db.getTransactionById('N0-1'))!.server_nota).toBe('SN0-1');
-    // The next pass starts with the refused batch and the given-back one.
-    api.posApi.submitTransactionBatch.mockImplementation(async (ps: any[]) => ({
-      results: ps.map((p) => ({ idempotencyKey: p.transactionId, ok: true, nota: 'S' + p.transactionId })),
-    }));
-    vi.useFakeTimers({ toFake: ['Date'] });
-    vi.setSystemTime(Date.now() + 60_000);
-    expect(await syncPendingTransactions()).toEqual({ txSuccess: 50, txFailed: 0 });
-    vi.useRealTimers();
   });
 
   it('a pass given up between batches writes the last outcomes and claims nothing more', async () => {
