@@ -7,7 +7,9 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <cstring>
 #include <map>
+#include <string_view>
 
 #include "auth.h"
 #include "fields.h"
@@ -253,6 +255,152 @@ json product_json(const json& r) {
           {"keterangan", r["keterangan"]}};
 }
 
+namespace {
+
+// JSON text of a value exactly as the answer's dump writes it (no indent, UTF-8 kept, bad bytes replaced).
+std::string dumped(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+void append_text(std::string& out, const char* t, size_t n) {
+  // Printable ASCII without quote or backslash is written as it is; anything else goes through the library.
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ch = static_cast<unsigned char>(t[i]);
+    if (ch < 0x20 || ch >= 0x7f || ch == '"' || ch == '\\') {
+      out += dumped(std::string(t, n));
+      return;
+    }
+  }
+  out += '"';
+  out.append(t, n);
+  out += '"';
+}
+
+int column_index(sqlite3_stmt* st, const char* name) {
+  for (int c = 0; c < sqlite3_column_count(st); ++c)
+    if (std::strcmp(sqlite3_column_name(st, c), name) == 0) return c;
+  return -1;
+}
+
+void append_text(std::string& out, const std::string& t) { append_text(out, t.data(), t.size()); }
+
+// The members of a catalogue product in the order the answer writes them (the library's own key order).
+enum Member {
+  kKode, kNama, kBarcode, kHargajual, kHargabeli, kSisa, kSatuan, kKategori, kAvatar, kAvatarThumbUrl, kAvatarUrl,
+  kTerjual, kSkalaQty, kRugi, kUnits, kBrand, kItemType, kBatchTracked, kGolonganObat, kZatAktif,
+  kBatasPerTransaksi, kStokmin, kKeterangan, kMembers
+};
+constexpr const char* kMemberNames[kMembers] = {
+    "kode", "nama", "barcode", "hargajual", "hargabeli", "sisa", "satuan", "kategori", "avatar", "avatarThumbUrl",
+    "avatarUrl", "terjual", "skalaQty", "rugi", "units", "brand", "itemType", "batchTracked", "golonganObat",
+    "zatAktif", "batasPerTransaksi", "stokmin", "keterangan"};
+
+const std::vector<std::pair<std::string, Member>>& member_order() {
+  static const std::vector<std::pair<std::string, Member>> order = [] {
+    json o = json::object();
+    for (int m = 0; m < kMembers; ++m) o[kMemberNames[m]] = m;
+    std::vector<std::pair<std::string, Member>> v;
+    for (const auto& [k, m] : o.items()) v.emplace_back(dumped(json(k)) + ":", static_cast<Member>(m.get<int>()));
+    return v;
+  }();
+  return order;
+}
+
+}  // namespace
+
+ProductWriter::ProductWriter(sqlite3_stmt* st) {
+  for (int c = 0; c < sqlite3_column_count(st); ++c) col_[sqlite3_column_name(st, c)] = c;
+}
+
+int ProductWriter::col(const char* name) const {
+  auto it = col_.find(name);
+  return it == col_.end() ? -1 : it->second;
+}
+
+void ProductWriter::append(std::string& out, sqlite3_stmt* st) const {
+  auto type = [&](const char* name) {
+    int c = col(name);
+    return c < 0 ? -1 : sqlite3_column_type(st, c);
+  };
+  auto integer = [&](const char* name) { return sqlite3_column_int64(st, col(name)); };
+  // Rows of another shape than the usual (a column missing, a number stored as text, units that are not the
+  // empty list) are written by product_json itself.
+  for (const char* n : {"skala_qty", "sisa", "terjual", "stokmin", "hargabeli", "hargajual", "batch_tracked"})
+    if (type(n) != SQLITE_INTEGER) {
+      out += dumped(product_json(row_json(st)));
+      return;
+    }
+  for (const char* n : {"kode", "nama", "barcode", "satuan", "kategori", "avatar", "units", "brand", "item_type",
+                        "golongan_obat", "zat_aktif", "batas_per_transaksi", "keterangan"})
+    if (type(n) < 0 || type(n) == SQLITE_BLOB || type(n) == SQLITE_FLOAT) {
+      out += dumped(product_json(row_json(st)));
+      return;
+    }
+  if (type("units") != SQLITE_TEXT || std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, col("units"))),
+                                                       static_cast<size_t>(sqlite3_column_bytes(st, col("units")))) != "[]") {
+    out += dumped(product_json(row_json(st)));
+    return;
+  }
+  auto column = [&](const char* name) {
+    int c = col(name);
+    switch (sqlite3_column_type(st, c)) {
+      case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(st, c)); break;
+      case SQLITE_NULL: out += "null"; break;
+      default:
+        append_text(out, reinterpret_cast<const char*>(sqlite3_column_text(st, c)), static_cast<size_t>(sqlite3_column_bytes(st, c)));
+    }
+  };
+  int64_t scale = integer("skala_qty");
+  auto qty = [&](const char* name) {
+    json v = qty_to_wire(integer(name), scale);
+    if (v.is_string()) append_text(out, v.get_ref<const std::string&>());
+    else out += dumped(v);
+  };
+  std::string src;
+  if (type("avatar") == SQLITE_TEXT && sqlite3_column_bytes(st, col("avatar")) > 0)
+    src = url_encode(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, col("avatar"))),
+                                 static_cast<size_t>(sqlite3_column_bytes(st, col("avatar")))));
+  bool has_avatar = type("avatar") == SQLITE_TEXT && sqlite3_column_bytes(st, col("avatar")) > 0;
+  out += '{';
+  bool first = true;
+  for (const auto& [key, m] : member_order()) {
+    if (!first) out += ',';
+    first = false;
+    out += key;
+    switch (m) {
+      case kKode: column("kode"); break;
+      case kNama: column("nama"); break;
+      case kBarcode: column("barcode"); break;
+      case kHargajual: column("hargajual"); break;
+      case kHargabeli: column("hargabeli"); break;
+      case kSisa: qty("sisa"); break;
+      case kSatuan: column("satuan"); break;
+      case kKategori: column("kategori"); break;
+      case kAvatar: column("avatar"); break;
+      case kAvatarThumbUrl:
+        if (has_avatar) append_text(out, "/resources/image?src=" + src + "&w=256&q=70");
+        else out += "null";
+        break;
+      case kAvatarUrl:
+        if (has_avatar) append_text(out, "/resources/image?src=" + src);
+        else out += "null";
+        break;
+      case kTerjual: qty("terjual"); break;
+      case kSkalaQty: out += std::to_string(scale); break;
+      case kRugi: out += integer("hargabeli") > integer("hargajual") ? "true" : "false"; break;
+      case kUnits: out += "[]"; break;
+      case kBrand: column("brand"); break;
+      case kItemType: column("item_type"); break;
+      case kBatchTracked: out += integer("batch_tracked") != 0 ? "true" : "false"; break;
+      case kGolonganObat: column("golongan_obat"); break;
+      case kZatAktif: column("zat_aktif"); break;
+      case kBatasPerTransaksi: column("batas_per_transaksi"); break;
+      case kStokmin: qty("stokmin"); break;
+      case kKeterangan: column("keterangan"); break;
+      case kMembers: break;
+    }
+  }
+  out += '}';
+}
+
 json product_row_json(const json& r) {
   json p = product_json(r);
   // Online rows carry the stored integers, as the detail and the stock lines do.
@@ -332,22 +480,34 @@ static json price_types(const StoreAccess& a) {
   return store_settings(a.store).value("priceTypes", json::array({{{"kode", "UMUM"}, {"nama", "Umum"}}}));
 }
 
-// The pull's answer, read inside one consistent view of `db`.
-static json sync_read(Db& db, const StoreAccess& a, const std::string& device_id, const std::string& cursor) {
+// The pull's answer as JSON text, read inside one consistent view of `db`. The products are written as text
+// row by row (ProductWriter) and the rest as a JSON tree; the whole is the text the tree with the products in it
+// would dump to.
+static std::string sync_read(Db& db, const StoreAccess& a, const std::string& device_id, const std::string& cursor) {
   auto since = parse_cursor(cursor, a.store_id);
   int64_t now_rev = db.one("SELECT value FROM counters WHERE name = 'rev'")["value"].get<int64_t>();
   json settings = store_settings(a.store);
 
-  json products = json::array(), customers = json::array(), prices = json::array();
+  json customers = json::array(), prices = json::array();
   json tomb_products = json::array(), tomb_customers = json::array();
-  json prow = since ? db.query("SELECT * FROM products WHERE store_id = ? AND rev > ? ORDER BY rev", {a.store_id, *since})
-                    : db.query("SELECT * FROM products WHERE store_id = ? AND deleted = 0 ORDER BY kode", {a.store_id});
-  for (const auto& r : prow) {
-    if (r["deleted"].get<int64_t>()) {
-      tomb_products.push_back(r["kode"]);
-      continue;
+  std::string products = "[";
+  std::optional<ProductWriter> writer;
+  auto product = [&](sqlite3_stmt* st) {
+    if (!writer) writer.emplace(st);
+    if (sqlite3_column_int64(st, column_index(st, "deleted")) != 0) {
+      tomb_products.push_back(row_json(st)["kode"]);
+      return;
     }
-    products.push_back(product_json(r));
+    if (products.size() > 1) products += ',';
+    writer->append(products, st);
+    int pc = column_index(st, "prices");
+    std::string_view text = pc < 0 || sqlite3_column_type(st, pc) != SQLITE_TEXT
+                                ? std::string_view()
+                                : std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, pc)),
+                                                   static_cast<size_t>(sqlite3_column_bytes(st, pc)));
+    // No prices of its own: nothing to read.
+    if (text == "[]") return;
+    json r = row_json(st);
     json pl = json::parse(r["prices"].get<std::string>(), nullptr, false);
     // Rows written before prices were checked may hold anything: only well-formed entries go out, so one
     // product can never break every device's pull.
@@ -355,7 +515,12 @@ static json sync_read(Db& db, const StoreAccess& a, const std::string& device_id
       for (const auto& p : pl)
         if (p.is_object() && p.value("kode_tipe", json()).is_string() && p.value("harga", json()).is_number())
           prices.push_back({{"kode_barang", r["kode"]}, {"kode_tipe", p["kode_tipe"]}, {"harga", p["harga"]}});
-  }
+  };
+  if (since)
+    db.each("SELECT * FROM products WHERE store_id = ? AND rev > ? ORDER BY rev", {a.store_id, *since}, product);
+  else
+    db.each("SELECT * FROM products WHERE store_id = ? AND deleted = 0 ORDER BY kode", {a.store_id}, product);
+  products += ']';
   json crow = since ? db.query("SELECT * FROM customers WHERE store_id = ? AND rev > ? ORDER BY rev", {a.store_id, *since})
                     : db.query("SELECT * FROM customers WHERE store_id = ? AND deleted = 0 ORDER BY kode", {a.store_id});
   for (const auto& r : crow) {
@@ -395,7 +560,7 @@ static json sync_read(Db& db, const StoreAccess& a, const std::string& device_id
       {a.store_id, prefix, prefix});
 
   json answer = {{"mode", since ? "delta" : "full"},
-          {"products", products},
+          {"products", json::array()},
           {"categories", categories},
           {"priceTypes", price_types(a)},
           {"paymentMethods",
@@ -417,17 +582,26 @@ static json sync_read(Db& db, const StoreAccess& a, const std::string& device_id
   // The policy goes out only when the store has one (null included): without it the pages keep what they
   // stored, which is the same default.
   if (settings.contains("kebijakan")) answer["kebijakan"] = settings["kebijakan"];
-  return answer;
+  std::string out = "{";
+  for (const auto& [k, v] : answer.items()) {
+    if (out.size() > 1) out += ',';
+    out += dumped(json(k));
+    out += ':';
+    if (k == "products") out += products;
+    else out += dumped(v);
+  }
+  out += '}';
+  return out;
 }
 
 // A full pull of a large catalogue reads for seconds. Read on a connection of its own inside one read
 // transaction (the consistent view), it leaves the shared connection to the other requests meanwhile: held
 // under that connection's lock, every page of every screen waited behind it.
-static json sync_answer(Db& db, const StoreAccess& a, const std::string& device_id, const std::string& cursor) {
+static std::string sync_answer(Db& db, const StoreAccess& a, const std::string& device_id, const std::string& cursor) {
   if (auto r = db.reader()) {
     r->exec("BEGIN");
     try {
-      json out = sync_read(*r, a, device_id, cursor);
+      std::string out = sync_read(*r, a, device_id, cursor);
       r->exec("COMMIT");
       return out;
     } catch (...) {
@@ -553,7 +727,8 @@ void install_catalog_routes(App& app) {
 
   app.on("GET", "/api/mobile/pos/sync", [&app, &db](Ctx& c) {
     StoreAccess a = require_store(app, c);
-    c.send(sync_answer(db, a, c.header("x-device-id"), c.param("since")));
+    c.res.status = 200;
+    c.res.set_content(sync_answer(db, a, c.header("x-device-id"), c.param("since")), "application/json; charset=utf-8");
   });
 
   // ---- products ----

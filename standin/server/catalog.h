@@ -1,5 +1,7 @@
 #pragma once
+#include <map>
 #include <optional>
+#include <string>
 
 #include "app.h"
 #include "auth.h"
@@ -20,6 +22,17 @@ int64_t next_rev(Db& db);
 void upsert_product(Db& db, const std::string& store_id, const json& fields);
 void upsert_customer(Db& db, const std::string& store_id, const json& fields);
 json product_json(const json& row);
+// Writes product rows (SELECT * FROM products) as JSON text straight from the statement, byte for byte what
+// product_json(row).dump() writes: a large store's catalogue pull built and freed a tree of 50,000 objects.
+class ProductWriter {
+ public:
+  explicit ProductWriter(sqlite3_stmt* st);
+  void append(std::string& out, sqlite3_stmt* st) const;
+
+ private:
+  int col(const char* name) const;
+  std::map<std::string, int, std::less<>> col_;
+};
 // A product as the online lists and the detail answer it: `sisa` and `stokmin` stored at its scale.
 json product_row_json(const json& row);
 // NARKOTIKA and PSIKOTROPIKA are received only with a lot and an expiry.

@@ -88,37 +88,45 @@ void bind_all(sqlite3* h, sqlite3_stmt* s, const std::vector<json>& params) {
 }
 }  // namespace
 
-json Db::query(const std::string& sql, const std::vector<json>& params) {
+json row_json(sqlite3_stmt* st) {
+  json row = json::object();
+  int n = sqlite3_column_count(st);
+  for (int c = 0; c < n; ++c) {
+    const char* name = sqlite3_column_name(st, c);
+    switch (sqlite3_column_type(st, c)) {
+      case SQLITE_INTEGER: row[name] = sqlite3_column_int64(st, c); break;
+      case SQLITE_FLOAT: row[name] = sqlite3_column_double(st, c); break;
+      case SQLITE_NULL: row[name] = nullptr; break;
+      case SQLITE_BLOB: {
+        const auto* b = static_cast<const uint8_t*>(sqlite3_column_blob(st, c));
+        row[name] = json::binary(std::vector<uint8_t>(b, b + sqlite3_column_bytes(st, c)));
+        break;
+      }
+      default: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        row[name] = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, c)));
+      }
+    }
+  }
+  return row;
+}
+
+void Db::each(const std::string& sql, const std::vector<json>& params, const std::function<void(sqlite3_stmt*)>& fn) {
   std::lock_guard<std::recursive_mutex> lk(mu_);
   Stmt st;
   if (sqlite3_prepare_v2(h_, sql.c_str(), -1, &st.s, nullptr) != SQLITE_OK) throw DbError(sqlite3_errmsg(h_));
   bind_all(h_, st.s, params);
-  json rows = json::array();
   for (;;) {
     int rc = sqlite3_step(st.s);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) throw DbError(sqlite3_errmsg(h_));
-    json row = json::object();
-    int n = sqlite3_column_count(st.s);
-    for (int c = 0; c < n; ++c) {
-      const char* name = sqlite3_column_name(st.s, c);
-      switch (sqlite3_column_type(st.s, c)) {
-        case SQLITE_INTEGER: row[name] = sqlite3_column_int64(st.s, c); break;
-        case SQLITE_FLOAT: row[name] = sqlite3_column_double(st.s, c); break;
-        case SQLITE_NULL: row[name] = nullptr; break;
-        case SQLITE_BLOB: {
-          const auto* b = static_cast<const uint8_t*>(sqlite3_column_blob(st.s, c));
-          row[name] = json::binary(std::vector<uint8_t>(b, b + sqlite3_column_bytes(st.s, c)));
-          break;
-        }
-        default: {
-          const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.s, c));
-          row[name] = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st.s, c)));
-        }
-      }
-    }
-    rows.push_back(std::move(row));
+    fn(st.s);
   }
+}
+
+json Db::query(const std::string& sql, const std::vector<json>& params) {
+  json rows = json::array();
+  each(sql, params, [&](sqlite3_stmt* st) { rows.push_back(row_json(st)); });
   return rows;
 }
 

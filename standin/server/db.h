@@ -30,6 +30,8 @@ class Db {
   void exec(const std::string& sql);
   // Rows as JSON objects keyed by column name; parameters bind by position (null, bool, number, text).
   json query(const std::string& sql, const std::vector<json>& params = {});
+  // Runs a query and hands each row's statement to fn (read the columns there; the row is gone after it).
+  void each(const std::string& sql, const std::vector<json>& params, const std::function<void(sqlite3_stmt*)>& fn);
   // The first row, or null.
   json one(const std::string& sql, const std::vector<json>& params = {});
   // Runs a statement and answers the number of changed rows.
@@ -56,6 +58,9 @@ class Db {
   std::recursive_mutex mu_;
   int depth_ = 0;
 };
+
+// The current row of a statement as `query` answers it.
+json row_json(sqlite3_stmt* st);
 
 // Creates or upgrades the server's tables.
 void migrate(Db& db);

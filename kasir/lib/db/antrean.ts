@@ -314,18 +314,27 @@ export function klaimAntrean<T extends BarisAntrean>(
   cara: CaraKlaim,
   now = jam(),
 ): Promise<{ rows: T[]; klaim: string }> {
+  const k = langkahKlaim(tabel, ids, cara, now);
+  if (!k.langkah) return Promise.resolve({ rows: [], klaim: k.klaim });
+  const { sql, params } = k.langkah;
+  return antre(async (db) => ({ rows: urutDibuat(await semua<T>(db, sql, params)), klaim: k.klaim }));
+}
+
+function langkahKlaim(tabel: TabelAntrean, ids: readonly string[], cara: CaraKlaim, now: number): { langkah: Langkah | null; klaim: string } {
   const [kini_, tunda, sewa] = waktuSyarat(now);
-  if (!ids.length) return Promise.resolve({ rows: [], klaim: sewa });
+  if (!ids.length) return { langkah: null, klaim: sewa };
   const syarat = cara === 'putaran' ? SYARAT_DIKIRIM_PUTARAN : SYARAT_DIKIRIM_MANUAL;
-  return antre(async (db) => {
-    const rows = await semua<T>(
-      db,
-      `UPDATE ${tabel} SET status = 'SYNCING', next_attempt_at = ?3 WHERE id IN (SELECT value FROM json_each(?4)) AND ${syarat} RETURNING *`,
-      [kini_, tunda, sewa, JSON.stringify(ids)],
-    );
-    rows.sort((a, b) => (a.created_at < b.created_at ? -1 : a.created_at > b.created_at ? 1 : 0));
-    return { rows, klaim: sewa };
-  });
+  return {
+    langkah: {
+      sql: `UPDATE ${tabel} SET status = 'SYNCING', next_attempt_at = ?3 WHERE id IN (SELECT value FROM json_each(?4)) AND ${syarat} RETURNING *`,
+      params: [kini_, tunda, sewa, JSON.stringify(ids)],
+    },
+    klaim: sewa,
+  };
+}
+
+function urutDibuat<T extends { created_at: string }>(rows: T[]): T[] {
+  return rows.sort((a, b) => (a.created_at < b.created_at ? -1 : a.created_at > b.created_at ? 1 : 0));
 }
 
 export interface HasilKirim {
@@ -335,6 +344,27 @@ export interface HasilKirim {
   /** The server's receipt number or code (`server_nota`, `nota` of field sales, `hasil` of writes). */
   nomor?: string | null;
   o?: OpsiStatus;
+}
+
+/**
+ * A batch's outcomes and the claim of the next batch's rows (as `klaimAntrean` takes them), in one transaction:
+ * a long queue goes out in one commit per batch instead of two.
+ */
+export function tulisHasilLaluKlaim<T extends BarisAntrean>(
+  tabel: TabelAntrean,
+  klaim: string,
+  daftar: readonly HasilKirim[],
+  idsBerikut: readonly string[],
+  cara: CaraKlaim,
+  now = jam(),
+): Promise<{ rows: T[]; klaim: string }> {
+  const k = langkahKlaim(tabel, idsBerikut, cara, now);
+  const hasil = daftar.flatMap((h) => langkahStatus(tabel, KOLOM_SERVER[tabel], h.id, h.status, h.error, h.nomor, h.o, klaim));
+  if (!k.langkah) return tulisHasilKlaim(tabel, klaim, daftar).then(() => ({ rows: [], klaim: k.klaim }));
+  return antre(async (db) => {
+    const semuaHasil = await db.tx([...hasil, k.langkah!]);
+    return { rows: urutDibuat(semuaHasil.at(-1)!.rows as unknown as T[]), klaim: k.klaim };
+  });
 }
 
 /** Writes the outcomes of one claim's sends in one transaction; see `langkahStatus` for which ones land. */

@@ -32,6 +32,11 @@ export const AMBANG_TANPA_INDEKS = 2_500;
 // left of its cost is the commit (one IndexedDB transaction each), so fewer, larger chunks; still small
 // enough that a search waits for at most one of them.
 export const CHUNK_MASSAL = 1_000;
+// A first load (the catalogue empty when the write starts) has nothing yet to search between its chunks; what
+// waits there is the rest of the queue (a sale, a queue send). Each transaction costs a file lock and a read of
+// the file's metadata back from IndexedDB besides its commit, about 60-80 ms in WebKitGTK: 50 of them were half
+// of a 50,000-product first load there. At this size another operation waits at most about 0.3 s.
+export const CHUNK_MUAT_AWAL = 5_000;
 
 /** A staged pull's list (tahapKatalog.ts): its writes name ranges of the rows the worker holds. */
 export interface DaftarTertahap {
@@ -51,10 +56,11 @@ export async function upsertProducts(daftar: readonly ProdukServer[] | DaftarTer
   // most of a large pull. Building the indexes once at the end costs about as much as a few chunks.
   // Meanwhile the searches between chunks give the same answers, only slower; a pull that is cut short
   // (a reload, a crash) leaves them to the next open, which creates missing indexes.
-  const tanpaIndeks = jumlah >= AMBANG_TANPA_INDEKS && (await getProductCount()) <= jumlah * 2;
+  const ada = jumlah >= AMBANG_TANPA_INDEKS ? await getProductCount() : 0;
+  const tanpaIndeks = jumlah >= AMBANG_TANPA_INDEKS && ada <= jumlah * 2;
   if (tanpaIndeks) await antreTulis(penjaga, INDEKS_PRODUK.map((x) => ({ sql: `DROP INDEX IF EXISTS ${x.nama}` })));
   try {
-    const ukuran = tanpaIndeks ? CHUNK_MASSAL : CHUNK_DELTA;
+    const ukuran = !tanpaIndeks ? CHUNK_DELTA : ada === 0 ? CHUNK_MUAT_AWAL : CHUNK_MASSAL;
     const cap = new Date().toISOString();
     // One queue item per chunk, each queued when the previous one is done: operations that arrive meanwhile
     // (a cashier's search) run between chunks instead of after the whole pull.

@@ -175,10 +175,15 @@ export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
   }
   let txSuccess = 0;
   let txFailed = 0;
+  const idsBatch = (i: number) => due.slice(i, i + UKURAN_BATCH).map((r) => r.id);
+  // Each batch's outcomes are written in one transaction with the claim of the next batch's rows.
+  let berikut: { rows: BarisAntrean[]; klaim: string } | null = null;
   for (let i = 0; i < due.length; i += UKURAN_BATCH) {
-    if (henti?.()) break;
+    if (!berikut && henti?.()) break;
     // Rows another page took meanwhile are not ours to send.
-    const { rows, klaim } = await db.klaimAntrean('pending_transactions', due.slice(i, i + UKURAN_BATCH).map((r) => r.id), 'putaran');
+    const diambil: { rows: BarisAntrean[]; klaim: string } = berikut ?? (await db.klaimAntrean('pending_transactions', idsBatch(i), 'putaran'));
+    const { rows, klaim } = diambil;
+    berikut = null;
     if (!rows.length) continue;
     // The batch's outcomes are written together, in one transaction.
     const hasil: HasilKirim[] = [];
@@ -217,9 +222,11 @@ export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
         } else gagal(k.row, penolakan(typeof r.error === 'string' && r.error ? r.error : 'Ditolak server'));
       }
     }
-    await db.tulisHasilKlaim('pending_transactions', klaim, hasil);
+    const lanjut = !akhiri && i + UKURAN_BATCH < due.length && !henti?.();
+    if (lanjut) berikut = await db.tulisHasilLaluKlaim('pending_transactions', klaim, hasil, idsBatch(i + UKURAN_BATCH), 'putaran');
+    else await db.tulisHasilKlaim('pending_transactions', klaim, hasil);
     for (const u of ulang) jadwalkanUlang(u);
-    if (akhiri) break;
+    if (akhiri || (!lanjut && i + UKURAN_BATCH < due.length)) break;
   }
   return { txSuccess, txFailed };
 }

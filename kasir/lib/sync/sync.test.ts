@@ -51,6 +51,7 @@ import {
   PESAN_KATALOG_TIDAK_VALID,
 } from '.';
 import { setCachedAuthToken, setCachedStoreId } from '../api/request';
+import { kirimAntreanPos } from './kirim';
 
 const ok = { seatNo: 1 };
 beforeEach(() => {
@@ -191,6 +192,44 @@ describe('counter sales', () => {
     }));
     expect(await syncPendingTransactions()).toEqual({ txSuccess: 35, txFailed: 0 });
     expect(api.posApi.submitTransactionBatch.mock.calls.slice(1).map((c) => c[0].length)).toEqual([25, 10]);
+  });
+
+  it('a long queue: each batch is claimed only after the one before it landed, and a stop claims no further batch', async () => {
+    for (let i = 0; i < 60; i++) await jual(i);
+    const status = async () => {
+      const rows = await db.getAllTransactions({ sort: 'oldest' });
+      return [0, 24, 25, 49, 50, 59].map((i) => rows.find((r) => r.id === `N${i}-1`)!.status);
+    };
+    const dilihat: string[][] = [];
+    api.posApi.submitTransactionBatch.mockImplementation(async (ps: any[]) => {
+      dilihat.push(await status());
+      if (dilihat.length === 2) throw new ApiError('Sesi', 401);
+      return { results: ps.map((p) => ({ idempotencyKey: p.transactionId, ok: true, nota: 'S' + p.transactionId })) };
+    });
+    expect(await syncPendingTransactions()).toEqual({ txSuccess: 25, txFailed: 25 });
+    expect(dilihat).toEqual([
+      ['SYNCING', 'SYNCING', 'PENDING', 'PENDING', 'PENDING', 'PENDING'],
+      ['SYNCED', 'SYNCED', 'SYNCING', 'SYNCING', 'PENDING', 'PENDING'],
+    ]);
+    // The refused batch waits; the third was never taken.
+    expect(await status()).toEqual(['SYNCED', 'SYNCED', 'FAILED', 'FAILED', 'PENDING', 'PENDING']);
+    const ketiga = (await db.getTransactionById('N50-1'))!;
+    expect([ketiga.next_attempt_at, ketiga.retry_count]).toEqual([null, 0]);
+    expect((await db.getTransactionById('N0-1'))!.server_nota).toBe('SN0-1');
+  });
+
+  it('a pass given up between batches writes the last outcomes and claims nothing more', async () => {
+    for (let i = 0; i < 60; i++) await jual(i);
+    let berhenti = false;
+    api.posApi.submitTransactionBatch.mockImplementation(async (ps: any[]) => {
+      berhenti = true;
+      return { results: ps.map((p) => ({ idempotencyKey: p.transactionId, ok: true, nota: 'S' + p.transactionId })) };
+    });
+    expect(await kirimAntreanPos(() => berhenti)).toEqual({ txSuccess: 25, txFailed: 0 });
+    expect(api.posApi.submitTransactionBatch).toHaveBeenCalledTimes(1);
+    const rows = await db.getAllTransactions({});
+    expect(rows.filter((r) => r.status === 'SYNCED').length).toBe(25);
+    expect(rows.filter((r) => r.status === 'PENDING' && r.next_attempt_at === null).length).toBe(35);
   });
 
   it('three 503 answers: DEAD with three retries', async () => {
