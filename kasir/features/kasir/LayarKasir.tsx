@@ -9,7 +9,7 @@ import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { useLayarFokus } from '@/lib/cache/kait';
 import { useAuthStore } from '@/lib/auth';
-import { findProductByScanWithUnits, getCategories, searchProducts, type BarisProduk, type SatuanProduk } from '@/lib/db';
+import { findProductByScanWithUnits, getCategories, searchProducts, siapkanIndeksPindai, type BarisProduk, type SatuanProduk } from '@/lib/db';
 import { useSyncStore } from '@/lib/sync/store';
 import { barangRugi } from '@/lib/sync/kebijakan';
 import { tampilTotalItem } from '@/lib/qty';
@@ -309,6 +309,8 @@ export function LayarKasir() {
 
   useEffect(() => {
     void useOpsiStore.getState().muat();
+    // Scans answer from the page's copy of the catalogue once it is read (and after every change, read again).
+    siapkanIndeksPindai();
   }, []);
 
   // The policy, the categories and (after the first) the products are read again whenever the screen is shown.
