@@ -40,11 +40,13 @@ let dipakai = false;
 let jadwal: ReturnType<typeof setTimeout> | undefined;
 let membangun: Promise<boolean> | null = null;
 
-// Pages only (tests run in one process per file and would hear each other).
+// Pages only (tests run in one process per file and would hear each other). Closed while the page is left
+// (a page in the back-forward cache that hears a message is thrown out of it); one that comes back has missed
+// what was said meanwhile and takes the catalogue for changed.
 let dariKanal = false;
-const kanal: BroadcastChannel | null =
-  typeof window !== 'undefined' && typeof BroadcastChannel === 'function' ? new BroadcastChannel('kovra-katalog') : null;
-if (kanal)
+let kanal: BroadcastChannel | null = null;
+function bukaKanal() {
+  kanal = new BroadcastChannel('kovra-katalog');
   kanal.onmessage = () => {
     dariKanal = true;
     try {
@@ -53,6 +55,19 @@ if (kanal)
       dariKanal = false;
     }
   };
+}
+if (typeof window !== 'undefined' && typeof BroadcastChannel === 'function' && typeof window.addEventListener === 'function') {
+  bukaKanal();
+  window.addEventListener('pagehide', () => {
+    kanal?.close();
+    kanal = null;
+  });
+  window.addEventListener('pageshow', () => {
+    if (kanal) return;
+    bukaKanal();
+    katalogBerubah();
+  });
+}
 
 ikutiKatalog(() => {
   indeks = null;
