@@ -195,6 +195,9 @@ const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, s
       renderItem={renderBaris}
       keyExtractor={kunciBaris}
       extraData={ekstra}
+      // Rows are drawn 250 px past the view (FlashList's reach on phones; its web default is 500): a search's
+      // answer then builds the tiles in view and a row or two more, not 500 px of tiles no one sees yet.
+      drawDistance={250}
       contentContainerStyle={gayaIsi}
       onEndReachedThreshold={0.5}
       onEndReached={onAkhir}

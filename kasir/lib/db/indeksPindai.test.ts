@@ -23,7 +23,7 @@ beforeEach(() => {
   s = pakaiDbNode();
 });
 afterEach(() => {
-  aturIndeksPindaiUji({ ukuranPotong: 2_000, tenangMs: 1_500, lupakan: true });
+  aturIndeksPindaiUji({ ukuranPotong: 500, tenangMs: 1_500, lupakan: true });
 });
 
 const P = (kode: string, nama: string, extra: Record<string, unknown> = {}) => ({ kode, nama, ...extra });

@@ -31,7 +31,7 @@ export const SQL_SATUAN_JSON = `(SELECT json_group_array(json_object('namaSatuan
 const dijual = (p: BarisProduk) => (p as { item_type?: unknown }).item_type !== 'RAW_MATERIAL';
 
 /** Rows per chunk of the copy's read: a scan that goes to the database meanwhile waits for one chunk at most. */
-let ukuranPotong = 2_000;
+let ukuranPotong = 500;
 /** How long the catalogue must rest after a write (a pull writes chunk after chunk) before the copy is read. */
 let tenangMs = 1_500;
 
