@@ -5,6 +5,7 @@
 //   ulang    the same product scanned again -> its quantity shown one higher (100 scans, 5 products)
 //            *_rinci: medians of where a scan's time went (worker messages timed in the page);
 //            lookup_diam: the scan look-up alone in the same page, with no keys and no render
+//            (cari_rinci: the same for a search, its first part holding the 300 ms wait)
 //   bayar    F9 on the payment screen -> the success dialog shown, at the next frame (100 sales); each sale
 //            starts once the previous one has been sent, as a cashier's next sale does;
 //            bayar_opak: until it is drawn fully opaque (a fade-in ended)
@@ -199,6 +200,7 @@ async function ukur(d) {
   // Searches: a word typed at once; from its last key to the first row of its results, less the wait.
   const kata = ['kopi', 'teh', 'gula susu', 'roti 12', 'beras', 'mie', 'minyak', 'sabun', 'sampo 4', 'susu kopi'];
   const cari = [];
+  const cariPecah = [];
   for (let n = 0; n < N_CARI; n++) {
     const w = kata[n % kata.length] + (n >= kata.length ? ` ${n}` : '');
     const pertama = await baca(`return (await window.__kovraAkar.db.searchProducts(${JSON.stringify(w)}, 'all', 1500, 0))[0]?.kode ?? null`);
@@ -216,9 +218,11 @@ async function ukur(d) {
     }
     if (process.env.BENCH_LOG) console.error('cari', w, ms.toFixed(1));
     cari.push(Math.max(0, ms - TUNDA_CARI));
+    cariPecah.push(await baca(pecahDari('ketik')));
   }
   hasil.cari_setelah_tunda = stat(cari);
-  console.error(d.nama, 'cari', JSON.stringify(hasil.cari_setelah_tunda));
+  hasil.cari_rinci = rinci(cariPecah);
+  console.error(d.nama, 'cari', JSON.stringify(hasil.cari_setelah_tunda), 'medians (awal includes the wait)', JSON.stringify(hasil.cari_rinci), cariPecah[0]?.ops);
   await d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
   await d.tombol('ctrl+a');
   await d.tombol('BackSpace');

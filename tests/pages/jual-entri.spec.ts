@@ -266,3 +266,62 @@ test('a scan leaves the grid as it was: the field coming back empty reads no pro
   expect((await baca()).every((x) => x === 'cari roti' || x === 'urut')).toBe(true);
   await gridPenuh(page);
 });
+
+test('the search field keeps its own text: the clear button comes with the first key, goes with the last, and takes the text and the filter away', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  const hapus = page.getByRole('button', { name: 'Hapus kata kunci pencarian' });
+  await expect(hapus).toHaveCount(0);
+  await page.keyboard.type(roti.nama[0]);
+  await expect(hapus).toBeVisible();
+  await page.keyboard.type(roti.nama.slice(1));
+  await expect(cari(page)).toHaveValue(roti.nama);
+  await expect.poll(() => page.locator('[data-testid^="produk-"]').count()).toBeLessThan(5);
+  for (let i = 0; i < roti.nama.length; i++) await page.keyboard.press('Backspace');
+  await expect(cari(page)).toHaveValue('');
+  await expect(hapus).toHaveCount(0);
+  await gridPenuh(page);
+
+  await page.keyboard.type(roti.nama);
+  await expect.poll(() => page.locator('[data-testid^="produk-"]').count()).toBeLessThan(5);
+  await hapus.click();
+  await expect(cari(page)).toHaveValue('');
+  await expect(hapus).toHaveCount(0);
+  await gridPenuh(page);
+  // What the field shows is what an entry takes: typed after the clearing, the code goes in.
+  await cari(page).focus();
+  await page.keyboard.type(roti.barcode);
+  await page.keyboard.press('Enter');
+  await expect(toast(page)).toHaveText(`"${roti.nama}" masuk keranjang`);
+  await expect(cari(page)).toHaveValue('');
+  await expect(hapus).toHaveCount(0);
+});
+
+test('the quantity field shows a repeated scan’s quantity at once, and leaves the cashier’s typing alone while it has the focus', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  const kolom = page.getByTestId('qty-BRG003');
+  for (const n of ['1', '2', '3']) {
+    await page.keyboard.type(roti.barcode);
+    await page.keyboard.press('Enter');
+    await expect(kolom).toHaveValue(n);
+  }
+  await kolom.fill('7');
+  // The cart changes while the cashier types: the field keeps what was typed until it is left.
+  await page.evaluate(() => {
+    const s = (window as any).__kovraAkar.useCartStore.getState();
+    s.updateQty(s.items[0], 2);
+  });
+  await expect.poll(() => qty(page, 'BRG003')).toBe(2);
+  await expect(kolom).toHaveValue('7');
+  await kolom.press('Tab');
+  await expect.poll(() => qty(page, 'BRG003')).toBe(7);
+  await expect(kolom).toHaveValue('7');
+  // Out of focus again, the next scan's quantity shows.
+  await cari(page).focus();
+  await page.keyboard.type(roti.barcode);
+  await page.keyboard.press('Enter');
+  await expect(kolom).toHaveValue('8');
+});

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { Modal, Pressable, ScrollView, Switch, Text, TextInput, View } from 'react-native';
 import { useColors } from '@/components/theme';
 import { FONTS } from '@/components/theme/teks';
@@ -501,9 +501,18 @@ export function PengalihDiskon({ mode, onUbah }: { mode: 'persen' | 'rupiah'; on
 
 // ---- search ----
 
+/** A field's text kept outside React: read, set, and heard of on every change. */
+export interface SumberTeks {
+  baca(): string;
+  atur(t: string): void;
+  ikuti(f: () => void): () => void;
+}
+const tanpaIkut = () => () => {};
+
 export function SearchBar({
   value,
   onChangeText,
+  sumber,
   placeholder = 'Cari…',
   className,
   autoCapitalize = 'none',
@@ -516,8 +525,6 @@ export function SearchBar({
   onKeyPress,
   testID,
 }: {
-  value: string;
-  onChangeText: (t: string) => void;
   placeholder?: string;
   className?: string;
   autoCapitalize?: 'none' | 'sentences' | 'words' | 'characters';
@@ -529,11 +536,54 @@ export function SearchBar({
   inputRef?: React.Ref<TextInput>;
   onKeyPress?: React.ComponentProps<typeof TextInput>['onKeyPress'];
   testID?: string;
-}) {
+} & (
+  | { value: string; onChangeText: (t: string) => void; sumber?: undefined }
+  /**
+   * The text in `sumber` and in the field itself, not in React: a typed key renders nothing (a wedge scanner
+   * types a dozen keys a scan), and a change made through `sumber` is written into the field at once. The bar
+   * renders only when the text turns empty or stops being so (its clear button).
+   */
+  | { sumber: SumberTeks; value?: undefined; onChangeText?: undefined }
+)) {
   const w = useColors();
   const [fokus, setFokus] = useState(false);
-  const tawarCari = useTargetDikte({ awalan: 'cari', nilai: value, onChangeText, label: placeholder });
-  useElemenPeta({ peran: 'cari', label: placeholder, aktif: true, kelas: 'aman', terisi: Boolean(value) }, (v) => onChangeText(v ?? ''));
+  const adaIsi = useSyncExternalStore(sumber ? sumber.ikuti : tanpaIkut, () => (sumber ? sumber.baca() !== '' : false));
+  const ubah = sumber ? sumber.atur : onChangeText!;
+  const terisi = sumber ? adaIsi : Boolean(value);
+  const isian = useRef<TextInput | null>(null);
+  // Only the first text: after that the field holds its own (a changed default would rewrite an untouched field).
+  const [teksAwal] = useState(() => sumber?.baca());
+  const pasangRef = useCallback(
+    (el: TextInput | null) => {
+      isian.current = el;
+      if (typeof inputRef === 'function') inputRef(el);
+      else if (inputRef) (inputRef as React.MutableRefObject<TextInput | null>).current = el;
+    },
+    [inputRef],
+  );
+  useEffect(() => {
+    if (!sumber) return;
+    const samakan = () => {
+      const el = isian.current as unknown as (HTMLInputElement & { setNativeProps?: (p: object) => void }) | null;
+      const t = sumber.baca();
+      if (!el) return;
+      if (typeof el.value === 'string') {
+        if (el.value !== t) el.value = t;
+      } else el.setNativeProps?.({ text: t });
+    };
+    samakan();
+    return sumber.ikuti(samakan);
+  }, [sumber]);
+  const tawarCari = useTargetDikte({
+    awalan: 'cari',
+    // Read when dictation asks, so a text kept outside React is read as it is then.
+    get nilai() {
+      return sumber ? sumber.baca() : value;
+    },
+    onChangeText: ubah,
+    label: placeholder,
+  });
+  useElemenPeta({ peran: 'cari', label: placeholder, aktif: true, kelas: 'aman', terisi }, (v) => ubah(v ?? ''));
   return (
     <View style={padded ? { paddingHorizontal: 16, paddingTop: 16, paddingBottom: 8 } : undefined}>
       <View
@@ -542,10 +592,11 @@ export function SearchBar({
       >
         <IkonCari size={18} color={w.textMuted} />
         <TextInput
-          ref={inputRef}
+          ref={pasangRef}
           testID={testID}
-          value={value}
-          onChangeText={onChangeText}
+          value={sumber ? undefined : value}
+          defaultValue={teksAwal}
+          onChangeText={ubah}
           placeholder={placeholder}
           placeholderTextColor={w.textMuted}
           accessibilityLabel={placeholder}
@@ -564,11 +615,11 @@ export function SearchBar({
           onBlur={() => setFokus(false)}
           style={[{ flex: 1, minWidth: 0, fontSize: 14, fontFamily: FONTS.body, color: w.text, paddingVertical: 11 }, TANPA_OUTLINE]}
         />
-        {value ? (
+        {terisi ? (
           <Pressable
             role="button"
             accessibilityLabel="Hapus kata kunci pencarian"
-            onPress={() => onChangeText('')}
+            onPress={() => ubah('')}
             style={(s) => ({ width: 32, height: 32, alignItems: 'center', justifyContent: 'center', borderRadius: 16, opacity: dilayangi(s) ? 0.7 : 1 })}
           >
             <IkonHapusTeks size={18} color={w.textFaint} />

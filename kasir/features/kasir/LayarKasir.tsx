@@ -1,6 +1,6 @@
 // The cashier screen: the product grid from the local catalogue, quick entry and scanning, and the cart
 // beside it on wide windows (a bar that opens the cart screen on narrow ones).
-import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Animated, Pressable, RefreshControl, TextInput, View, type LayoutChangeEvent, type NativeSyntheticEvent, type TextInputKeyPressEventData } from 'react-native';
 import { FlashList, type FlashListRef } from '@shopify/flash-list';
 import { useLocalSearchParams, useRouter } from 'expo-router';
@@ -9,7 +9,7 @@ import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { useLayarFokus } from '@/lib/cache/kait';
 import { useAuthStore } from '@/lib/auth';
-import { findProductByScanWithUnits, getCategories, searchProducts, type BarisProduk, type SatuanProduk } from '@/lib/db';
+import { findProductByScanWithUnits, getCategories, searchProducts, siapkanIndeksPindai, type BarisProduk, type SatuanProduk } from '@/lib/db';
 import { useSyncStore } from '@/lib/sync/store';
 import { barangRugi } from '@/lib/sync/kebijakan';
 import { tampilTotalItem } from '@/lib/qty';
@@ -195,6 +195,9 @@ const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, s
       renderItem={renderBaris}
       keyExtractor={kunciBaris}
       extraData={ekstra}
+      // Rows are drawn 250 px past the view (FlashList's reach on phones; its web default is 500): a search's
+      // answer then builds the tiles in view and a row or two more, not 500 px of tiles no one sees yet.
+      drawDistance={250}
       contentContainerStyle={gayaIsi}
       onEndReachedThreshold={0.5}
       onEndReached={onAkhir}
@@ -207,8 +210,8 @@ const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, s
 const kunciBaris = (r: Array<BarisProduk | null>, i: number) => (r[0] ? r[0].kode : `b${i}`);
 
 /**
- * The search field's text, kept outside the screen's state: a typed key (a wedge scanner types a dozen a
- * scan) redraws the field alone, and the screen hears of the text only as the search it asks for.
+ * The search field's text, kept outside the screen's state and outside React: a typed key (a wedge scanner
+ * types a dozen a scan) renders nothing, and the screen hears of the text only as the search it asks for.
  */
 export function buatTeksCari(awal = '') {
   let nilai = awal;
@@ -239,13 +242,11 @@ const KolomCari = memo(function KolomCari({
   inputRef: React.RefObject<TextInput | null>;
   onKeyPress: (e: NativeSyntheticEvent<TextInputKeyPressEventData>) => void;
 }) {
-  const teks = useSyncExternalStore(teksCari.ikuti, teksCari.baca);
   return (
     <SearchBar
       testID="cari-kasir"
       inputRef={inputRef}
-      value={teks}
-      onChangeText={teksCari.atur}
+      sumber={teksCari}
       placeholder="Cari barang atau scan barcode…"
       padded={false}
       onKeyPress={onKeyPress}
@@ -253,7 +254,7 @@ const KolomCari = memo(function KolomCari({
   );
 });
 
-/** Selects the field's text once the field shows it (the text store renders it on the next frame). */
+/** Selects the field's text on the next frame (the field already holds it). */
 function pilihTeksCari(el: TextInput | null, panjang: number) {
   const pilih = () => {
     const input = el as unknown as HTMLInputElement | null;
@@ -309,6 +310,8 @@ export function LayarKasir() {
 
   useEffect(() => {
     void useOpsiStore.getState().muat();
+    // Scans answer from the page's copy of the catalogue once it is read (and after every change, read again).
+    siapkanIndeksPindai();
   }, []);
 
   // The policy, the categories and (after the first) the products are read again whenever the screen is shown.
@@ -426,7 +429,9 @@ export function LayarKasir() {
           cariAktif.current = { query: q, kategori: cariAktif.current.kategori };
           keadaanAkhir.current.cari(0);
         }
-        setQuery(q);
+        // The screen's render of the new query (its empty-state wording) gives way to the search's answer: the
+        // answer's rows are what the cashier waits for.
+        startTransition(() => setQuery(q));
       }, TUNDA_CARI_MS);
     });
     return () => {

@@ -49,9 +49,14 @@ function IsianQty({ baris }: { baris: CartItem }) {
   const [teks, setTeks] = useState(tampil);
   const [sah, setSah] = useState(true);
   const [fokus, setFokus] = useState(false);
-  useEffect(() => {
-    if (!fokus) setTeks(tampil);
-  }, [tampil, fokus]);
+  // Out of focus the field shows the cart's quantity: taken up in the same render that brings a new one (a
+  // scan of a product already in the cart), not in an effect that shows it a frame later.
+  const ikut = fokus ? null : tampil;
+  const [ikutLalu, setIkutLalu] = useState(ikut);
+  if (ikut !== ikutLalu) {
+    setIkutLalu(ikut);
+    if (ikut !== null) setTeks(ikut);
+  }
   const komit = () => {
     const n = sah ? komitQty(teks, baris) : null;
     if (n !== null && n !== baris.qty) updateQty(baris, n);

@@ -21,3 +21,4 @@ export * from './meta';
 export * from './katalog';
 export * from './antrean';
 export * from './toko';
+export { siapkanIndeksPindai, bangunIndeksPindai, cariDiIndeks, aturIndeksPindaiUji } from './indeksPindai';

@@ -4,6 +4,7 @@ import { GalatPekerja, GalatSql, type Saluran } from './saluran';
 import type { PermintaanCari } from './cariProduk';
 import type { TarikanTahap } from './tahapKatalog';
 import { jalankanSkema } from './skema';
+import { katalogBerubah, mengubahKatalog } from './generasiKatalog';
 
 export const NAMA_DB = 'qiro_pos.db';
 export const BATAS_BUKA_MS = 15_000;
@@ -72,6 +73,9 @@ export function pasangPabrikSaluran(f: PabrikSaluran): void {
   membuka = null;
   lepasSaatIni = null;
   rantai = Promise.resolve();
+  diAntrean = 0;
+  antreanKe++;
+  katalogBerubah();
 }
 
 /**
@@ -87,9 +91,18 @@ function bungkus(s: Saluran & { tutup?: () => void }): { db: Db; putus: (e: Erro
   let pengawas: ReturnType<typeof setTimeout> | undefined;
   let putusKarena: Error | null = null;
   const batas = batasPanggilanMs;
+  // A new connection may see what another page wrote meanwhile; and a write to the catalogue makes what was
+  // read of it before old as it leaves (indeksPindai.ts).
+  katalogBerubah();
   const db: Db = {
-    sql: (sql, params) => panggil(() => s.sql(sql, params)),
-    tx: (langkah) => panggil(() => s.tx(langkah)),
+    sql: (sql, params) => {
+      if (mengubahKatalog(sql)) katalogBerubah();
+      return panggil(() => s.sql(sql, params));
+    },
+    tx: (langkah) => {
+      if (langkah.some((l) => mengubahKatalog(l.sql))) katalogBerubah();
+      return panggil(() => s.tx(langkah));
+    },
     cari: (p) => panggil(() => s.cari(p)),
     tahap: (isi) => panggil(() => s.tahap(isi)),
     lepasTahap: (tahap) => panggil(() => s.lepasTahap(tahap)),
@@ -185,13 +198,29 @@ export function getDatabase(): Promise<Db> {
 }
 
 let rantai: Promise<unknown> = Promise.resolve();
+/** Operations queued and not yet settled, counted per queue (a test's new connection starts a new one). */
+let diAntrean = 0;
+let antreanKe = 0;
 
 /** Appends an operation to the single queue: it runs after the previous one settled, whatever its outcome. */
 export function antre<T>(kerja: (db: Db) => Promise<T>): Promise<T> {
+  diAntrean++;
+  const ke = antreanKe;
   const hasil = rantai.then(() => getDatabase()).then(kerja);
+  // Counted out ahead of whatever awaits the operation (reactions run in the order they were added).
+  const keluar = () => {
+    if (ke === antreanKe) diAntrean--;
+  };
+  hasil.then(keluar, keluar);
   rantai = hasil.catch(() => {});
   return hasil;
 }
+
+/**
+ * Whether nothing waits in the queue or runs: every write queued so far has then been sent (a write moves the
+ * catalogue's generation as it is sent), so an operation queued now would see the database as it is.
+ */
+export const antreanDiam = (): boolean => diAntrean === 0;
 
 /**
  * A condition on a series of writes that belong together (a catalogue pull): checked in the page right

@@ -15,6 +15,7 @@ import {
   type ProdukServer,
 } from './barisKatalog';
 import type { DaftarTahap, TarikanTahap } from './tahapKatalog';
+import { cariDiIndeks, SQL_SATUAN_JSON } from './indeksPindai';
 
 export const CHUNK_DELTA = 250;
 
@@ -268,6 +269,13 @@ export function listLocalProducts(f: SaringProduk = {}): Promise<{ rows: BarisPr
 export function findProductByScan(teks: string | null | undefined, opsi: { semuaJenis?: boolean } = {}): Promise<BarisProduk | null> {
   const s = (teks ?? '').trim();
   if (!s) return Promise.resolve(null);
+  const dariIndeks = cariDiIndeks(s, opsi.semuaJenis);
+  if (dariIndeks !== undefined) return Promise.resolve(dariIndeks?.produk ?? null);
+  return cariPindaiDb(s, opsi);
+}
+
+/** The scan's look-up in the database itself (what the page's copy answers for, indeksPindai.ts). */
+export function cariPindaiDb(s: string, opsi: { semuaJenis?: boolean } = {}): Promise<BarisProduk | null> {
   const jual = opsi.semuaJenis ? '' : ` AND ${SYARAT_DIJUAL}`;
   // Two indexed look-ups in one statement; the barcode match comes first and wins.
   return antre(
@@ -298,13 +306,19 @@ export function findProductByScanWithUnits(
 ): Promise<{ produk: BarisProduk; satuan: SatuanProduk[] } | null> {
   const s = (teks ?? '').trim();
   if (!s) return Promise.resolve(null);
+  const dariIndeks = cariDiIndeks(s, opsi.semuaJenis);
+  if (dariIndeks !== undefined) return Promise.resolve(dariIndeks);
+  return cariPindaiSatuanDb(s, opsi);
+}
+
+/** The scan's look-up with units in the database itself. */
+export function cariPindaiSatuanDb(s: string, opsi: { semuaJenis?: boolean } = {}): Promise<{ produk: BarisProduk; satuan: SatuanProduk[] } | null> {
   const jual = opsi.semuaJenis ? '' : ` AND ${SYARAT_DIJUAL}`;
   return antre(async (db) => {
     const baris = (
       await semua<BarisProduk & { satuan_json: string | null }>(
         db,
-        `SELECT p.*, (SELECT json_group_array(json_object('namaSatuan', nama_satuan, 'qtyDasar', qty_dasar, 'hargaJual', harga_jual))
-            FROM (SELECT nama_satuan, qty_dasar, harga_jual FROM product_units WHERE kode_barang = p.kode ORDER BY qty_dasar ASC)) AS satuan_json
+        `SELECT p.*, ${SQL_SATUAN_JSON} AS satuan_json
           FROM (SELECT * FROM (SELECT * FROM products WHERE barcode = ?1${jual} LIMIT 1) UNION ALL SELECT * FROM (SELECT * FROM products WHERE kode = ?1${jual} LIMIT 1) LIMIT 1) p`,
         [s],
       )
