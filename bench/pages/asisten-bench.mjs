@@ -8,7 +8,9 @@
 //                      engine's floor for a keystroke in this window)
 //   tabel    an answer with a 100-row, 6-column table appended -> the frame that finds its grid in the document;
 //            tabel_100x6_dom: until the grid is in the document; tabel_100x6_tata: the same plus the style and
-//            layout it costs (forced by reading its height as soon as it is there); tabel_belah: belahBlok alone.
+//            layout it costs (forced by reading its height as soon as it is there); tabel_100x6_semua: until every
+//            block is shown (the blocks after the first wait one frame) and styled (its height read in the frame
+//            after the grid was found); tabel_belah: belahBlok alone.
 //            jawaban_polos_dom: a one-line answer until its bubble is there (the panel's share of any answer).
 //            Every answer's text differs, so nothing kept from an earlier answer can stand in for the work.
 //   omzet    POST /api/ai/chat "omzet bulan ini" over a year of 50,000 sales -> the answer (N runs, no page)
@@ -188,7 +190,13 @@ async function ukurHalaman(ev, hitung = false) {
       mo.observe(document.body, { subtree: true, childList: true });
       const t0 = performance.now();
       st.setState({ pesan: [st.getState().pesan[0], { id: 't${i}', role: 'assistant', timestamp: 1, content: ${JSON.stringify(TABEL(i))} }] });
-      const cek = () => (ada() ? (mo.disconnect(), ok({ dom: dom || performance.now() - t0, bingkai: performance.now() - t0 })) : requestAnimationFrame(cek));
+      const semua = (r) => requestAnimationFrame(() => {
+        const g = document.querySelector('[data-testid="md-tabel"]');
+        if ([...g.querySelectorAll('.md-tabel-blok')].some((b) => b.style.display === 'none')) return semua(r);
+        void g.offsetHeight;
+        ok({ ...r, semua: performance.now() - t0 });
+      });
+      const cek = () => (ada() ? (mo.disconnect(), semua({ dom: dom || performance.now() - t0, bingkai: performance.now() - t0 })) : requestAnimationFrame(cek));
       cek();
     })`);
   const tabel = [];
@@ -230,6 +238,7 @@ async function ukurHalaman(ev, hitung = false) {
     tabel_100x6: stat(tabel.map((t) => t.bingkai)),
     tabel_100x6_dom: stat(tabel.map((t) => t.dom)),
     tabel_100x6_tata: stat(tata.map((t) => t.dom)),
+    tabel_100x6_semua: stat(tabel.map((t) => t.semua)),
     tabel_belah: stat(belah),
     jawaban_polos_dom: stat(pendek),
     ...(render ? { render } : {}),

@@ -106,12 +106,19 @@ export const TabelGrid = memo(function TabelGrid({ kepala, baris: rows, kolom, w
     if (!el) return;
     const isiTautan: SelTautan[] = [];
     el.textContent = '';
+    // The blocks after the first wait one frame out of the layout: the answer shows with its first rows in the
+    // frame it arrives in (the blocks below are off the window then), and the rest is styled in the next.
+    const tunggu: HTMLElement[] = [];
     if (blok.length === 1) isiTabel(el, kepala, rows, kolom, isiTautan);
     else
       blok.forEach((b, i) => {
         const wadah = document.createElement('div');
         wadah.className = 'md-tabel-blok';
         wadah.style.containIntrinsicSize = `auto ${(b.length + (i ? 0 : 1)) * TINGGI_BARIS}px`;
+        if (i) {
+          wadah.style.display = 'none';
+          tunggu.push(wadah);
+        }
         const t = document.createElement('table');
         t.setAttribute('role', 'presentation');
         isiTabel(t, i ? undefined : kepala, b, kolom, isiTautan);
@@ -119,6 +126,12 @@ export const TabelGrid = memo(function TabelGrid({ kepala, baris: rows, kolom, w
         el.append(wadah);
       });
     setTautan((lama) => (lama.length || isiTautan.length ? isiTautan : lama));
+    if (!tunggu.length) return;
+    const f = requestAnimationFrame(() => tunggu.forEach((w) => w.style.removeProperty('display')));
+    return () => {
+      cancelAnimationFrame(f);
+      tunggu.forEach((w) => w.style.removeProperty('display'));
+    };
   }, [blok, kepala, rows, kolom]);
   const portal = tautan.map((t, i) => createPortal(sel(t.nodes), t.el, String(i)));
   if (blok.length === 1)
