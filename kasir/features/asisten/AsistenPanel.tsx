@@ -205,6 +205,8 @@ function KotakDraf({ onKirim }: { onKirim: (teks?: string) => void }) {
   const w = useColors();
   const sedangMemuat = useAsistenStore((s) => s.sedangMemuat);
   const kotak = useRef<TextInput>(null);
+  // The text at mounting only: later drafts are written into the box by the subscription below.
+  const [awal] = useState(() => useAsistenStore.getState().draf);
   useEffect(() => {
     // Without scrolling: the sheet may still be sliding in from below the frame, and a focus that brings the box
     // into view scrolls the page under it (the sheet then settles above a page shifted out of the window).
@@ -246,7 +248,7 @@ function KotakDraf({ onKirim }: { onKirim: (teks?: string) => void }) {
       testID="asisten-input"
       multiline
       editable={!sedangMemuat}
-      defaultValue={useAsistenStore.getState().draf}
+      defaultValue={awal}
       onChangeText={ubah}
       placeholder="Tulis, lampirkan gambar, atau bicara…"
       placeholderTextColor={w.textFaint}
