@@ -12,4 +12,8 @@ module.exports = {
   presets: [require('nativewind/preset')],
   theme: { extend: { colors } },
   plugins: [],
+  // The transform, ring, shadow and filter defaults go only on the elements that carry those utilities: on every
+  // element (and its ::before and ::after) they were some fifty custom properties each, most of a long page's
+  // style cost in WebKitGTK.
+  experimental: { optimizeUniversalDefaults: true },
 };

@@ -8,10 +8,15 @@
 //                      engine's floor for a keystroke in this window)
 //   tabel    an answer with a 100-row, 6-column table appended -> the frame that finds its grid in the document;
 //            tabel_100x6_dom: until the grid is in the document; tabel_100x6_tata: the same plus the style and
-//            layout it costs (forced by reading its height as soon as it is there); tabel_belah: belahBlok alone.
+//            layout it costs (forced by reading its height as soon as it is there); tabel_100x6_semua: until every
+//            block is shown (the blocks after the first wait one frame) and styled (its height read in the frame
+//            after the grid was found); tabel_belah: belahBlok alone.
 //            jawaban_polos_dom: a one-line answer until its bubble is there (the panel's share of any answer).
 //            Every answer's text differs, so nothing kept from an earlier answer can stand in for the work.
 //   omzet    POST /api/ai/chat "omzet bulan ini" over a year of 50,000 sales -> the answer (N runs, no page)
+//   render (Chromium): what a keystroke (per_ketik) and one more answer (jawaban_baru) with 300 messages re-render, as host elements React rendered
+//            again inside the conversation and elsewhere (counted through React's developer-tools hook, put in
+//            place by the benchmark before the page loads; the page carries nothing for it)
 // Median and p95 per measure, in Chromium and in the shell (WebKitGTK). Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/asisten-bench.mjs [chromium|webkitgtk|all]
 import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tungguSampai } from './bersama.mjs';
@@ -83,12 +88,62 @@ const KETIK = (huruf) => `return await new Promise((ok) => {
   cek();
 })`;
 
+// Before the page loads: a stand-in for React's developer-tools hook that, while counting, finds after each commit
+// the host elements React rendered again (a new props object on a fiber that was not the committed one before).
+function pasangPenghitung() {
+  let kini = new WeakSet();
+  let aktif = false;
+  let akarTerakhir = null;
+  let h = { percakapan: 0, lain: 0, commit: 0 };
+  const jalan = (f, fn) => {
+    const tumpuk = [f];
+    while (tumpuk.length) {
+      const x = tumpuk.pop();
+      fn(x);
+      if (x.sibling) tumpuk.push(x.sibling);
+      if (x.child) tumpuk.push(x.child);
+    }
+  };
+  window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    isDisabled: false,
+    renderers: new Map(),
+    inject: () => 1,
+    checkDCE: () => {},
+    onCommitFiberUnmount: () => {},
+    onPostCommitFiberRoot: () => {},
+    onCommitFiberRoot: (_id, root) => {
+      akarTerakhir = root;
+      if (!aktif) return;
+      h.commit++;
+      const baru = new WeakSet();
+      jalan(root.current, (f) => {
+        baru.add(f);
+        if (typeof f.type !== 'string' || kini.has(f) || !f.alternate || f.memoizedProps === f.alternate.memoizedProps) return;
+        if (f.stateNode?.closest?.('[data-testid="percakapan-asisten"]')) h.percakapan++;
+        else h.lain++;
+      });
+      kini = baru;
+    },
+  };
+  window.__hitungRender = {
+    mulai: () => {
+      aktif = true;
+      h = { percakapan: 0, lain: 0, commit: 0 };
+      kini = new WeakSet();
+      // The committed tree as it stands, so the first counted commit compares against it.
+      if (akarTerakhir) jalan(akarTerakhir.current, (f) => kini.add(f));
+    },
+    selesai: () => ((aktif = false), h),
+  };
+}
+
 function isiSesi(sesi) {
   return { kovra_uji: '1', qiro_onboarding_done: '1', qiro_session_token: sesi.token, qiro_user_id: sesi.userId, qiro_user_name: 'Asisten Bench', qiro_store_id: sesi.storeId, qiro_store_name: sesi.storeName };
 }
 
 // Both engines run the same script bodies (Playwright's evaluate in Chromium, the control channel in the shell).
-async function ukurHalaman(ev) {
+async function ukurHalaman(ev, hitung = false) {
   await tungguSampai(async () => (await ev(`return !!window.__kovraAkar?.useAsistenStore && !!document.querySelector('[data-testid="rail-asisten"]')`).catch(() => false)), 600, 'home with the assistant toggle');
   await ev(`document.querySelector('[data-testid="rail-asisten"]').click(); return true`);
   await tungguSampai(() => ev(`return !!document.querySelector('[data-testid="asisten-dok"]')`), 300, 'docked panel');
@@ -109,6 +164,19 @@ async function ukurHalaman(ev) {
   await tungguSampai(() => ev(`return document.querySelectorAll('[data-testid="pesan-asisten"]').length >= ${Math.floor(N_PESAN / 2)}`), 300, '300 messages drawn');
   const ketik = [];
   for (let i = 0; i < N; i++) ketik.push(await ev(KETIK(String.fromCharCode(97 + (i % 26)))));
+  let render = null;
+  if (hitung) {
+    const n = 10;
+    await ev(`window.__hitungRender.mulai(); return true`);
+    for (let i = 0; i < n; i++) await ev(KETIK('z'));
+    render = await ev(`const h = window.__hitungRender.selesai(); return { percakapan: h.percakapan / ${n}, lain: h.lain / ${n}, commit: h.commit / ${n} }`);
+    // The counter's own check, and what one more answer re-renders with 300 messages: its own bubble, not the list.
+    await ev(`window.__hitungRender.mulai(); const st = window.__kovraAkar.useAsistenStore;
+      st.setState((s) => ({ pesan: [...s.pesan, { id: 'hitung', role: 'assistant', timestamp: 1, content: 'Satu jawaban lagi.' }] })); return true`);
+    await tungguSampai(() => ev(`return [...document.querySelectorAll('[data-testid="pesan-asisten"]')].some((e) => e.textContent.includes('Satu jawaban lagi.'))`), 300, 'one more answer');
+    render = { per_ketik: render, jawaban_baru: await ev(`return window.__hitungRender.selesai()`) };
+    await ev(`window.__kovraAkar.useAsistenStore.setState((s) => ({ pesan: s.pesan.slice(0, -1) })); return true`);
+  }
   const satuTabel = (i, tata) => ev(`return await new Promise((ok) => {
       const st = window.__kovraAkar.useAsistenStore;
       const ada = () => { const g = document.querySelector('[data-testid="md-tabel"]'); return !!g && g.textContent.includes('Barang 99') && g.querySelectorAll('[data-testid="md-tabel-baris"]').length === 101; };
@@ -122,7 +190,13 @@ async function ukurHalaman(ev) {
       mo.observe(document.body, { subtree: true, childList: true });
       const t0 = performance.now();
       st.setState({ pesan: [st.getState().pesan[0], { id: 't${i}', role: 'assistant', timestamp: 1, content: ${JSON.stringify(TABEL(i))} }] });
-      const cek = () => (ada() ? (mo.disconnect(), ok({ dom: dom || performance.now() - t0, bingkai: performance.now() - t0 })) : requestAnimationFrame(cek));
+      const semua = (r) => requestAnimationFrame(() => {
+        const g = document.querySelector('[data-testid="md-tabel"]');
+        if ([...g.querySelectorAll('.md-tabel-blok')].some((b) => b.style.display === 'none')) return semua(r);
+        void g.offsetHeight;
+        ok({ ...r, semua: performance.now() - t0 });
+      });
+      const cek = () => (ada() ? (mo.disconnect(), semua({ dom: dom || performance.now() - t0, bingkai: performance.now() - t0 })) : requestAnimationFrame(cek));
       cek();
     })`);
   const tabel = [];
@@ -164,8 +238,10 @@ async function ukurHalaman(ev) {
     tabel_100x6: stat(tabel.map((t) => t.bingkai)),
     tabel_100x6_dom: stat(tabel.map((t) => t.dom)),
     tabel_100x6_tata: stat(tata.map((t) => t.dom)),
+    tabel_100x6_semua: stat(tabel.map((t) => t.semua)),
     tabel_belah: stat(belah),
     jawaban_polos_dom: stat(pendek),
+    ...(render ? { render } : {}),
   };
 }
 
@@ -174,6 +250,7 @@ async function chromium() {
     const sesi = await siapkan(url);
     const omzet = await ukurOmzet(url, sesi);
     const page = await browser.newPage({ viewport: { width: 1440, height: 900 } });
+    await page.addInitScript(pasangPenghitung);
     await page.addInitScript((isi) => {
       if (sessionStorage.getItem('bench')) return;
       sessionStorage.setItem('bench', '1');
@@ -181,7 +258,7 @@ async function chromium() {
       for (const [k, v] of Object.entries(isi)) localStorage.setItem(k, v);
     }, isiSesi(sesi));
     await page.goto(`${url}/kasir/`);
-    const halaman = await ukurHalaman((b) => jalankanDiHalaman(page, b));
+    const halaman = await ukurHalaman((b) => jalankanDiHalaman(page, b), true);
     return { ...halaman, omzet_bulan_ini_50k: omzet };
   });
 }

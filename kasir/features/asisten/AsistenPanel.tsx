@@ -1,8 +1,8 @@
 // The assistant panel, mounted once by the frame: a docked column on wide windows, a draggable bottom sheet on
 // narrow ones. It shows the screen's greeting, the conversation with its images, links, proposals and
 // "Jadikan tugas", and the input row.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { ActivityIndicator, Animated, Easing, Image, PanResponder, Pressable, ScrollView, TextInput, View } from 'react-native';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { ActivityIndicator, Animated, Easing, Image, PanResponder, Platform, Pressable, ScrollView, TextInput, View } from 'react-native';
 import { useGlobalSearchParams, usePathname, useRouter, type Href } from 'expo-router';
 import { useSafeAreaInsets } from 'react-native-safe-area-context';
 import { useQuery } from '@tanstack/react-query';
@@ -82,23 +82,37 @@ function JadikanTugas({ pesan, routeId }: { pesan: PesanAsisten; routeId: string
   );
 }
 
-function Gelembung({ p, routeId }: { p: PesanAsisten; routeId: string }) {
-  const w = useColors();
-  const router = useRouter();
+// The store's actions, read when used: a bubble subscribes to nothing, so a store change (a keystroke, a new
+// message) runs no selector per message of a long conversation.
+const tutupPanel = () => useAsistenStore.getState().tutup();
+
+// A proposal's card in its bubble; only it follows the busy flag.
+function UsulanGelembung({ p, ringkas }: { p: PesanAsisten; ringkas: NonNullable<ReturnType<typeof ringkasUsulan>> }) {
   const sedangMemuat = useAsistenStore((s) => s.sedangMemuat);
-  const tutup = useAsistenStore((s) => s.tutup);
-  const pilihUsulan = useAsistenStore((s) => s.pilihUsulan);
-  const konfirmasiUsulan = useAsistenStore((s) => s.konfirmasiUsulan);
-  const ubahUsulan = useAsistenStore((s) => s.ubahUsulan);
-  const milikPengguna = p.role === 'user';
-  const ringkas = useMemo(() => (p.usulan ? ringkasUsulan(p.usulan) : null), [p.usulan]);
   const isian = useMemo(() => {
     const u = p.usulan;
     if (!u) return undefined;
     const bidang = bidangIsianUntuk(u);
     const boleh = kunciIsian(u);
-    return { bidang, args: u.args ?? {}, onUbah: (kunci: string, nilai: string | number) => ubahUsulan(p.id, kunci, nilai, boleh) };
-  }, [p.usulan, p.id, ubahUsulan]);
+    return { bidang, args: u.args ?? {}, onUbah: (kunci: string, nilai: string | number) => useAsistenStore.getState().ubahUsulan(p.id, kunci, nilai, boleh) };
+  }, [p.usulan, p.id]);
+  return (
+    <KartuUsulan
+      ringkas={ringkas}
+      sibuk={sedangMemuat}
+      onPilih={(v) => useAsistenStore.getState().pilihUsulan(p.id, v)}
+      onSimpan={() => void useAsistenStore.getState().konfirmasiUsulan(p.id)}
+      isian={isian}
+    />
+  );
+}
+
+// Memoised: a message keeps its object until it changes, so a new message draws only its own bubble.
+const Gelembung = memo(function Gelembung({ p, routeId }: { p: PesanAsisten; routeId: string }) {
+  const w = useColors();
+  const router = useRouter();
+  const milikPengguna = p.role === 'user';
+  const ringkas = useMemo(() => (p.usulan ? ringkasUsulan(p.usulan) : null), [p.usulan]);
   const layarAksi = p.aksi ? layarUntukHref(p.aksi.href) : null;
   return (
     <View
@@ -122,10 +136,8 @@ function Gelembung({ p, routeId }: { p: PesanAsisten; routeId: string }) {
           </View>
         </Pressable>
       ))}
-      {milikPengguna ? <Txt v="badan">{p.content}</Txt> : <TeksMarkdown teks={p.content} onNavigasi={tutup} />}
-      {ringkas ? (
-        <KartuUsulan ringkas={ringkas} sibuk={sedangMemuat} onPilih={(v) => pilihUsulan(p.id, v)} onSimpan={() => void konfirmasiUsulan(p.id)} isian={isian} />
-      ) : null}
+      {milikPengguna ? <Txt v="badan">{p.content}</Txt> : <TeksMarkdown teks={p.content} onNavigasi={tutupPanel} />}
+      {ringkas ? <UsulanGelembung p={p} ringkas={ringkas} /> : null}
       {p.aksi ? (
         layarAksi ? (
           <Button
@@ -135,7 +147,7 @@ function Gelembung({ p, routeId }: { p: PesanAsisten; routeId: string }) {
             fullWidth={false}
             onPress={() => {
               router.navigate(layarAksi.route as Href);
-              tutup();
+              tutupPanel();
             }}
           />
         ) : (
@@ -148,7 +160,7 @@ function Gelembung({ p, routeId }: { p: PesanAsisten; routeId: string }) {
       {!milikPengguna && p.id !== 'welcome' ? <JadikanTugas pesan={p} routeId={routeId} /> : null}
     </View>
   );
-}
+});
 
 
 export function AsistenPercakapan({ routeId }: { routeId: string }) {
@@ -185,6 +197,68 @@ export function useOnline(): boolean {
   return useOnlineStatus().online;
 }
 
+// The question box holds its own text: a keystroke writes the store (the send, the dictation and the voice
+// pipeline read it there) and re-renders nothing, and a draft changed elsewhere (sent, tidied, dictated, a question
+// from the help sheet) is written into the box. With a long conversation a controlled box re-rendered the whole
+// input row on every key.
+function KotakDraf({ onKirim }: { onKirim: (teks?: string) => void }) {
+  const w = useColors();
+  const sedangMemuat = useAsistenStore((s) => s.sedangMemuat);
+  const kotak = useRef<TextInput>(null);
+  // The text at mounting only: later drafts are written into the box by the subscription below.
+  const [awal] = useState(() => useAsistenStore.getState().draf);
+  useEffect(() => {
+    // Without scrolling: the sheet may still be sliding in from below the frame, and a focus that brings the box
+    // into view scrolls the page under it (the sheet then settles above a page shifted out of the window).
+    const t = setTimeout(() => (kotak.current as unknown as { focus: (o?: { preventScroll?: boolean }) => void } | null)?.focus({ preventScroll: true }), JEDA_FOKUS_MS);
+    return () => clearTimeout(t);
+  }, []);
+  useEffect(() => {
+    const tulis = (draf: string) => {
+      const el = kotak.current as unknown as { value?: string; setNativeProps?: (p: { text: string }) => void } | null;
+      if (!el) return;
+      if (Platform.OS === 'web') {
+        if (el.value !== draf) el.value = draf;
+      } else el.setNativeProps?.({ text: draf });
+    };
+    tulis(useAsistenStore.getState().draf);
+    return useAsistenStore.subscribe((s, lama) => {
+      if (s.draf !== lama.draf) tulis(s.draf);
+    });
+  }, []);
+  const gaya = useMemo(
+    () => ({ minHeight: 66, maxHeight: 118, borderWidth: 1, borderColor: w.border, borderRadius: 12, padding: 10, color: w.text, fontFamily: FONTS.body, fontSize: 14, backgroundColor: w.bg }),
+    [w.border, w.text, w.bg],
+  );
+  const ubah = useCallback((t: string) => useAsistenStore.getState().setDraf(t), []);
+  const tekanTombol = useCallback(
+    (e: unknown) => {
+      const ne = (e as { nativeEvent: { key: string; shiftKey?: boolean } }).nativeEvent;
+      if (ne.key !== 'Enter' || ne.shiftKey) return;
+      const s = useAsistenStore.getState();
+      if (s.sedangMemuat || !(/\S/.test(s.draf) || s.lampiran)) return;
+      (e as { preventDefault?: () => void }).preventDefault?.();
+      onKirim();
+    },
+    [onKirim],
+  );
+  return (
+    <TextInput
+      ref={kotak}
+      testID="asisten-input"
+      multiline
+      editable={!sedangMemuat}
+      defaultValue={awal}
+      onChangeText={ubah}
+      placeholder="Tulis, lampirkan gambar, atau bicara…"
+      placeholderTextColor={w.textFaint}
+      accessibilityLabel="Tulis pertanyaan"
+      onKeyPress={tekanTombol}
+      style={gaya}
+    />
+  );
+}
+
 export function AsistenKolomTulis({
   promptCepat,
   onKirim,
@@ -198,22 +272,16 @@ export function AsistenKolomTulis({
 }) {
   const w = useColors();
   const online = useOnline();
-  const draf = useAsistenStore((s) => s.draf);
+  // Only what the row shows of the draft, so a keystroke re-renders the row only when one of these flips.
+  const adaTeks = useAsistenStore((s) => /\S/.test(s.draf));
+  const sudahRapi = useAsistenStore((s) => bersihkanTeks(s.draf) === s.draf);
   const setDraf = useAsistenStore((s) => s.setDraf);
   const sedangMemuat = useAsistenStore((s) => s.sedangMemuat);
   const lampiran = useAsistenStore((s) => s.lampiran);
   const setLampiran = useAsistenStore((s) => s.setLampiran);
   const grafik = useAsistenStore((s) => s.sertakanGrafik);
   const setGrafik = useAsistenStore((s) => s.setSertakanGrafik);
-  const kotak = useRef<TextInput>(null);
-  useEffect(() => {
-    // Without scrolling: the sheet may still be sliding in from below the frame, and a focus that brings the box
-    // into view scrolls the page under it (the sheet then settles above a page shifted out of the window).
-    const t = setTimeout(() => (kotak.current as unknown as { focus: (o?: { preventScroll?: boolean }) => void } | null)?.focus({ preventScroll: true }), JEDA_FOKUS_MS);
-    return () => clearTimeout(t);
-  }, []);
-  const rapi = bersihkanTeks(draf);
-  const bisaKirim = !sedangMemuat && (/\S/.test(draf) || Boolean(lampiran));
+  const bisaKirim = !sedangMemuat && (adaTeks || Boolean(lampiran));
   const ikonTombol = (aktif?: boolean) => ({
     minWidth: 36,
     height: 36,
@@ -250,25 +318,7 @@ export function AsistenKolomTulis({
           ))}
         </ScrollView>
       ) : null}
-      <TextInput
-        ref={kotak}
-        testID="asisten-input"
-        multiline
-        editable={!sedangMemuat}
-        value={draf}
-        onChangeText={setDraf}
-        placeholder="Tulis, lampirkan gambar, atau bicara…"
-        placeholderTextColor={w.textFaint}
-        accessibilityLabel="Tulis pertanyaan"
-        onKeyPress={(e) => {
-          const ne = e.nativeEvent as unknown as { key: string; shiftKey?: boolean; preventDefault?: () => void };
-          if (ne.key === 'Enter' && !ne.shiftKey && bisaKirim) {
-            (e as unknown as { preventDefault?: () => void }).preventDefault?.();
-            onKirim();
-          }
-        }}
-        style={{ minHeight: 66, maxHeight: 118, borderWidth: 1, borderColor: w.border, borderRadius: 12, padding: 10, color: w.text, fontFamily: FONTS.body, fontSize: 14, backgroundColor: w.bg }}
-      />
+      <KotakDraf onKirim={onKirim} />
       <View style={{ flexDirection: 'row', alignItems: 'center', gap: 6 }}>
         {tombolLampiran}
         <Pressable
@@ -282,7 +332,7 @@ export function AsistenKolomTulis({
             Grafik
           </Txt>
         </Pressable>
-        <Pressable role="button" accessibilityLabel="Bersihkan teks" disabled={rapi === draf} onPress={() => setDraf(rapi)} style={[ikonTombol(), { opacity: rapi === draf ? 0.4 : 1 }]}>
+        <Pressable role="button" accessibilityLabel="Bersihkan teks" disabled={sudahRapi} onPress={() => setDraf(bersihkanTeks(useAsistenStore.getState().draf))} style={[ikonTombol(), { opacity: sudahRapi ? 0.4 : 1 }]}>
           <Txt v="tombolKecil" style={{ fontSize: 12 }}>
             Rapikan
           </Txt>
@@ -301,7 +351,7 @@ function TubuhPanel({ dok }: { dok: boolean }) {
   const params = useGlobalSearchParams() as Kueri;
   const levels = useAuthStore((s) => (s as unknown as { menuLevels?: Record<string, number> }).menuLevels) ?? {};
   const maturity = useAuthStore((s) => (s as unknown as { menuMaturity?: string | null }).menuMaturity) ?? undefined;
-  const pesan = useAsistenStore((s) => s.pesan);
+  const adaPercakapan = useAsistenStore((s) => s.pesan.length > 1);
   const sedangMemuat = useAsistenStore((s) => s.sedangMemuat);
   const disematkan = useAsistenStore((s) => s.disematkan);
   const reset = useAsistenStore((s) => s.reset);
@@ -339,7 +389,7 @@ function TubuhPanel({ dok }: { dok: boolean }) {
           {NAMA_ASISTEN}
           <Txt v="sekunder">{` · ${sapaan.judul}`}</Txt>
         </Txt>
-        {pesan.length > 1 ? tombol('Bersihkan percakapan', 'Bersihkan', reset, sedangMemuat) : null}
+        {adaPercakapan ? tombol('Bersihkan percakapan', 'Bersihkan', reset, sedangMemuat) : null}
         {dok ? tombol(disematkan ? 'Lepas sematan asisten' : 'Sematkan asisten', disematkan ? 'Lepas' : 'Sematkan', alihSematan) : null}
         {tombol('Tutup asisten', '✕', tutupOlehPengguna)}
       </View>

@@ -4,7 +4,7 @@ import { Platform, Pressable, View } from 'react-native';
 import * as Clipboard from 'expo-clipboard';
 import { AppSheet, Button, Txt, useToast } from '@/components/kit';
 import { useColors } from '@/components/theme';
-import { PESAN_GAGAL_BACA, PESAN_PAPAN_KLIP_KOSONG, bentukLampiran } from './logika';
+import { PESAN_GAGAL_BACA, PESAN_PAPAN_KLIP_KOSONG, bentukLampiran, lampiranPapanKlip } from './logika';
 import { useAsistenStore } from './useAsistenStore';
 
 function bacaBerkas(f: File): Promise<string> {
@@ -62,7 +62,7 @@ export function PilihLampiran({ disabled }: { disabled?: boolean }) {
         toast.show(PESAN_PAPAN_KLIP_KOSONG, 'error');
         return;
       }
-      pakai({ uri: 'papan-klip.jpg', mimeType: 'image/jpeg', base64: g.data, fileName: 'papan-klip.jpg' });
+      pakai(lampiranPapanKlip(g.data));
     } catch (e) {
       toast.show(e instanceof Error && e.message ? e.message : PESAN_GAGAL_BACA, 'error');
     } finally {

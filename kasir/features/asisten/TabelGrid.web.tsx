@@ -2,9 +2,10 @@
 // colours as custom properties on the table). A long answer is hundreds of cells, and their style and layout was
 // most of its cost: a table longer than one block is cut into blocks of rows, each a table of its own with the
 // same fixed columns, that the browser lays out only near the window (content-visibility), so a 100-row answer
-// costs the rows in view. Rows drawn as elements are memoised, so a conversation that grows does not build an earlier
+// costs the rows in view. The rows are made once per table, so a conversation that grows does not build an earlier
 // table again.
-import { Fragment, memo, useMemo, type CSSProperties, type ReactNode } from 'react';
+import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type Ref } from 'react';
+import { createPortal } from 'react-dom';
 import { FONTS, gayaTeks } from '@/components/theme';
 import type { NodeInline } from './markdown';
 import type { PropsTabelGrid } from './tabelGridProps';
@@ -35,77 +36,113 @@ function pasangGaya() {
   document.head.appendChild(el);
 }
 
-// A cell without links drawn as plain elements; a link needs the app's navigation, so such a cell goes through the
-// shared inline drawing (null here).
-function selPolos(nodes: NodeInline[]): ReactNode | null {
-  const out: ReactNode[] = [];
-  for (let i = 0; i < nodes.length; i++) {
-    const n = nodes[i]!;
-    if (n.jenis === 'teks') out.push(<Fragment key={i}>{n.teks}</Fragment>);
-    else if (n.jenis === 'kode') out.push(<code key={i}>{n.teks}</code>);
-    else if (n.jenis === 'tautan') return null;
+// A cell's inline nodes as plain elements, or false for a cell with a link: a link needs the app's navigation,
+// so such a cell is drawn by the shared inline drawing (through a portal into the cell).
+function isiPolos(sel: HTMLElement, nodes: NodeInline[]): boolean {
+  for (const n of nodes) {
+    if (n.jenis === 'teks') sel.append(n.teks);
+    else if (n.jenis === 'kode') {
+      const e = document.createElement('code');
+      e.textContent = n.teks;
+      sel.append(e);
+    } else if (n.jenis === 'tautan') return false;
     else {
-      const anak = selPolos(n.anak);
-      if (anak === null) return null;
-      out.push(n.jenis === 'tebal' ? <b key={i}>{anak}</b> : n.jenis === 'miring' ? <i key={i}>{anak}</i> : <s key={i}>{anak}</s>);
+      const e = document.createElement(n.jenis === 'tebal' ? 'b' : n.jenis === 'miring' ? 'i' : 's');
+      if (!isiPolos(e, n.anak)) return false;
+      sel.append(e);
     }
   }
-  return out;
+  return true;
 }
 
-const Baris = memo(function Baris({ r, kepala, kolom, sel }: { r: NodeInline[][]; kepala: boolean } & Pick<PropsTabelGrid, 'kolom' | 'sel'>) {
-  const Sel = kepala ? 'th' : 'td';
-  return (
-    <tr data-testid="md-tabel-baris" role="row">
-      {Array.from({ length: kolom }, (_, j) => (
-        <Sel key={j} role={kepala ? 'columnheader' : 'cell'}>
-          {selPolos(r[j] ?? []) ?? sel(r[j] ?? [])}
-        </Sel>
-      ))}
-    </tr>
-  );
-});
+interface SelTautan {
+  el: HTMLElement;
+  nodes: NodeInline[];
+}
+
+function baris(r: NodeInline[][], kepala: boolean, kolom: number, tautan: SelTautan[]): HTMLTableRowElement {
+  const tr = document.createElement('tr');
+  tr.setAttribute('data-testid', 'md-tabel-baris');
+  tr.setAttribute('role', 'row');
+  for (let j = 0; j < kolom; j++) {
+    const sel = document.createElement(kepala ? 'th' : 'td');
+    sel.setAttribute('role', kepala ? 'columnheader' : 'cell');
+    const nodes = r[j] ?? [];
+    if (!isiPolos(sel, nodes)) {
+      sel.textContent = '';
+      tautan.push({ el: sel, nodes });
+    }
+    tr.append(sel);
+  }
+  return tr;
+}
+
+/** The head (in the first block only) and some rows, into a table element. */
+function isiTabel(tabel: HTMLElement, kepala: NodeInline[][] | undefined, rows: NodeInline[][][], kolom: number, tautan: SelTautan[]) {
+  if (kepala) {
+    const thead = document.createElement('thead');
+    thead.append(baris(kepala, true, kolom, tautan));
+    tabel.append(thead);
+  }
+  const tbody = document.createElement('tbody');
+  for (const r of rows) tbody.append(baris(r, false, kolom, tautan));
+  tabel.append(tbody);
+}
 
 // A block's height before the browser has laid it out: one line of text per row, its padding and its line.
 const TINGGI_BARIS = SEL.lineHeight + 13;
 
-/** The head (in the first block only) and some rows. */
-function Isi({ kepala, baris, kolom, sel }: { kepala?: NodeInline[][]; baris: NodeInline[][][] } & Pick<PropsTabelGrid, 'kolom' | 'sel'>) {
-  return (
-    <>
-      {kepala ? (
-        <thead>
-          <Baris r={kepala} kepala kolom={kolom} sel={sel} />
-        </thead>
-      ) : null}
-      <tbody>
-        {baris.map((r, i) => (
-          <Baris key={i} r={r} kepala={false} kolom={kolom} sel={sel} />
-        ))}
-      </tbody>
-    </>
-  );
-}
-
-export const TabelGrid = memo(function TabelGrid({ kepala, baris, kolom, warna, sel }: PropsTabelGrid) {
+// The rows are plain elements made once per table, outside React: a 100-row answer is some 700 elements, and
+// React with its style resolution took several times what the browser needs to make them. The outer element is
+// React's (its theme colours follow the theme); its content is rebuilt only when the table's rows change.
+export const TabelGrid = memo(function TabelGrid({ kepala, baris: rows, kolom, warna, sel }: PropsTabelGrid) {
   pasangGaya();
   const gaya = { '--md-garis': warna.border, '--md-teks': warna.text, '--md-latar': warna.surfaceAlt } as CSSProperties;
-  const blok = useMemo(() => blokBaris(baris), [baris]);
+  const blok = useMemo(() => blokBaris(rows), [rows]);
+  const akar = useRef<HTMLElement | null>(null);
+  const [tautan, setTautan] = useState<SelTautan[]>([]);
+  useLayoutEffect(() => {
+    const el = akar.current;
+    if (!el) return;
+    const isiTautan: SelTautan[] = [];
+    el.textContent = '';
+    // The blocks after the first wait one frame out of the layout: the answer shows with its first rows in the
+    // frame it arrives in (the blocks below are off the window then), and the rest is styled in the next.
+    const tunggu: HTMLElement[] = [];
+    if (blok.length === 1) isiTabel(el, kepala, rows, kolom, isiTautan);
+    else
+      blok.forEach((b, i) => {
+        const wadah = document.createElement('div');
+        wadah.className = 'md-tabel-blok';
+        wadah.style.containIntrinsicSize = `auto ${(b.length + (i ? 0 : 1)) * TINGGI_BARIS}px`;
+        if (i) {
+          wadah.style.display = 'none';
+          tunggu.push(wadah);
+        }
+        const t = document.createElement('table');
+        t.setAttribute('role', 'presentation');
+        isiTabel(t, i ? undefined : kepala, b, kolom, isiTautan);
+        wadah.append(t);
+        el.append(wadah);
+      });
+    setTautan((lama) => (lama.length || isiTautan.length ? isiTautan : lama));
+    if (!tunggu.length) return;
+    const f = requestAnimationFrame(() => tunggu.forEach((w) => w.style.removeProperty('display')));
+    return () => {
+      cancelAnimationFrame(f);
+      tunggu.forEach((w) => w.style.removeProperty('display'));
+    };
+  }, [blok, kepala, rows, kolom]);
+  const portal = tautan.map((t, i) => createPortal(sel(t.nodes), t.el, String(i)));
   if (blok.length === 1)
     return (
-      <table data-testid="md-tabel" className="md-tabel" style={gaya}>
-        <Isi kepala={kepala} baris={baris} kolom={kolom} sel={sel} />
+      <table ref={akar as Ref<HTMLTableElement>} data-testid="md-tabel" className="md-tabel" style={gaya}>
+        {portal}
       </table>
     );
   return (
-    <div data-testid="md-tabel" className="md-tabel" role="table" style={gaya}>
-      {blok.map((b, i) => (
-        <div key={i} className="md-tabel-blok" style={{ containIntrinsicSize: `auto ${(b.length + (i ? 0 : 1)) * TINGGI_BARIS}px` }}>
-          <table role="presentation">
-            <Isi kepala={i ? undefined : kepala} baris={b} kolom={kolom} sel={sel} />
-          </table>
-        </div>
-      ))}
+    <div ref={akar as Ref<HTMLDivElement>} data-testid="md-tabel" className="md-tabel" role="table" style={gaya}>
+      {portal}
     </div>
   );
 });

@@ -8,6 +8,7 @@ import {
   cocokSimpul,
   geometriLembar,
   judulTugasDari,
+  lampiranPapanKlip,
   MAKS_BYTE,
   PESAN_GAGAL_BACA,
   PESAN_TERLALU_BESAR,
@@ -127,6 +128,23 @@ describe('bentukLampiran', () => {
     // 8 characters with "==" are 4 bytes; 6,990,508 characters without padding are 5,242,881 bytes.
     expect(bentukLampiran({ mimeType: 'image/png', base64: 'A'.repeat(6_990_508) })).toEqual({ ok: false, pesan: PESAN_TERLALU_BESAR });
     expect(bentukLampiran({ mimeType: 'image/png', base64: 'A'.repeat(6_990_504) + 'AA==' }).ok).toBe(true);
+  });
+});
+
+describe('lampiranPapanKlip', () => {
+  const b64 = 'iVBORw0KGgo=';
+  // The web's clipboard hands over its own PNG although JPEG was asked for: it was sent labelled image/jpeg.
+  it.each([
+    [`data:image/png;base64,${b64}`, 'image/png', 'papan-klip.png'],
+    [`data:image/jpeg;base64,${b64}`, 'image/jpeg', 'papan-klip.jpg'],
+    [`data:image/JPG;base64,${b64}`, 'image/jpeg', 'papan-klip.jpg'],
+    [b64, 'image/jpeg', 'papan-klip.jpg'],
+  ])('%s is %s', (data, tipe, nama) => {
+    const r = bentukLampiran(lampiranPapanKlip(data));
+    expect(r.ok && [r.lampiran.mimetype, r.lampiran.fileName, r.lampiran.base64]).toEqual([tipe, nama, b64]);
+  });
+  it('refuses a clipboard image of a type that cannot be sent', () => {
+    expect(bentukLampiran(lampiranPapanKlip(`data:image/bmp;base64,${b64}`))).toEqual({ ok: false, pesan: PESAN_TIPE_SALAH });
   });
 });
 

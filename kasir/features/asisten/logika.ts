@@ -261,6 +261,17 @@ export function mimeDariUri(uri: string | null | undefined): string {
   return m ? (EKSTENSI[m[1]!.toLowerCase()] ?? '') : '';
 }
 
+/**
+ * A clipboard image as `bentukLampiran` takes it: of the type its data says (on the web `getImageAsync` gives the
+ * clipboard's own PNG whatever format was asked for), else the JPEG that was asked for.
+ */
+export function lampiranPapanKlip(data: string): { uri: string; mimeType: string; base64: string; fileName: string } {
+  const tipe = normalisasiMime(/^\s*data:([^;,]+)/.exec(data)?.[1]) || 'image/jpeg';
+  const ext = Object.entries(EKSTENSI).find(([, t]) => t === tipe)?.[0] ?? 'jpg';
+  const fileName = `papan-klip.${ext}`;
+  return { uri: fileName, mimeType: tipe, base64: data, fileName };
+}
+
 export function base64Murni(b64: string | null | undefined): string {
   if (!b64) return '';
   const t = b64.trim();
