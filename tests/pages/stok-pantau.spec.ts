@@ -3,7 +3,7 @@
 // server computed them, the shopping list never sends a quantity below 1.
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
-import { requests, seedQiro, type Qiro } from '../lib/qiro';
+import { addFault, clearFaults, requests, seedQiro, type Qiro } from '../lib/qiro';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
 
@@ -271,3 +271,29 @@ for (const tema of TEMA_POTRET)
       await page.getByRole('button', { name: 'Hapus Gula Curah' }).first().click();
     }
   });
+
+test('a count saved, then Kelola Barang opened before the answer: the user stays there', async ({ page, qiro }) => {
+  const t = await toko(qiro, { products: [{ kode: 'A1', nama: 'Apel Fuji', hargajual: 5000, sisa: 10 }] });
+  await buka(page, qiro, t, 1);
+  await ke(page, '/(app)/stock-adjustment-form');
+  await tampak(page, 'cari-barang-stok').fill('apel');
+  await page.getByRole('button', { name: 'Tambah Apel Fuji' }).click();
+  await tampak(page, 'qty-A1').fill('7');
+  await tampak(page, 'simpan-penyesuaian').click();
+  const path = '/api/mobile/stock/adjustment';
+  await addFault(qiro, { path, method: 'POST', mode: 'delay', delayMs: 1500, times: 1 });
+  try {
+    const jawab = page.waitForResponse((r) => new URL(r.url()).pathname === path && r.request().method() === 'POST');
+    await page.getByRole('button', { name: 'Ya, simpan' }).click();
+    await page.evaluate(() => (window as any).__kovraAkar.router.push('/(app)/products'));
+    await expect(tampak(page, 'layar-barang')).toBeVisible();
+    expect((await jawab).status()).toBe(200);
+    await expect(page.getByText(/^Penyesuaian PS\d+ disimpan$/).first()).toBeVisible();
+    await page.waitForFunction(() => (window as any).__kovraAkar.queryClient.isFetching() === 0);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await expect(page).toHaveURL(/\/products$/);
+    await expect(tampak(page, 'layar-barang')).toHaveCount(1);
+  } finally {
+    await clearFaults(qiro);
+  }
+});
