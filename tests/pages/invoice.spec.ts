@@ -5,7 +5,8 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
-import { addFault, clearFaults, seedQiro, type Qiro } from '../lib/qiro';
+import { seedQiro, type Qiro } from '../lib/qiro';
+import { pindahSaatMenunggu } from '../lib/kembali';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
 
@@ -267,20 +268,5 @@ test('an invoice issued, then Kelola Barang opened before the answer: the user s
   await ke(page, '/(app)/invoice-form');
   await pilih(page, 'invoice-pelanggan', 'Pak Budi Santoso');
   await tambahBarang(page, 'beras', 'Beras Pulen', '2');
-  const path = '/api/mobile/invoices';
-  await addFault(qiro, { path, method: 'POST', mode: 'delay', delayMs: 1500, times: 1 });
-  try {
-    const jawab = page.waitForResponse((r) => new URL(r.url()).pathname === path && r.request().method() === 'POST');
-    await tampak(page, 'terbitkan-invoice').click();
-    await page.evaluate(() => (window as any).__kovraAkar.router.push('/(app)/products'));
-    await expect(tampak(page, 'layar-barang')).toBeVisible();
-    expect((await jawab).ok()).toBe(true);
-    await expect(page.getByText(/^Invoice INV\/\d{4}\/\d{4} diterbitkan$/).first()).toBeVisible();
-    await page.waitForFunction(() => (window as any).__kovraAkar.queryClient.isFetching() === 0);
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    await expect(page).toHaveURL(/\/products$/);
-    await expect(tampak(page, 'layar-barang')).toHaveCount(1);
-  } finally {
-    await clearFaults(qiro);
-  }
+  await pindahSaatMenunggu(page, qiro, '/api/mobile/invoices', () => tampak(page, 'terbitkan-invoice').click(), /^Invoice INV\/\d{4}\/\d{4} diterbitkan$/);
 });

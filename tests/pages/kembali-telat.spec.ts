@@ -3,7 +3,8 @@
 // on to Kelola Barang before it comes, and checks the user is still there once everything has settled.
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
-import { addFault, resetQiro, type Qiro } from '../lib/qiro';
+import { resetQiro, type Qiro } from '../lib/qiro';
+import { pindahSaatMenunggu, tenang } from '../lib/kembali';
 import { buka, simpanSesi, tokoBaru, type TokoUji } from './bingkai';
 
 test.afterEach(async ({ qiro }) => {
@@ -11,25 +12,6 @@ test.afterEach(async ({ qiro }) => {
 });
 
 const dorong = (page: Page, rute: string) => page.evaluate((r) => (window as any).__kovraAkar.router.push(r), rute);
-
-/** Every query and request of the page has settled, and two frames were drawn after. */
-async function tenang(page: Page) {
-  await page.waitForFunction(() => (window as any).__kovraAkar.queryClient.isFetching() === 0 && (window as any).__kovraAkar.queryClient.isMutating() === 0);
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-}
-
-async function pindahSaatMenunggu(page: Page, qiro: Qiro, path: string, tekan: () => Promise<void>, toast: string) {
-  await addFault(qiro, { path, method: 'POST', mode: 'delay', delayMs: 1500, times: 1 });
-  const jawab = page.waitForResponse((r) => new URL(r.url()).pathname === path && r.request().method() === 'POST');
-  await tekan();
-  await dorong(page, '/(app)/products');
-  await expect(page.getByTestId('layar-barang').first()).toBeVisible();
-  expect((await jawab).status()).toBe(200);
-  await expect(page.getByText(toast, { exact: true }).first()).toBeVisible();
-  await tenang(page);
-  await expect(page).toHaveURL(/\/products$/);
-  await expect(page.locator('[data-testid="layar-barang"]:visible')).toHaveCount(1);
-}
 
 async function masuk(page: Page, qiro: Qiro): Promise<TokoUji> {
   const toko = await tokoBaru(qiro);

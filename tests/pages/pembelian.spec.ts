@@ -4,7 +4,8 @@
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 import { writeFileSync } from 'node:fs';
-import { addFault, clearFaults, seedQiro, type Qiro } from '../lib/qiro';
+import { seedQiro, type Qiro } from '../lib/qiro';
+import { pindahSaatMenunggu } from '../lib/kembali';
 import { teksPdf } from '../lib/berkas-uji';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
@@ -354,29 +355,11 @@ for (const tema of TEMA_POTRET)
 
 test('a purchase saved, then its receiving marked done, each with Kelola Barang opened before the answer: the user stays there', async ({ page, qiro }) => {
   const s = await buka(page, qiro);
-  /** The press waits on a slowed answer while Kelola Barang opens; once all has settled the user is still there. */
-  const pindahSaatMenunggu = async (path: string, tekan: () => Promise<void>, teks: RegExp | string) => {
-    await addFault(qiro, { path, method: 'POST', mode: 'delay', delayMs: 1500, times: 1 });
-    try {
-      const jawab = page.waitForResponse((r) => decodeURIComponent(new URL(r.url()).pathname) === path && r.request().method() === 'POST');
-      await tekan();
-      await page.evaluate(() => (window as any).__kovraAkar.router.push('/(app)/products'));
-      await expect(tampak(page, 'layar-barang')).toBeVisible();
-      expect((await jawab).status()).toBe(200);
-      await expect(page.getByText(teks).first()).toBeVisible();
-      await page.waitForFunction(() => (window as any).__kovraAkar.queryClient.isFetching() === 0);
-      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-      await expect(page).toHaveURL(/\/products$/);
-      await expect(tampak(page, 'layar-barang')).toHaveCount(1);
-    } finally {
-      await clearFaults(qiro);
-    }
-  };
   const simpan = await buatNota(page);
   await tampak(page, 'qty-A1').fill('2');
   await tampak(page, 'qty-OBT').fill('1');
   await tampak(page, 'subtotal-OBT').fill('10000');
-  await pindahSaatMenunggu('/api/mobile/purchases', () => simpan.click(), /^Pembelian PB\/\d{4}\/0001 disimpan$/);
+  await pindahSaatMenunggu(page, qiro, '/api/mobile/purchases', () => simpan.click(), /^Pembelian PB\/\d{4}\/0001 disimpan$/);
 
   const nota: string = (await api(qiro, s, '/api/mobile/purchases')).purchases[0].nota;
   await ke(page, `/(app)/purchase-receive?nota=${encodeURIComponent(nota)}`);
@@ -386,5 +369,5 @@ test('a purchase saved, then its receiving marked done, each with Kelola Barang 
   await tampak(page, 'editor-terima').getByRole('button', { name: 'Konfirmasi' }).click();
   await expect(page.getByText('Penerimaan dicatat — stok bertambah')).toBeVisible();
   await tampak(page, 'tandai-selesai').click();
-  await pindahSaatMenunggu(`/api/mobile/purchases/${nota}`, () => page.getByRole('button', { name: 'Tandai selesai' }).last().click(), 'Nota ditandai selesai diterima');
+  await pindahSaatMenunggu(page, qiro, `/api/mobile/purchases/${nota}`, () => page.getByRole('button', { name: 'Tandai selesai' }).last().click(), 'Nota ditandai selesai diterima');
 });

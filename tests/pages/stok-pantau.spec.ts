@@ -3,7 +3,8 @@
 // server computed them, the shopping list never sends a quantity below 1.
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
-import { addFault, clearFaults, requests, seedQiro, type Qiro } from '../lib/qiro';
+import { requests, seedQiro, type Qiro } from '../lib/qiro';
+import { pindahSaatMenunggu } from '../lib/kembali';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
 
@@ -280,20 +281,5 @@ test('a count saved, then Kelola Barang opened before the answer: the user stays
   await page.getByRole('button', { name: 'Tambah Apel Fuji' }).click();
   await tampak(page, 'qty-A1').fill('7');
   await tampak(page, 'simpan-penyesuaian').click();
-  const path = '/api/mobile/stock/adjustment';
-  await addFault(qiro, { path, method: 'POST', mode: 'delay', delayMs: 1500, times: 1 });
-  try {
-    const jawab = page.waitForResponse((r) => new URL(r.url()).pathname === path && r.request().method() === 'POST');
-    await page.getByRole('button', { name: 'Ya, simpan' }).click();
-    await page.evaluate(() => (window as any).__kovraAkar.router.push('/(app)/products'));
-    await expect(tampak(page, 'layar-barang')).toBeVisible();
-    expect((await jawab).status()).toBe(200);
-    await expect(page.getByText(/^Penyesuaian PS\d+ disimpan$/).first()).toBeVisible();
-    await page.waitForFunction(() => (window as any).__kovraAkar.queryClient.isFetching() === 0);
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    await expect(page).toHaveURL(/\/products$/);
-    await expect(tampak(page, 'layar-barang')).toHaveCount(1);
-  } finally {
-    await clearFaults(qiro);
-  }
+  await pindahSaatMenunggu(page, qiro, '/api/mobile/stock/adjustment', () => page.getByRole('button', { name: 'Ya, simpan' }).click(), /^Penyesuaian PS\d+ disimpan$/);
 });
