@@ -90,6 +90,13 @@ async function perangkat(browser: Browser, r: Resto, s: Sesi, path = '/meja'): P
 }
 
 const toast = (page: Page) => page.getByTestId('toast-pesan');
+/** A sync run now, as the frame's periodic one would, waited out. */
+const sinkron = (pg: Page) =>
+  pg.evaluate(async () => {
+    const k = (window as any).__kovraAkar;
+    k.sinkronkanSekarang();
+    await k.tungguSyncSelesai();
+  });
 const jatuhkan = (q: Qiro, path: string) => addFault(q, { method: 'POST', path, mode: 'drop', times: 1 });
 
 /** Screenshots at every width in both themes; a theme switch reloads, so `siapkan` restores what a reload loses. */
@@ -454,11 +461,6 @@ test('table service switched off with the board and a bill open: both screens sa
 
     // Learnt from a sync, the mode off holds both screens at once; they keep polling, so the mode on again
     // reaches them with their next poll, not with the next sync minutes later.
-    const sinkron = (pg: Page) => pg.evaluate(async () => {
-      const k = (window as any).__kovraAkar;
-      k.sinkronkanSekarang();
-      await k.tungguSyncSelesai();
-    });
     await mode('COUNTER');
     for (const pg of [papan, layarBill]) {
       await sinkron(pg);
@@ -502,11 +504,7 @@ test('a board poll answered before the switch but arriving after the sync learnt
     );
     await sudahDijawab;
     expect((await api(r.q, r.pemilik, 'POST', '/api/mobile/settings/layanan-meja', { intent: 'set-mode', mode: 'COUNTER' })).status).toBe(200);
-    await papan.evaluate(async () => {
-      const k = (window as any).__kovraAkar;
-      k.sinkronkanSekarang();
-      await k.tungguSyncSelesai();
-    });
+    await sinkron(papan);
     await expect(papan.getByText('Layanan meja belum aktif')).toBeVisible();
     const tiba = papan.waitForResponse((x) => new URL(x.url()).pathname === `${M}/papan`);
     lepas();
