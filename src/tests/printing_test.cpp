@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <numeric>
 #include <thread>
 
+#include "support/closing_proxy.h"
 #include "support/private_cups.h"
 
 namespace kovra {
@@ -366,6 +368,53 @@ TEST(CupsPrinting, ACallWhoseDeadlineHasPassedNeverReachesTheScheduler) {
   EXPECT_TRUE(list_printers(platform::system_spooler(), past).error);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(cups.jobs("Kasir").empty());
+}
+
+// A scheduler that hangs up on a request (a kept connection it closed as it was reused, or a fresh one): a
+// read that only asks is asked again on a new connection within the same deadline ("Printer 'Dapur' tidak
+// bisa dibuka." and an unreadable list before), and each job prints once.
+TEST(CupsPrinting, AHungUpLookupIsAskedAgainAndEachJobPrintsOnce) {
+  using Drop = testing::ClosingProxy::Drop;
+  testing::PrivateCups cups({"--default", "Kasir", "Kasir", "Dapur"});
+  ASSERT_TRUE(cups.started());
+  const auto sock = cups.dir() / "proxy.sock";
+  auto through = [&](Drop drop) {
+    auto p = std::make_unique<testing::ClosingProxy>(cups.dir() / "cups.sock", sock, drop);
+    setenv("CUPS_SERVER", sock.c_str(), 1);
+    cupsSetServer(nullptr);
+    return p;
+  };
+  const std::vector<std::uint8_t> bytes{0x1b, 0x40, 'O', 'K'};
+  std::size_t printed = 0;
+  for (Drop drop : {Drop::first_request, Drop::kept_reuse}) {
+    SCOPED_TRACE(drop == Drop::first_request ? "first request" : "kept connection");
+    {
+      auto proxy = through(drop);
+      PrinterList got = list_printers();
+      EXPECT_FALSE(got.error) << got.error.value_or("");
+      EXPECT_EQ(got.printers, (std::vector<PrinterEntry>{{"Dapur", false}, {"Kasir", true}}));
+      EXPECT_TRUE(proxy->dropped());
+    }
+    {
+      auto proxy = through(drop);
+      const auto answer = print_raw(std::string("Dapur"), bytes);
+      EXPECT_TRUE(proxy->dropped());
+      // A fresh connection's first request is the queue's lookup; on a kept one, the job's creation, which
+      // libcups sends again itself only because it never reached the scheduler.
+      EXPECT_EQ(answer, std::nullopt);
+      auto job = cups.wait_job("Dapur", ++printed);
+      ASSERT_TRUE(job);
+      EXPECT_EQ(job->first, std::string(bytes.begin(), bytes.end()));
+    }
+  }
+  // Through the scheduler itself now: a job sent in the meantime would print before this one.
+  setenv("CUPS_SERVER", (cups.dir() / "cups.sock").c_str(), 1);
+  cupsSetServer(nullptr);
+  ASSERT_EQ(print_raw(std::string("Dapur"), std::vector<std::uint8_t>{'Z'}), std::nullopt);
+  auto last = cups.wait_job("Dapur", printed + 1);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->first, "Z");
+  EXPECT_EQ(cups.jobs("Dapur").size(), printed + 1);
 }
 
 }  // namespace

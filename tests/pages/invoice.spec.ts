@@ -6,6 +6,7 @@ import { resolve } from 'node:path';
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
 import { seedQiro, type Qiro } from '../lib/qiro';
+import { pindahSaatMenunggu } from '../lib/kembali';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
 
@@ -261,3 +262,11 @@ for (const tema of TEMA_POTRET)
       await potretChromium(page, `invoice-surat-${lebar}-${tema}`);
     }
   });
+
+test('an invoice issued, then Kelola Barang opened before the answer: the user stays there', async ({ page, qiro }) => {
+  await buka(page, qiro);
+  await ke(page, '/(app)/invoice-form');
+  await pilih(page, 'invoice-pelanggan', 'Pak Budi Santoso');
+  await tambahBarang(page, 'beras', 'Beras Pulen', '2');
+  await pindahSaatMenunggu(page, qiro, '/api/mobile/invoices', () => tampak(page, 'terbitkan-invoice').click(), /^Invoice INV\/\d{4}\/\d{4} diterbitkan$/);
+});

@@ -340,6 +340,8 @@ test('made offline, sent once when the connection is back', async ({ page, demo,
   const iniSaja = async () => (await penjualan(q)).filter((s) => s.clientNota === nota).length;
   expect(await iniSaja()).toBe(0);
   await context.setOffline(false);
+  // The frame's sync says so as it sends it.
+  await expect(page.getByText('1 transaksi berhasil disinkronkan', { exact: true })).toBeVisible({ timeout: 30_000 });
   await expect.poll(async () => (await antrean(page)).find((r) => r.nota === nota)?.status, { timeout: 30_000 }).toBe('SYNCED');
   expect(await iniSaja()).toBe(1);
 });

@@ -3,7 +3,8 @@
 // on to Kelola Barang before it comes, and checks the user is still there once everything has settled.
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures';
-import { addFault, resetQiro, type Qiro } from '../lib/qiro';
+import { resetQiro, type Qiro } from '../lib/qiro';
+import { pindahSaatMenunggu, tenang } from '../lib/kembali';
 import { buka, simpanSesi, tokoBaru, type TokoUji } from './bingkai';
 
 test.afterEach(async ({ qiro }) => {
@@ -11,25 +12,6 @@ test.afterEach(async ({ qiro }) => {
 });
 
 const dorong = (page: Page, rute: string) => page.evaluate((r) => (window as any).__kovraAkar.router.push(r), rute);
-
-/** Every query and request of the page has settled, and two frames were drawn after. */
-async function tenang(page: Page) {
-  await page.waitForFunction(() => (window as any).__kovraAkar.queryClient.isFetching() === 0 && (window as any).__kovraAkar.queryClient.isMutating() === 0);
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-}
-
-async function pindahSaatMenunggu(page: Page, qiro: Qiro, path: string, tekan: () => Promise<void>, toast: string) {
-  await addFault(qiro, { path, method: 'POST', mode: 'delay', delayMs: 1500, times: 1 });
-  const jawab = page.waitForResponse((r) => new URL(r.url()).pathname === path && r.request().method() === 'POST');
-  await tekan();
-  await dorong(page, '/(app)/products');
-  await expect(page.getByTestId('layar-barang').first()).toBeVisible();
-  expect((await jawab).status()).toBe(200);
-  await expect(page.getByText(toast, { exact: true }).first()).toBeVisible();
-  await tenang(page);
-  await expect(page).toHaveURL(/\/products$/);
-  await expect(page.locator('[data-testid="layar-barang"]:visible')).toHaveCount(1);
-}
 
 async function masuk(page: Page, qiro: Qiro): Promise<TokoUji> {
   const toko = await tokoBaru(qiro);
@@ -76,4 +58,47 @@ test('an asset deleted, then Kelola Barang opened before the answer: the user st
     () => page.getByRole('dialog').getByRole('button', { name: 'Hapus', exact: true }).click(),
     'Tersimpan',
   );
+});
+
+test('a store created, then Kelola Barang opened before the answer: the user stays there', async ({ page, qiro }) => {
+  await masuk(page, qiro);
+  await buka(page, qiro, '/store-select');
+  await dorong(page, '/(app)/create-store');
+  await expect(page.getByTestId('layar-buat-toko')).toBeVisible();
+  await page.getByTestId('buat-nama').fill(`Toko Cabang ${Date.now()}`);
+  await page.getByTestId('buat-lanjut').click();
+  await page.getByTestId('bidang-FNB-KAFE').click();
+  await page.getByTestId('buat-lanjut').click();
+  await page.getByText('Saya sendiri').click();
+  await page.getByTestId('pola-nanti').click();
+  await page.getByTestId('buat-lanjut').click();
+  await pindahSaatMenunggu(page, qiro, '/api/mobile/onboarding', () => page.getByTestId('buat-kirim').click(), 'Toko berhasil dibuat. Selamat berjualan!');
+});
+
+test('a refused sale discarded, then Kelola Barang opened before the device is done: the user stays there', async ({ page, qiro }) => {
+  await masuk(page, qiro);
+  await buka(page, qiro, '/history');
+  await page.evaluate(() =>
+    (window as any).__kovraAkar.db.antre((d: any) =>
+      d.sql("INSERT INTO pending_transactions (id, nota, data, status, error, created_at) VALUES ('uji-mati', 'TRX-MATI-1', '{}', 'DEAD', 'Harga barang tidak cocok.', ?)", [new Date().toISOString()]),
+    ),
+  );
+  await dorong(page, '/(app)/transaction-detail?id=uji-mati');
+  await page.getByTestId('buang-transaksi').click();
+  await expect(page.getByText('Buang transaksi ini?')).toBeVisible();
+  // The device's queue held, so the discard waits until the user is on the other screen.
+  await page.evaluate(() => {
+    (window as any).__kovraAkar.db.antre(() => new Promise((r) => ((window as any).__lepasAntrean = r)));
+  });
+  await page.getByRole('button', { name: 'Ya, buang' }).click();
+  await dorong(page, '/(app)/products');
+  await expect(page.getByTestId('layar-barang').first()).toBeVisible();
+  await page.evaluate(() => (window as any).__lepasAntrean());
+  await expect(page.getByText('Transaksi TRX-MATI-1 dibuang dari perangkat', { exact: true }).first()).toBeVisible();
+  await tenang(page);
+  await expect(page).toHaveURL(/\/products$/);
+  await expect(page.locator('[data-testid="layar-barang"]:visible')).toHaveCount(1);
+  expect(await page.evaluate(() => (window as any).__kovraAkar.db.getTransactionById('uji-mati'))).toBeNull();
+  await page.evaluate(() => (window as any).__kovraAkar.router.back());
+  await expect(page.getByTestId('detail-tidak-ada')).toBeVisible();
 });

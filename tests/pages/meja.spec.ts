@@ -90,6 +90,13 @@ async function perangkat(browser: Browser, r: Resto, s: Sesi, path = '/meja'): P
 }
 
 const toast = (page: Page) => page.getByTestId('toast-pesan');
+/** A sync run now, as the frame's periodic one would, waited out. */
+const sinkron = (pg: Page) =>
+  pg.evaluate(async () => {
+    const k = (window as any).__kovraAkar;
+    k.sinkronkanSekarang();
+    await k.tungguSyncSelesai();
+  });
 const jatuhkan = (q: Qiro, path: string) => addFault(q, { method: 'POST', path, mode: 'drop', times: 1 });
 
 /** Screenshots at every width in both themes; a theme switch reloads, so `siapkan` restores what a reload loses. */
@@ -426,7 +433,7 @@ test('the print hub: stations to choose, paused without a printer, the choice ke
   }
 });
 
-test('table service switched off with the board and a bill open: both screens say so, and the board comes back when it is on again', async ({ browser }) => {
+test('table service switched off with the board and a bill open: both screens say so, and come back with their next poll when it is on again', async ({ browser }) => {
   test.setTimeout(120_000);
   const r = await restoBaru();
   try {
@@ -452,19 +459,60 @@ test('table service switched off with the board and a bill open: both screens sa
     await expect(papan.getByTestId('meja-A1')).toBeVisible({ timeout: 15_000 });
     await expect(papan.getByText('Layanan meja belum aktif')).toHaveCount(0);
 
-    // Learnt from a sync, the mode holds the board until a sync brings it back (the periodic one, here asked for).
-    const sinkron = (pg: Page) => pg.evaluate(async () => {
-      const k = (window as any).__kovraAkar;
-      k.sinkronkanSekarang();
-      await k.tungguSyncSelesai();
-    });
+    // Learnt from a sync, the mode off holds both screens at once; they keep polling, so the mode on again
+    // reaches them with their next poll, not with the next sync minutes later.
     await mode('COUNTER');
+    for (const pg of [papan, layarBill]) {
+      await sinkron(pg);
+      await expect(pg.getByText('Layanan meja belum aktif')).toBeVisible();
+      await expect(pg.getByTestId('layar-bill')).toHaveCount(0);
+      await expect(pg.getByTestId('meja-A1')).toHaveCount(0);
+    }
+    await mode('MEJA');
+    await expect(papan.getByTestId('meja-A1')).toBeVisible({ timeout: 15_000 });
+    await expect(layarBill.getByTestId('layar-bill')).toBeVisible({ timeout: 15_000 });
+    for (const pg of [papan, layarBill]) await expect(pg.getByText('Layanan meja belum aktif')).toHaveCount(0);
+    // The profile the last sync brought still says the mode is off; a sync now brings it on, the board stays.
+    await sinkron(papan);
+    await expect(papan.getByTestId('meja-A1')).toBeVisible();
+  } finally {
+    await stopQiro(r.q);
+  }
+});
+
+test('a board poll answered before the switch but arriving after the sync learnt it does not bring the board back', async ({ browser }) => {
+  test.setTimeout(120_000);
+  const r = await restoBaru();
+  try {
+    const papan = await perangkat(browser, r, r.pelayan);
+    await expect(papan.getByTestId('meja-A1')).toBeVisible();
+    await tungguSyncAwal(papan);
+    // The next poll is answered by the server while the mode is on, and its answer held back.
+    let dijawab!: () => void;
+    const sudahDijawab = new Promise<void>((ok) => (dijawab = ok));
+    let lepas!: () => void;
+    const dilepas = new Promise<void>((ok) => (lepas = ok));
+    await papan.route(
+      (u) => u.pathname === `${M}/papan`,
+      async (route) => {
+        const jawab = await route.fetch();
+        dijawab();
+        await dilepas;
+        await route.fulfill({ response: jawab });
+      },
+      { times: 1 },
+    );
+    await sudahDijawab;
+    expect((await api(r.q, r.pemilik, 'POST', '/api/mobile/settings/layanan-meja', { intent: 'set-mode', mode: 'COUNTER' })).status).toBe(200);
     await sinkron(papan);
     await expect(papan.getByText('Layanan meja belum aktif')).toBeVisible();
-    await expect(papan.getByTestId('meja-A1')).toHaveCount(0);
-    await mode('MEJA');
-    await sinkron(papan);
-    await expect(papan.getByTestId('meja-A1')).toBeVisible({ timeout: 15_000 });
+    const tiba = papan.waitForResponse((x) => new URL(x.url()).pathname === `${M}/papan`);
+    lepas();
+    expect((await tiba).status()).toBe(200);
+    // Read at once, not waited for: the next poll, refused, would bring the note back either way.
+    await tenang(papan);
+    expect(await papan.getByText('Layanan meja belum aktif').count()).toBe(1);
+    expect(await papan.getByTestId('meja-A1').count()).toBe(0);
   } finally {
     await stopQiro(r.q);
   }

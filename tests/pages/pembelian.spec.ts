@@ -5,6 +5,7 @@ import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 import { writeFileSync } from 'node:fs';
 import { seedQiro, type Qiro } from '../lib/qiro';
+import { pindahSaatMenunggu } from '../lib/kembali';
 import { teksPdf } from '../lib/berkas-uji';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
@@ -351,3 +352,22 @@ for (const tema of TEMA_POTRET)
       await potret('supplier-form');
     }
   });
+
+test('a purchase saved, then its receiving marked done, each with Kelola Barang opened before the answer: the user stays there', async ({ page, qiro }) => {
+  const s = await buka(page, qiro);
+  const simpan = await buatNota(page);
+  await tampak(page, 'qty-A1').fill('2');
+  await tampak(page, 'qty-OBT').fill('1');
+  await tampak(page, 'subtotal-OBT').fill('10000');
+  await pindahSaatMenunggu(page, qiro, '/api/mobile/purchases', () => simpan.click(), /^Pembelian PB\/\d{4}\/0001 disimpan$/);
+
+  const nota: string = (await api(qiro, s, '/api/mobile/purchases')).purchases[0].nota;
+  await ke(page, `/(app)/purchase-receive?nota=${encodeURIComponent(nota)}`);
+  // Something must have arrived before a note can be marked done.
+  await tampak(page, 'catat-terima-1').click();
+  await tampak(page, 'terima-jumlah').fill('2');
+  await tampak(page, 'editor-terima').getByRole('button', { name: 'Konfirmasi' }).click();
+  await expect(page.getByText('Penerimaan dicatat — stok bertambah')).toBeVisible();
+  await tampak(page, 'tandai-selesai').click();
+  await pindahSaatMenunggu(page, qiro, `/api/mobile/purchases/${nota}`, () => page.getByRole('button', { name: 'Tandai selesai' }).last().click(), 'Nota ditandai selesai diterima');
+});

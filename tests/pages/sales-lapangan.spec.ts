@@ -4,7 +4,8 @@
 // frame at each width and theme.
 import { expect, type Page } from '@playwright/test';
 import { test } from './fixtures';
-import { seedQiro, type Qiro } from '../lib/qiro';
+import { addFault, clearFaults, seedQiro, type Qiro } from '../lib/qiro';
+import { tenang } from '../lib/kembali';
 import { buka, simpanSesi, type Anggota, type TokoUji } from './bingkai';
 import { isiMasuk } from './sesi';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
@@ -187,6 +188,40 @@ test("a salesman's two offline sales are recorded once each, from his consigned 
   await expect(page.getByTestId('layar-sales-detail')).toBeVisible();
   await expect(page.getByTestId('layar-sales-detail').getByText('RETUR', { exact: true })).toBeVisible();
   expect((await api(qiro, toko, `/transactions/${tempo}/return`)).returHeader).toEqual({ dana: 15000 });
+});
+
+test('a return finalised, then the expenses opened before the answer: the salesman stays there', async ({ page, qiro }) => {
+  const toko = await tokoSales(qiro);
+  const jual = await fetch(`${qiro.url}/api/mobile/sales/checkout`, {
+    method: 'POST',
+    headers: { authorization: `Bearer ${toko.staf.token}`, 'content-type': 'application/json', 'x-store-id': toko.storeId, 'x-device-id': `hp-${toko.storeId}`, 'x-device-secret': 'rahasia-uji-1' },
+    body: JSON.stringify({ idempotencyKey: `retur-${toko.storeId}`, nota: '', items: [{ kode: 'B1', nama: 'Gula Pasir 1 kg', harga: 18000, jumlah: 2 }], metode: 'TUNAI', pelanggan: 'Warung Sri' }),
+  });
+  expect(jual.status).toBe(200);
+  const { nota } = await jual.json();
+  await simpanSesi(page, qiro, toko, toko.staf);
+  await buka(page, qiro, '/');
+  await page.evaluate((n) => (window as any).__kovraAkar.router.push({ pathname: '/(sales)/return', params: { nota: n } }), nota);
+  await expect(page.getByTestId('layar-sales-retur')).toBeVisible();
+  await page.getByTestId('jumlah-retur-B1').fill('1');
+  await page.getByTestId('tombol-retur-B1').click();
+  await expect(page.getByText('Barang diretur')).toBeVisible();
+  await page.getByTestId('selesaikan-retur').click();
+  const path = `/api/mobile/sales/transactions/${nota}/return`;
+  await addFault(qiro, { path, method: 'POST', mode: 'delay', delayMs: 1500, times: 1 });
+  try {
+    const jawab = page.waitForResponse((r) => decodeURIComponent(new URL(r.url()).pathname) === path && r.request().method() === 'POST');
+    await page.getByRole('button', { name: 'Selesaikan Retur' }).last().click();
+    await page.evaluate(() => (window as any).__kovraAkar.router.push('/(sales)/expenses'));
+    await expect(page.getByTestId('layar-sales-pengeluaran')).toBeVisible();
+    expect((await jawab).ok()).toBe(true);
+    await tenang(page);
+    await expect(page).toHaveURL(/\/expenses$/);
+    await expect(page.locator('[data-testid="layar-sales-pengeluaran"]:visible')).toHaveCount(1);
+    expect((await api(qiro, toko, `/transactions/${nota}/return`)).returHeader).toEqual({ dana: 18000 });
+  } finally {
+    await clearFaults(qiro);
+  }
 });
 
 test("a sale left by a salesman who signed out waits for him: the next salesman's session does not send it", async ({ page, qiro, context }) => {

@@ -4,6 +4,7 @@
 import { test, expect } from './fixtures';
 import type { Page } from '@playwright/test';
 import { requests, seedQiro, type Qiro } from '../lib/qiro';
+import { pindahSaatMenunggu } from '../lib/kembali';
 import { LEBAR_POTRET, TEMA_POTRET, potretChromium } from '../lib/shots';
 import { bukaHalaman, pasangSesi, tungguKatalog, type Sesi } from '../lib/jual';
 
@@ -271,3 +272,14 @@ for (const tema of TEMA_POTRET)
       await page.getByRole('button', { name: 'Hapus Gula Curah' }).first().click();
     }
   });
+
+test('a count saved, then Kelola Barang opened before the answer: the user stays there', async ({ page, qiro }) => {
+  const t = await toko(qiro, { products: [{ kode: 'A1', nama: 'Apel Fuji', hargajual: 5000, sisa: 10 }] });
+  await buka(page, qiro, t, 1);
+  await ke(page, '/(app)/stock-adjustment-form');
+  await tampak(page, 'cari-barang-stok').fill('apel');
+  await page.getByRole('button', { name: 'Tambah Apel Fuji' }).click();
+  await tampak(page, 'qty-A1').fill('7');
+  await tampak(page, 'simpan-penyesuaian').click();
+  await pindahSaatMenunggu(page, qiro, '/api/mobile/stock/adjustment', () => page.getByRole('button', { name: 'Ya, simpan' }).click(), /^Penyesuaian PS\d+ disimpan$/);
+});

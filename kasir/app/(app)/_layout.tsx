@@ -1,7 +1,7 @@
 // The cashier frame: every screen of the group is a tab of one navigator, with a bottom bar on narrow windows
 // and the module rail from 600 px on. Each screen runs inside its render boundary and the route guard, and
 // stops rendering while another screen has the focus.
-import { useCallback, useEffect, useMemo } from 'react';
+import { useCallback, useMemo } from 'react';
 import { View } from 'react-native';
 import { Tabs, useGlobalSearchParams, usePathname, useRouter, type Href } from 'expo-router';
 import type { BottomTabBarProps } from 'expo-router/build/react-navigation/bottom-tabs';
@@ -20,7 +20,7 @@ import { LAYAR_PRA_TOKO, susunTabBawah, type NamaTab } from '@/components/frame/
 import { useLencanaTab } from '@/components/frame/lencana';
 import { canUseAbsensi, canUseCashier, canUseMeja, canUseService, useAksesPenuh } from '@/lib/akses';
 import { useAuthStore } from '@/lib/auth';
-import { aturToastSync, useAutoSync } from '@/lib/sync/useAutoSync';
+import { useSinkronBingkai } from '@/components/frame/useSinkronBingkai';
 import { AsistenPanel } from '@/features/asisten/AsistenPanel';
 import { PembacaSuara } from '@/features/asisten/PembacaSuara';
 import { bukaAsisten } from '@/features/asisten/bukaAsisten';
@@ -79,12 +79,7 @@ export default function AppLayout() {
   const storeId = useAuthStore((s) => s.storeId);
   const { isWide } = useLayout();
   const w = useColors();
-  const { show } = useToast();
-  useAutoSync();
-  useEffect(() => {
-    aturToastSync((pesan, jenis) => show(pesan, jenis));
-    return () => aturToastSync(() => {});
-  }, [show]);
+  useSinkronBingkai();
 
   return (
     <View style={{ flex: 1 }}>

@@ -1,13 +1,12 @@
 // The field-sales frame: five tabs and the hidden screens of a salesman's road, each inside its render boundary.
-import { useEffect } from 'react';
 import { View } from 'react-native';
 import { Tabs } from 'expo-router';
-import { LayarPeta, useToast } from '@/components/kit';
+import { LayarPeta } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
 import { PagarLayar } from '@/components/frame/PagarLayar';
 import { useAuthStore } from '@/lib/auth';
-import { aturToastSync, useAutoSync } from '@/lib/sync/useAutoSync';
+import { useSinkronBingkai } from '@/components/frame/useSinkronBingkai';
 import { BilahSales, LAYAR_TERSEMBUNYI, TAB_SALES } from '@/features/sales/BilahSales';
 
 const BERANDA = '/(sales)/';
@@ -16,12 +15,7 @@ export default function SalesLayout() {
   const storeId = useAuthStore((s) => s.storeId);
   const { isWide } = useLayout();
   const w = useColors();
-  const { show } = useToast();
-  useAutoSync();
-  useEffect(() => {
-    aturToastSync((pesan, jenis) => show(pesan, jenis));
-    return () => aturToastSync(() => {});
-  }, [show]);
+  useSinkronBingkai();
   return (
     <View style={{ flex: 1 }}>
       <Tabs

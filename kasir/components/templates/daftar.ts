@@ -185,3 +185,32 @@ export function cocokKetikUlang(ketik: string, pembanding: string): boolean {
   const p = pembanding.trim().toLowerCase();
   return p !== '' && ketik.trim().toLowerCase() === p;
 }
+
+export interface DaftarBerhalaman<T> {
+  rows: T[];
+  total: number | null;
+  loading: boolean;
+  loadingMore: boolean;
+  hasMore: boolean;
+  loadMore: () => void;
+  refetch: () => unknown;
+  pesanGalat: string | null;
+  error: unknown;
+}
+
+/**
+ * What a list screen hands its `DataList` as it is: the rows, the paging, and the error with its retry, shown
+ * only while nothing is listed (a later page that fails leaves the rows already there).
+ */
+export function propsDataList<T>(list: DaftarBerhalaman<T>) {
+  return {
+    data: list.rows,
+    loading: list.loading,
+    loadingMore: list.loadingMore,
+    total: list.total,
+    hasMore: list.hasMore,
+    onEndReached: list.loadMore,
+    error: list.pesanGalat && !list.rows.length ? list.error : undefined,
+    onRetry: () => void list.refetch(),
+  };
+}

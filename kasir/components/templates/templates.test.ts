@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { aksiTerlihat, cocokKetikUlang, filterKosong, gabungHalaman, jumlahFilterAktif, jumlahTampil, labelFilter, paramDaftar, perankanKolom, presetTanggal, ringkasanJumlah } from './daftar';
+import { aksiTerlihat, cocokKetikUlang, filterKosong, gabungHalaman, jumlahFilterAktif, jumlahTampil, labelFilter, paramDaftar, perankanKolom, presetTanggal, propsDataList, ringkasanJumlah } from './daftar';
 import { adaGalat, gabungValidator, samaNilai, sudahBerubah, wajib } from './validator';
 
 describe('list parameters', () => {
@@ -125,4 +125,25 @@ describe('row actions', () => {
     [{ permission: 'x' }, { x: true }, true],
     [{ permission: 'x' }, { x: 'true' }, false],
   ])('%j with %j → %j', (a, peta, want) => expect(aksiTerlihat(a, peta)).toBe(want));
+});
+
+describe('a list screen handing its list to DataList', () => {
+  const galat = new Error('Gagal memuat data');
+  const daftar = (rows: string[], pesanGalat: string | null) => {
+    const muat = { kali: 0 };
+    const list = { rows, total: 40, loading: false, loadingMore: true, hasMore: true, loadMore: () => {}, refetch: () => void muat.kali++, pesanGalat, error: pesanGalat ? galat : null };
+    return { list, muat };
+  };
+  it.each([
+    ['nothing listed, the load failed', [], 'Gagal memuat data', galat],
+    ['rows listed, a later page failed', ['a'], 'Gagal memuat data', undefined],
+    ['nothing listed, no failure', [], null, undefined],
+  ] as const)('%s', (_, rows, pesan, error) => {
+    const { list, muat } = daftar([...rows], pesan);
+    const p = propsDataList(list);
+    expect(p.error).toBe(error);
+    expect(p).toMatchObject({ data: list.rows, total: 40, loading: false, loadingMore: true, hasMore: true, onEndReached: list.loadMore });
+    p.onRetry();
+    expect(muat.kali).toBe(1);
+  });
 });

@@ -2,7 +2,7 @@
 import { useRouter, type Href } from 'expo-router';
 import { View } from 'react-native';
 import { TagIcon } from '@solar-icons/react-native/linear/tag';
-import { DataList, EmptyState, HeaderAction, IkonTambah, LayarPeta, ListScreen, StatsCard, StatsRow, useListScreen, type BidangFilter, type DataListProps } from '@/components/kit';
+import { DataList, EmptyState, HeaderAction, IkonTambah, LayarPeta, ListScreen, StatsCard, StatsRow, propsDataList, useListScreen, type BidangFilter, type DataListProps } from '@/components/kit';
 import { canDoAdminAction, useAksesPenuh, useBolehLayar } from '@/lib/akses';
 import { asetApi } from '@/lib/api';
 import { formatCurrency, tanggalSingkat } from '@/lib/format';
@@ -64,15 +64,8 @@ export function LayarAset() {
       >
         <DataList
           testID="daftar-aset"
-          data={list.rows}
+          {...propsDataList(list)}
           keyExtractor={(a) => a.id}
-          loading={list.loading}
-          loadingMore={list.loadingMore}
-          total={list.total}
-          hasMore={list.hasMore}
-          onEndReached={list.loadMore}
-          error={list.pesanGalat && !list.rows.length ? list.error : undefined}
-          onRetry={() => void list.refetch()}
           satuan="aset"
           onPressRow={(a) => router.push({ pathname: '/(app)/asset-detail', params: { id: a.id } } as unknown as Href)}
           columns={KOLOM_ASET}

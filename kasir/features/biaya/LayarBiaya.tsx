@@ -6,7 +6,7 @@ import { useRouter, type Href } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import { TagIcon } from '@solar-icons/react-native/linear/tag';
 import {
-  DataList, EmptyState, Field, FormSheet, HeaderAction, IkonTambah, LayarPeta, ListScreen, SelectField, Txt, useListScreen, useToast,
+  DataList, EmptyState, Field, FormSheet, HeaderAction, IkonTambah, LayarPeta, ListScreen, SelectField, Txt, propsDataList, useListScreen, useToast,
   type BidangFilter, type HalamanDaftar,
 } from '@/components/kit';
 import { useColors } from '@/components/theme';
@@ -114,15 +114,8 @@ export function LayarBiaya() {
       >
         <DataList
           testID="daftar-biaya"
-          data={list.rows}
+          {...propsDataList(list)}
           keyExtractor={(r) => String(r.no)}
-          loading={list.loading}
-          loadingMore={list.loadingMore}
-          total={list.total}
-          hasMore={list.hasMore}
-          onEndReached={list.loadMore}
-          error={list.pesanGalat && !list.rows.length ? list.error : undefined}
-          onRetry={() => void list.refetch()}
           satuan="catatan biaya"
           columns={[
             { header: 'Nama', accessorKey: 'nama' },

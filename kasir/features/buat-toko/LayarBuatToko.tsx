@@ -11,7 +11,7 @@ import { IkonKembali, IkonInfo } from '@/components/ikon';
 import { LayarPeta, useElemenPeta } from '@/components/peta/kait';
 import { onboardingApi } from '@/lib/api';
 import { pesanGalat, useAuthStore } from '@/lib/auth';
-import { useLayarFokus, useQueryLayar } from '@/lib/cache/kait';
+import { useLayarFokus, useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { MuatGalat } from '@/components/templates';
 import { ambilNomorPendaftaran, bacaDraf, hapusDraf, simpanDraf } from './draf';
 import { LangkahCara, LangkahIdentitas, LangkahJenis, LangkahPreferensi, LangkahWhatsApp, type KeadaanWa } from './Langkah';
@@ -101,6 +101,7 @@ export function LayarBuatToko() {
   const w = useColors();
   const { isWide } = useLayout();
   const fokus = useLayarFokus();
+  const masihDiLayar = useMasihDiLayar();
   const bawah = useSafeAreaInsets().bottom;
   const { user, storeId, signOut, selectStore } = useAuthStore();
   const metaQ = useQueryLayar({ queryKey: ['onboarding-meta'], queryFn: () => onboardingApi.meta(), staleTime: 0 });
@@ -316,11 +317,12 @@ export function LayarBuatToko() {
     try {
       await selectStore(r.storeId, r.storeName || j.name.trim());
       toast.show('Toko berhasil dibuat. Selamat berjualan!', 'success', { lintasLayar: true });
-      router.replace('/(app)');
+      // A screen opened while the store was made is not the one to replace.
+      if (masihDiLayar()) router.replace('/(app)');
     } catch (e) {
       // The store exists: it waits in the store list for the owner to choose it.
       toast.show(pesanGalat(e, 'Gagal memilih toko'), 'error', { lintasLayar: true });
-      router.replace('/(app)/store-select');
+      if (masihDiLayar()) router.replace('/(app)/store-select');
     }
   };
 

@@ -7,7 +7,7 @@ import { keepPreviousData, useQueryClient } from '@tanstack/react-query';
 import { Button, Card, DatePickerModal, Field, FormScreen, IkonKalender, IkonTagihan, KeyValueRow, LayarPeta, Section, SelectField, Txt, useToast } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { invoiceApi } from '@/lib/api';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { formatAmountInput, formatCurrency, tanggalLokal, tanggalSingkat } from '@/lib/format';
 import { StockCart } from '@/features/stok/StockCart';
 import type { BarisStok, ProdukStok } from '@/features/stok/logika';
@@ -50,6 +50,7 @@ export function LayarFormInvoice() {
   const { mode: modeParam } = useLocalSearchParams<{ mode?: string }>();
   const muat = modeParam === 'muat';
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   const toast = useToast();
   const qc = useQueryClient();
 
@@ -146,7 +147,8 @@ export function LayarFormInvoice() {
       toast.show(`Invoice ${r?.nota ?? body.nota} diterbitkan`, 'success', { lintasLayar: true });
       for (const k of ['invoice-baru', 'report-view', 'stock-admin', 'products', 'stock-cart-search', 'invoices']) void qc.invalidateQueries({ queryKey: [k] });
       reset();
-      if (router.canGoBack()) router.back();
+      // A screen opened while the invoice was issued is not the one to leave.
+      if (masihDiLayar() && router.canGoBack()) router.back();
     } catch (e) {
       toast.show((e as Error)?.message || 'Gagal menyimpan invoice', 'error');
     } finally {

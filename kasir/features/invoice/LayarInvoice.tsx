@@ -7,7 +7,7 @@ import { useRouter, type Href } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import {
   DataList, DatePickerModal, EmptyState, Field, FormSheet, IkonDokumen, IkonKalender, IkonTagihan, IkonTambah, LayarPeta, ListScreen, RowActions, SelectField,
-  StatusBadge, Txt, useListScreen, useToast,
+  StatusBadge, Txt, propsDataList, useListScreen, useToast,
 } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { invoiceListApi } from '@/lib/api';
@@ -179,15 +179,8 @@ export function LayarInvoice() {
       >
         <DataList
           testID="daftar-invoice"
-          data={list.rows}
+          {...propsDataList(list)}
           keyExtractor={(r) => r.nota}
-          loading={list.loading}
-          loadingMore={list.loadingMore}
-          total={list.total}
-          hasMore={list.hasMore}
-          onEndReached={list.loadMore}
-          error={list.pesanGalat && !list.rows.length ? list.error : undefined}
-          onRetry={() => void list.refetch()}
           satuan="invoice"
           columns={[
             { header: 'Nota', accessorKey: 'nota' },

@@ -15,7 +15,7 @@ import { idKlien } from '@/lib/perangkat';
 import { printerService } from '@/features/cetak/printerService';
 import { useReceiptStore } from '@/features/cetak/useReceiptStore';
 import { buildPreBillText, buildTiketDapurText, itemRondeCetakManual, rondeTiketMacet, tiketCetakManual } from './cetak';
-import { galatNonaktif, useAksiMeja, useBarisBertahap, useBillMeja, useIzinMeja, useModeMeja, useMuatUlangMeja, usePapanMeja } from './kait';
+import { useAksiMeja, useBarisBertahap, useBillMeja, useIzinMeja, useMejaNonaktif, useMuatUlangMeja, usePapanMeja } from './kait';
 import { lipatTiketPelayan } from './kirim';
 import { MejaNonaktif, useDetik } from './LayarPapan';
 import { BARIS_BERTAHAP, BARIS_LANGKAH, billTerbuka, bisaDiVoid, kunciBill, lamaDuduk, namaBill, persenKoma, potongSusunan, rupiah, subtotalItem, susunBill, type Bill, type ItemBill, type PreBill } from './logika';
@@ -149,9 +149,9 @@ export function LayarBill() {
   const qc = useQueryClient();
   const izin = useIzinMeja();
   const online = useOnlineStatus().online;
-  const modeOk = useModeMeja();
-  const q = useBillMeja(String(id), modeOk);
-  const papan = usePapanMeja(modeOk);
+  const q = useBillMeja(String(id));
+  const nonaktif = useMejaNonaktif(kunciBill(String(id)), q.error);
+  const papan = usePapanMeja(!nonaktif);
   const now = useDetik();
   const { jalankan, sibuk } = useAksiMeja(String(id));
   const muatUlang = useMuatUlangMeja(String(id));
@@ -176,7 +176,7 @@ export function LayarBill() {
     setVoidItem(i);
     setSheet('void');
   }, []);
-  if (!modeOk || galatNonaktif(q.error)) return <MejaNonaktif />;
+  if (nonaktif) return <MejaNonaktif />;
   if (!bill || !s) {
     return (
       <Screen header={{ title: 'Bill', showBack: true }}>

@@ -10,7 +10,7 @@ import { hitungRender } from '@/lib/hitungRender';
 import { useOnlineStatus } from '@/lib/online';
 import { idKlien } from '@/lib/perangkat';
 import { Tekan } from '@/features/kasir/Tekan';
-import { galatNonaktif, useAksiMeja, useIzinMeja, useModeMeja, usePapanMeja } from './kait';
+import { useAksiMeja, useIzinMeja, useMejaNonaktif, usePapanMeja } from './kait';
 import { KUNCI_PAPAN, lamaDuduk, LABEL_STATUS_UBIN, rupiah, statusUbin, type MejaPapan, type RingkasPesanan } from './logika';
 
 const LEBAR_SIDEBAR = 64;
@@ -162,8 +162,8 @@ export function LayarPapan() {
   const toast = useToast();
   const izin = useIzinMeja();
   const online = useOnlineStatus().online;
-  const modeOk = useModeMeja();
-  const q = usePapanMeja(modeOk);
+  const q = usePapanMeja();
+  const nonaktif = useMejaNonaktif(KUNCI_PAPAN, q.error);
   const now = useDetik();
   const { width, isWide } = useLayout();
   const [area, setArea] = useState<string | null>(null);
@@ -190,7 +190,7 @@ export function LayarPapan() {
   const bukaKartu = useCallback((p: RingkasPesanan) => router.push({ pathname: '/(app)/meja-bill', params: { id: p.id } }), [router]);
   const qc = useQueryClient();
 
-  if (!modeOk || galatNonaktif(q.error)) return <MejaNonaktif />;
+  if (nonaktif) return <MejaNonaktif />;
 
   const terisi = papan ? papan.meja.filter((m) => m.pesanan).length : 0;
   // Read from the cache only for the offline note: held as a subscription, every unchanged poll (a new

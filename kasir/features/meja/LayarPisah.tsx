@@ -8,7 +8,7 @@ import { AppSheet, Button, Card, MoneyRow, Screen, SectionLabel, Txt, useToast }
 import { mejaApi } from '@/lib/api';
 import { useOnlineStatus } from '@/lib/online';
 import { Tekan } from '@/features/kasir/Tekan';
-import { galatNonaktif, useBillMeja, useIzinMeja, useModeMeja, useMuatUlangMeja } from './kait';
+import { useBillMeja, useIzinMeja, useMejaNonaktif, useMuatUlangMeja } from './kait';
 import { MejaNonaktif } from './LayarPapan';
 import { RincianFigur } from './LayarBill';
 import {
@@ -35,8 +35,8 @@ export function LayarPisah() {
   const qc = useQueryClient();
   const izin = useIzinMeja();
   const online = useOnlineStatus().online;
-  const modeOk = useModeMeja();
-  const q = useBillMeja(String(id), modeOk);
+  const q = useBillMeja(String(id));
+  const nonaktif = useMejaNonaktif(kunciBill(String(id)), q.error);
   const muatUlang = useMuatUlangMeja(String(id));
   const [dipilih, setDipilih] = useState<Set<string>>(new Set());
   const [ambil, setAmbil] = useState<{ item: ItemBill; n: number } | null>(null);
@@ -59,7 +59,7 @@ export function LayarPisah() {
     queryFn: async () => (await mejaApi.preBill(String(id), null)) as PreBill,
   });
 
-  if (!modeOk || galatNonaktif(q.error)) return <MejaNonaktif judul="Pisah bill" />;
+  if (nonaktif) return <MejaNonaktif judul="Pisah bill" />;
   const p = bill?.pesanan;
   const judul = p ? `Pisah ${namaBill(p)}` : 'Pisah bill';
   const boleh = izin.pisah && izin.tagih;

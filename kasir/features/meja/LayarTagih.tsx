@@ -15,10 +15,10 @@ import { toPrinterStore } from '@/features/cetak/profil';
 import { useReceiptStore } from '@/features/cetak/useReceiptStore';
 import { CheckoutSuccessDialog } from '@/features/pembayaran/CheckoutSuccessDialog';
 import { METODE_BAWAAN, quickAmounts } from '@/features/pembayaran/logika';
-import { galatNonaktif, useBillMeja, useIzinMeja, useModeMeja, useMuatUlangMeja } from './kait';
+import { useBillMeja, useIzinMeja, useMejaNonaktif, useMuatUlangMeja } from './kait';
 import { MejaNonaktif } from './LayarPapan';
 import { namaPelayan, RincianFigur } from './LayarBill';
-import { billTerbuka, galatPerluMuatUlang, namaBill, rupiah, type PreBill } from './logika';
+import { billTerbuka, galatPerluMuatUlang, kunciBill, namaBill, rupiah, type PreBill } from './logika';
 import { idSetelahGagal, labelPajakTagih, PESAN_TAGIH_MUAT_ULANG, type HasilTagih } from './tagih';
 
 export function LayarTagih() {
@@ -28,10 +28,10 @@ export function LayarTagih() {
   const qc = useQueryClient();
   const izin = useIzinMeja();
   const online = useOnlineStatus().online;
-  const modeOk = useModeMeja();
   const user = useAuthStore((s) => s.user);
   const profil = useReceiptStore();
-  const q = useBillMeja(String(id), modeOk);
+  const q = useBillMeja(String(id));
+  const nonaktif = useMejaNonaktif(kunciBill(String(id)), q.error);
   const muatUlang = useMuatUlangMeja(String(id));
   const ids = useMemo(() => String(itemIds || '').split(',').filter(Boolean), [itemIds]);
   const bill = q.data;
@@ -53,7 +53,7 @@ export function LayarTagih() {
   // request again, whatever the reloaded bill now says, and the server answers the recorded charge.
   const [tertunda, setTertunda] = useState<Record<string, unknown> | null>(null);
 
-  if (!modeOk || galatNonaktif(q.error)) return <MejaNonaktif judul="Tagih bill" />;
+  if (nonaktif) return <MejaNonaktif judul="Tagih bill" />;
   const f = figur.data;
   const segar = !!f && !figur.isPlaceholderData && !figur.isFetching && f.versi === versi;
   const sebagian = ids.length > 0;

@@ -1,6 +1,6 @@
 // Board and bill queries, the action runner and the waiter's rights.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { useQueryClient } from '@tanstack/react-query';
+import { hashKey, useQueryClient, type QueryKey } from '@tanstack/react-query';
 import { haptics, useToast } from '@/components/kit';
 import { canDoAdminAction, useAksesPenuh } from '@/lib/akses';
 import { mejaApi } from '@/lib/api';
@@ -40,6 +40,50 @@ export function useModeMeja(): boolean {
 
 export const galatNonaktif = (e: unknown) => adalahApiError(e) && e.code === 'LAYANAN_MEJA_NONAKTIF';
 
+// The order in which table polls left and screens saw the stored mode turn off. A poll answered after a sync
+// brought the mode off may have left before the switch; only one sent after it speaks for the mode now.
+let urutan = 0;
+const lolosKe = new Map<string, number>();
+
+async function dicatat<T>(kunci: QueryKey, minta: () => Promise<T>): Promise<T> {
+  const ke = ++urutan;
+  const hasil = await minta();
+  const h = hashKey(kunci);
+  lolosKe.set(h, Math.max(lolosKe.get(h) ?? 0, ke));
+  return hasil;
+}
+
+/**
+ * Whether a table screen shows "Layanan meja belum aktif": its own poll refused with LAYANAN_MEJA_NONAKTIF,
+ * or the stored mode (from the last sync) off and no poll of `kunci` sent since has been answered. The screen's
+ * poll runs whatever the stored mode says, so a mode switched on again shows with the next poll instead of the
+ * next sync.
+ */
+export function useMejaNonaktif(kunci: QueryKey, galat: unknown): boolean {
+  const modeOk = useModeMeja();
+  const qc = useQueryClient();
+  const h = hashKey(kunci);
+  // Taken in the render that first sees the mode off, so that render already holds the screen.
+  const mati = useRef<number | null>(null);
+  if (modeOk) mati.current = null;
+  else mati.current ??= ++urutan;
+  const ke = mati.current;
+  const tanda = ke === null ? null : `${ke}:${h}`;
+  const [dibantah, setDibantah] = useState<string | null>(null);
+  useEffect(() => {
+    if (ke === null) return;
+    const cek = () => {
+      if ((lolosKe.get(h) ?? 0) > ke) setDibantah(`${ke}:${h}`);
+    };
+    cek();
+    return qc.getQueryCache().subscribe((e) => {
+      if (e.type === 'updated' && e.query.queryHash === h) cek();
+    });
+  }, [ke, h, qc]);
+  if (galatNonaktif(galat)) return true;
+  return tanda !== null && dibantah !== tanda;
+}
+
 export function usePapanMeja(enabled = true) {
   const qc = useQueryClient();
   return useQueryLayar<Papan>({
@@ -50,7 +94,7 @@ export function usePapanMeja(enabled = true) {
     retry: false,
     queryFn: async () => {
       const held = qc.getQueryData<Papan>(KUNCI_PAPAN);
-      return papanBaru(held, (await mejaApi.papan(held ? held.versi : null)) as Papan);
+      return papanBaru(held, (await dicatat(KUNCI_PAPAN, () => mejaApi.papan(held ? held.versi : null))) as Papan);
     },
   });
 }
@@ -59,7 +103,7 @@ export function useBillMeja(id: string, enabled = true) {
   const qc = useQueryClient();
   const fokus = useLayarFokus();
   const kunci = kunciBill(id);
-  const queryFn = async () => (await mejaApi.bill(id)) as Bill;
+  const queryFn = async () => (await dicatat(kunci, () => mejaApi.bill(id))) as Bill;
   // Asked for in the render that first needs it: the query's own fetch starts in an effect after the screen's
   // first frame, tens of milliseconds into the open of a long bill. The query then joins this fetch.
   if (enabled && id && fokus && !qc.getQueryState(kunci)) void qc.prefetchQuery({ queryKey: kunci, queryFn, staleTime: SEGAR_MEJA_MS, retry: false });

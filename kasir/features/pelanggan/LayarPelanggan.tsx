@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { View } from 'react-native';
 import { useRouter, type Href } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
-import { ConfirmSheet, DataList, EmptyState, IkonHapus, IkonTambah, IkonUbah, Inisial, LayarPeta, ListScreen, RowActions, StatusBadge, Txt, useListScreen, useToast } from '@/components/kit';
+import { ConfirmSheet, DataList, EmptyState, IkonHapus, IkonTambah, IkonUbah, Inisial, LayarPeta, ListScreen, RowActions, StatusBadge, Txt, propsDataList, useListScreen, useToast } from '@/components/kit';
 import { customerApi } from '@/lib/api';
 import { pesanGalat } from '@/lib/auth';
 import { inisialPelanggan, type BarisPelanggan } from './logika';
@@ -74,15 +74,8 @@ export function LayarPelanggan() {
       >
         <DataList
           testID="daftar-pelanggan"
-          data={list.rows}
+          {...propsDataList(list)}
           keyExtractor={(c) => c.kode}
-          loading={list.loading}
-          loadingMore={list.loadingMore}
-          total={list.total}
-          hasMore={list.hasMore}
-          onEndReached={list.loadMore}
-          error={list.pesanGalat && !list.rows.length ? list.error : undefined}
-          onRetry={() => void list.refetch()}
           satuan="pelanggan"
           leading={(c) => <Inisial teks={inisialPelanggan(c.nama, c.kode)} />}
           columns={[

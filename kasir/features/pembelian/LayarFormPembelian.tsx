@@ -8,7 +8,7 @@ import { Button, Card, DatePickerModal, Field, FormScreen, IkonKalender, LabelIs
 import { useColors } from '@/components/theme';
 import { purchaseApi, variasiApi } from '@/lib/api';
 import { useAuthStore } from '@/lib/auth';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { tanggalLokal, tanggalSingkat } from '@/lib/format';
 import { bacaIngatan, ingatanBerlaku, simpanIngatan } from '@/features/barang/logika';
 import { segarkanKatalog } from '@/features/barang/LayarBarang';
@@ -59,6 +59,7 @@ function TombolTanggal({ label, teks, redup, onPress, testID }: { label: string;
 export function LayarFormPembelian() {
   const toast = useToast();
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   const client = useQueryClient();
   const toko = useAuthStore((s) => s.storeId);
   const param = useLocalSearchParams<{ induk?: string; t?: string }>();
@@ -121,7 +122,8 @@ export function LayarFormPembelian() {
       setNopo('');
       setKet('');
       poAwal.current = false;
-      if (router.canGoBack()) router.back();
+      // A screen opened while the purchase was saved is not the one to leave.
+      if (masihDiLayar() && router.canGoBack()) router.back();
     } catch (e) {
       toast.show((e as Error)?.message || 'Gagal menyimpan pembelian', 'error');
     } finally {

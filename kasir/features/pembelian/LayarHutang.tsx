@@ -2,7 +2,7 @@
 // from the expanded row.
 import { useState } from 'react';
 import { View } from 'react-native';
-import { DataList, EmptyState, LayarPeta, ListScreen, RowActions, StatsCard, StatsRow, StatusBadge, Txt, useListScreen, type HalamanDaftar } from '@/components/kit';
+import { DataList, EmptyState, LayarPeta, ListScreen, RowActions, StatsCard, StatsRow, StatusBadge, Txt, propsDataList, useListScreen, type HalamanDaftar } from '@/components/kit';
 import { purchaseApi } from '@/lib/api';
 import { formatCurrency, tanggalSingkat } from '@/lib/format';
 import { DocumentActions } from '@/features/perkakas/DocumentActions';
@@ -66,15 +66,8 @@ export function LayarHutang() {
       >
         <DataList
           testID="daftar-hutang"
-          data={list.rows}
+          {...propsDataList(list)}
           keyExtractor={(r) => r.nota}
-          loading={list.loading}
-          loadingMore={list.loadingMore}
-          total={list.total}
-          hasMore={list.hasMore}
-          onEndReached={list.loadMore}
-          error={list.pesanGalat && !list.rows.length ? list.error : undefined}
-          onRetry={() => void list.refetch()}
           satuan="nota"
           columns={[
             { header: 'Nota', accessorKey: 'nota' },

@@ -4,7 +4,7 @@ import { View } from 'react-native';
 import { useRouter, type Href } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import { DeliveryIcon } from '@solar-icons/react-native/linear/delivery';
-import { DataList, EmptyState, IkonKotak, IkonTambah, LayarPeta, ListScreen, RowActions, StatusBadge, Txt, useListScreen, useToast, type BidangFilter, type DataListProps, type HalamanDaftar } from '@/components/kit';
+import { DataList, EmptyState, IkonKotak, IkonTambah, LayarPeta, ListScreen, RowActions, StatusBadge, Txt, propsDataList, useListScreen, useToast, type BidangFilter, type DataListProps, type HalamanDaftar } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { useBolehLayar } from '@/lib/akses';
 import { purchaseApi } from '@/lib/api';
@@ -108,15 +108,8 @@ export function LayarPembelian() {
       >
         <DataList
           testID="daftar-pembelian"
-          data={list.rows}
+          {...propsDataList(list)}
           keyExtractor={(r) => r.nota}
-          loading={list.loading}
-          loadingMore={list.loadingMore}
-          total={list.total}
-          hasMore={list.hasMore}
-          onEndReached={list.loadMore}
-          error={list.pesanGalat && !list.rows.length ? list.error : undefined}
-          onRetry={() => void list.refetch()}
           satuan="nota"
           leading={leading}
           columns={kolom}

@@ -5,7 +5,7 @@ import { useRouter, type Href } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import { MapPointIcon } from '@solar-icons/react-native/linear/map-point';
 import { SmartphoneIcon } from '@solar-icons/react-native/linear/smartphone';
-import { DataList, EmptyState, IkonHapus, IkonTambah, IkonUbah, LayarPeta, ListScreen, RowActions, Txt, useListScreen, useToast, type HalamanDaftar } from '@/components/kit';
+import { DataList, EmptyState, IkonHapus, IkonTambah, IkonUbah, LayarPeta, ListScreen, RowActions, Txt, propsDataList, useListScreen, useToast, type HalamanDaftar } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { supplierApi } from '@/lib/api';
 import { inisialSupplier } from './supplier';
@@ -59,15 +59,8 @@ export function LayarSupplier() {
       >
         <DataList
           testID="daftar-supplier"
-          data={list.rows}
+          {...propsDataList(list)}
           keyExtractor={(r) => r.kode}
-          loading={list.loading}
-          loadingMore={list.loadingMore}
-          total={list.total}
-          hasMore={list.hasMore}
-          onEndReached={list.loadMore}
-          error={list.pesanGalat && !list.rows.length ? list.error : undefined}
-          onRetry={() => void list.refetch()}
           satuan="supplier"
           leading={(r) => (
             <View className="bg-background-100" style={{ width: 40, height: 40, borderRadius: 20, alignItems: 'center', justifyContent: 'center' }}>

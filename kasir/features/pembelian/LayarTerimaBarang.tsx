@@ -7,7 +7,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { Button, Card, ConfirmSheet, DatePickerModal, DetailScreen, EmptyState, FormSheet, IkonKalender, LabelIsian, LayarPeta, StatusBadge, Txt, useToast } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { purchaseApi } from '@/lib/api';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { formatCurrency, formatPrice, tanggalLokal, tanggalSingkat } from '@/lib/format';
 import { formatQty, jumlahUntukPayload, skalaAman, tampilStok } from '@/lib/qty';
 import { segarkanKatalog } from '@/features/barang/LayarBarang';
@@ -158,6 +158,7 @@ export function LayarTerimaBarang() {
   const { nota: param } = useLocalSearchParams<{ nota?: string }>();
   const nota = typeof param === 'string' ? param : '';
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   const w = useColors();
   const toast = useToast();
   const client = useQueryClient();
@@ -184,7 +185,7 @@ export function LayarTerimaBarang() {
       setTanya(false);
       void client.invalidateQueries({ queryKey: ['purchase-detail', nota] });
       for (const k of SEGAR) void client.invalidateQueries({ queryKey: [k] });
-      if (router.canGoBack()) router.back();
+      if (masihDiLayar() && router.canGoBack()) router.back();
     } catch (e) {
       toast.show((e as Error)?.message || 'Gagal menandai selesai', 'error');
     } finally {

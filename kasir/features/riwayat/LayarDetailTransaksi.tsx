@@ -6,7 +6,7 @@ import { useLocalSearchParams, useRouter } from 'expo-router';
 import * as Clipboard from 'expo-clipboard';
 import { Button, ButtonRow, Card, ConfirmSheet, EmptyState, MuatHalaman, Screen, Txt, useToast } from '@/components/kit';
 import { useAuthStore } from '@/lib/auth';
-import { useLayarFokus } from '@/lib/cache/kait';
+import { useLayarFokus, useMasihDiLayar } from '@/lib/cache/kait';
 import { posHistoryApi } from '@/lib/api';
 import { buangTransaksiMati, getTransactionById, type StatusAntrean } from '@/lib/db';
 import { formatPrice } from '@/lib/format';
@@ -45,6 +45,7 @@ export function LayarDetailTransaksi() {
   const router = useRouter();
   const toast = useToast();
   const fokus = useLayarFokus();
+  const masihDiLayar = useMasihDiLayar();
   const hak = useHakJual();
   const user = useAuthStore((s) => s.user);
   const profil = useReceiptStore();
@@ -147,6 +148,8 @@ export function LayarDetailTransaksi() {
       if (await buangTransaksiMati(rekaman.id)) {
         toast.show(`Transaksi ${nomor} dibuang dari perangkat`, 'success', { lintasLayar: true });
         setKonfirmasi(false);
+        // A screen opened while the device discarded it is not the one to leave; back here, the sale reads as gone.
+        if (!masihDiLayar()) return;
         if (router.canGoBack()) router.back();
         else router.replace('/(app)/history');
       } else {

@@ -8,7 +8,7 @@ import { useColors } from '@/components/theme';
 import { formatAmountInput, formatCurrency, parseAmountInput } from '@/lib/format';
 import { salesApi } from '@/lib/api';
 import { isOnline } from '@/lib/sync/penuh';
-import { useQueryLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
 import { pesanDari, useMuatSaatKembali } from './data';
 import { cekRetur } from './logika';
 
@@ -17,6 +17,7 @@ const angka = (v: unknown) => Number(v) || 0;
 
 export function LayarReturSales() {
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   const toast = useToast();
   const qc = useQueryClient();
   const w = useColors();
@@ -74,7 +75,8 @@ export function LayarReturSales() {
       await salesApi.finalizeReturn(n, total);
       toast.show('Retur selesai', 'success');
       setTanya(false);
-      router.back();
+      // A screen opened while the return was finalised is not the one to leave.
+      if (masihDiLayar()) router.back();
     } catch (e) {
       toast.show(pesanDari(e, 'Gagal finalisasi'), 'error');
     } finally {

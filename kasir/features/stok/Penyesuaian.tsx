@@ -9,6 +9,7 @@ import {
   useListScreen, useToast, type HalamanDaftar,
 } from '@/components/kit';
 import { useColors } from '@/components/theme';
+import { useMasihDiLayar } from '@/lib/cache/kait';
 import { stockAdjustmentApi } from '@/lib/api';
 import { tampilStok } from '@/lib/qty';
 import { segarkanKatalog } from '@/features/barang/LayarBarang';
@@ -21,6 +22,7 @@ export function FormPenyesuaian() {
   const toast = useToast();
   const client = useQueryClient();
   const router = useRouter();
+  const masihDiLayar = useMasihDiLayar();
   const [ket, setKet] = useState('');
   const [baris, setBaris] = useState<BarisStok[]>([]);
   const [tanya, setTanya] = useState(false);
@@ -40,7 +42,8 @@ export function FormPenyesuaian() {
       void segarkanKatalog(() => client.invalidateQueries({ queryKey: ['products'] }));
       setBaris([]);
       setKet('');
-      if (router.canGoBack()) router.back();
+      // A screen opened while the count was saved is not the one to leave.
+      if (masihDiLayar() && router.canGoBack()) router.back();
     } catch (e) {
       setTanya(false);
       toast.show((e as Error)?.message || 'Gagal menyimpan penyesuaian stok', 'error');

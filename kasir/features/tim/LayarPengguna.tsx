@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { useRouter, type Href } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
-import { DataList, DeleteConfirmation, EmptyState, IkonHapus, IkonTambah, IkonUbah, Inisial, LayarPeta, ListScreen, RowActions, useListScreen, useToast } from '@/components/kit';
+import { DataList, DeleteConfirmation, EmptyState, IkonHapus, IkonTambah, IkonUbah, Inisial, LayarPeta, ListScreen, RowActions, propsDataList, useListScreen, useToast } from '@/components/kit';
 import { userAdminApi } from '@/lib/api';
 import { pesanGalat } from '@/lib/auth';
 import { tanggalSingkat } from '@/lib/format';
@@ -54,15 +54,8 @@ export function LayarPengguna() {
       >
         <DataList
           testID="daftar-pengguna"
-          data={list.rows}
+          {...propsDataList(list)}
           keyExtractor={(p) => p.username}
-          loading={list.loading}
-          loadingMore={list.loadingMore}
-          total={list.total}
-          hasMore={list.hasMore}
-          onEndReached={list.loadMore}
-          error={list.pesanGalat && !list.rows.length ? list.error : undefined}
-          onRetry={() => void list.refetch()}
           satuan="pengguna"
           leading={(p) => <Inisial teks={inisialPengguna(p.nama, p.username)} />}
           columns={[

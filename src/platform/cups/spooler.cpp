@@ -1,5 +1,6 @@
 // CUPS behind the spooler interface. Every name reaches libcups as an API argument; nothing goes through a
-// shell or a command line. One connection per call, held to the call's deadline: a scheduler that stalls
+// shell or a command line. One connection per call (a lookup the scheduler hung up on asks once more on a
+// second), held to the call's deadline: a scheduler that stalls
 // or answers a byte at a time is given up on once the deadline has passed, and one that keeps sending
 // faster than the wait slice has its socket shut down.
 #include "platform/spooler.h"
@@ -109,67 +110,90 @@ bool plausible_queue_name(const std::string& name) {
 
 bool failed_status(ipp_status_t s) { return s > IPP_STATUS_OK_EVENTS_COMPLETE; }
 
+// A scheduler may hang up on a request, as on a kept connection it closed just as it was used again; libcups
+// then reports an internal error (its text a stale errno) or, when it cannot connect again, an unavailable
+// service. A request that only asks is asked once more on a fresh connection while the deadline allows; a
+// job's submission is never sent again.
+bool hung_up(ipp_status_t s) { return s == IPP_STATUS_ERROR_INTERNAL || s == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE; }
+constexpr int kAskings = 2;
+
 // Whether the scheduler holds a queue of this name, asked on this connection only: cupsGetNamedDest would
 // fall back to a lookup on libcups's own default connection, which no deadline of ours reaches.
-bool queue_exists(http_t* http, const std::string& name) {
+enum class Queue { found, absent, hung_up };
+
+Queue queue_exists(http_t* http, const std::string& name) {
   char uri[HTTP_MAX_URI];
   if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                        name.c_str()) != HTTP_URI_STATUS_OK)
-    return false;
+    return Queue::absent;
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
   ipp_t* response = cupsDoRequest(http, request, "/");
-  const bool found = response && !failed_status(ippGetStatusCode(response));
+  const Queue q = response && !failed_status(ippGetStatusCode(response)) ? Queue::found
+                  : !response && hung_up(cupsLastError())                 ? Queue::hung_up
+                                                                          : Queue::absent;
   ippDelete(response);
-  return found;
+  return q;
 }
 
 class CupsSpooler final : public Spooler {
  public:
   SpoolerListing list(Deadline deadline) override {
-    SpoolerListing out;
-    Connection http = connect_scheduler(deadline);
-    if (!http) {
-      out.ok = false;
-      ipp_status_t s = cupsLastError();
-      out.error_code = static_cast<unsigned long>(failed_status(s) ? s : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
-      return out;
-    }
-    Dests dests;
-    dests.n = cupsGetDests2(http.get(), &dests.d);
-    if (dests.n == 0) {
-      ipp_status_t s = cupsLastError();
-      if (failed_status(s) && s != IPP_STATUS_ERROR_NOT_FOUND) {
+    for (int asking = 1;; ++asking) {
+      SpoolerListing out;
+      Connection http = connect_scheduler(deadline);
+      if (!http) {
         out.ok = false;
-        out.error_code = static_cast<unsigned long>(s);
+        ipp_status_t s = cupsLastError();
+        out.error_code = static_cast<unsigned long>(failed_status(s) ? s : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+        return out;
+      }
+      Dests dests;
+      dests.n = cupsGetDests2(http.get(), &dests.d);
+      if (dests.n == 0) {
+        ipp_status_t s = cupsLastError();
+        if (hung_up(s) && asking < kAskings && Clock::now() < deadline) continue;
+        if (failed_status(s) && s != IPP_STATUS_ERROR_NOT_FOUND) {
+          out.ok = false;
+          out.error_code = static_cast<unsigned long>(s);
+        }
+        return out;
+      }
+      for (int i = 0; i < dests.n; ++i) {
+        // Instances are the user's option sets on a queue, not printers of their own.
+        if (dests.d[i].instance) continue;
+        out.names.emplace_back(dests.d[i].name ? dests.d[i].name : "");
       }
       return out;
     }
-    for (int i = 0; i < dests.n; ++i) {
-      // Instances are the user's option sets on a queue, not printers of their own.
-      if (dests.d[i].instance) continue;
-      out.names.emplace_back(dests.d[i].name ? dests.d[i].name : "");
-    }
-    return out;
   }
 
   std::string default_printer(Deadline deadline) override {
-    Connection http = connect_scheduler(deadline);
-    if (!http) return {};
-    // The user's own default (LPDEST, PRINTER, lpoptions) before the scheduler's, as lp does.
-    cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr);
-    std::string name = dest && dest->name ? dest->name : "";
-    cupsFreeDests(dest ? 1 : 0, dest);
-    return name;
+    for (int asking = 1;; ++asking) {
+      Connection http = connect_scheduler(deadline);
+      if (!http) return {};
+      // The user's own default (LPDEST, PRINTER, lpoptions) before the scheduler's, as lp does.
+      cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr);
+      if (!dest && hung_up(cupsLastError()) && asking < kAskings && Clock::now() < deadline) continue;
+      std::string name = dest && dest->name ? dest->name : "";
+      cupsFreeDests(dest ? 1 : 0, dest);
+      return name;
+    }
   }
 
   JobOutcome print_raw(const std::string& printer, const std::string& document,
                        std::span<const std::uint8_t> data, Deadline deadline) override {
     JobOutcome out;
     Connection http;
-    if (plausible_queue_name(printer)) http = connect_scheduler(deadline);
-    if (!http || !queue_exists(http.get(), printer)) {
+    Queue queue = Queue::absent;
+    for (int asking = 1; plausible_queue_name(printer); ++asking) {
+      http = connect_scheduler(deadline);
+      if (!http) break;
+      queue = queue_exists(http.get(), printer);
+      if (queue != Queue::hung_up || asking >= kAskings || Clock::now() >= deadline) break;
+    }
+    if (!http || queue != Queue::found) {
       out.failed = JobStep::open;
       return out;
     }

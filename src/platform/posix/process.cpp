@@ -8,6 +8,7 @@
 #include "platform/posix/file_mask.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "platform/posix/write_all.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -53,14 +54,7 @@ class PosixChild : public Child {
   bool write_stdin(const std::string& bytes) override {
     std::lock_guard lock(mutex_);
     if (stdin_fd_ < 0 || exited_) return false;
-    size_t off = 0;
-    while (off < bytes.size()) {
-      ssize_t n = ::write(stdin_fd_, bytes.data() + off, bytes.size() - off);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      off += static_cast<size_t>(n);
-    }
-    return true;
+    return write_all(stdin_fd_, bytes);
   }
 
   bool kill() override {

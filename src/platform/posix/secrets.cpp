@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/random.h"
+#include "platform/posix/write_all.h"
 
 namespace kovra::platform {
 namespace {
@@ -36,17 +37,6 @@ bool read_all(int fd, unsigned char* out, std::size_t n) {
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     got += static_cast<std::size_t>(r);
-  }
-  return true;
-}
-
-bool write_all(int fd, const unsigned char* data, std::size_t n) {
-  std::size_t off = 0;
-  while (off < n) {
-    ssize_t w = ::write(fd, data + off, n - off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    off += static_cast<std::size_t>(w);
   }
   return true;
 }

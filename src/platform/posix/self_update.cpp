@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/posix/write_all.h"
 
 namespace kovra::platform {
 
@@ -25,17 +26,6 @@ std::string file_safe(const std::string& version) {
   for (char c : version)
     out.push_back((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-' ? c : '_');
   return out.substr(0, 64);
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    off += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/random.h"
+#include "platform/posix/write_all.h"
 
 namespace kovra::platform {
 
@@ -95,12 +96,7 @@ std::error_code write_file_replacing(const std::filesystem::path& p, std::string
 void console_error_line(std::string_view text) {
   std::string line(text);
   line.push_back('\n');
-  size_t off = 0;
-  while (off < line.size()) {
-    ssize_t n = ::write(2, line.data() + off, line.size() - off);
-    if (n <= 0) break;
-    off += static_cast<size_t>(n);
-  }
+  write_all(2, line);
 }
 
 }  // namespace kovra::platform

@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "platform/test_control_core.h"
 #include "platform/test_hooks.h"
+#include "platform/posix/write_all.h"
 
 namespace kovra::platform {
 
@@ -62,14 +63,9 @@ void write_journal_file() {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return;
   ::fchmod(fd, 0600);
-  size_t off = 0;
-  while (off < text.size()) {
-    ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-    if (n <= 0) break;
-    off += static_cast<size_t>(n);
-  }
+  const bool written = write_all(fd, text);
   ::close(fd);
-  if (off == text.size()) std::rename(tmp.c_str(), path.c_str());
+  if (written) std::rename(tmp.c_str(), path.c_str());
 }
 
 void start_test_control() {
