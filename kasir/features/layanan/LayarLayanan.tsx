@@ -69,6 +69,34 @@ const gaya = StyleSheet.create({
   sel: { flex: 1, paddingHorizontal: 13 },
 });
 
+// Rows are drawn 250 px past the view (FlashList's own reach on phones; its web default is 500): a search widened
+// back to the whole catalogue builds about 36 tiles at 1280 x 900 instead of 51. Scrolling draws the next rows as
+// they come near.
+const JANGKAUAN = 250;
+
+/**
+ * How far past the view the list draws: nothing past it in the first frame of another set of rows (a keystroke
+ * of the search, the screen opening), `jauh` once that frame is painted. The rows in view so show without
+ * waiting for the ones below the fold, which WebKitGTK would build and lay out in the same commit.
+ */
+export function useJangkauanBertahap(baris: unknown, jauh: number): number {
+  const [dilukis, setDilukis] = useState<unknown>(null);
+  const penuh = dilukis === baris;
+  useEffect(() => {
+    if (penuh) return;
+    let jeda: ReturnType<typeof setTimeout> | undefined;
+    // A task posted from the frame's callback runs after that frame is painted.
+    const bingkai = requestAnimationFrame(() => {
+      jeda = setTimeout(() => setDilukis(() => baris), 0);
+    });
+    return () => {
+      cancelAnimationFrame(bingkai);
+      if (jeda !== undefined) clearTimeout(jeda);
+    };
+  }, [baris, penuh]);
+  return penuh ? jauh : 0;
+}
+
 // Only the rows in view are drawn: a store of two thousand presets would otherwise build every tile on each
 // keystroke of the search.
 const DaftarKatalog = memo(function DaftarKatalog({
@@ -105,6 +133,7 @@ const DaftarKatalog = memo(function DaftarKatalog({
   );
   const ekstra = useMemo(() => ({ kolom, menagih }), [kolom, menagih]);
   const gayaIsi = useMemo(() => ({ paddingTop: 6, paddingBottom: paddingBawah }), [paddingBawah]);
+  const jangkau = useJangkauanBertahap(baris, JANGKAUAN);
   return (
     <FlashList
       data={baris}
@@ -112,10 +141,7 @@ const DaftarKatalog = memo(function DaftarKatalog({
       keyExtractor={kunciBarisKatalog}
       getItemType={(b) => b.t}
       extraData={ekstra}
-      // Rows are drawn 250 px past the view (FlashList's own reach on phones; its web default is 500): a
-      // search widened back to the whole catalogue then builds about 36 tiles at 1280 x 900 instead of 51, and
-      // WebKitGTK builds each in about 2.5 ms. Scrolling draws the next rows as they come near.
-      drawDistance={250}
+      drawDistance={jangkau}
       maintainVisibleContentPosition={{ disabled: true }}
       contentContainerStyle={gayaIsi}
       keyboardShouldPersistTaps="handled"
