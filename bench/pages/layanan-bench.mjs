@@ -1,11 +1,13 @@
 #!/usr/bin/env node
 // Services benchmark on a store of 2,000 service presets (300 of them phone credit) and 5,000 service orders:
-// a search keystroke in the service catalogue until its tiles show (narrowing to one preset, widening back to
-// all), 20 each, median and p95; the order list from opening until its first page of 20 shows, 5 times; the
+// a search keystroke in the service catalogue until the frame showing its tiles in view is painted (narrowing to
+// one preset, widening back to all; and widening until every row drawn past the view is there too), 20 each,
+// median and p95; the order list from opening until its first page of 20 shows, 5 times; the
 // stand-in's answer to that page, 50 requests, median and p95; and, with 10,000 service sales queued on the
 // device and the server's checkout out of reach, "Catat Transaksi Layanan" until the sale's detail shows, 20
 // times. In Chromium and in the shell's WebKitGTK:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/layanan-bench.mjs [chromium|webkitgtk|all]
+// HANYA=cari runs the search alone.
 import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, tungguSampai } from './bersama.mjs';
 
 const N_PRESET = Number(process.env.N_PRESET ?? 2000);
@@ -13,6 +15,8 @@ const N_PULSA = Number(process.env.N_PULSA ?? 300);
 const N_ORDER = Number(process.env.N_ORDER ?? 5000);
 const N = Number(process.env.N_ULANG ?? 20);
 const N_ANTRE = Number(process.env.N_ANTRE ?? 10000);
+// HANYA=cari times the catalogue search alone (no orders seeded, nothing recorded).
+const HANYA_CARI = process.env.HANYA === 'cari';
 const stat = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return { median_ms: +s[s.length >> 1].toFixed(1), p95_ms: +s[Math.min(s.length - 1, Math.ceil(s.length * 0.95) - 1)].toFixed(1), n: s.length };
@@ -39,7 +43,7 @@ async function siapkan(url) {
   const storeId = j.stores[0].id;
   const h = { authorization: `Bearer ${j.users[0].token}`, 'x-store-id': storeId, 'x-device-id': 'bench', 'content-type': 'application/json' };
   const jadwal = (i) => new Date(Date.UTC(2026, 0, 1) + i * 3_600_000).toISOString();
-  for (let i = 0; i < N_ORDER; i += 50)
+  for (let i = 0; i < (HANYA_CARI ? 0 : N_ORDER); i += 50)
     await Promise.all(
       Array.from({ length: Math.min(50, N_ORDER - i) }, async (_, k) => {
         const o = await fetch(`${url}/api/mobile/layanan/order`, {
@@ -65,32 +69,63 @@ const skripCari = ({ kata }) => `
 const stat = ${stat.toString()};
 const el = document.querySelector('input[placeholder="Cari layanan…"]');
 const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-const n = () => document.querySelectorAll('[data-testid^="kartu-layanan-"]').length;
-const bingkai = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-// The catalogue draws the tiles in view only: "all" is the first window of the whole catalogue, its first
-// tile the scheduled service and as many tiles as the first drawing of the page showed.
-const semua = n();
-const penuh = () => !!document.querySelector('[data-testid="kartu-layanan-ac"]') && n() >= semua;
-const satu = () => n() === 1;
-async function ketik(teks, cek) {
-  const a = performance.now();
-  set.call(el, teks);
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-  while (!cek()) {
-    if (performance.now() - a > 30000) throw new Error('search ' + JSON.stringify(teks) + ': ' + n() + ' tiles');
-    await new Promise((r) => setTimeout(r, 0));
-  }
-  await bingkai();
-  return performance.now() - a;
+const kartu = () => [...document.querySelectorAll('[data-testid^="kartu-layanan-"]')];
+const n = () => kartu().length;
+const diLayar = (e) => { const r = e.getBoundingClientRect(); return r.width > 0 && r.bottom > 0 && r.top < innerHeight; };
+const nLayar = () => kartu().filter(diLayar).length;
+// The catalogue draws the tiles in view and a little past them: "all" is the first window of the whole
+// catalogue, its first tile the scheduled service. What the widened search shows is its tiles in view, as many as
+// the settled page showed; every row it draws past the view is timed on its own.
+// Settled: the same tiles for 20 frames running (the rows past the view come a frame after those in it).
+for (let tetap = 0, lalu = -1; tetap < 20; ) {
+  await new Promise((r) => requestAnimationFrame(r));
+  const kini = n();
+  tetap = kini === lalu ? tetap + 1 : 0;
+  lalu = kini;
 }
-const sempit = [], lebar = [];
+const semua = n();
+const semuaLayar = nLayar();
+const ac = () => !!document.querySelector('[data-testid="kartu-layanan-ac"]');
+const tampak = () => ac() && nLayar() >= semuaLayar;
+const digambar = () => ac() && n() >= semua;
+const satu = () => n() === 1;
+// From the keystroke until the first frame that holds the result is painted: each frame checks the page as it
+// begins, and the frame that finds the result posts the end from its callback (a task that runs once that frame
+// is painted). The frame callback is asked for before the keystroke, so it runs ahead of any the page asks for,
+// and work the page posts for after that paint is not counted.
+function ketik(teks, cek) {
+  return new Promise((ok, gagal) => {
+    const a = performance.now();
+    const bingkai = () => {
+      if (cek()) return void setTimeout(() => ok(performance.now() - a), 0);
+      if (performance.now() - a > 30000) return gagal(new Error('search ' + JSON.stringify(teks) + ': ' + n() + ' tiles'));
+      requestAnimationFrame(bingkai);
+    };
+    requestAnimationFrame(bingkai);
+    set.call(el, teks);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+}
+const selesai = async (cek) => {
+  for (const a = performance.now(); !cek(); await new Promise((r) => setTimeout(r, 0)))
+    if (performance.now() - a > 30000) throw new Error('catalogue did not settle: ' + n() + ' tiles');
+  await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+};
+const sempit = [], lebar = [], lebarSemua = [];
 await ketik(${JSON.stringify(kata)}, satu);
-await ketik('', penuh);
+await ketik('', tampak);
+await selesai(digambar);
 for (let i = 0; i < ${N}; i++) {
   sempit.push(await ketik(${JSON.stringify(kata)}, satu));
-  lebar.push(await ketik('', penuh));
+  await selesai(satu);
+  lebar.push(await ketik('', tampak));
+  await selesai(digambar);
+  await ketik(${JSON.stringify(kata)}, satu);
+  await selesai(satu);
+  lebarSemua.push(await ketik('', digambar));
+  await selesai(digambar);
 }
-return { tiles_drawn: semua, keystroke_narrow_to_one: stat(sempit), keystroke_widen_to_all: stat(lebar) };`;
+return { tiles_drawn: semua, tiles_in_view: semuaLayar, keystroke_narrow_to_one: stat(sempit), keystroke_widen_to_all: stat(lebar), keystroke_widen_all_rows_drawn: stat(lebarSemua) };`;
 
 // 10,000 service sales queued on the device (a day old, never sent: the bench makes the server's checkout
 // unreachable), then a one-line cart recorded with "Catat Transaksi Layanan" until its detail is drawn.
@@ -196,6 +231,7 @@ const chromium = () =>
     await page.goto(`${url}/kasir/layanan`);
     await page.waitForFunction((s) => new Function(s)(), siapKatalog, { timeout: 120_000 });
     const cari = await jalankanDiHalaman(page, skripCari(data));
+    if (HANYA_CARI) return { presets: N_PRESET + 1, search: cari };
     const order = await jalankanDiHalaman(page, skripOrder);
     await checkoutPutus(url);
     const antre = await jalankanDiHalaman(page, skripAntre);
@@ -219,6 +255,7 @@ async function webkitgtk() {
     await ev(`window.__kovraAkar.router.navigate('/(app)/layanan'); return true`);
     await tungguSampai(() => ev(siapKatalog).catch(() => false), 1200, 'the service catalogue did not open');
     const cari = await jalan(skripCari(data));
+    if (HANYA_CARI) return { presets: N_PRESET + 1, search: cari };
     const order = await jalan(skripOrder);
     await checkoutPutus(url);
     const antre = await jalan(skripAntre);

@@ -252,6 +252,58 @@ test('a long catalogue draws its further rows as it scrolls: the last tile is re
   await expect(page.getByTestId('kartu-layanan-g148')).toBeVisible();
 });
 
+test('a search widened back to the whole catalogue shows the rows in view first, the rows past the view in the next frame', async ({ page, demo }) => {
+  const { q } = demo;
+  await seedQiro(q, {
+    users: [{ email: 'o@bertahap.id', password: 'pemilik-123', name: 'Pemilik Bertahap' }],
+    stores: [
+      {
+        name: 'Toko Bertahap',
+        owner: 'o@bertahap.id',
+        layananPreset: Array.from({ length: 150 }, (_, i) => ({ id: `t${i}`, jenis: 'JASA', nama: `Jasa Tahap ${String(i).padStart(3, '0')}`, modal: 100, hargajual: 1000 + i })),
+      },
+    ],
+  });
+  const s = await masukApi(q, 'o@bertahap.id', 'pemilik-123');
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await pasangSesi(page, s);
+  await bukaHalaman(page, q, '/layanan');
+  await expect(page.getByTestId('kartu-layanan-t0')).toBeVisible({ timeout: 30_000 });
+  // The tiles drawn, and those of them wholly below the view.
+  const hitung = () =>
+    page.evaluate(() => {
+      const k = [...document.querySelectorAll('[data-testid^="kartu-layanan-"]')];
+      return { semua: k.length, bawah: k.filter((e) => e.getBoundingClientRect().top >= innerHeight).length };
+    });
+  // Settled, the list draws a little past the view.
+  await expect.poll(async () => (await hitung()).bawah).toBeGreaterThan(0);
+  const awal = await hitung();
+  await page.getByTestId('cari-layanan').fill('Jasa Tahap 149');
+  await expect(page.locator('[data-testid^="kartu-layanan-"]')).toHaveCount(1);
+  const tahap = await page.evaluate(async () => {
+    const hitung = () => {
+      const k = [...document.querySelectorAll('[data-testid^="kartu-layanan-"]')];
+      return { semua: k.length, bawah: k.filter((e) => e.getBoundingClientRect().top >= innerHeight).length };
+    };
+    const el = document.querySelector('[data-testid="cari-layanan"]') as HTMLInputElement;
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(el, '');
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+    // The keystroke's own commit, before any frame is drawn.
+    const pertama = hitung();
+    const bingkai = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    await bingkai();
+    await bingkai();
+    return { pertama, sesudah: hitung() };
+  });
+  expect(tahap.pertama.semua).toBeGreaterThan(1);
+  expect(tahap.pertama.bawah).toBe(0);
+  expect(tahap.sesudah).toEqual(awal);
+  // The rows past the view are there to scroll into.
+  await page.getByTestId('kartu-layanan-t0').hover();
+  await page.mouse.wheel(0, 400);
+  await expect(page.getByTestId(`kartu-layanan-t${awal.semua - 1}`)).toBeVisible();
+});
+
 test('presets: managed with the right, read-only and refused by the stand-in without it', async ({ page }) => {
   test.setTimeout(90_000);
   const q = await startQiro({});

@@ -1,13 +1,18 @@
 import { memo, useLayoutEffect, useRef, useState } from 'react';
 import { StyleSheet, Text, type TextProps } from 'react-native';
-import { gayaTeks, kelasTeks, type NamaPeran } from '@/components/theme/teks';
+import { gayaTeks, kelasTeks, TEKS, type NamaPeran } from '@/components/theme/teks';
 import { teksUang } from './aturan';
 
 export type TxtProps = TextProps & { v?: NamaPeran; className?: string };
 
+// Each role's type compiled once: on the web it reaches the page as shared classes rather than as each text's own
+// inline style, which WebKitGTK parses per element and which keeps it from sharing one computed style between
+// like texts (a grid of tiles lays out far slower). A caller's style still comes after and wins.
+const GAYA_PERAN = StyleSheet.create(Object.fromEntries(Object.keys(TEKS).map((k) => [k, gayaTeks(k as NamaPeran)])) as Record<NamaPeran, ReturnType<typeof gayaTeks>>);
+
 /** Text in a named role: face, size, line height, spacing, colour class and capitals. */
 export function Txt({ v = 'badan', className, style, ref, ...rest }: TxtProps & { ref?: React.Ref<Text> }) {
-  return <Text ref={ref} {...rest} className={kelasTeks(v, className)} style={[gayaTeks(v), style]} />;
+  return <Text ref={ref} {...rest} className={kelasTeks(v, className)} style={[GAYA_PERAN[v], style]} />;
 }
 
 /**

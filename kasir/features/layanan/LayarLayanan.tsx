@@ -1,7 +1,7 @@
 // The service catalogue: presets by kind, credit by nominal, manual entry, and the service cart beside it on
 // wide windows (a bar that opens the cart screen on narrow ones).
 import { memo, useCallback, useEffect, useMemo, useState } from 'react';
-import { Pressable, View, type LayoutChangeEvent } from 'react-native';
+import { Pressable, StyleSheet, View, type LayoutChangeEvent } from 'react-native';
 import { FlashList } from '@shopify/flash-list';
 import { useLocalSearchParams, useRouter } from 'expo-router';
 import { AmountInput, AppSheet, Button, Chip, ChipRow, EmptyState, HeaderAction, InputIsian, LabelIsian, ListSkeleton, Screen, SearchBar, Txt, Uang, useToast } from '@/components/kit';
@@ -16,7 +16,7 @@ import { IkonHarga, IkonKeranjang, IkonLayanan, IkonRiwayat } from '@/features/k
 import { isMarginJenis, JENIS_LABEL, JENIS_LAYANAN } from './estimasi';
 import { IsiPulsaModal } from './IsiPulsaModal';
 import { JadwalOrderModal, type Talent } from './JadwalOrderModal';
-import { barisKatalog, jenisHadir, kolomKatalog, kunciBarisKatalog, PADDING, JARAK, susunKatalog, type BarisKatalog, type Ubin } from './katalog';
+import { barisKatalog, jenisHadir, kolomKatalog, kunciBarisKatalog, kunciUbin, PADDING, JARAK, susunKatalog, type BarisKatalog, type Ubin } from './katalog';
 import { presetDari, type PresetLayanan } from './jenis';
 import { presetPulsaDari } from './pulsa';
 import { sedangMenagihOrder, tujuanKlikPreset, type SumberKlik } from './rute';
@@ -24,12 +24,16 @@ import { ServiceCard } from './ServiceCard';
 import { ServiceCart } from './ServiceCart';
 import { useServiceCartStore } from './useServiceCartStore';
 
+// One selector for every render: an inline one is run again on each render, mapping every preset afresh and then
+// comparing the whole answer with the last to keep its objects.
+const pilihPreset = (d: unknown) => (Array.isArray((d as { produk?: unknown })?.produk) ? ((d as { produk: unknown[] }).produk.map(presetDari) as PresetLayanan[]) : []);
+
 export function usePresetLayanan() {
   return useQueryLayar({
     queryKey: ['layanan-produk'],
     queryFn: () => layananApi.produk(),
     staleTime: 5 * 60_000,
-    select: (d: unknown) => (Array.isArray((d as { produk?: unknown })?.produk) ? ((d as { produk: unknown[] }).produk.map(presetDari) as PresetLayanan[]) : []),
+    select: pilihPreset,
   });
 }
 
@@ -57,6 +61,42 @@ function BarKeranjangLayanan({ onPress }: { onPress: () => void }) {
   );
 }
 
+const gaya = StyleSheet.create({
+  judul: { gap: 4, paddingHorizontal: PADDING, paddingTop: 6, paddingBottom: 8 },
+  judulPertama: { gap: 4, paddingHorizontal: PADDING, paddingTop: 0, paddingBottom: 8 },
+  barisUbin: { flexDirection: 'row', gap: JARAK, paddingHorizontal: PADDING, marginBottom: JARAK },
+  // An empty cell takes the tile's padding and border widths, so a short row shares its width out as a full one.
+  sel: { flex: 1, paddingHorizontal: 13 },
+});
+
+// Rows are drawn 250 px past the view (FlashList's own reach on phones; its web default is 500): a search widened
+// back to the whole catalogue builds about 36 tiles at 1280 x 900 instead of 51. Scrolling draws the next rows as
+// they come near.
+const JANGKAUAN = 250;
+
+/**
+ * How far past the view the list draws: nothing past it in the first frame of another set of rows (a keystroke
+ * of the search, the screen opening), `jauh` once that frame is painted. The rows in view so show without
+ * waiting for the ones below the fold, which WebKitGTK would build and lay out in the same commit.
+ */
+export function useJangkauanBertahap(baris: unknown, jauh: number): number {
+  const [dilukis, setDilukis] = useState<unknown>(null);
+  const penuh = dilukis === baris;
+  useEffect(() => {
+    if (penuh) return;
+    let jeda: ReturnType<typeof setTimeout> | undefined;
+    // A task posted from the frame's callback runs after that frame is painted.
+    const bingkai = requestAnimationFrame(() => {
+      jeda = setTimeout(() => setDilukis(() => baris), 0);
+    });
+    return () => {
+      cancelAnimationFrame(bingkai);
+      if (jeda !== undefined) clearTimeout(jeda);
+    };
+  }, [baris, penuh]);
+  return penuh ? jauh : 0;
+}
+
 // Only the rows in view are drawn: a store of two thousand presets would otherwise build every tile on each
 // keystroke of the search.
 const DaftarKatalog = memo(function DaftarKatalog({
@@ -75,19 +115,17 @@ const DaftarKatalog = memo(function DaftarKatalog({
   const render = useCallback(
     ({ item }: { item: BarisKatalog }) =>
       item.t === 'judul' ? (
-        <View style={{ gap: 4, paddingHorizontal: PADDING, paddingTop: item.pertama ? 0 : 6, paddingBottom: 8 }}>
+        <View style={item.pertama ? gaya.judulPertama : gaya.judul}>
           <Txt v="labelBagian">{item.judul}</Txt>
           {item.keterangan ? <Txt v="sekunder">{item.keterangan}</Txt> : null}
         </View>
       ) : (
-        <View style={{ flexDirection: 'row', gap: JARAK, paddingHorizontal: PADDING, marginBottom: JARAK }}>
+        <View style={gaya.barisUbin}>
           {item.ubin.map((u) => (
-            <View key={`${u.preset.id}-${u.nominalPulsa ?? ''}`} style={{ flex: 1, minWidth: 0 }}>
-              <ServiceCard preset={u.preset} judul={u.judul} harga={u.harga} menagih={menagih} onPilih={(s) => onPilih(u, s)} />
-            </View>
+            <ServiceCard key={kunciUbin(u)} ubin={u} preset={u.preset} judul={u.judul} harga={u.harga} menagih={menagih} onPilih={onPilih} />
           ))}
           {Array.from({ length: kolom - item.ubin.length }, (_, i) => (
-            <View key={`kosong-${i}`} style={{ flex: 1 }} />
+            <View key={`kosong-${i}`} style={gaya.sel} />
           ))}
         </View>
       ),
@@ -95,6 +133,7 @@ const DaftarKatalog = memo(function DaftarKatalog({
   );
   const ekstra = useMemo(() => ({ kolom, menagih }), [kolom, menagih]);
   const gayaIsi = useMemo(() => ({ paddingTop: 6, paddingBottom: paddingBawah }), [paddingBawah]);
+  const jangkau = useJangkauanBertahap(baris, JANGKAUAN);
   return (
     <FlashList
       data={baris}
@@ -102,10 +141,7 @@ const DaftarKatalog = memo(function DaftarKatalog({
       keyExtractor={kunciBarisKatalog}
       getItemType={(b) => b.t}
       extraData={ekstra}
-      // Rows are drawn 250 px past the view (FlashList's own reach on phones; its web default is 500): a
-      // search widened back to the whole catalogue then builds about 36 tiles at 1280 x 900 instead of 51, and
-      // WebKitGTK builds each in about 2.5 ms. Scrolling draws the next rows as they come near.
-      drawDistance={250}
+      drawDistance={jangkau}
       maintainVisibleContentPosition={{ disabled: true }}
       contentContainerStyle={gayaIsi}
       keyboardShouldPersistTaps="handled"

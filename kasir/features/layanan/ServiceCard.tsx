@@ -1,19 +1,38 @@
 // A tile of the service catalogue: kind, the "Order" badge of a scheduled service with its two buttons, name,
 // and its price (margin kinds) or fee.
+//
+// A search widened back to the whole catalogue builds every tile in view in one commit, and WebKitGTK lays each
+// element out again in that commit: the tile keeps its elements few (the badge is one text, the tile itself the
+// row's cell) and its fixed styles compiled once, so they reach the page as shared classes.
 import { memo } from 'react';
-import { Pressable, View } from 'react-native';
+import { Pressable, StyleSheet, View } from 'react-native';
 import { Txt, Uang } from '@/components/kit';
 import { isMarginJenis, JENIS_LABEL } from './estimasi';
 import { presetBerjadwal, type SumberKlik } from './rute';
 import type { PresetLayanan } from './jenis';
 
-function Lencana({ teks, nada }: { teks: string; nada: 'brand' | 'info' }) {
+const gaya = StyleSheet.create({
+  // The tile is the cell of its row: as wide as its share, as tall as its own content (a neighbour with a
+  // two-line name does not stretch it).
+  kartu: { flex: 1, minWidth: 0, alignSelf: 'flex-start', padding: 12, gap: 8, minHeight: 120 },
+  lencanaBaris: { flexDirection: 'row', flexWrap: 'wrap', gap: 6 },
+  lencana: { paddingHorizontal: 8, paddingVertical: 2 },
+  // A lone badge keeps its own width, as it did in the badge row.
+  lencanaSendiri: { paddingHorizontal: 8, paddingVertical: 2, alignSelf: 'flex-start' },
+  judul: { flex: 1 },
+  tombolBaris: { flexDirection: 'row', gap: 6 },
+  tombol: { flex: 1, height: 34, alignItems: 'center', justifyContent: 'center' },
+});
+
+function Lencana({ teks, nada, sendiri }: { teks: string; nada: 'brand' | 'info'; sendiri: boolean }) {
   return (
-    <View className={nada === 'brand' ? 'rounded-full bg-primary-50' : 'rounded-full bg-info-50'} style={{ paddingHorizontal: 8, paddingVertical: 2 }}>
-      <Txt v="labelMungil" className={nada === 'brand' ? 'text-primary-700' : 'text-info-700'}>
-        {teks}
-      </Txt>
-    </View>
+    <Txt
+      v="labelMungil"
+      className={nada === 'brand' ? 'rounded-full bg-primary-50 text-primary-700' : 'rounded-full bg-info-50 text-info-700'}
+      style={sendiri ? gaya.lencanaSendiri : gaya.lencana}
+    >
+      {teks}
+    </Txt>
   );
 }
 
@@ -25,7 +44,7 @@ function TombolKartu({ label, tegas, onPress, testID }: { label: string; tegas: 
       accessibilityLabel={label}
       onPress={onPress}
       className={tegas ? 'rounded-lg bg-primary-500 dark:bg-primary-300' : 'rounded-lg border border-outline-200 bg-background-0'}
-      style={{ flex: 1, height: 34, alignItems: 'center', justifyContent: 'center' }}
+      style={gaya.tombol}
     >
       <Txt v="tombolKecil" className={tegas ? 'text-white' : 'text-typography-700'}>
         {label}
@@ -34,37 +53,48 @@ function TombolKartu({ label, tegas, onPress, testID }: { label: string; tegas: 
   );
 }
 
-export const ServiceCard = memo(function ServiceCard({
+/**
+ * `onPilih` answers `ubin` with the part tapped: one handler for every tile, so a tile whose own props are unchanged
+ * is not built again when the list around it is.
+ */
+function ServiceCardDalam<U>({
+  ubin,
   preset,
   judul,
   harga,
   menagih,
   onPilih,
 }: {
+  ubin: U;
   preset: PresetLayanan;
   /** The tile's own title (a credit nominal's tile reads "Pulsa <nominal>"). */
   judul?: string;
   harga?: number;
   menagih: boolean;
-  onPilih: (sumber: SumberKlik) => void;
+  onPilih: (ubin: U, sumber: SumberKlik) => void;
 }) {
   const jadwal = presetBerjadwal(preset);
   const margin = isMarginJenis(preset.jenis);
   const nama = judul ?? preset.nama;
+  const jenis = JENIS_LABEL[preset.jenis] ?? 'Jasa';
   return (
     <Pressable
       testID={`kartu-layanan-${preset.id}`}
       role="button"
       accessibilityLabel={nama}
-      onPress={() => onPilih('kartu')}
+      onPress={() => onPilih(ubin, 'kartu')}
       className="rounded-2xl border border-outline-200 bg-background-0 active:opacity-80"
-      style={{ padding: 12, gap: 8, minHeight: 120 }}
+      style={gaya.kartu}
     >
-      <View className="flex-row flex-wrap" style={{ gap: 6 }}>
-        <Lencana teks={JENIS_LABEL[preset.jenis] ?? 'Jasa'} nada="brand" />
-        {jadwal ? <Lencana teks="Order" nada="info" /> : null}
-      </View>
-      <Txt v="judulKartu" numberOfLines={2} style={{ flex: 1 }}>
+      {jadwal ? (
+        <View style={gaya.lencanaBaris}>
+          <Lencana teks={jenis} nada="brand" sendiri={false} />
+          <Lencana teks="Order" nada="info" sendiri={false} />
+        </View>
+      ) : (
+        <Lencana teks={jenis} nada="brand" sendiri />
+      )}
+      <Txt v="judulKartu" numberOfLines={2} style={gaya.judul}>
         {nama}
       </Txt>
       <View>
@@ -72,11 +102,13 @@ export const ServiceCard = memo(function ServiceCard({
         <Uang nilai={harga ?? (margin ? preset.hargajual : preset.fee)} v="uangTegas" className="text-primary-600" />
       </View>
       {jadwal ? (
-        <View className="flex-row" style={{ gap: 6 }}>
-          <TombolKartu label="Jadwal" tegas={!menagih} onPress={() => onPilih('jadwal')} testID={`jadwal-${preset.id}`} />
-          <TombolKartu label="Keranjang" tegas={menagih} onPress={() => onPilih('keranjang')} testID={`keranjang-${preset.id}`} />
+        <View style={gaya.tombolBaris}>
+          <TombolKartu label="Jadwal" tegas={!menagih} onPress={() => onPilih(ubin, 'jadwal')} testID={`jadwal-${preset.id}`} />
+          <TombolKartu label="Keranjang" tegas={menagih} onPress={() => onPilih(ubin, 'keranjang')} testID={`keranjang-${preset.id}`} />
         </View>
       ) : null}
     </Pressable>
   );
-});
+}
+
+export const ServiceCard = memo(ServiceCardDalam) as typeof ServiceCardDalam;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { barisKatalog, kolomKatalog, type Ubin } from './katalog';
+import { barisKatalog, kolomKatalog, susunKatalog, type Ubin } from './katalog';
 import { gabungHalamanOrder, halamanBerikut } from './order';
 import { presetDari } from './jenis';
 
@@ -43,6 +43,48 @@ describe('catalogue rows', () => {
     const b = barisKatalog([], semua, 5, false);
     expect(b).toHaveLength(1 + 401);
     expect(b.flatMap((r) => (r.t === 'ubin' ? r.ubin : []))).toHaveLength(2001);
+  });
+});
+
+describe('catalogue search', () => {
+  const katalog = [
+    presetDari({ id: 'ac', jenis: 'JASA', nama: 'Servis AC', hargajual: 150000, perluJadwal: true }),
+    presetDari({ id: 'fc', jenis: 'JASA', nama: 'Fotokopi A4', hargajual: 500 }),
+    presetDari({ id: 'tf', jenis: 'TRANSFER', nama: 'Transfer BCA', fee: 5000 }),
+    presetDari({ id: 'p10', jenis: 'PULSA', nama: 'Pulsa 10.000', nominalPokok: 10000, hargajual: 12000 }),
+    presetDari({ id: 'p10i', jenis: 'PULSA', nama: 'Pulsa Indosat 10.000', nominalPokok: 10000, hargajual: 11500, provider: 'INDOSAT' }),
+    presetDari({ id: 'p5', jenis: 'PULSA', nama: 'Pulsa 5.000', nominalPokok: 5000, hargajual: 7000 }),
+    presetDari({ id: 'lama', jenis: 'JASA', nama: 'Laminating lama', hargajual: 3000, aktif: false }),
+  ];
+  const tampak = (cari: string, jenis = 'all') => {
+    const { berjadwal, langsung } = susunKatalog(katalog, cari, jenis);
+    return [berjadwal.map((u) => u.judul ?? u.preset.id), langsung.map((u) => (u.judul ? `${u.judul} ${u.harga}` : u.preset.id))];
+  };
+
+  it.each([
+    ['', 'all', [['ac'], ['fc', 'Pulsa 5.000 7000', 'Pulsa 10.000 11500', 'tf']]],
+    ['  FOTO ', 'all', [[], ['fc']]],
+    ['indosat', 'all', [[], ['Pulsa 10.000 11500']]],
+    ['pulsa', 'PULSA', [[], ['Pulsa 5.000 7000', 'Pulsa 10.000 11500']]],
+    ['', 'TRANSFER', [[], ['tf']]],
+    ['lami', 'all', [[], []]],
+    ['servis', 'JASA', [['ac'], []]],
+  ])('"%s" of kind %s shows %j', (cari, jenis, hasil) => expect(tampak(cari, jenis)).toEqual(hasil));
+
+  it('hands out the same tile for a preset while it shows the same, so a kept tile is not built again', () => {
+    const awal = susunKatalog(katalog, '', 'all');
+    susunKatalog(katalog, 'fotokopi', 'all');
+    const lagi = susunKatalog(katalog, '', 'all');
+    expect(lagi.berjadwal[0]).toBe(awal.berjadwal[0]);
+    lagi.langsung.forEach((u, i) => expect(u).toBe(awal.langsung[i]));
+    // Narrowed to the generic credit alone, the nominal's lowest price is its own: that tile is drawn anew.
+    const umum = susunKatalog(katalog, 'pulsa 10', 'all').langsung;
+    expect(umum.map((u) => [u.judul, u.harga])).toEqual([['Pulsa 10.000', 12000]]);
+    expect(umum[0]).not.toBe(awal.langsung[2]);
+    // A refetched catalogue brings new preset objects: a renamed preset is found by its new name.
+    const baru = katalog.map((p) => (p.id === 'fc' ? { ...p, nama: 'Cetak Foto' } : { ...p }));
+    expect(susunKatalog(baru, 'fotokopi', 'all').langsung).toEqual([]);
+    expect(susunKatalog(baru, 'cetak', 'all').langsung.map((u) => u.preset.id)).toEqual(['fc']);
   });
 });
 

@@ -19,18 +19,47 @@ export function jenisHadir(presets: readonly PresetLayanan[]): string[] {
   return JENIS_LAYANAN.filter((j) => ada.has(j));
 }
 
+// Each keystroke filters the whole catalogue: a preset's lower-cased name is made once per preset, and a tile stays
+// the same object while its preset and what it shows are unchanged, so a tile kept in the list is not built again.
+const namaKecil = new WeakMap<PresetLayanan, string>();
+const ubinPreset = new WeakMap<PresetLayanan, Ubin>();
+const ubinNominal = new WeakMap<PresetLayanan, Map<number, Ubin>>();
+
+function cocok(p: PresetLayanan, q: string): boolean {
+  if (!q) return true;
+  let n = namaKecil.get(p);
+  if (n === undefined) namaKecil.set(p, (n = p.nama.toLowerCase()));
+  return n.includes(q);
+}
+
+function ubinDari(preset: PresetLayanan): Ubin {
+  let u = ubinPreset.get(preset);
+  if (!u) ubinPreset.set(preset, (u = { preset }));
+  return u;
+}
+
+function ubinPulsaDari(preset: PresetLayanan, nominal: number, harga: number): Ubin {
+  let m = ubinNominal.get(preset);
+  if (!m) ubinNominal.set(preset, (m = new Map()));
+  const judul = `Pulsa ${formatPrice(nominal)}`;
+  const ada = m.get(nominal);
+  if (ada && ada.harga === harga) return ada;
+  const u: Ubin = { preset, judul, harga, nominalPulsa: nominal };
+  m.set(nominal, u);
+  return u;
+}
+
 export function susunKatalog(presets: readonly PresetLayanan[], cari: string, jenis: string): { berjadwal: Ubin[]; langsung: Ubin[] } {
   const q = cari.trim().toLowerCase();
-  const lolos = presets.filter((p) => p.aktif && (jenis === 'all' || p.jenis === jenis) && (!q || p.nama.toLowerCase().includes(q)));
-  const pulsa = katalogPulsaPerNominal(lolos.filter((p) => p.jenis === 'PULSA').map(presetPulsaDari));
-  const ubinPulsa: Ubin[] = pulsa.map((g) => {
-    const preset = lolos.find((p) => p.id === g.wakil.id)!;
-    return { preset, judul: `Pulsa ${formatPrice(g.nominal)}`, harga: g.hargaTerendah, nominalPulsa: g.nominal };
-  });
+  const lolos = presets.filter((p) => p.aktif && (jenis === 'all' || p.jenis === jenis) && cocok(p, q));
+  const pulsaLolos = lolos.filter((p) => p.jenis === 'PULSA');
+  const perId = new Map(pulsaLolos.map((p) => [p.id, p]));
+  const pulsa = katalogPulsaPerNominal(pulsaLolos.map(presetPulsaDari));
+  const ubinPulsa: Ubin[] = pulsa.map((g) => ubinPulsaDari(perId.get(g.wakil.id)!, g.nominal, g.hargaTerendah));
   const lain = lolos.filter((p) => p.jenis !== 'PULSA');
   const urut = (a: PresetLayanan, b: PresetLayanan) => JENIS_LAYANAN.indexOf(a.jenis as never) - JENIS_LAYANAN.indexOf(b.jenis as never);
-  const berjadwal = lain.filter(presetBerjadwal).map((preset) => ({ preset }));
-  const langsung = [...lain.filter((p) => !presetBerjadwal(p)).sort(urut).map((preset) => ({ preset }))];
+  const berjadwal = lain.filter(presetBerjadwal).map(ubinDari);
+  const langsung = [...lain.filter((p) => !presetBerjadwal(p)).sort(urut).map(ubinDari)];
   // Credit sits where its kind falls in the display order (after general services).
   const iJasa = langsung.filter((u) => u.preset.jenis === 'JASA').length;
   langsung.splice(iJasa, 0, ...ubinPulsa);
@@ -51,7 +80,7 @@ export type BarisKatalog =
   | { t: 'judul'; kunci: string; judul: string; keterangan: string | null; pertama: boolean }
   | { t: 'ubin'; kunci: string; ubin: Ubin[] };
 
-const kunciUbin = (u: Ubin) => `${u.preset.id}-${u.nominalPulsa ?? ''}`;
+export const kunciUbin = (u: Ubin) => `${u.preset.id}-${u.nominalPulsa ?? ''}`;
 export const kunciBarisKatalog = (b: BarisKatalog) => b.kunci;
 
 /**
