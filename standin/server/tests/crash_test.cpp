@@ -54,6 +54,9 @@ TEST(Crash, KilledMidBurstLosesNothingAndDoublesNothing) {
   std::map<std::string, std::string> first_nota;  // key → nota of its first acknowledged answer
   std::vector<std::pair<int, std::string>> all;    // (till, key)
   std::mt19937 rng(20261217);
+  int answered_in_round = 0, kill_at = 0;  // under mu
+  std::atomic<bool> killed{false};
+  pid_t server_pid = 0;
 
   // One send; answers the nota, or "" without an answer. Checks a repeated answer against the first.
   auto send = [&](int t, const std::vector<std::string>& keys, bool batch) {
@@ -74,12 +77,24 @@ TEST(Crash, KilledMidBurstLosesNothingAndDoublesNothing) {
       if (notas[i].empty()) continue;
       auto [it, fresh] = first_nota.emplace(keys[i], notas[i]);
       EXPECT_EQ(it->second, notas[i]) << keys[i] << " answered with another number";
+      ++answered_in_round;
     }
+    // The kill comes from the till that brings the round to its mark, while the other tills' requests are
+    // under way: a timer in the test thread let a fast or a busy machine finish whole bursts before it fired.
+    if (kill_at > 0 && answered_in_round >= kill_at && !killed.exchange(true)) ::kill(server_pid, SIGKILL);
     return notas;
   };
 
   for (int round = 0; round < kRounds; ++round) {
     std::atomic<bool> go{true};
+    {
+      std::lock_guard<std::mutex> lk(mu);
+      answered_in_round = 0;
+      // Somewhere between a tenth and three quarters of the round's sales answered.
+      kill_at = kTills * kSalesPerTill / 10 + static_cast<int>(rng() % (kTills * kSalesPerTill * 13 / 20));
+      killed = false;
+      server_pid = api.q.proc->pid();
+    }
     std::vector<std::thread> tills;
     for (int t = 0; t < kTills; ++t) {
       std::vector<std::string> keys;
@@ -97,9 +112,14 @@ TEST(Crash, KilledMidBurstLosesNothingAndDoublesNothing) {
         }
       });
     }
-    // Kill it while the burst is under way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % 150));
-    ::kill(api.q.proc->pid(), SIGKILL);
+    // Killed by the till reaching the round's mark (see send); the tills then see no answers until the
+    // restart and stop once told.
+    for (int waited = 0; !killed.load() && waited < 30000; waited += 5)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!killed.exchange(true)) {
+      ADD_FAILURE() << "round " << round << " never reached " << kill_at << " answers";
+      ::kill(server_pid, SIGKILL);
+    }
     api.q.proc->wait_exit(5000);
     go = false;
     for (auto& th : tills) th.join();
