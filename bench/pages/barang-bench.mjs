@@ -254,7 +254,9 @@ async function ukur(d0) {
   // Import of 10,000 rows: the file given to the picker, then analysis, apply and the list.
   log('impor');
   const an = [], ap = [], li = [];
-  for (let i = 0; i < N_IMPOR; i++) {
+  // Each import adds 10,000 products: a failure ends the imports (named with its number and the products the
+  // store then held) and the run still reports what it measured.
+  for (let i = 0; i < N_IMPOR; i++) try {
     if (i % 10 === 0) log(`impor ${i}`);
     const awalan = `IMP${Date.now() % 100000}X${i}`;
     // The screen keeps its last result while it stays mounted: each import starts from a fresh page.
@@ -295,10 +297,16 @@ async function ukur(d0) {
       set.call(el, ''); el.dispatchEvent(new Event('input', { bubbles: true }));
       return [t1 - t0, t2 - t1, Math.max(t4, t5 - 300) - t3];`, `impor ${i}`);
     an.push(r[0]); ap.push(r[1]); li.push(r[2]);
+  } catch (e) {
+    hasil.impor_gagal = { ke: i + 1, produk_sebelumnya: N_PRODUK + 10_000 * i, pesan: String(e?.message ?? e).slice(0, 400) };
+    log(`impor ${i} failed: ${hasil.impor_gagal.pesan}`);
+    break;
   }
-  hasil.impor_analisa = stat(an);
-  hasil.impor_terapkan = stat(ap);
-  hasil.impor_tampil = stat(li);
+  if (an.length) {
+    hasil.impor_analisa = stat(an);
+    hasil.impor_terapkan = stat(ap);
+    hasil.impor_tampil = stat(li);
+  }
   log('done');
   return hasil;
 }
