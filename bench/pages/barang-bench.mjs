@@ -2,10 +2,15 @@
 // Products benchmark on a 50,000-product catalogue, measured inside the page as staff meet it:
 //   buka        "Kelola Barang" opened -> its first rows shown (50 runs)
 //   urut_stok   "Stok paling sedikit" chosen -> the list in that order shown (50 runs)
-//   cari        a search word applied -> its rows shown, after the 300 ms wait (50 runs)
+//   cari        a search word applied -> its rows shown, after the 300 ms wait (50 runs); its breakdown: to the
+//               worker's query sent, the query, to the rows in the document, to their frame
 //   cari_stok   the offline line-editor search (the device's catalogue) for a word (50 runs)
-//   masuk_*     a 50-line stock in saved -> its toast, online and queued (offline) (10 runs each)
-//   impor_*     a 10,000-row XLSX: analysis, apply, and the products listed after "Lihat Kelola Barang" (3 runs)
+//   masuk_*     a 50-line stock in saved -> its toast, online and queued (offline) (N_MASUK runs each, 15 unless
+//               set), with a breakdown: press -> the toast in the document (of which the server's health check)
+//               -> the frame that shows it, and the seconds each form cost the run
+//   impor_*     a 10,000-row XLSX: analysis, apply, and the products listed after "Lihat Kelola Barang" (N_IMPOR
+//               runs, 5 unless set)
+// N_ULANG sets the runs of the first four (50 unless set).
 // p95 (and median) per measure, in Chromium and in the shell's WebKitGTK. Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/barang-bench.mjs [chromium|webkitgtk|all]
 import { deflateRawSync } from 'node:zlib';
@@ -67,11 +72,46 @@ if (!window.__bangku) {
   b.tunggu = (pred, apa = 'condition', batas = 30000) => new Promise((res, gagal) => {
     let mo = null;
     const habis = setTimeout(() => { mo?.disconnect(); gagal(new Error(apa + ': not seen in ' + batas + ' ms; page: ' + document.body.innerText.slice(0, 240).replace(/\\s+/g, ' '))); }, batas);
-    const cek = () => { if (!pred()) return false; clearTimeout(habis); requestAnimationFrame(() => res(performance.now())); return true; };
+    const cek = () => { if (!pred()) return false; clearTimeout(habis); b.terlihatPada = performance.now(); requestAnimationFrame(() => res(performance.now())); return true; };
     if (cek()) return;
     mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
     mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
   });
+  // For the bench's own steps (seeding lines): answered as soon as the condition holds, without the frame.
+  b.tungguSaja = (pred, apa = 'condition', batas = 30000) => new Promise((res, gagal) => {
+    if (pred()) return res(true);
+    const habis = setTimeout(() => { mo.disconnect(); gagal(new Error(apa + ': not seen in ' + batas + ' ms; page: ' + document.body.innerText.slice(0, 240).replace(/\\s+/g, ' '))); }, batas);
+    const mo = new MutationObserver(() => { if (pred()) { mo.disconnect(); clearTimeout(habis); res(true); } });
+    mo.observe(document.body, { subtree: true, childList: true });
+  });
+  // The server's health check timed (start and end), for the queued save's breakdown.
+  if (!window.__fetchAsli) {
+    window.__fetchAsli = window.fetch;
+    b.health = [];
+    window.fetch = function (u, i) {
+      const sehat = String(u?.url ?? u).includes('/api/health');
+      const t0 = performance.now();
+      const p = window.__fetchAsli.call(this, u, i);
+      if (sehat) p.then(() => b.health.push([t0, performance.now()]), () => b.health.push([t0, performance.now()]));
+      return p;
+    };
+  }
+  // The database worker's searches timed (sent, answered), for the search's breakdown.
+  b.kueri = [];
+  if (!Worker.prototype.__kirimAsli) {
+    const kirim = (Worker.prototype.__kirimAsli = Worker.prototype.postMessage);
+    const dikirim = new Map();
+    Worker.prototype.postMessage = function (m, ...r) {
+      if (m && (m.op === 'saring' || m.op === 'cari')) {
+        if (!this.__diukur) {
+          this.__diukur = true;
+          this.addEventListener('message', (e) => { const a = dikirim.get(e.data?.id); if (a) { dikirim.delete(e.data.id); window.__bangku?.kueri.push([a[0], a[1], performance.now()]); } });
+        }
+        dikirim.set(m.id, [m.op, performance.now()]);
+      }
+      return kirim.call(this, m, ...r);
+    };
+  }
   b.terlihat = (sel) => [...document.querySelectorAll(sel)].find((e) => e.getClientRects().length > 0);
   b.klik = (sel, apa) => { const e = b.terlihat(sel); if (!e) throw new Error(apa + ': nothing to press'); e.click(); };
   b.daftar = () => b.terlihat('[data-testid="daftar-barang"]');
@@ -113,7 +153,7 @@ async function ukur(d0) {
 
   // Sort and search go through the list hook's own state, as the sheet's choice and the search box set it.
   log('urut_stok');
-  const urut = [], cari = [];
+  const urut = [], cari = [], cariRinci = {};
   for (let i = 0; i < N + 2; i++) {
     await d.ev(`window.__kovraAkar.queryClient.removeQueries({ queryKey: ['products'] }); return true`);
     // Only the sheet's own choices (radios): the toolbar's sort button carries the current choice's name too, and
@@ -140,16 +180,23 @@ async function ukur(d0) {
     const W = ['Beras', 'Gula', 'Kopi', 'Teh', 'Susu', 'Roti', 'Mie', 'Minyak', 'Sabun', 'Sampo'];
     const k = 1 + ((i * 7919) % (N_PRODUK - 1));
     const kata = `${W[k % 10]} ${W[Math.floor(k / 10) % 10]} ${k}`;
-    const ms = await d.ev(`const el = window.__bangku.terlihat('[data-testid="cari-barang"]');
+    const [ms, rinci] = await d.ev(`const b = window.__bangku; const el = b.terlihat('[data-testid="cari-barang"]');
       if (!el) throw new Error('search ${i}: no search box');
       const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+      b.kueri = [];
       set.call(el, ${JSON.stringify(kata)}); el.dispatchEvent(new Event('input', { bubbles: true }));
       const t0 = performance.now();
-      const t1 = await window.__bangku.tunggu(() => window.__bangku.teks().includes(${JSON.stringify(kata)}), 'search ${i} for ${kata}');
-      return t1 - t0 - 300;`, `cari ${i}`);
-    if (i >= 2) cari.push(ms);
+      const t1 = await b.tunggu(() => b.teks().includes(${JSON.stringify(kata)}), 'search ${i} for ${kata}');
+      const q = b.kueri.filter(([op, a]) => op === 'saring' && a >= t0).pop();
+      // Past the wait: to the query sent, the query in the worker, then to the rows in the document and their frame.
+      return [t1 - t0 - 300, q ? [q[1] - t0 - 300, q[2] - q[1], b.terlihatPada - q[2], t1 - b.terlihatPada] : null];`, `cari ${i}`);
+    if (i >= 2) {
+      cari.push(ms);
+      if (rinci) for (const [k, v] of ['ke_kueri', 'kueri', 'ke_dokumen', 'ke_bingkai'].entries()) (cariRinci[v] ??= []).push(rinci[k]);
+    }
   }
   hasil.cari = stat(cari);
+  hasil.cari_rincian = Object.fromEntries(Object.entries(cariRinci).map(([k, v]) => [k, stat(v)]));
 
   // The line editor's offline search: the device's catalogue, as cariBarangStok falls back to it.
   log('cari_stok');
@@ -168,37 +215,48 @@ async function ukur(d0) {
     for (let k = 0; k < 50; k++) {
       const kode = 'BRG' + String(1 + ((k * 997 + ${i}) % ${N_PRODUK - 1})).padStart(6, '0');
       window.__kovraAkar.router.setParams({ kode, nama: 'Barang ' + kode, sisa: '0', skala: '1', t: '${i}-' + k + '-' + Date.now() });
-      await b.tunggu(() => !!document.querySelector('[data-testid="baris-stok-' + kode + '"]'), 'stock in ${i}: line ' + (k + 1) + ' (' + kode + ')', 15000);
+      await b.tungguSaja(() => !!document.querySelector('[data-testid="baris-stok-' + kode + '"]'), 'stock in ${i}: line ' + (k + 1) + ' (' + kode + ')', 15000);
     }
     await b.tunggu(() => { const t = b.terlihat('[data-testid="simpan-stok-masuk"]'); return !!t && t.getAttribute('aria-disabled') !== 'true' && /\\(50 barang\\)/.test(t.innerText); }, 'stock in ${i}: the save button enabled for 50 lines', 30000);
     return true;`;
   for (const [nama, offline] of [['masuk_online', false], ['masuk_antre', true]]) {
     log(nama);
     const xs = [];
+    // Where the time goes: press -> the toast in the document (of which the health check), then -> its frame.
+    const rinci = { dom: [], health: [], bingkai: [] };
+    const t0Mode = Date.now();
     for (let i = 0; i < N_MASUK; i++) {
       // The form's line search may draw after the form itself on a busy machine: wait for it to be visible.
       await ke('/(app)/stock-in-form', `[...document.querySelectorAll('[data-testid="cari-barang-stok"]')].some((e) => e.getClientRects().length > 0)`);
       await d.ev(isiBaris(i), `${nama} ${i}: lines`);
       if (offline) await d.offline(true);
       try {
-        const ms = await d.ev(`const t0 = performance.now();
-          window.__bangku.klik('[data-testid="simpan-stok-masuk"]', 'stock in ${i}: save');
-          const t1 = await window.__bangku.tunggu(() => ${offline ? '/Disimpan di perangkat/' : '/Stok masuk dicatat/'}.test(document.body.innerText), '${nama} ${i}: its toast');
+        const [ms, dom, sehat] = await d.ev(`const b = window.__bangku; b.health = []; const t0 = performance.now();
+          b.klik('[data-testid="simpan-stok-masuk"]', 'stock in ${i}: save');
+          const t1 = await b.tunggu(() => ${offline ? '/Disimpan di perangkat/' : '/Stok masuk dicatat/'}.test(document.body.innerText), '${nama} ${i}: its toast');
+          const dom = b.terlihatPada - t0;
+          const sehat = b.health.filter(([a]) => a >= t0 && a <= t1).reduce((n, [a, z]) => n + (z - a), 0);
           // The form empties and goes back just after its toast: the next form opens once this one has left.
-          await window.__bangku.tunggu(() => !window.__bangku.terlihat('[data-testid="form-stok-masuk"]'), '${nama} ${i}: the form left', 15000);
-          return t1 - t0;`, `${nama} ${i}`);
+          await b.tunggu(() => !b.terlihat('[data-testid="form-stok-masuk"]'), '${nama} ${i}: the form left', 15000);
+          return [t1 - t0, dom, sehat];`, `${nama} ${i}`);
         xs.push(ms);
+        rinci.dom.push(dom);
+        rinci.bingkai.push(ms - dom);
+        rinci.health.push(sehat);
       } finally {
         if (offline) await d.offline(false);
       }
     }
     hasil[nama] = stat(xs);
+    hasil[nama + '_rincian'] = { toast_di_dokumen: stat(rinci.dom), health: stat(rinci.health), ke_bingkai: stat(rinci.bingkai), detik_per_form: +((Date.now() - t0Mode) / 1000 / N_MASUK).toFixed(2) };
   }
 
   // Import of 10,000 rows: the file given to the picker, then analysis, apply and the list.
   log('impor');
   const an = [], ap = [], li = [];
-  for (let i = 0; i < N_IMPOR; i++) {
+  // Each import adds 10,000 products: a failure ends the imports (named with its number and the products the
+  // store then held) and the run still reports what it measured.
+  for (let i = 0; i < N_IMPOR; i++) try {
     if (i % 10 === 0) log(`impor ${i}`);
     const awalan = `IMP${Date.now() % 100000}X${i}`;
     // The screen keeps its last result while it stays mounted: each import starts from a fresh page.
@@ -239,10 +297,16 @@ async function ukur(d0) {
       set.call(el, ''); el.dispatchEvent(new Event('input', { bubbles: true }));
       return [t1 - t0, t2 - t1, Math.max(t4, t5 - 300) - t3];`, `impor ${i}`);
     an.push(r[0]); ap.push(r[1]); li.push(r[2]);
+  } catch (e) {
+    hasil.impor_gagal = { ke: i + 1, produk_sebelumnya: N_PRODUK + 10_000 * i, pesan: String(e?.message ?? e).slice(0, 400) };
+    log(`impor ${i} failed: ${hasil.impor_gagal.pesan}`);
+    break;
   }
-  hasil.impor_analisa = stat(an);
-  hasil.impor_terapkan = stat(ap);
-  hasil.impor_tampil = stat(li);
+  if (an.length) {
+    hasil.impor_analisa = stat(an);
+    hasil.impor_terapkan = stat(ap);
+    hasil.impor_tampil = stat(li);
+  }
   log('done');
   return hasil;
 }

@@ -79,6 +79,38 @@ test('offline stock in waits on the device, then is recorded once under its row 
   expect(await gerak(qiro, s.storeId)).toHaveLength(1);
 });
 
+test('a line of the form redraws alone: typing a quantity or removing a line leaves the others; every typed value is saved', async ({ page, qiro }) => {
+  test.setTimeout(90_000);
+  await page.addInitScript(() => ((window as any).__kovraRender = {}));
+  const s = await buka(page, qiro);
+  await tambahStok(page, 'Apel Fuji');
+  await page.goBack();
+  // Apel Fuji's row is still open: opening Gula Curah's closes it, so its "Tambah stok" is the one shown.
+  await tampak(page, 'daftar-barang').getByText('Gula Curah').click();
+  await tambahStok(page, 'Gula Curah');
+  await expect(tampak(page, 'baris-stok-G1')).toHaveCount(1);
+  await expect(tampak(page, 'baris-stok-A1')).toHaveCount(1);
+  const kali = () => page.evaluate(() => { const r = (window as any).__kovraRender; return { A1: r['baris-stok:A1'] ?? 0, G1: r['baris-stok:G1'] ?? 0 }; });
+  const awal = await kali();
+  expect(awal.G1).toBeGreaterThan(0);
+  await tampak(page, 'qty-G1').fill('1,5');
+  await tampak(page, 'qty-A1').fill('7');
+  await expect(tampak(page, 'qty-A1')).toHaveValue('7');
+  await expect(tampak(page, 'qty-G1')).toHaveValue('1,5');
+  const sesudah = await kali();
+  // Each line drew again for its own value only (fill puts the whole text in as one change).
+  expect(sesudah.A1 - awal.A1).toBe(1);
+  expect(sesudah.G1 - awal.G1).toBe(1);
+  await page.getByRole('button', { name: 'Hapus Apel Fuji' }).click();
+  await expect(tampak(page, 'baris-stok-A1')).toHaveCount(0);
+  expect((await kali()).G1).toBe(sesudah.G1);
+  await tampak(page, 'simpan-stok-masuk').click();
+  await expect(page.getByText('Stok masuk dicatat')).toBeVisible();
+  await expect.poll(async () => (await gerak(qiro, s.storeId)).length).toBe(1);
+  const [m] = await gerak(qiro, s.storeId);
+  expect(m.payload.cart.map((l: any) => [l.kode, l.jumlah])).toEqual([['G1', '1.5']]);
+});
+
 test('an answer lost after the server recorded the note: queued under the same id, recorded once', async ({ page, qiro }) => {
   test.setTimeout(90_000);
   const s = await buka(page, qiro);

@@ -1,6 +1,6 @@
 // The line editor of stock in, stock out and counts (and later purchases and invoices): a product search that
 // works offline, then one line per product with its quantity at the product's scale.
-import { memo, useEffect, useMemo, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Pressable, Switch, TextInput, View } from 'react-native';
 import { Card, DatePickerModal, IkonHapus, IkonHapusTeks, IkonKalender, MuatGalat, SearchBar, Txt, Uang } from '@/components/kit';
 import { useColors } from '@/components/theme';
@@ -8,6 +8,7 @@ import { useQueryLayar } from '@/lib/cache/kait';
 import { formatPrice, tanggalLokal, tanggalSingkat } from '@/lib/format';
 import { formatQty, skalaAman, tampilStok } from '@/lib/qty';
 import { GambarBarang } from '@/features/barang/GambarBarang';
+import { hitungRender } from '@/lib/hitungRender';
 import { cariBarangStok } from './cariBarangStok';
 import {
   barisDariProduk, infoBaris, pesanLebihStok, subtotalTampil, ubahHarga, ubahJumlah, ubahSubtotal, type ArahStok, type BarisStok, type ProdukStok,
@@ -65,7 +66,18 @@ export const StockCart = memo(function StockCart({
     setKetik('');
     setCari('');
   };
-  const ganti = (kode: string, f: (b: BarisStok) => BarisStok) => onChange(lines.map((b) => (b.kode === kode ? f(b) : b)));
+  // Read through a ref so that the lines' callbacks stay the same across renders (each line is memoised): a
+  // line added, or a quantity typed, then redraws that line alone instead of all of them.
+  const terbaru = useRef({ lines, onChange });
+  terbaru.current = { lines, onChange };
+  const ganti = useCallback((kode: string, f: (b: BarisStok) => BarisStok) => {
+    const { lines: l, onChange: ubah } = terbaru.current;
+    ubah(l.map((b) => (b.kode === kode ? f(b) : b)));
+  }, []);
+  const hapus = useCallback((kode: string) => {
+    const { lines: l, onChange: ubah } = terbaru.current;
+    ubah(l.filter((x) => x.kode !== kode));
+  }, []);
   const tabel = lebar >= 640;
 
   return (
@@ -117,107 +129,10 @@ export const StockCart = memo(function StockCart({
           <View style={{ width: 32 }} />
         </View>
       ) : null}
-      {lines.map((b) => {
-        const i = infoBaris(b, arah);
-        const D = skalaAman(b.skala);
-        const galat = (b.jumlah.trim() !== '' && !i.sah) || i.lebihStok;
-        const kotak = (lebarKotak: number | undefined, nilai: string, onUbah: (t: string) => void, label: string, testID: string, angka = false) => (
-          <TextInput
-            testID={testID}
-            accessibilityLabel={label}
-            value={nilai}
-            onChangeText={onUbah}
-            keyboardType={angka ? 'numeric' : D > 1 ? 'decimal-pad' : 'numeric'}
-            className="rounded-xl border bg-background-0 text-typography-900"
-            style={{ width: lebarKotak, flex: lebarKotak ? undefined : 1, height: 40, paddingHorizontal: 10, borderColor: galat && !angka ? w.error : w.border, textAlign: 'right' }}
-          />
-        );
-        return (
-          <Card key={b.kode} testID={`baris-stok-${b.kode}`} style={{ gap: 8, padding: 12 }}>
-            <View style={{ flexDirection: tabel ? 'row' : 'column', gap: 8, alignItems: tabel ? 'center' : 'stretch' }}>
-              <View style={{ flex: tabel ? 1 : undefined, flexDirection: 'row', alignItems: 'center', gap: 8 }}>
-                <View style={{ flex: 1 }}>
-                  <Txt v="badanTegas" numberOfLines={1}>{b.nama}</Txt>
-                  <Txt v="mungil">{`${b.kode} · ${arah === 'OPNAME' ? 'tercatat' : 'stok'} ${stokTampil(b.sisa, D)}${b.unitName ? ` · ${b.unitName}` : ''}`}</Txt>
-                </View>
-                {!tabel ? (
-                  <Pressable role="button" accessibilityLabel={`Hapus ${b.nama}`} onPress={() => onChange(lines.filter((x) => x.kode !== b.kode))} hitSlop={8}>
-                    <IkonHapus size={20} color={w.error} />
-                  </Pressable>
-                ) : null}
-              </View>
-              <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
-                {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>{arah === 'OPNAME' ? 'Fisik' : 'Qty'}</Txt> : null}
-                {kotak(tabel ? 80 : undefined, b.jumlah, (t) => ganti(b.kode, (x) => ubahJumlah(x, t)), `Jumlah ${b.nama}`, `qty-${b.kode}`)}
-              </View>
-              {withPrice ? (
-                <>
-                  {/* On a narrow line the boxes stack: each carries its name as the quantity does. */}
-                  <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
-                    {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>{labelHarga ?? 'Harga'}</Txt> : null}
-                    {kotak(tabel ? 128 : undefined, b.harga ?? '', (t) => ganti(b.kode, (x) => ubahHarga(x, t, !!withSubtotal)), `${labelHarga ?? 'Harga'} ${b.nama}`, `harga-${b.kode}`, true)}
-                  </View>
-                  <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
-                    {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>Subtotal</Txt> : null}
-                    {withSubtotal ? (
-                      kotak(tabel ? 128 : undefined, b.totalBaris ?? String(subtotalTampil(b)), (t) => ganti(b.kode, (x) => ubahSubtotal(x, t)), `Subtotal ${b.nama}`, `subtotal-${b.kode}`, true)
-                    ) : (
-                      <View style={{ width: tabel ? 128 : undefined, flex: tabel ? undefined : 1, alignItems: tabel ? undefined : 'flex-end' }}><Uang nilai={subtotalTampil(b)} /></View>
-                    )}
-                  </View>
-                </>
-              ) : null}
-              {tabel ? (
-                <Pressable role="button" accessibilityLabel={`Hapus ${b.nama}`} onPress={() => onChange(lines.filter((x) => x.kode !== b.kode))} style={{ width: 32, alignItems: 'center' }} hitSlop={8}>
-                  <IkonHapus size={20} color={w.error} />
-                </Pressable>
-              ) : null}
-            </View>
-            {withBuyPriceSwitch ? (
-              <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
-                <Switch
-                  testID={`harga-beli-${b.kode}`}
-                  accessibilityLabel={`Perbarui harga beli ${b.nama}`}
-                  value={b.updateBuyPrice !== false}
-                  onValueChange={(v) => ganti(b.kode, (x) => ({ ...x, updateBuyPrice: v }))}
-                  trackColor={{ true: w.brand, false: w.iconFaint }}
-                  thumbColor="#FFFFFF"
-                  {...({ activeThumbColor: '#FFFFFF' } as object)}
-                />
-                <Txt v="mungil">Perbarui harga beli barang</Txt>
-              </View>
-            ) : null}
-            {i.lebihStok ? <Txt v="mungil" style={{ color: w.error }}>{pesanLebihStok(stokTampil(b.sisa, D))}</Txt> : null}
-            {i.koreksi ? <Txt v="mungil" style={{ color: i.koreksi.nada === 'success' ? w.success : i.koreksi.nada === 'error' ? w.error : w.textMuted }}>{i.koreksi.teks}</Txt> : null}
-            {withBatch ? (
-              <View style={{ flexDirection: tabel ? 'row' : 'column', gap: 8 }}>
-                <TextInput
-                  testID={`batch-${b.kode}`}
-                  accessibilityLabel="Nomor batch"
-                  placeholder="opsional — kosong digenerate server"
-                  placeholderTextColor={w.textFaint}
-                  value={b.batchNo ?? ''}
-                  onChangeText={(t) => ganti(b.kode, (x) => ({ ...x, batchNo: t }))}
-                  className="rounded-xl border bg-background-0 text-typography-900"
-                  style={{ flex: tabel ? 1 : undefined, height: 40, paddingHorizontal: 10, borderColor: w.border }}
-                />
-                <View style={{ flexDirection: 'row', alignItems: 'center', gap: 6, flex: tabel ? 1 : undefined }}>
-                  <Pressable testID={`kedaluwarsa-${b.kode}`} role="button" accessibilityLabel="Tanggal kedaluwarsa" onPress={() => setTanggalUntuk(b.kode)}
-                    className="rounded-xl border bg-background-0" style={{ flex: 1, height: 40, paddingHorizontal: 10, flexDirection: 'row', alignItems: 'center', gap: 6, borderColor: b.wajibKedaluwarsa && !b.expired ? w.warning : w.border }}>
-                    <IkonKalender size={16} color={w.textMuted} />
-                    <Txt v={b.expired ? 'badan' : 'sekunder'} numberOfLines={1}>{b.expired ? tanggalSingkat(b.expired) : 'Kedaluwarsa — wajib untuk barang berbatch'}</Txt>
-                  </Pressable>
-                  {b.expired ? (
-                    <Pressable role="button" accessibilityLabel="Hapus kedaluwarsa" onPress={() => ganti(b.kode, (x) => ({ ...x, expired: '' }))} hitSlop={8}>
-                      <IkonHapusTeks size={18} color={w.textMuted} />
-                    </Pressable>
-                  ) : null}
-                </View>
-              </View>
-            ) : null}
-          </Card>
-        );
-      })}
+      {lines.map((b) => (
+        <BarisKeranjang key={b.kode} b={b} arah={arah} tabel={tabel} withBatch={withBatch} withPrice={withPrice} withSubtotal={withSubtotal}
+          labelHarga={labelHarga} withBuyPriceSwitch={withBuyPriceSwitch} ganti={ganti} hapus={hapus} pilihTanggal={setTanggalUntuk} />
+      ))}
       <DatePickerModal
         visible={tanggalUntuk !== null}
         currentDate={lines.find((b) => b.kode === tanggalUntuk)?.expired || null}
@@ -230,5 +145,123 @@ export const StockCart = memo(function StockCart({
         onClose={() => setTanggalUntuk(null)}
       />
     </View>
+  );
+});
+
+interface PropsBaris {
+  b: BarisStok;
+  arah: ArahStok;
+  tabel: boolean;
+  withBatch?: boolean;
+  withPrice?: boolean;
+  withSubtotal?: boolean;
+  labelHarga?: string;
+  withBuyPriceSwitch?: boolean;
+  ganti: (kode: string, f: (b: BarisStok) => BarisStok) => void;
+  hapus: (kode: string) => void;
+  pilihTanggal: (kode: string) => void;
+}
+
+const BarisKeranjang = memo(function BarisKeranjang({ b, arah, tabel, withBatch, withPrice, withSubtotal, labelHarga, withBuyPriceSwitch, ganti, hapus, pilihTanggal }: PropsBaris) {
+  const w = useColors();
+  hitungRender(`baris-stok:${b.kode}`);
+  const i = infoBaris(b, arah);
+  const D = skalaAman(b.skala);
+  const galat = (b.jumlah.trim() !== '' && !i.sah) || i.lebihStok;
+  const kotak = (lebarKotak: number | undefined, nilai: string, onUbah: (t: string) => void, label: string, testID: string, angka = false) => (
+    <TextInput
+      testID={testID}
+      accessibilityLabel={label}
+      value={nilai}
+      onChangeText={onUbah}
+      keyboardType={angka ? 'numeric' : D > 1 ? 'decimal-pad' : 'numeric'}
+      className="rounded-xl border bg-background-0 text-typography-900"
+      style={{ width: lebarKotak, flex: lebarKotak ? undefined : 1, height: 40, paddingHorizontal: 10, borderColor: galat && !angka ? w.error : w.border, textAlign: 'right' }}
+    />
+  );
+  return (
+    <Card testID={`baris-stok-${b.kode}`} style={{ gap: 8, padding: 12 }}>
+      <View style={{ flexDirection: tabel ? 'row' : 'column', gap: 8, alignItems: tabel ? 'center' : 'stretch' }}>
+        <View style={{ flex: tabel ? 1 : undefined, flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+          <View style={{ flex: 1 }}>
+            <Txt v="badanTegas" numberOfLines={1}>{b.nama}</Txt>
+            <Txt v="mungil">{`${b.kode} · ${arah === 'OPNAME' ? 'tercatat' : 'stok'} ${stokTampil(b.sisa, D)}${b.unitName ? ` · ${b.unitName}` : ''}`}</Txt>
+          </View>
+          {!tabel ? (
+            <Pressable role="button" accessibilityLabel={`Hapus ${b.nama}`} onPress={() => hapus(b.kode)} hitSlop={8}>
+              <IkonHapus size={20} color={w.error} />
+            </Pressable>
+          ) : null}
+        </View>
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+          {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>{arah === 'OPNAME' ? 'Fisik' : 'Qty'}</Txt> : null}
+          {kotak(tabel ? 80 : undefined, b.jumlah, (t) => ganti(b.kode, (x) => ubahJumlah(x, t)), `Jumlah ${b.nama}`, `qty-${b.kode}`)}
+        </View>
+        {withPrice ? (
+          <>
+            {/* On a narrow line the boxes stack: each carries its name as the quantity does. */}
+            <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+              {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>{labelHarga ?? 'Harga'}</Txt> : null}
+              {kotak(tabel ? 128 : undefined, b.harga ?? '', (t) => ganti(b.kode, (x) => ubahHarga(x, t, !!withSubtotal)), `${labelHarga ?? 'Harga'} ${b.nama}`, `harga-${b.kode}`, true)}
+            </View>
+            <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+              {!tabel ? <Txt v="sekunder" style={{ width: 80 }}>Subtotal</Txt> : null}
+              {withSubtotal ? (
+                kotak(tabel ? 128 : undefined, b.totalBaris ?? String(subtotalTampil(b)), (t) => ganti(b.kode, (x) => ubahSubtotal(x, t)), `Subtotal ${b.nama}`, `subtotal-${b.kode}`, true)
+              ) : (
+                <View style={{ width: tabel ? 128 : undefined, flex: tabel ? undefined : 1, alignItems: tabel ? undefined : 'flex-end' }}><Uang nilai={subtotalTampil(b)} /></View>
+              )}
+            </View>
+          </>
+        ) : null}
+        {tabel ? (
+          <Pressable role="button" accessibilityLabel={`Hapus ${b.nama}`} onPress={() => hapus(b.kode)} style={{ width: 32, alignItems: 'center' }} hitSlop={8}>
+            <IkonHapus size={20} color={w.error} />
+          </Pressable>
+        ) : null}
+      </View>
+      {withBuyPriceSwitch ? (
+        <View style={{ flexDirection: 'row', alignItems: 'center', gap: 8 }}>
+          <Switch
+            testID={`harga-beli-${b.kode}`}
+            accessibilityLabel={`Perbarui harga beli ${b.nama}`}
+            value={b.updateBuyPrice !== false}
+            onValueChange={(v) => ganti(b.kode, (x) => ({ ...x, updateBuyPrice: v }))}
+            trackColor={{ true: w.brand, false: w.iconFaint }}
+            thumbColor="#FFFFFF"
+            {...({ activeThumbColor: '#FFFFFF' } as object)}
+          />
+          <Txt v="mungil">Perbarui harga beli barang</Txt>
+        </View>
+      ) : null}
+      {i.lebihStok ? <Txt v="mungil" style={{ color: w.error }}>{pesanLebihStok(stokTampil(b.sisa, D))}</Txt> : null}
+      {i.koreksi ? <Txt v="mungil" style={{ color: i.koreksi.nada === 'success' ? w.success : i.koreksi.nada === 'error' ? w.error : w.textMuted }}>{i.koreksi.teks}</Txt> : null}
+      {withBatch ? (
+        <View style={{ flexDirection: tabel ? 'row' : 'column', gap: 8 }}>
+          <TextInput
+            testID={`batch-${b.kode}`}
+            accessibilityLabel="Nomor batch"
+            placeholder="opsional — kosong digenerate server"
+            placeholderTextColor={w.textFaint}
+            value={b.batchNo ?? ''}
+            onChangeText={(t) => ganti(b.kode, (x) => ({ ...x, batchNo: t }))}
+            className="rounded-xl border bg-background-0 text-typography-900"
+            style={{ flex: tabel ? 1 : undefined, height: 40, paddingHorizontal: 10, borderColor: w.border }}
+          />
+          <View style={{ flexDirection: 'row', alignItems: 'center', gap: 6, flex: tabel ? 1 : undefined }}>
+            <Pressable testID={`kedaluwarsa-${b.kode}`} role="button" accessibilityLabel="Tanggal kedaluwarsa" onPress={() => pilihTanggal(b.kode)}
+              className="rounded-xl border bg-background-0" style={{ flex: 1, height: 40, paddingHorizontal: 10, flexDirection: 'row', alignItems: 'center', gap: 6, borderColor: b.wajibKedaluwarsa && !b.expired ? w.warning : w.border }}>
+              <IkonKalender size={16} color={w.textMuted} />
+              <Txt v={b.expired ? 'badan' : 'sekunder'} numberOfLines={1}>{b.expired ? tanggalSingkat(b.expired) : 'Kedaluwarsa — wajib untuk barang berbatch'}</Txt>
+            </Pressable>
+            {b.expired ? (
+              <Pressable role="button" accessibilityLabel="Hapus kedaluwarsa" onPress={() => ganti(b.kode, (x) => ({ ...x, expired: '' }))} hitSlop={8}>
+                <IkonHapusTeks size={18} color={w.textMuted} />
+              </Pressable>
+            ) : null}
+          </View>
+        </View>
+      ) : null}
+    </Card>
   );
 });

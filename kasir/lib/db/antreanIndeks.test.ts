@@ -42,6 +42,7 @@ function bukaTercatat(awal: string[]) {
       return s.tx(langkah);
     },
     cari: (p) => s.cari(p),
+    saring: (p) => s.saring(p),
     tahap: (isi) => s.tahap(isi),
     lepasTahap: (t) => s.lepasTahap(t),
   };

@@ -2,7 +2,7 @@
 // SQLite build: the same rows, scores and order for every word, category, limit and offset below.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { duaKoneksiSatuBerkas, pakaiDbNode } from './uji/sqliteNode';
-import { antre, deleteCatalogEntries, escLike, polaBerurutan, resetStoreLocalData, searchProducts, upsertProducts } from '.';
+import { antre, deleteCatalogEntries, escLike, listLocalProducts, polaBerurutan, resetStoreLocalData, searchProducts, upsertProducts, type SaringProduk } from '.';
 import { buatPenanganPesan, type Nilai, type Pesan } from './pelaksana';
 
 const E = "ESCAPE '\\'";
@@ -109,6 +109,86 @@ describe.each([
   it('without a word: every row scores 0, by name then code', async () => {
     const r = await searchProducts('', 'all', 4, 0);
     expect(r.map((x) => [x.kode, x.match_score])).toEqual([['T1', 0], ['D3', 0], ['A0', 0], ['A1', 0]]);
+  });
+});
+
+// The product list's search, as one scan of the table with LIKE (its form before the matches came from memory).
+async function rujukanDaftar(f: SaringProduk) {
+  const w = (f.search ?? '').trim().toLowerCase();
+  const params: Nilai[] = [w, escLike(w) + '%', '%' + escLike(w) + '%'];
+  const syarat = [`(nama LIKE ?3 ${E} OR kode LIKE ?3 ${E} OR barcode LIKE ?3 ${E})`];
+  if (f.category && f.category !== 'all') {
+    params.push(f.category);
+    syarat.push(`kategori = ?${params.length}`);
+  }
+  if (f.stok === 'habis') syarat.push('sisa <= 0');
+  else if (f.stok === 'ada') syarat.push('sisa > 0');
+  if (typeof f.minPrice === 'number') {
+    params.push(f.minPrice);
+    syarat.push(`hargajual >= ?${params.length}`);
+  }
+  const urutan: Record<string, string> = {
+    name: 'nama ASC',
+    price_high: 'hargajual DESC, nama ASC',
+    stock_low: 'CAST(sisa AS REAL) / skala_qty ASC, nama ASC',
+    latest: 'updated_at IS NULL, updated_at DESC, nama ASC',
+  };
+  const where = 'WHERE ' + syarat.join(' AND ');
+  const all = [...params, f.limit ?? 60, f.offset ?? 0];
+  const sql = `SELECT *, CASE WHEN lower(nama) = ?1 THEN 100 WHEN lower(kode) = ?1 THEN 95 WHEN nama LIKE ?2 ${E} THEN 80 ELSE 30 END AS match_score
+    FROM products ${where} ORDER BY match_score DESC, ${urutan[f.sort ?? 'name']} LIMIT ?${all.length - 1} OFFSET ?${all.length}`;
+  const rows = (await antre((db) => db.sql(sql, all))).rows;
+  const total = Number((await antre((db) => db.sql(`SELECT count(*) AS n FROM products ${where}`, params))).rows[0]!.n);
+  return { rows, total };
+}
+
+// In memory, in SQL right after a write, and with more matches than the copy is used for (a scan then).
+describe.each([
+  ['matched in memory', { cariTenangMs: 0 }],
+  ['scanned right after a write', { cariTenangMs: 1e9 }],
+  ['scanned above the match limit', { batasCocokSaring: 2 }],
+])('product list search %s: same rows, order and count as the scan', (_, pilihan) => {
+  beforeEach(async () => {
+    pakaiDbNode(pilihan);
+    await upsertProducts(
+      PRODUK.map(([kode, nama, barcode, kategori], i) => ({ kode, nama, barcode, kategori, hargajual: (i % 5) * 1000, sisa: (i % 4) - 1, skalaQty: i % 3 ? 1 : 10 })),
+    );
+  });
+
+  it('every word under filters, sorts and pages', async () => {
+    let dibandingkan = 0;
+    const saring: SaringProduk[] = [
+      {},
+      { category: 'Sabun' },
+      { category: 'all', stok: 'ada', sort: 'price_high' },
+      { stok: 'habis', sort: 'stock_low', minPrice: 1000 },
+      { sort: 'latest', limit: 3, offset: 2 },
+      { limit: 2, offset: 40 },
+    ];
+    for (const search of KATA)
+      for (const f of saring) {
+        const q = { ...f, search };
+        if (!search.trim()) continue;
+        const harap = await rujukanDaftar(q);
+        const dapat = await listLocalProducts(q);
+        expect(dapat.total, JSON.stringify(q)).toBe(harap.total);
+        expect(dapat.rows, JSON.stringify(q)).toEqual(harap.rows);
+        dibandingkan += harap.rows.length;
+      }
+    expect(dibandingkan).toBeGreaterThan(300);
+  }, 30_000);
+
+  it('follows every change of the table', async () => {
+    const kode = async (search: string) => (await listLocalProducts({ search })).rows.map((r) => r.kode);
+    expect(await kode('kopi')).toContain('K1');
+    await upsertProducts([{ kode: 'K1', nama: 'Teh Tarik', barcode: 'xx' }]);
+    expect(await kode('kopi')).not.toContain('K1');
+    await antre((db) => db.sql("UPDATE products SET nama = 'Kopi Baru' WHERE kode = 'D1'"));
+    expect(await kode('kopi baru')).toEqual(['D1']);
+    await deleteCatalogEntries(['D1'], []);
+    expect(await kode('kopi baru')).toEqual([]);
+    await resetStoreLocalData();
+    expect(await listLocalProducts({ search: 'kopi' })).toEqual({ rows: [], total: 0 });
   });
 });
 

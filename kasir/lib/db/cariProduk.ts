@@ -7,7 +7,7 @@
 // containment is `includes` and the letters-in-order pattern is a greedy in-order search. The copy is read
 // in the order of the ties (name, then code, as SQLite orders them), so a scan that puts each match in the
 // bucket of its score yields every bucket already sorted: no comparison of names at search time.
-import type { Baris } from './pelaksana';
+import type { Baris, Nilai } from './pelaksana';
 
 export interface PermintaanCari {
   /** The search word, already trimmed and lower-cased; not empty. */
@@ -17,6 +17,19 @@ export interface PermintaanCari {
   offset: number;
   /** Only products offered for sale (raw materials left out). */
   jual?: boolean;
+}
+
+/**
+ * The product list's search (`listLocalProducts`): rows whose name, code or barcode holds the word. `sql`
+ * reads the rows with the row ids of the matches as JSON in ?1 (its own parameters follow from ?2); `pindai`
+ * is the same query with the match as LIKE conditions, for when the copy is not to be used.
+ */
+export interface PermintaanSaring {
+  /** The search word, already trimmed and lower-cased; not empty. */
+  w: string;
+  sql: string;
+  params: Nilai[];
+  pindai: { sql: string; params: Nilai[] };
 }
 
 interface Indeks {
@@ -103,6 +116,22 @@ export class CariProduk {
     }
     this.indeks = x;
     return x;
+  }
+
+  /**
+   * Row ids of the products whose name, code or barcode holds `w` (LIKE '%w%' with the word's wildcards
+   * escaped), in the copy's order.
+   */
+  async cocok(ambil: (sql: string) => Promise<Baris[]>, w: string): Promise<number[]> {
+    const x = await this.muat(ambil);
+    const hasil: number[] = [];
+    const n = x.rowid.length;
+    for (let i = 0; i < n; i++) {
+      const kd = x.kodeL[i];
+      const bc = x.barcodeL[i];
+      if (x.namaL[i]!.includes(w) || (kd !== null && kd!.includes(w)) || (bc !== null && bc!.includes(w))) hasil.push(x.rowid[i]!);
+    }
+    return hasil;
   }
 
   /** Rowids of the requested page and their scores, best first (LIMIT and OFFSET as SQLite reads them). */

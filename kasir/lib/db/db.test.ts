@@ -513,7 +513,7 @@ describe('open time-out', () => {
       let ditutup = 0;
       pasangPabrikSaluran(() => {
         dibuat++;
-        return { buka: () => new Promise(() => {}), sql: () => new Promise(() => {}), tx: () => new Promise(() => {}), cari: () => new Promise(() => {}), tahap: () => new Promise(() => {}), lepasTahap: () => new Promise(() => {}), tutup: () => void ditutup++ };
+        return { buka: () => new Promise(() => {}), sql: () => new Promise(() => {}), tx: () => new Promise(() => {}), cari: () => new Promise(() => {}), saring: () => new Promise(() => {}), tahap: () => new Promise(() => {}), lepasTahap: () => new Promise(() => {}), tutup: () => void ditutup++ };
       });
       const a = getDatabase();
       const b = getDatabase();
@@ -651,7 +651,7 @@ describe('releasing the database when the page is left', () => {
     let ditutup = 0;
     pasangPabrikSaluran(() => {
       dibuat++;
-      return { buka: () => new Promise(() => {}), sql: () => new Promise(() => {}), tx: () => new Promise(() => {}), cari: () => new Promise(() => {}), tahap: () => new Promise(() => {}), lepasTahap: () => new Promise(() => {}), tutup: () => void ditutup++ };
+      return { buka: () => new Promise(() => {}), sql: () => new Promise(() => {}), tx: () => new Promise(() => {}), cari: () => new Promise(() => {}), saring: () => new Promise(() => {}), tahap: () => new Promise(() => {}), lepasTahap: () => new Promise(() => {}), tutup: () => void ditutup++ };
     });
     const a = getDatabase();
     lepasDatabase();

@@ -1,7 +1,7 @@
 // Opening the local database and the single serial queue that every operation runs in.
 import type { Hasil, Langkah, Nilai } from './pelaksana';
 import { GalatPekerja, GalatSql, type Saluran } from './saluran';
-import type { PermintaanCari } from './cariProduk';
+import type { PermintaanCari, PermintaanSaring } from './cariProduk';
 import type { TarikanTahap } from './tahapKatalog';
 import { jalankanSkema } from './skema';
 import { katalogBerubah, mengubahKatalog } from './generasiKatalog';
@@ -23,6 +23,7 @@ export interface Db {
   sql(sql: string, params?: Nilai[]): Promise<Hasil>;
   tx(langkah: Langkah[]): Promise<Hasil[]>;
   cari(p: PermintaanCari): Promise<Hasil>;
+  saring(p: PermintaanSaring): Promise<Hasil>;
   tahap(isi: unknown): Promise<TarikanTahap | null>;
   lepasTahap(tahap: number): Promise<void>;
 }
@@ -104,6 +105,7 @@ function bungkus(s: Saluran & { tutup?: () => void }): { db: Db; putus: (e: Erro
       return panggil(() => s.tx(langkah));
     },
     cari: (p) => panggil(() => s.cari(p)),
+    saring: (p) => panggil(() => s.saring(p)),
     tahap: (isi) => panggil(() => s.tahap(isi)),
     lepasTahap: (tahap) => panggil(() => s.lepasTahap(tahap)),
   };

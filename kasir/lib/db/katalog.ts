@@ -218,47 +218,58 @@ const URUTAN: Record<string, string> = {
 
 export function listLocalProducts(f: SaringProduk = {}): Promise<{ rows: BarisProduk[]; total: number }> {
   const w = (f.search ?? '').trim().toLowerCase();
-  const params: Nilai[] = [];
-  const syarat: string[] = [];
-  let skor = '0';
-  if (w) {
-    params.push(w, escLike(w) + '%', '%' + escLike(w) + '%');
-    skor = `CASE WHEN lower(nama) = ?1 THEN 100 WHEN lower(kode) = ?1 THEN 95 WHEN nama LIKE ?2 ${E} THEN 80 ELSE 30 END`;
-    syarat.push(`(nama LIKE ?3 ${E} OR kode LIKE ?3 ${E} OR barcode LIKE ?3 ${E})`);
-  }
-  if (f.category && f.category !== 'all') {
-    params.push(f.category);
-    syarat.push(`kategori = ?${params.length}`);
-  }
-  if (f.stok === 'habis') syarat.push('sisa <= 0');
-  else if (f.stok === 'ada') syarat.push('sisa > 0');
-  if (typeof f.minPrice === 'number' && Number.isFinite(f.minPrice)) {
-    params.push(f.minPrice);
-    syarat.push(`hargajual >= ?${params.length}`);
-  }
-  if (typeof f.maxPrice === 'number' && Number.isFinite(f.maxPrice)) {
-    params.push(f.maxPrice);
-    syarat.push(`hargajual <= ?${params.length}`);
-  }
-  const where = syarat.length ? 'WHERE ' + syarat.join(' AND ') : '';
-  // Only the table's own keys: an inherited name ("constructor") would put a function's text into the SQL.
-  const urutan = f.sort && Object.prototype.hasOwnProperty.call(URUTAN, f.sort) ? URUTAN[f.sort]! : URUTAN.name!;
-  const urut = (w ? 'match_score DESC, ' : '') + urutan;
-  const p2 = [...params, f.limit ?? 60, f.offset ?? 0];
+  // The same query in two forms: `pindai` matches the word with LIKE over every row; the other one (`?1`
+  // holds the row ids of the matches, found beside the connection) reads only the matching rows.
+  const bangun = (pindai: boolean) => {
+    const params: Nilai[] = pindai ? [] : [null];
+    const syarat: string[] = [];
+    let skor = '0';
+    if (w) {
+      const a = params.length + 1;
+      params.push(w, escLike(w) + '%');
+      skor = `CASE WHEN lower(nama) = ?${a} THEN 100 WHEN lower(kode) = ?${a} THEN 95 WHEN nama LIKE ?${a + 1} ${E} THEN 80 ELSE 30 END`;
+      if (pindai) {
+        params.push('%' + escLike(w) + '%');
+        syarat.push(`(nama LIKE ?${a + 2} ${E} OR kode LIKE ?${a + 2} ${E} OR barcode LIKE ?${a + 2} ${E})`);
+      } else syarat.push('rowid IN (SELECT value FROM json_each(?1))');
+    }
+    if (f.category && f.category !== 'all') {
+      params.push(f.category);
+      syarat.push(`kategori = ?${params.length}`);
+    }
+    if (f.stok === 'habis') syarat.push('sisa <= 0');
+    else if (f.stok === 'ada') syarat.push('sisa > 0');
+    if (typeof f.minPrice === 'number' && Number.isFinite(f.minPrice)) {
+      params.push(f.minPrice);
+      syarat.push(`hargajual >= ?${params.length}`);
+    }
+    if (typeof f.maxPrice === 'number' && Number.isFinite(f.maxPrice)) {
+      params.push(f.maxPrice);
+      syarat.push(`hargajual <= ?${params.length}`);
+    }
+    const where = syarat.length ? 'WHERE ' + syarat.join(' AND ') : '';
+    // Only the table's own keys: an inherited name ("constructor") would put a function's text into the SQL.
+    const urutan = f.sort && Object.prototype.hasOwnProperty.call(URUTAN, f.sort) ? URUTAN[f.sort]! : URUTAN.name!;
+    const urut = (w ? 'match_score DESC, ' : '') + urutan;
+    const p2 = [...params, f.limit ?? 60, f.offset ?? 0];
+    return { skor, where, urut, params, p2 };
+  };
+  const pindai = bangun(true);
   const hitung = (db: Db) =>
-    semua<{ n: number }>(db, `SELECT count(*) AS n FROM products ${where}`, params).then((r) => Number(r[0]?.n ?? 0));
+    semua<{ n: number }>(db, `SELECT count(*) AS n FROM products ${pindai.where}`, pindai.params).then((r) => Number(r[0]?.n ?? 0));
   return antre(async (db) => {
     if (!w) {
       // The name index gives the page; counting reads the table once more.
+      const { where, urut, p2 } = pindai;
       const rows = await semua<BarisProduk>(db, `SELECT *, 0 AS match_score FROM products ${where} ORDER BY ${urut} LIMIT ?${p2.length - 1} OFFSET ?${p2.length}`, p2);
       return { rows, total: await hitung(db) };
     }
-    // A search word reads every row anyway (LIKE '%…%'): the count rides on that one pass instead of a second.
-    const rows = await semua<BarisProduk & { jumlah_cocok?: number }>(
-      db,
-      `SELECT *, ${skor} AS match_score, count(*) OVER () AS jumlah_cocok FROM products ${where} ORDER BY ${urut} LIMIT ?${p2.length - 1} OFFSET ?${p2.length}`,
-      p2,
-    );
+    // The count rides on the page's query instead of a second pass.
+    const sql = (q: ReturnType<typeof bangun>) =>
+      `SELECT *, ${q.skor} AS match_score, count(*) OVER () AS jumlah_cocok FROM products ${q.where} ORDER BY ${q.urut} LIMIT ?${q.p2.length - 1} OFFSET ?${q.p2.length}`;
+    const cocok = bangun(false);
+    const rows = (await db.saring({ w, sql: sql(cocok), params: cocok.p2.slice(1), pindai: { sql: sql(pindai), params: pindai.p2 } }))
+      .rows as unknown as (BarisProduk & { jumlah_cocok?: number })[];
     // A page past the last match has no row to carry the count.
     const total = rows.length ? Number(rows[0]!.jumlah_cocok) : (f.offset ?? 0) > 0 ? await hitung(db) : 0;
     for (const r of rows) delete r.jumlah_cocok;

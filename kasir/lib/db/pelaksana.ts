@@ -1,7 +1,7 @@
 // Runs SQL on one wa-sqlite connection. Shared by the page's database worker and by the tests, which run the
 // same SQLite build in Node; everything here is plain data in, plain data out, so it crosses postMessage.
 
-import { CariProduk, mengubahProduk, sqlCariProduk, type PermintaanCari } from './cariProduk';
+import { CariProduk, mengubahProduk, sqlCariProduk, type PermintaanCari, type PermintaanSaring } from './cariProduk';
 import { TahapanKatalog, type RujukanTahap } from './tahapKatalog';
 
 export type Nilai = string | number | bigint | null | Uint8Array;
@@ -93,6 +93,7 @@ export type Pesan =
   | { id: number; op: 'sql'; sql: string; params?: Nilai[] }
   | { id: number; op: 'tx'; langkah: Langkah[] }
   | ({ id: number; op: 'cari' } & PermintaanCari)
+  | ({ id: number; op: 'saring' } & PermintaanSaring)
   /** Stages a catalogue pull's answer (its bytes, or the answer read) and answers its `TarikanTahap`. */
   | { id: number; op: 'tahap'; isi: unknown }
   | { id: number; op: 'lepasTahap'; tahap: number };
@@ -110,6 +111,8 @@ export interface PilihanPenangan {
   lepasKunciSetelahMs?: number;
   /** Searches within this many milliseconds of a write to the products table run as SQL (`perluSql`). */
   cariTenangMs?: number;
+  /** Above this many matches the list's search scans the table (`BATAS_COCOK_SARING` by default). */
+  batasCocokSaring?: number;
 }
 
 /** Serialises the messages of one connection: the async build must never be re-entered. */
@@ -148,7 +151,7 @@ export function buatPenanganPesan(
   // when none is open (writes were 2.5 times slower). And a request for write-ahead logging must never run
   // in exclusive mode: SQLite would grant it without shared memory and move the database into a log file.
   const aturKunci = async (k: Koneksi, p: Pesan) => {
-    const bacaSaja = p.op === 'cari' || (p.op === 'sql' && /^\s*SELECT\b/i.test(p.sql));
+    const bacaSaja = p.op === 'cari' || p.op === 'saring' || (p.op === 'sql' && /^\s*SELECT\b/i.test(p.sql));
     try {
       if (bacaSaja && !eksklusif) {
         await jalankanSql(k, 'PRAGMA locking_mode = EXCLUSIVE');
@@ -196,6 +199,7 @@ export function buatPenanganPesan(
         if (!koneksi) throw new Error('Database lokal belum dibuka');
         const k = await koneksi;
         if (p.op === 'cari') return { id: p.id, ok: true, hasil: await cariProduk(k, cari, p) };
+        if (p.op === 'saring') return { id: p.id, ok: true, hasil: await saringProduk(k, cari, p, pilihan.batasCocokSaring ?? BATAS_COCOK_SARING) };
 
         // Dropped before the write runs, whatever its outcome: the next search reads the table again.
         if (p.op === 'sql' ? mengubahProduk(p.sql) : p.langkah.some((l) => mengubahProduk(l.sql))) cari.lupakan();
@@ -224,6 +228,23 @@ export function buatPenanganPesan(
     });
     return kerja;
   };
+}
+
+// Above this many matches the list's search scans the table instead: looking up each match by its row id
+// then costs as much as reading the table once.
+export const BATAS_COCOK_SARING = 10_000;
+
+/**
+ * The product list's search: the matches found in the in-memory copy, then its query over those rows only
+ * (every other condition, the order and the count stay SQL's). A scan with three LIKE patterns a row cost
+ * 40-160 ms at 50,000 products in WebKitGTK.
+ */
+async function saringProduk(k: Koneksi, cari: CariProduk, p: PermintaanSaring, batas: number): Promise<Hasil> {
+  cari.periksaVersi(Number((await jalankanSql(k, 'PRAGMA data_version')).rows[0]?.data_version ?? 0));
+  if (cari.perluSql()) return jalankanSql(k, p.pindai.sql, p.pindai.params);
+  const id = await cari.cocok(async (sql) => (await jalankanSql(k, sql)).rows, p.w);
+  if (id.length > batas) return jalankanSql(k, p.pindai.sql, p.pindai.params);
+  return jalankanSql(k, p.sql, [JSON.stringify(id), ...p.params]);
 }
 
 /** The cashier search: ranked in memory, then the rows of the requested page read whole, with their score. */

@@ -1,6 +1,6 @@
 // The page's side of the database worker: one message per call, answers matched by id.
 import type { Hasil, Jawaban, Langkah, Nilai, Pesan } from './pelaksana';
-import type { PermintaanCari } from './cariProduk';
+import type { PermintaanCari, PermintaanSaring } from './cariProduk';
 import type { TarikanTahap } from './tahapKatalog';
 
 export interface Saluran {
@@ -9,6 +9,8 @@ export interface Saluran {
   tx(langkah: Langkah[]): Promise<Hasil[]>;
   /** The cashier search, ranked beside the connection (cariProduk.ts). */
   cari(p: PermintaanCari): Promise<Hasil>;
+  /** The product list's search, matched beside the connection (cariProduk.ts). */
+  saring(p: PermintaanSaring): Promise<Hasil>;
   /** Stages a catalogue pull's answer beside the connection (tahapKatalog.ts); null when it is no JSON object. */
   tahap(isi: unknown): Promise<TarikanTahap | null>;
   lepasTahap(tahap: number): Promise<void>;
@@ -82,6 +84,7 @@ export function buatSaluran(
     sql: (sql, params) => panggil<Hasil>({ op: 'sql', sql, params }),
     tx: (langkah) => panggil<Hasil[]>({ op: 'tx', langkah }),
     cari: (p) => panggil<Hasil>({ op: 'cari', ...p }),
+    saring: (p) => panggil<Hasil>({ op: 'saring', ...p }),
     tahap: (isi) => panggil<TarikanTahap | null>({ op: 'tahap', isi }),
     lepasTahap: (tahap) => panggil<void>({ op: 'lepasTahap', tahap }),
     padaMati: (fn) => void pendengarMati.push(fn),
