@@ -314,15 +314,17 @@ export function LayarBuatToko() {
       return;
     }
     await hapusDraf();
+    // A screen opened while the store was made is not the one to replace. Asked before the store is chosen:
+    // choosing it remounts the frame's navigator (keyed by store), and this screen with it.
+    const diLayar = masihDiLayar();
     try {
       await selectStore(r.storeId, r.storeName || j.name.trim());
       toast.show('Toko berhasil dibuat. Selamat berjualan!', 'success', { lintasLayar: true });
-      // A screen opened while the store was made is not the one to replace.
-      if (masihDiLayar()) router.replace('/(app)');
+      if (diLayar) router.replace('/(app)');
     } catch (e) {
       // The store exists: it waits in the store list for the owner to choose it.
       toast.show(pesanGalat(e, 'Gagal memilih toko'), 'error', { lintasLayar: true });
-      if (masihDiLayar()) router.replace('/(app)/store-select');
+      if (diLayar) router.replace('/(app)/store-select');
     }
   };
 
