@@ -41,8 +41,17 @@ export async function potretChromium(page: Page, nama: string, o: { hurufDitahan
 /** The visible part of a shell window's web view (WebKitGTK); answers the file written. */
 export async function potretShell(shell: Shell, nama: string, window = 'main'): Promise<string> {
   const path = berkas('webkitgtk', nama);
-  await shell.control('snapshot', { window, path });
-  return path;
+  // WebKitGTK now and then fails to make the bitmap of a frame ("There was an error creating the snapshot",
+  // seen once in a loaded run, the page itself fine): a picture for review is taken again a moment later.
+  for (let kali = 1; ; kali++) {
+    try {
+      await shell.control('snapshot', { window, path });
+      return path;
+    } catch (e) {
+      if (kali >= 3 || !/error creating the snapshot/i.test(String((e as Error)?.message ?? e))) throw e;
+      await new Promise((r) => setTimeout(r, 250));
+    }
+  }
 }
 
 /** Resizes a shell window and waits until its page has seen the new width. */
