@@ -138,10 +138,24 @@ export async function jualPindai(
   await page.keyboard.press('F4');
   await expect(page.getByLabel('Jumlah bayar')).toBeFocused();
   await o.diLayarBayar?.();
+  // The number is taken the moment the dialog shows it: when the sale's send signs the page out, the dialog
+  // goes with the screen, at times before a later look could read it.
+  await page.evaluate(() => {
+    const w = window as any;
+    w.__notaSukses = null;
+    const baca = () => {
+      const t = document.querySelector('[data-testid="sukses-nota"]')?.textContent;
+      if (t) {
+        w.__notaSukses = t;
+        pengamat.disconnect();
+      }
+    };
+    const pengamat = new MutationObserver(baca);
+    pengamat.observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
   await page.getByLabel('Jumlah bayar').press('Enter');
   await page.keyboard.press('F9');
-  await expect(page.getByTestId('dialog-sukses')).toBeVisible();
-  const nota = (await page.getByTestId('sukses-nota').textContent())!;
+  const nota: string = await (await page.waitForFunction(() => (window as any).__notaSukses)).jsonValue();
   if (o.tutup) await page.getByTestId('sukses-selesai').click();
   return nota;
 }
