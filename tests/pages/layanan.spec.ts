@@ -304,6 +304,39 @@ test('a search widened back to the whole catalogue shows the rows in view first,
   await expect(page.getByTestId(`kartu-layanan-t${awal.semua - 1}`)).toBeVisible();
 });
 
+test('a scheduled tile\'s two buttons keep the small button\'s padding around their labels at every width', async ({ page, demo }) => {
+  const { q, pemilik } = demo;
+  await bukaLayanan(page, q, pemilik);
+  const tombol = page.locator('[data-testid^="jadwal-"], [data-testid^="keranjang-"]').filter({ visible: true });
+  for (const lebar of LEBAR_POTRET) {
+    await page.setViewportSize({ width: lebar, height: 900 });
+    await expect(tombol.first()).toBeVisible();
+    // The label's glyphs (a range over its text, not its box) against the button's edges.
+    const ukur = () =>
+      tombol.evaluateAll((els) =>
+        els.map((b) => {
+          const simpul = document.createTreeWalker(b, NodeFilter.SHOW_TEXT).nextNode()!;
+          const r = document.createRange();
+          r.selectNodeContents(simpul);
+          const teks = r.getBoundingClientRect();
+          const kotak = b.getBoundingClientRect();
+          return {
+            label: b.getAttribute('aria-label'),
+            kiri: Math.round(teks.left - kotak.left),
+            kanan: Math.round(kotak.right - teks.right),
+            baris: new Set(Array.from(r.getClientRects(), (x) => Math.round(x.top))).size,
+          };
+        }),
+      );
+    await expect.poll(async () => (await ukur()).length).toBeGreaterThanOrEqual(4);
+    for (const u of await ukur()) {
+      expect(u.kiri, `${u.label} at ${lebar} px`).toBeGreaterThanOrEqual(12);
+      expect(u.kanan, `${u.label} at ${lebar} px`).toBeGreaterThanOrEqual(12);
+      expect(u.baris, `${u.label} at ${lebar} px`).toBe(1);
+    }
+  }
+});
+
 test('presets: managed with the right, read-only and refused by the stand-in without it', async ({ page }) => {
   test.setTimeout(90_000);
   const q = await startQiro({});

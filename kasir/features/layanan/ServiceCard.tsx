@@ -20,8 +20,10 @@ const gaya = StyleSheet.create({
   // A lone badge keeps its own width, as it did in the badge row.
   lencanaSendiri: { paddingHorizontal: 8, paddingVertical: 2, alignSelf: 'flex-start' },
   judul: { flex: 1 },
-  tombolBaris: { flexDirection: 'row', gap: 6 },
-  tombol: { flex: 1, height: 34, alignItems: 'center', justifyContent: 'center' },
+  // Each button is as wide as its label and the kit's small-button padding (12 px a side), the row's spare width
+  // shared between them; a tile too narrow for both side by side puts the second under the first.
+  tombolBaris: { flexDirection: 'row', flexWrap: 'wrap', gap: 6 },
+  tombol: { flexGrow: 1, flexShrink: 0, flexBasis: 'auto', height: 34, paddingHorizontal: 12, alignItems: 'center', justifyContent: 'center' },
 });
 
 function Lencana({ teks, nada, sendiri }: { teks: string; nada: 'brand' | 'info'; sendiri: boolean }) {
