@@ -480,6 +480,33 @@ test('table service switched off with the board and a bill open: both screens sa
   }
 });
 
+test('the print hub follows the mode as the board does: off from a sync, back with its own next poll when on again', async ({ browser }) => {
+  test.setTimeout(120_000);
+  const r = await restoBaru([{ nama: 'Dapur', bawaan: true }]);
+  try {
+    const hub = await perangkat(browser, r, r.pemilik, '/meja-hub');
+    await expect(hub.getByTestId('layar-hub')).toBeVisible();
+    await expect(hub.getByText('Dapur · Bawaan')).toBeVisible();
+    await tungguSyncAwal(hub);
+    const mode = async (m: string) =>
+      expect((await api(r.q, r.pemilik, 'POST', '/api/mobile/settings/layanan-meja', { intent: 'set-mode', mode: m })).status).toBe(200);
+    await mode('COUNTER');
+    await sinkron(hub);
+    await expect(hub.getByText('Hub cetak tidak tersedia')).toBeVisible();
+    await expect(hub.getByTestId('layar-hub')).toHaveCount(0);
+    // No sync from here: the stored mode stays off, the hub's own poll brings it back.
+    await mode('MEJA');
+    await expect(hub.getByTestId('layar-hub')).toBeVisible({ timeout: 15_000 });
+    await expect(hub.getByText('Dapur · Bawaan')).toBeVisible();
+    await expect(hub.getByText('Hub cetak tidak tersedia')).toHaveCount(0);
+    // A sync bringing the mode on leaves it there.
+    await sinkron(hub);
+    await expect(hub.getByTestId('layar-hub')).toBeVisible();
+  } finally {
+    await stopQiro(r.q);
+  }
+});
+
 test('a board poll answered before the switch but arriving after the sync learnt it does not bring the board back', async ({ browser }) => {
   test.setTimeout(120_000);
   const r = await restoBaru();

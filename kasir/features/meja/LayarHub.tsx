@@ -7,6 +7,7 @@ import { activateKeepAwakeAsync, deactivateKeepAwake } from 'expo-keep-awake';
 import { Button, Card, Chip, ChipRow, EmptyState, ListSkeleton, Screen, SectionLabel, Txt, haptics } from '@/components/kit';
 import { mejaApi } from '@/lib/api';
 import { ambilAman, simpanAman } from '@/lib/kv';
+import { useQueryClient } from '@tanstack/react-query';
 import { useLayarFokus, useQueryLayar } from '@/lib/cache/kait';
 import { useOnlineStatus } from '@/lib/online';
 import { invokeShell } from '@/lib/shell';
@@ -24,9 +25,11 @@ import {
   type StationTicket,
 } from './cetak';
 import { jalankanPassHub } from './hub';
-import { useIzinMeja, useModeMeja } from './kait';
+import { dicatat, galatNonaktif, useIzinMeja, useMejaNonaktif, useModeMeja } from './kait';
+import { INTERVAL_MEJA_MS } from './logika';
 
 const TAG_AWAKE = 'kovra-hub-dapur';
+const KUERI_STASIUN = ['meja-hub-stasiun'] as const;
 
 /** Holds the screen (and in the desktop shell the session's idle) awake while the hub is on. */
 function useTetapNyala(nyala: boolean) {
@@ -46,18 +49,24 @@ const jam = (d: Date) => [d.getHours(), d.getMinutes(), d.getSeconds()].map((n) 
 
 export function LayarHub() {
   const router = useRouter();
+  const qc = useQueryClient();
   const izin = useIzinMeja();
   const modeOk = useModeMeja();
   const online = useOnlineStatus().online;
   const fokus = useLayarFokus();
-  const boleh = modeOk && izin.kirim;
+  // The stations are the hub's poll, asked whatever the stored mode says and, while the mode is off here
+  // (stored by a sync, or refused), again at the board's pace: the mode switched on again shows here with the
+  // next answer, as on the board and the bill, instead of with the next sync minutes later.
   const stasiun = useQueryLayar<StasiunCetak[]>({
-    queryKey: ['meja-hub-stasiun'],
-    enabled: boleh,
+    queryKey: KUERI_STASIUN,
+    enabled: izin.kirim,
     staleTime: 30_000,
+    refetchInterval: (q) => (!modeOk || galatNonaktif(q.state.error) ? INTERVAL_MEJA_MS : false),
     retry: false,
-    queryFn: async () => ((await mejaApi.stasiunCetak()) ?? []) as StasiunCetak[],
+    queryFn: async () => ((await dicatat(KUERI_STASIUN, () => mejaApi.stasiunCetak())) ?? []) as StasiunCetak[],
   });
+  const nonaktif = useMejaNonaktif(KUERI_STASIUN, stasiun.error);
+  const boleh = izin.kirim && !nonaktif;
   const [pilihan, setPilihan] = useState<string[] | null | undefined>(undefined);
   const [printer, setPrinter] = useState<{ name: string; width: string } | null | undefined>(undefined);
   const [nyala, setNyala] = useState(false);
@@ -82,7 +91,7 @@ export function LayarHub() {
         : klaim && 'alasan' in klaim
           ? klaim.alasan
           : null;
-  const jalan = nyala && !jeda && !!klaim && 'ids' in klaim && printer !== undefined;
+  const jalan = boleh && nyala && !jeda && !!klaim && 'ids' in klaim && printer !== undefined;
   useTetapNyala(nyala);
 
   const tulis = useCallback((teks: string, g = false) => {
@@ -102,7 +111,16 @@ export function LayarHub() {
       try {
         const r = await jalankanPassHub(
           {
-            klaim: async (s) => ((await mejaApi.klaimTiket({ stasiunIds: s, batas: 10 })) ?? []) as StationTicket[],
+            klaim: async (s) => {
+              try {
+                return ((await mejaApi.klaimTiket({ stasiunIds: s, batas: 10 })) ?? []) as StationTicket[];
+              } catch (e) {
+                // The mode switched off since the stations were read: they are asked again, and their refusal
+                // hides the hub as the board's hides the board.
+                if (galatNonaktif(e)) void qc.invalidateQueries({ queryKey: KUERI_STASIUN });
+                throw e;
+              }
+            },
             tandai: (x) => mejaApi.tandaiTiket(x),
             cetak: async (t) => {
               const hasil = await printerService.printSusunan((w) => buildTiketDapurText(t, w));
@@ -133,7 +151,7 @@ export function LayarHub() {
       hidup = false;
       if (h) clearTimeout(h);
     };
-  }, [jalan, idsKunci, tulis]);
+  }, [jalan, idsKunci, tulis, qc]);
 
   if (!boleh) {
     return (

@@ -45,7 +45,8 @@ export const galatNonaktif = (e: unknown) => adalahApiError(e) && e.code === 'LA
 let urutan = 0;
 const lolosKe = new Map<string, number>();
 
-async function dicatat<T>(kunci: QueryKey, minta: () => Promise<T>): Promise<T> {
+/** A table poll of `kunci`: its answer counts for `useMejaNonaktif` by when it was sent. */
+export async function dicatat<T>(kunci: QueryKey, minta: () => Promise<T>): Promise<T> {
   const ke = ++urutan;
   const hasil = await minta();
   const h = hashKey(kunci);
