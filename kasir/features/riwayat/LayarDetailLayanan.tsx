@@ -1,13 +1,12 @@
 // One service sale: its receipt, destinations, synchronisation state, reprint and sharing.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { View } from 'react-native';
 import { useLocalSearchParams } from 'expo-router';
 import * as Clipboard from 'expo-clipboard';
 import { Button, ButtonRow, Card, EmptyState, MuatHalaman, Screen, Txt, useToast } from '@/components/kit';
 import { useAuthStore } from '@/lib/auth';
-import { useLayarFokus } from '@/lib/cache/kait';
 import { layananHistoryApi } from '@/lib/api';
-import { getServiceById, type StatusAntrean } from '@/lib/db';
+import { getServiceById, type BarisLayanan, type StatusAntrean } from '@/lib/db';
 import { syncSingleService } from '@/lib/sync/kirim';
 import { ReceiptPreview } from '@/features/cetak/ReceiptPreview';
 import { shareReceiptPdf } from '@/features/cetak/bagikan';
@@ -22,6 +21,8 @@ import { buildServiceReceipt } from '@/features/layanan/struk';
 import { ambilTercatat } from '@/features/layanan/tercatat';
 import { AWALAN_SERVER_LAYANAN } from './gabung';
 import { LencanaSinkron, waktuEntri } from './tampilan';
+import { bacaRekaman } from './detail';
+import { useRekamanDetail } from './useRekamanDetail';
 
 interface Rekaman {
   id: string;
@@ -37,70 +38,49 @@ interface Rekaman {
 
 const barisDari = (v: unknown): BarisLayananRingkas[] => (Array.isArray(v) ? v.filter((x) => typeof x === 'object' && x !== null) : []);
 
+const bacaLayanan = (id: string) =>
+  bacaRekaman<Rekaman, BarisLayanan>(id, {
+    awalan: AWALAN_SERVER_LAYANAN,
+    server: (x) => layananHistoryApi.detail(x),
+    dariServer: (d) => {
+      const baris = barisDari(d.baris);
+      return {
+        id,
+        lines: (baris.length ? baris : [d]).map((l: any) => ({ ...l, qty: l.qty ?? 1 })),
+        nota: d.nota ?? null,
+        metode: d.metode ?? null,
+        pelanggan: d.pelanggan ?? null,
+        diskonPersen: 0,
+        status: 'SYNCED',
+        error: null,
+        waktu: d.tanggal ?? '',
+      };
+    },
+    lokal: (x) => ambilTercatat(x) ?? getServiceById(x),
+    dariLokal: (row, p) => ({
+      id,
+      lines: barisDari(p.items),
+      nota: row.server_nota,
+      metode: p.metode ?? null,
+      pelanggan: p.pelanggan ?? null,
+      diskonPersen: Number(p.diskonPersen) || 0,
+      status: row.status,
+      error: row.error,
+      waktu: row.created_at,
+    }),
+  });
+
 export function LayarDetailLayanan() {
   const { id } = useLocalSearchParams<{ id?: string }>();
   const toast = useToast();
-  const fokus = useLayarFokus();
   const hak = useHakJual();
   const user = useAuthStore((s) => s.user);
   const profil = useReceiptStore();
-  const [r, setR] = useState<Rekaman | null | undefined>(undefined);
-  const [galat, setGalat] = useState<string | null>(null);
   const [mengulang, setMengulang] = useState(false);
   const [mencetak, setMencetak] = useState(false);
   const pratinjau = useRef<View>(null);
 
-  const baca = useCallback(async () => {
-    if (!id) return setR(null);
-    try {
-      if (id.startsWith(AWALAN_SERVER_LAYANAN)) {
-        const d: any = await layananHistoryApi.detail(id.slice(AWALAN_SERVER_LAYANAN.length)).catch((e: { status?: number }) => {
-          if (e?.status === 404) return null;
-          throw e;
-        });
-        if (!d) return setR(null);
-        const baris = barisDari(d.baris);
-        setR({
-          id,
-          lines: (baris.length ? baris : [d]).map((l: any) => ({ ...l, qty: l.qty ?? 1 })),
-          nota: d.nota ?? null,
-          metode: d.metode ?? null,
-          pelanggan: d.pelanggan ?? null,
-          diskonPersen: 0,
-          status: 'SYNCED',
-          error: null,
-          waktu: d.tanggal ?? '',
-        });
-      } else {
-        const row = ambilTercatat(id) ?? (await getServiceById(id));
-        if (!row) return setR(null);
-        let p: any = {};
-        try {
-          p = JSON.parse(row.data);
-        } catch {
-          /* shown as a sale without lines */
-        }
-        setR({
-          id,
-          lines: barisDari(p.items),
-          nota: row.server_nota,
-          metode: p.metode ?? null,
-          pelanggan: p.pelanggan ?? null,
-          diskonPersen: Number(p.diskonPersen) || 0,
-          status: row.status,
-          error: row.error,
-          waktu: row.created_at,
-        });
-      }
-      setGalat(null);
-    } catch (e) {
-      setGalat((e as Error)?.message ?? String(e));
-    }
-  }, [id]);
-
-  useEffect(() => {
-    if (fokus) void baca();
-  }, [fokus, baca]);
+  const { rekaman: r, galat, muat: baca } = useRekamanDetail(id, bacaLayanan);
 
   const kepala = { title: 'Detail Layanan', subtitle: 'Rincian transaksi jasa', showBack: true };
   if (r === undefined)

@@ -1,14 +1,14 @@
 // One goods sale: the receipt preview, its synchronisation state, reprint, PDF, image, copy its number,
 // and, for a sale the server refused, retry or (for a user who may manage the cashier) discard.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { View } from 'react-native';
 import { useLocalSearchParams, useRouter } from 'expo-router';
 import * as Clipboard from 'expo-clipboard';
 import { Button, ButtonRow, Card, ConfirmSheet, EmptyState, MuatHalaman, Screen, Txt, useToast } from '@/components/kit';
 import { useAuthStore } from '@/lib/auth';
-import { useLayarFokus, useMasihDiLayar } from '@/lib/cache/kait';
+import { useMasihDiLayar } from '@/lib/cache/kait';
 import { posHistoryApi } from '@/lib/api';
-import { buangTransaksiMati, getTransactionById, type StatusAntrean } from '@/lib/db';
+import { buangTransaksiMati, getTransactionById, type BarisTransaksi, type StatusAntrean } from '@/lib/db';
 import { formatPrice } from '@/lib/format';
 import { syncSingleTransaction } from '@/lib/sync/kirim';
 import { ReceiptPreview } from '@/features/cetak/ReceiptPreview';
@@ -22,7 +22,8 @@ import { IkonDokumen, IkonGambar, IkonPrinter, IkonRiwayatDuo, IkonSalin } from 
 import { barisStrukDari, namaKasir, transaksiStrukDari } from '@/features/pembayaran/logika';
 import { deriveTransactionTotals } from '@/lib/qty';
 import { AWALAN_SERVER } from './gabung';
-import { recordDariServer } from './detail';
+import { bacaRekaman, recordDariServer } from './detail';
+import { useRekamanDetail } from './useRekamanDetail';
 import { LencanaSinkron, waktuEntri } from './tampilan';
 
 export const PENJELASAN_MATI =
@@ -40,62 +41,40 @@ interface Rekaman {
   kasir: string | null;
 }
 
+const bacaTransaksi = (id: string) =>
+  bacaRekaman<Rekaman, BarisTransaksi>(id, {
+    awalan: AWALAN_SERVER,
+    server: (x) => posHistoryApi.detail(x),
+    dariServer: (d) => ({ id, ...recordDariServer(d) }),
+    lokal: getTransactionById,
+    dariLokal: (row, payload) => ({
+      id,
+      payload,
+      nota: row.nota,
+      notaServer: row.server_nota,
+      status: row.status,
+      error: row.error,
+      waktu: row.created_at,
+      jamDiketahui: true,
+      kasir: null,
+    }),
+  });
+
 export function LayarDetailTransaksi() {
   const { id } = useLocalSearchParams<{ id?: string }>();
   const router = useRouter();
   const toast = useToast();
-  const fokus = useLayarFokus();
   const masihDiLayar = useMasihDiLayar();
   const hak = useHakJual();
   const user = useAuthStore((s) => s.user);
   const profil = useReceiptStore();
-  const [rekaman, setRekaman] = useState<Rekaman | null | undefined>(undefined);
-  const [galat, setGalat] = useState<string | null>(null);
   const [mengulang, setMengulang] = useState(false);
   const [mencetak, setMencetak] = useState(false);
   const [konfirmasi, setKonfirmasi] = useState(false);
   const [membuang, setMembuang] = useState(false);
   const pratinjau = useRef<View>(null);
 
-  const baca = useCallback(async () => {
-    if (!id) return setRekaman(null);
-    try {
-      if (id.startsWith(AWALAN_SERVER)) {
-        const d = await posHistoryApi.detail(id.slice(AWALAN_SERVER.length)).catch((e: { status?: number }) => {
-          if (e?.status === 404) return null;
-          throw e;
-        });
-        setRekaman(d ? { id, ...recordDariServer(d) } : null);
-      } else {
-        const row = await getTransactionById(id);
-        if (!row) return setRekaman(null);
-        let payload: Record<string, any> = {};
-        try {
-          payload = JSON.parse(row.data);
-        } catch {
-          /* a broken payload shows as an empty sale */
-        }
-        setRekaman({
-          id,
-          payload,
-          nota: row.nota,
-          notaServer: row.server_nota,
-          status: row.status,
-          error: row.error,
-          waktu: row.created_at,
-          jamDiketahui: true,
-          kasir: null,
-        });
-      }
-      setGalat(null);
-    } catch (e) {
-      setGalat((e as Error)?.message ?? String(e));
-    }
-  }, [id]);
-
-  useEffect(() => {
-    if (fokus) void baca();
-  }, [fokus, baca]);
+  const { rekaman, galat, muat: baca } = useRekamanDetail(id, bacaTransaksi);
 
   if (rekaman === undefined)
     return (

@@ -1,5 +1,5 @@
 // A sale read back from the server, as a record the receipt and totals code reads like a queued payload.
-import type { StatusAntrean } from '@/lib/db';
+import type { BarisAntrean, StatusAntrean } from '@/lib/db';
 
 const teks = (v: unknown) => (typeof v === 'string' && v.trim() !== '' ? v : null);
 const angka = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
@@ -47,4 +47,36 @@ export function recordDariServer(d: any): {
     jamDiketahui: !/^\d{4}-\d{2}-\d{2}$/.test(waktu),
     kasir: teks(d?.kasir),
   };
+}
+
+/**
+ * How a detail screen reads its record: an id with the server's prefix from the server (whose 404 reads as no
+ * record), any other id from the device's queue, its payload read as JSON (a broken one as an empty object).
+ */
+export interface SumberRekaman<R, B extends BarisAntrean> {
+  awalan: string;
+  server: (idServer: string) => Promise<unknown>;
+  dariServer: (d: any) => R;
+  lokal: (id: string) => Promise<B | null> | B | null;
+  dariLokal: (row: B, payload: Record<string, any>) => R;
+}
+
+export async function bacaRekaman<R, B extends BarisAntrean>(id: string, s: SumberRekaman<R, B>): Promise<R | null> {
+  if (id.startsWith(s.awalan)) {
+    const d = await s.server(id.slice(s.awalan.length)).catch((e: { status?: number }) => {
+      if (e?.status === 404) return null;
+      throw e;
+    });
+    return d ? s.dariServer(d) : null;
+  }
+  const row = await s.lokal(id);
+  if (!row) return null;
+  let payload: Record<string, any> = {};
+  try {
+    const v: unknown = JSON.parse(row.data);
+    if (typeof v === 'object' && v !== null) payload = v as Record<string, any>;
+  } catch {
+    /* a broken payload shows as a sale without lines */
+  }
+  return s.dariLokal(row, payload);
 }
