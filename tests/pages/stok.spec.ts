@@ -51,6 +51,32 @@ async function tambahStok(page: Page, nama: string) {
   await expect(tampak(page, 'form-stok-masuk')).toBeVisible();
 }
 
+test('a stock list whose load fails says so with a retry instead of showing an empty list, and lists after the retry', async ({ page, qiro }) => {
+  test.setTimeout(120_000);
+  await buka(page, qiro);
+  for (const [rute, jalur, daftar, kosong] of [
+    ['/(app)/stock-in', '/api/mobile/stock/moves*', 'daftar-nota-stok', 'Belum ada stok masuk'],
+    ['/(app)/stock-out', '/api/mobile/stock/moves*', 'daftar-nota-stok', 'Belum ada stok keluar'],
+    ['/(app)/stock-adjustment', '/api/mobile/stock/adjustment*', 'daftar-penyesuaian', 'Belum ada penyesuaian stok'],
+    ['/(app)/stock-admin', '/api/mobile/admin/stock*', 'daftar-stok', 'Belum ada barang'],
+    ['/(app)/stock-expiring', '/api/mobile/stock/expiring*', 'daftar-kedaluwarsa', null],
+  ] as const) {
+    await addFault(qiro, { path: jalur, method: 'GET', mode: 'status', status: 503, message: 'Server sedang gangguan' });
+    try {
+      await ke(page, rute);
+      const d = tampak(page, daftar);
+      await expect(d.getByText('Server sedang gangguan'), rute).toBeVisible({ timeout: 20_000 });
+      if (kosong) await expect(d.getByText(kosong), rute).toHaveCount(0);
+    } finally {
+      await clearFaults(qiro);
+    }
+    await tampak(page, daftar).getByRole('button', { name: 'Coba lagi' }).click();
+    await expect(tampak(page, daftar).getByText('Server sedang gangguan'), rute).toHaveCount(0);
+    if (rute === '/(app)/stock-admin') await expect(tampak(page, daftar).getByText('Apel Fuji'), rute).toBeVisible();
+    else if (kosong) await expect(tampak(page, daftar).getByText(kosong), rute).toBeVisible();
+  }
+});
+
 test('offline stock in waits on the device, then is recorded once under its row id; "Tambah stok" twice seeds one line', async ({ page, qiro }) => {
   test.setTimeout(90_000);
   const s = await buka(page, qiro);

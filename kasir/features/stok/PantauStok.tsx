@@ -2,7 +2,7 @@
 import { View } from 'react-native';
 import { useLocalSearchParams } from 'expo-router';
 import {
-  DataList, EmptyState, IkonKotak, ListScreen, StatsCard, StatsRow, StatusBadge, Txt, useListScreen, type HalamanDaftar,
+  DataList, EmptyState, IkonKotak, ListScreen, StatsCard, StatsRow, StatusBadge, Txt, propsDataList, useListScreen, type HalamanDaftar,
 } from '@/components/kit';
 import { IkonPeringatan } from '@/components/ikon';
 import { useColors } from '@/components/theme';
@@ -76,12 +76,8 @@ function StokAdmin({ rendah }: { rendah: boolean }) {
     >
       <DataList
         testID="daftar-stok"
-        data={list.rows}
+        {...propsDataList(list)}
         keyExtractor={(r) => r.kode}
-        loading={list.loading}
-        total={list.total}
-        hasMore={list.hasMore}
-        onEndReached={list.loadMore}
         satuan="barang"
         columns={[
           { header: 'Barang', cell: (r) => r.nama || r.kode },
@@ -176,10 +172,9 @@ export function LayarKedaluwarsa() {
     >
       <DataList
         testID="daftar-kedaluwarsa"
-        data={list.rows}
+        {...propsDataList(list)}
         keyExtractor={(r) => String(r.id)}
-        loading={list.loading}
-        total={list.total}
+        // The lots come in one answer.
         hasMore={false}
         satuan="lot"
         columns={[

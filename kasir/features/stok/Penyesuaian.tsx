@@ -6,7 +6,7 @@ import { useRouter } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
 import {
   Button, ConfirmSheet, DataList, EmptyState, Field, FormScreen, IkonKotak, IkonTambah, ListScreen, Section, StatusBadge, Txt,
-  useListScreen, useToast, type HalamanDaftar,
+  propsDataList, useListScreen, useToast, type HalamanDaftar,
 } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { useMasihDiLayar } from '@/lib/cache/kait';
@@ -131,12 +131,8 @@ export function DaftarPenyesuaian() {
     >
       <DataList
         testID="daftar-penyesuaian"
-        data={list.rows}
+        {...propsDataList(list)}
         keyExtractor={(r) => r.nota}
-        loading={list.loading}
-        total={list.total}
-        hasMore={list.hasMore}
-        onEndReached={list.loadMore}
         satuan="nota"
         columns={[
           { header: 'Nota', accessorKey: 'nota' },

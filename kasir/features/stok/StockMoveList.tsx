@@ -1,7 +1,7 @@
 // Stock-in or stock-out notes, with the writes still waiting on this device above them.
 import { View } from 'react-native';
 import { useRouter } from 'expo-router';
-import { DataList, EmptyState, IkonKotak, IkonTambah, ListScreen, Txt, useListScreen, type HalamanDaftar } from '@/components/kit';
+import { DataList, EmptyState, IkonKotak, IkonTambah, ListScreen, Txt, propsDataList, useListScreen, type HalamanDaftar } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { stockMoveApi } from '@/lib/api';
 import { tanggalSingkat } from '@/lib/format';
@@ -53,12 +53,8 @@ export function StockMoveList({ arah }: { arah: 'MASUK' | 'KELUAR' }) {
     >
       <DataList
         testID="daftar-nota-stok"
-        data={list.rows}
+        {...propsDataList(list)}
         keyExtractor={(r) => r.nota}
-        loading={list.loading}
-        total={list.total}
-        hasMore={list.hasMore}
-        onEndReached={list.loadMore}
         satuan="nota"
         columns={[
           { header: 'Nota', accessorKey: 'nota' },
