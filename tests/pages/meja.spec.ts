@@ -4,7 +4,7 @@
 // make one bill, one round and one charge; the waiter's rights taken away one by one.
 import { test as dasar, expect } from './fixtures';
 import type { Browser, Page } from '@playwright/test';
-import { addFault, clearFaults, seedQiro, setRights, startQiro, stopQiro, type Qiro } from '../lib/qiro';
+import { addFault, clearFaults, requests, seedQiro, setRights, startQiro, stopQiro, type Qiro } from '../lib/qiro';
 import { bukaHalaman, masukApi, pasangSesi, tungguKatalog, tungguSyncAwal, type Sesi } from '../lib/jual';
 import { LEBAR_POTRET, potretChromium, TEMA_POTRET } from '../lib/shots';
 import { gantiTema } from '../lib/tema';
@@ -480,28 +480,47 @@ test('table service switched off with the board and a bill open: both screens sa
   }
 });
 
-test('the print hub follows the mode as the board does: off from a sync, back with its own next poll when on again', async ({ browser }) => {
+test('the print hub follows the mode as the board does: off from a sync or a refused claim, back with its own next poll when on again', async ({ browser }) => {
   test.setTimeout(120_000);
   const r = await restoBaru([{ nama: 'Dapur', bawaan: true }]);
   try {
-    const hub = await perangkat(browser, r, r.pemilik, '/meja-hub');
+    const hub = await perangkat(browser, r, r.pemilik, '/meja');
+    // A printer of its own, so that the hub switched on claims tickets.
+    await hub.evaluate(() => {
+      localStorage.setItem('paired_printer_mac', 'Dapur-58');
+      localStorage.setItem('paired_printer_name', 'Dapur-58');
+      (window as any).__kovraAkar.router.navigate('/(app)/meja-hub');
+    });
     await expect(hub.getByTestId('layar-hub')).toBeVisible();
     await expect(hub.getByText('Dapur · Bawaan')).toBeVisible();
     await tungguSyncAwal(hub);
     const mode = async (m: string) =>
       expect((await api(r.q, r.pemilik, 'POST', '/api/mobile/settings/layanan-meja', { intent: 'set-mode', mode: m })).status).toBe(200);
+    const tidakTersedia = hub.getByText('Hub cetak tidak tersedia');
     await mode('COUNTER');
     await sinkron(hub);
-    await expect(hub.getByText('Hub cetak tidak tersedia')).toBeVisible();
+    await expect(tidakTersedia).toBeVisible();
     await expect(hub.getByTestId('layar-hub')).toHaveCount(0);
     // No sync from here: the stored mode stays off, the hub's own poll brings it back.
     await mode('MEJA');
     await expect(hub.getByTestId('layar-hub')).toBeVisible({ timeout: 15_000 });
     await expect(hub.getByText('Dapur · Bawaan')).toBeVisible();
-    await expect(hub.getByText('Hub cetak tidak tersedia')).toHaveCount(0);
-    // A sync bringing the mode on leaves it there.
+    await expect(tidakTersedia).toHaveCount(0);
     await sinkron(hub);
     await expect(hub.getByTestId('layar-hub')).toBeVisible();
+
+    // Switched on, it claims; the mode switched off meanwhile refuses the next claim, and that hides the hub
+    // as a refused poll hides the board, until the mode is on again.
+    await hub.getByTestId('saklar-hub').click();
+    await expect(hub.getByTestId('status-hub')).toHaveText(/Menunggu tiket|Mencetak/);
+    const klaim = (since: number) => requests(r.q, { path: `${M}/cetak/klaim`, since }).then((x) => x.filter((y) => y.status === 200).length);
+    const awal = Math.max(0, ...(await requests(r.q, {})).map((x) => x.seq));
+    await expect.poll(() => klaim(awal), { timeout: 15_000 }).toBeGreaterThan(0);
+    await mode('COUNTER');
+    await expect(tidakTersedia).toBeVisible({ timeout: 15_000 });
+    await expect(hub.getByTestId('layar-hub')).toHaveCount(0);
+    await mode('MEJA');
+    await expect(hub.getByTestId('status-hub')).toHaveText(/Menunggu tiket|Mencetak/, { timeout: 15_000 });
   } finally {
     await stopQiro(r.q);
   }
