@@ -32,12 +32,13 @@ focusManager.setEventListener((fokus) => {
 // focused one (z-index -1), still reachable by Tab and by assistive technology. Turned on, a blurred screen is
 // hidden (display: none) until it is focused again.
 enableScreens(true);
-// The screens, the frames and what only they use come in one deferred chunk (features/aplikasi/muat.tsx),
-// asked for now and awaited behind the splash, so the first bundle holds little more than the splash and the
-// boot gates. Its start-up registrations run as it arrives, before any screen renders.
-void muatIsi().catch(() => {});
-
-/** The deferred part once it has arrived; a failed load is asked for again each second while the splash waits. */
+/**
+ * The screens, the frames and what only they use come in one deferred chunk (features/aplikasi/muat.tsx), so
+ * the first bundle holds little more than the splash and the boot gates. It is asked for once the splash's
+ * first frame is out (a chunk asked for earlier holds the page's load, and with it that frame, until it has
+ * run) and awaited behind the splash, while the gates fill; its start-up registrations run as it arrives,
+ * before any screen renders. A failed load is asked for again each second while the splash waits.
+ */
 function useIsiTermuat(): Isi | null {
   const [isi, setIsi] = useState(isiTermuat);
   useEffect(() => {
@@ -51,9 +52,12 @@ function useIsiTermuat(): Isi | null {
           if (aktif) t = setTimeout(coba, 1_000);
         },
       );
-    void coba();
+    const bingkai = requestAnimationFrame(() => {
+      t = setTimeout(coba, 0);
+    });
     return () => {
       aktif = false;
+      cancelAnimationFrame(bingkai);
       clearTimeout(t);
     };
   }, [isi]);

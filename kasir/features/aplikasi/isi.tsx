@@ -1,124 +1,25 @@
 // The deferred part of the pages (muat.tsx): every screen by its route file's name, the frames, the providers
 // only the screens need, and the start-up registrations that must run before any of them renders. It arrives
-// as one chunk while the splash shows.
-import type { ReactNode } from 'react';
+// as one chunk while the splash shows. A screen's own code runs when the screen first renders (each entry
+// requires its module then), so the chunk's arrival runs only the registrations and the stores that register
+// themselves as they load (carts, the assistant, the catalogue's options).
+import { useState, type ComponentType, type ReactNode } from 'react';
 import { GestureHandlerRootView } from 'react-native-gesture-handler';
-import { ToastProvider } from '@/components/kit';
+import { ToastProvider } from '@/components/ui/Toast';
 import { pasangSambunganFrame } from '@/components/frame/sambungan';
 import { daftarkanHitungKeranjang } from '@/components/frame/lencana';
 import { daftarkanCsAktif, daftarkanTokoStruk } from '@/lib/akses/konteks';
 import { useReceiptStore } from '@/features/cetak/useReceiptStore';
 import { useLencanaKasir } from '@/features/keranjang/lencana';
 import { useCsAktif } from '@/features/cs/kait';
-import { StockMoveList } from '@/features/stok/StockMoveList';
-import { BingkaiSales } from '@/features/sales/BingkaiSales';
-import { BingkaiKasir } from './BingkaiKasir';
-import { TidakDitemukan } from './TidakDitemukan';
+// Stores that register a reset step, a session listener or the catalogue's receiver as they load.
+import '@/features/keranjang/useCartStore';
+import '@/features/keranjang/useOpsiStore';
+import '@/features/layanan/useServiceCartStore';
+import '@/features/sales/useSalesCartStore';
+import '@/features/asisten/useAsistenStore';
+import { ujiAktif } from '@/components/frame/boot';
 import * as uji from './isiUji';
-import { SalesDimatikan } from '@/components/frame/SalesDimatikan';
-import { LayarAbsensiSaya } from '@/features/absensi/LayarAbsensiSaya';
-import { LayarKiosk } from '@/features/absensi/LayarKiosk';
-import { LayarShift } from '@/features/absensi/LayarShift';
-import { LayarTerminalAbsensi } from '@/features/absensi/LayarTerminalAbsensi';
-import { LayarPilihToko } from '@/features/akun/LayarPilihToko';
-import { LayarProfil } from '@/features/akun/LayarProfil';
-import { LayarAnalisisToko } from '@/features/analisis/LayarAnalisisToko';
-import { LayarAset } from '@/features/aset/LayarAset';
-import { LayarDetailAset } from '@/features/aset/LayarDetailAset';
-import { LayarFormAset } from '@/features/aset/LayarFormAset';
-import { LayarKategoriAset } from '@/features/aset/LayarKategoriAset';
-import { LayarAsistenToko } from '@/features/asisten/LayarAsistenToko';
-import { LayarDaftar } from '@/features/auth/LayarDaftar';
-import { LayarMasuk } from '@/features/auth/LayarMasuk';
-import { LayarPasangTerminal } from '@/features/auth/LayarPasangTerminal';
-import { FormBarang } from '@/features/barang/FormBarang';
-import { LayarBarang } from '@/features/barang/LayarBarang';
-import { LayarPresetBarang } from '@/features/barang/LayarPresetBarang';
-import { LayarRefBarang } from '@/features/barang/LayarRefBarang';
-import { LayarRiwayatHarga } from '@/features/barang/LayarRiwayatHarga';
-import { LayarVariasi } from '@/features/barang/LayarVariasi';
-import { Beranda } from '@/features/beranda/Beranda';
-import { LayarBiaya } from '@/features/biaya/LayarBiaya';
-import { LayarKas } from '@/features/biaya/LayarKas';
-import { LayarKomisi } from '@/features/biaya/LayarKomisi';
-import { LayarTipeBiaya } from '@/features/biaya/LayarTipeBiaya';
-import { LayarBuatToko } from '@/features/buat-toko/LayarBuatToko';
-import { PrinterSettingsScreen } from '@/features/cetak/PrinterSettingsScreen';
-import { LayarGatewayCs } from '@/features/cs/LayarGatewayCs';
-import { LayarChatCs, LayarInboxCs } from '@/features/cs/LayarInboxCs';
-import { LayarImpor } from '@/features/impor/LayarImpor';
-import { LayarFormInvoice } from '@/features/invoice/LayarFormInvoice';
-import { LayarInvoice } from '@/features/invoice/LayarInvoice';
-import { LayarSuratJalan } from '@/features/invoice/LayarSuratJalan';
-import { LayarKasir } from '@/features/kasir/LayarKasir';
-import { LayarKeranjang } from '@/features/keranjang/LayarKeranjang';
-import { LayarLabaRugi } from '@/features/laporan/LayarLabaRugi';
-import { LayarLaporanTampil } from '@/features/laporan/LayarLaporanTampil';
-import { LayarKelolaOrder } from '@/features/layanan/LayarKelolaOrder';
-import { LayarKeranjangLayanan } from '@/features/layanan/LayarKeranjangLayanan';
-import { LayarLayanan } from '@/features/layanan/LayarLayanan';
-import { LayarOrderSaya } from '@/features/layanan/LayarOrderSaya';
-import { LayarPresetLayanan } from '@/features/layanan/LayarPresetLayanan';
-import { LayarSelesaiOrder } from '@/features/layanan/LayarSelesaiOrder';
-import { LayarPasangLayar } from '@/features/layar/LayarPasangLayar';
-import { LayarToko } from '@/features/layar/LayarToko';
-import { LayarBill } from '@/features/meja/LayarBill';
-import { LayarHub } from '@/features/meja/LayarHub';
-import { LayarPapan } from '@/features/meja/LayarPapan';
-import { LayarPilihItem } from '@/features/meja/LayarPilihItem';
-import { LayarPisah } from '@/features/meja/LayarPisah';
-import { LayarTagih } from '@/features/meja/LayarTagih';
-import { LayarModul } from '@/features/modul/LayarModul';
-import { LayarNotifikasi } from '@/features/notifikasi/LayarNotifikasi';
-import { LayarFormPelanggan } from '@/features/pelanggan/LayarFormPelanggan';
-import { LayarLoyalitas } from '@/features/pelanggan/LayarLoyalitas';
-import { LayarPelanggan } from '@/features/pelanggan/LayarPelanggan';
-import { LayarPembayaran } from '@/features/pembayaran/LayarPembayaran';
-import { LayarPilihResep } from '@/features/pembayaran/LayarPilihResep';
-import { LayarFormPembelian } from '@/features/pembelian/LayarFormPembelian';
-import { LayarFormSupplier } from '@/features/pembelian/LayarFormSupplier';
-import { LayarHutang } from '@/features/pembelian/LayarHutang';
-import { LayarPembelian } from '@/features/pembelian/LayarPembelian';
-import { LayarSupplier } from '@/features/pembelian/LayarSupplier';
-import { LayarTerimaBarang } from '@/features/pembelian/LayarTerimaBarang';
-import { LayarBackup } from '@/features/pengaturan/LayarBackup';
-import { LayarLaci } from '@/features/pengaturan/LayarLaci';
-import { LayarLayanan as LayarLayanan_pengaturan } from '@/features/pengaturan/LayarLayanan';
-import { LayarLayananJasa } from '@/features/pengaturan/LayarLayananJasa';
-import { LayarLayananMeja } from '@/features/pengaturan/LayarLayananMeja';
-import { LayarLayananSales } from '@/features/pengaturan/LayarLayananSales';
-import { LayarLoyalitas as LayarLoyalitas_pengaturan } from '@/features/pengaturan/LayarLoyalitas';
-import { LayarPembayaran as LayarPembayaran_pengaturan } from '@/features/pengaturan/LayarPembayaran';
-import { LayarPengaturan } from '@/features/pengaturan/LayarPengaturan';
-import { LayarPengaturanUmum } from '@/features/pengaturan/LayarPengaturanUmum';
-import { LayarPerangkat } from '@/features/pengaturan/LayarPerangkat';
-import { LayarPengenalan } from '@/features/pengenalan/LayarPengenalan';
-import { LayarDetailLayanan } from '@/features/riwayat/LayarDetailLayanan';
-import { LayarDetailTransaksi } from '@/features/riwayat/LayarDetailTransaksi';
-import { LayarRiwayat } from '@/features/riwayat/LayarRiwayat';
-import { LayarAkunSales } from '@/features/sales/LayarAkunSales';
-import { LayarBayarSales } from '@/features/sales/LayarBayarSales';
-import { LayarBerandaSales } from '@/features/sales/LayarBerandaSales';
-import { LayarDetailSales } from '@/features/sales/LayarDetailSales';
-import { LayarJualSales } from '@/features/sales/LayarJualSales';
-import { LayarLaporanSales } from '@/features/sales/LayarLaporanSales';
-import { LayarPengeluaranSales } from '@/features/sales/LayarPengeluaranSales';
-import { LayarReturSales } from '@/features/sales/LayarReturSales';
-import { LayarRiwayatSales } from '@/features/sales/LayarRiwayatSales';
-import { LayarStokSales } from '@/features/sales/LayarStokSales';
-import { LayarAbc } from '@/features/stok/AnalisisAbc';
-import { LayarBelanja } from '@/features/stok/DaftarBelanja';
-import { FormStokKeluar, FormStokMasuk } from '@/features/stok/FormStok';
-import { LayarKedaluwarsa, LayarStokAdmin } from '@/features/stok/PantauStok';
-import { DaftarPenyesuaian, FormPenyesuaian } from '@/features/stok/Penyesuaian';
-import { LayarUkurSuara } from '@/features/suara/LayarUkurSuara';
-import { LayarFormPengguna } from '@/features/tim/LayarFormPengguna';
-import { LayarJabatan } from '@/features/tim/LayarJabatan';
-import { LayarLevelJabatan } from '@/features/tim/LayarLevelJabatan';
-import { LayarPengguna } from '@/features/tim/LayarPengguna';
-import { LayarTugas } from '@/features/tugas/LayarTugas';
-
-export { UjiAkar } from './UjiAkar';
 
 pasangSambunganFrame();
 // The data layer and the frame read the receipt profile and the cart through these, never importing a feature.
@@ -135,129 +36,141 @@ export function PenyediaAplikasi({ children }: { children: ReactNode }) {
   );
 }
 
+/** The root's test hooks (UjiAkar.tsx), loaded only on a page with the test flag. */
+export function UjiAkar() {
+  const [aktif] = useState(ujiAktif);
+  if (!aktif) return null;
+  const { UjiAkar: Kait } = require('./UjiAkar') as typeof import('./UjiAkar');
+  return <Kait />;
+}
+
+type Layar = () => ComponentType<Record<string, unknown>>;
+
 function StokMasuk() {
+  const { StockMoveList } = require('@/features/stok/StockMoveList') as typeof import('@/features/stok/StockMoveList');
   return <StockMoveList arah="MASUK" />;
 }
 
 function StokKeluar() {
+  const { StockMoveList } = require('@/features/stok/StockMoveList') as typeof import('@/features/stok/StockMoveList');
   return <StockMoveList arah="KELUAR" />;
 }
 
 // Empty in a release build (see isiUji.tsx).
-const LAYAR_UJI: Partial<typeof uji.LAYAR_UJI> = uji.LAYAR_UJI ?? {};
+const LAYAR_UJI: Partial<Record<keyof typeof uji.LAYAR_UJI, Layar>> = uji.LAYAR_UJI ?? {};
 
 export const LAYAR = {
   ...LAYAR_UJI,
-  '+not-found': TidakDitemukan,
-  '(app)/_layout': BingkaiKasir,
-  '(app)/stock-in': StokMasuk,
-  '(app)/stock-out': StokKeluar,
-  '(sales)/_layout': BingkaiSales,
-  '(absensi)/index': LayarKiosk,
-  '(app)/abc': LayarAbc,
-  '(app)/asset-categories': LayarKategoriAset,
-  '(app)/asset-detail': LayarDetailAset,
-  '(app)/asset-form': LayarFormAset,
-  '(app)/assets': LayarAset,
-  '(app)/attendance': LayarAbsensiSaya,
-  '(app)/attendance-terminals': LayarTerminalAbsensi,
-  '(app)/cart': LayarKeranjang,
-  '(app)/create-store': LayarBuatToko,
-  '(app)/cs-chat': LayarChatCs,
-  '(app)/cs-inbox': LayarInboxCs,
-  '(app)/customer-form': LayarFormPelanggan,
-  '(app)/customer-loyalty': LayarLoyalitas,
-  '(app)/customers': LayarPelanggan,
-  '(app)/debts': LayarHutang,
-  '(app)/expense-types': LayarTipeBiaya,
-  '(app)/expenses': LayarBiaya,
-  '(app)/history': LayarRiwayat,
-  '(app)/impor-barang': LayarImpor,
-  '(app)/index': Beranda,
-  '(app)/invoice-form': LayarFormInvoice,
-  '(app)/invoice-surat': LayarSuratJalan,
-  '(app)/invoices': LayarInvoice,
-  '(app)/kas': LayarKas,
-  '(app)/kasir': LayarKasir,
-  '(app)/komisi': LayarKomisi,
-  '(app)/layanan': LayarLayanan,
-  '(app)/layanan-cart': LayarKeranjangLayanan,
-  '(app)/layanan-detail': LayarDetailLayanan,
-  '(app)/layanan-preset': LayarPresetLayanan,
-  '(app)/meja': LayarPapan,
-  '(app)/meja-bill': LayarBill,
-  '(app)/meja-hub': LayarHub,
-  '(app)/meja-pilih-item': LayarPilihItem,
-  '(app)/meja-split': LayarPisah,
-  '(app)/meja-tagih': LayarTagih,
-  '(app)/module': LayarModul,
-  '(app)/notifications': LayarNotifikasi,
-  '(app)/order-manage': LayarKelolaOrder,
-  '(app)/order-selesai': LayarSelesaiOrder,
-  '(app)/payment': LayarPembayaran,
-  '(app)/preset-barang': LayarPresetBarang,
-  '(app)/price-history': LayarRiwayatHarga,
-  '(app)/printer-settings': PrinterSettingsScreen,
-  '(app)/product-form': FormBarang,
-  '(app)/product-refs': LayarRefBarang,
-  '(app)/products': LayarBarang,
-  '(app)/profile': LayarProfil,
-  '(app)/purchase-form': LayarFormPembelian,
-  '(app)/purchase-receive': LayarTerimaBarang,
-  '(app)/purchases': LayarPembelian,
-  '(app)/report-view': LayarLaporanTampil,
-  '(app)/reports': LayarLabaRugi,
-  '(app)/resep-pilih': LayarPilihResep,
-  '(app)/role-form': LayarLevelJabatan,
-  '(app)/roles': LayarJabatan,
-  '(app)/settings': LayarPengaturan,
-  '(app)/settings-assistant': LayarAsistenToko,
-  '(app)/settings-backup': LayarBackup,
-  '(app)/settings-cs-whatsapp': LayarGatewayCs,
-  '(app)/settings-devices': LayarPerangkat,
-  '(app)/settings-general': LayarPengaturanUmum,
-  '(app)/settings-laci': LayarLaci,
-  '(app)/settings-layanan': LayarLayanan_pengaturan,
-  '(app)/settings-layanan-jasa': LayarLayananJasa,
-  '(app)/settings-layanan-meja': LayarLayananMeja,
-  '(app)/settings-layanan-sales': LayarLayananSales,
-  '(app)/settings-loyalitas': LayarLoyalitas_pengaturan,
-  '(app)/settings-payment': LayarPembayaran_pengaturan,
-  '(app)/shifts': LayarShift,
-  '(app)/shopping-list': LayarBelanja,
-  '(app)/stock-adjustment': DaftarPenyesuaian,
-  '(app)/stock-adjustment-form': FormPenyesuaian,
-  '(app)/stock-admin': LayarStokAdmin,
-  '(app)/stock-expiring': LayarKedaluwarsa,
-  '(app)/stock-in-form': FormStokMasuk,
-  '(app)/stock-out-form': FormStokKeluar,
-  '(app)/store-analysis': LayarAnalisisToko,
-  '(app)/store-select': LayarPilihToko,
-  '(app)/suara-ukur': LayarUkurSuara,
-  '(app)/supplier-form': LayarFormSupplier,
-  '(app)/suppliers': LayarSupplier,
-  '(app)/talent-orders': LayarOrderSaya,
-  '(app)/tasks': LayarTugas,
-  '(app)/transaction-detail': LayarDetailTransaksi,
-  '(app)/user-form': LayarFormPengguna,
-  '(app)/users': LayarPengguna,
-  '(app)/variasi': LayarVariasi,
-  '(auth)/layar-pair': LayarPasangLayar,
-  '(auth)/login': LayarMasuk,
-  '(auth)/register': LayarDaftar,
-  '(auth)/terminal-pair': LayarPasangTerminal,
-  '(layar)/index': LayarToko,
-  '(sales)/account': LayarAkunSales,
-  '(sales)/expenses': LayarPengeluaranSales,
-  '(sales)/index': LayarBerandaSales,
-  '(sales)/payment': LayarBayarSales,
-  '(sales)/printer-settings': PrinterSettingsScreen,
-  '(sales)/products': LayarStokSales,
-  '(sales)/reports': LayarLaporanSales,
-  '(sales)/return': LayarReturSales,
-  '(sales)/sell': LayarJualSales,
-  '(sales)/transaction-detail': LayarDetailSales,
-  '(sales)/transactions': LayarRiwayatSales,
-  'onboarding': LayarPengenalan,
-  'sales-dimatikan': SalesDimatikan,
-};
+  '(app)/stock-in': () => StokMasuk,
+  '(app)/stock-out': () => StokKeluar,
+  '(absensi)/index': () => (require('@/features/absensi/LayarKiosk') as typeof import('@/features/absensi/LayarKiosk')).LayarKiosk,
+  '(app)/_layout': () => (require('@/features/aplikasi/BingkaiKasir') as typeof import('@/features/aplikasi/BingkaiKasir')).BingkaiKasir,
+  '(app)/abc': () => (require('@/features/stok/AnalisisAbc') as typeof import('@/features/stok/AnalisisAbc')).LayarAbc,
+  '(app)/asset-categories': () => (require('@/features/aset/LayarKategoriAset') as typeof import('@/features/aset/LayarKategoriAset')).LayarKategoriAset,
+  '(app)/asset-detail': () => (require('@/features/aset/LayarDetailAset') as typeof import('@/features/aset/LayarDetailAset')).LayarDetailAset,
+  '(app)/asset-form': () => (require('@/features/aset/LayarFormAset') as typeof import('@/features/aset/LayarFormAset')).LayarFormAset,
+  '(app)/assets': () => (require('@/features/aset/LayarAset') as typeof import('@/features/aset/LayarAset')).LayarAset,
+  '(app)/attendance': () => (require('@/features/absensi/LayarAbsensiSaya') as typeof import('@/features/absensi/LayarAbsensiSaya')).LayarAbsensiSaya,
+  '(app)/attendance-terminals': () => (require('@/features/absensi/LayarTerminalAbsensi') as typeof import('@/features/absensi/LayarTerminalAbsensi')).LayarTerminalAbsensi,
+  '(app)/cart': () => (require('@/features/keranjang/LayarKeranjang') as typeof import('@/features/keranjang/LayarKeranjang')).LayarKeranjang,
+  '(app)/create-store': () => (require('@/features/buat-toko/LayarBuatToko') as typeof import('@/features/buat-toko/LayarBuatToko')).LayarBuatToko,
+  '(app)/cs-chat': () => (require('@/features/cs/LayarInboxCs') as typeof import('@/features/cs/LayarInboxCs')).LayarChatCs,
+  '(app)/cs-inbox': () => (require('@/features/cs/LayarInboxCs') as typeof import('@/features/cs/LayarInboxCs')).LayarInboxCs,
+  '(app)/customer-form': () => (require('@/features/pelanggan/LayarFormPelanggan') as typeof import('@/features/pelanggan/LayarFormPelanggan')).LayarFormPelanggan,
+  '(app)/customer-loyalty': () => (require('@/features/pelanggan/LayarLoyalitas') as typeof import('@/features/pelanggan/LayarLoyalitas')).LayarLoyalitas,
+  '(app)/customers': () => (require('@/features/pelanggan/LayarPelanggan') as typeof import('@/features/pelanggan/LayarPelanggan')).LayarPelanggan,
+  '(app)/debts': () => (require('@/features/pembelian/LayarHutang') as typeof import('@/features/pembelian/LayarHutang')).LayarHutang,
+  '(app)/expense-types': () => (require('@/features/biaya/LayarTipeBiaya') as typeof import('@/features/biaya/LayarTipeBiaya')).LayarTipeBiaya,
+  '(app)/expenses': () => (require('@/features/biaya/LayarBiaya') as typeof import('@/features/biaya/LayarBiaya')).LayarBiaya,
+  '(app)/history': () => (require('@/features/riwayat/LayarRiwayat') as typeof import('@/features/riwayat/LayarRiwayat')).LayarRiwayat,
+  '(app)/impor-barang': () => (require('@/features/impor/LayarImpor') as typeof import('@/features/impor/LayarImpor')).LayarImpor,
+  '(app)/index': () => (require('@/features/beranda/Beranda') as typeof import('@/features/beranda/Beranda')).Beranda,
+  '(app)/invoice-form': () => (require('@/features/invoice/LayarFormInvoice') as typeof import('@/features/invoice/LayarFormInvoice')).LayarFormInvoice,
+  '(app)/invoice-surat': () => (require('@/features/invoice/LayarSuratJalan') as typeof import('@/features/invoice/LayarSuratJalan')).LayarSuratJalan,
+  '(app)/invoices': () => (require('@/features/invoice/LayarInvoice') as typeof import('@/features/invoice/LayarInvoice')).LayarInvoice,
+  '(app)/kas': () => (require('@/features/biaya/LayarKas') as typeof import('@/features/biaya/LayarKas')).LayarKas,
+  '(app)/kasir': () => (require('@/features/kasir/LayarKasir') as typeof import('@/features/kasir/LayarKasir')).LayarKasir,
+  '(app)/komisi': () => (require('@/features/biaya/LayarKomisi') as typeof import('@/features/biaya/LayarKomisi')).LayarKomisi,
+  '(app)/layanan': () => (require('@/features/layanan/LayarLayanan') as typeof import('@/features/layanan/LayarLayanan')).LayarLayanan,
+  '(app)/layanan-cart': () => (require('@/features/layanan/LayarKeranjangLayanan') as typeof import('@/features/layanan/LayarKeranjangLayanan')).LayarKeranjangLayanan,
+  '(app)/layanan-detail': () => (require('@/features/riwayat/LayarDetailLayanan') as typeof import('@/features/riwayat/LayarDetailLayanan')).LayarDetailLayanan,
+  '(app)/layanan-preset': () => (require('@/features/layanan/LayarPresetLayanan') as typeof import('@/features/layanan/LayarPresetLayanan')).LayarPresetLayanan,
+  '(app)/meja': () => (require('@/features/meja/LayarPapan') as typeof import('@/features/meja/LayarPapan')).LayarPapan,
+  '(app)/meja-bill': () => (require('@/features/meja/LayarBill') as typeof import('@/features/meja/LayarBill')).LayarBill,
+  '(app)/meja-hub': () => (require('@/features/meja/LayarHub') as typeof import('@/features/meja/LayarHub')).LayarHub,
+  '(app)/meja-pilih-item': () => (require('@/features/meja/LayarPilihItem') as typeof import('@/features/meja/LayarPilihItem')).LayarPilihItem,
+  '(app)/meja-split': () => (require('@/features/meja/LayarPisah') as typeof import('@/features/meja/LayarPisah')).LayarPisah,
+  '(app)/meja-tagih': () => (require('@/features/meja/LayarTagih') as typeof import('@/features/meja/LayarTagih')).LayarTagih,
+  '(app)/module': () => (require('@/features/modul/LayarModul') as typeof import('@/features/modul/LayarModul')).LayarModul,
+  '(app)/notifications': () => (require('@/features/notifikasi/LayarNotifikasi') as typeof import('@/features/notifikasi/LayarNotifikasi')).LayarNotifikasi,
+  '(app)/order-manage': () => (require('@/features/layanan/LayarKelolaOrder') as typeof import('@/features/layanan/LayarKelolaOrder')).LayarKelolaOrder,
+  '(app)/order-selesai': () => (require('@/features/layanan/LayarSelesaiOrder') as typeof import('@/features/layanan/LayarSelesaiOrder')).LayarSelesaiOrder,
+  '(app)/payment': () => (require('@/features/pembayaran/LayarPembayaran') as typeof import('@/features/pembayaran/LayarPembayaran')).LayarPembayaran,
+  '(app)/preset-barang': () => (require('@/features/barang/LayarPresetBarang') as typeof import('@/features/barang/LayarPresetBarang')).LayarPresetBarang,
+  '(app)/price-history': () => (require('@/features/barang/LayarRiwayatHarga') as typeof import('@/features/barang/LayarRiwayatHarga')).LayarRiwayatHarga,
+  '(app)/printer-settings': () => (require('@/features/cetak/PrinterSettingsScreen') as typeof import('@/features/cetak/PrinterSettingsScreen')).PrinterSettingsScreen,
+  '(app)/product-form': () => (require('@/features/barang/FormBarang') as typeof import('@/features/barang/FormBarang')).FormBarang,
+  '(app)/product-refs': () => (require('@/features/barang/LayarRefBarang') as typeof import('@/features/barang/LayarRefBarang')).LayarRefBarang,
+  '(app)/products': () => (require('@/features/barang/LayarBarang') as typeof import('@/features/barang/LayarBarang')).LayarBarang,
+  '(app)/profile': () => (require('@/features/akun/LayarProfil') as typeof import('@/features/akun/LayarProfil')).LayarProfil,
+  '(app)/purchase-form': () => (require('@/features/pembelian/LayarFormPembelian') as typeof import('@/features/pembelian/LayarFormPembelian')).LayarFormPembelian,
+  '(app)/purchase-receive': () => (require('@/features/pembelian/LayarTerimaBarang') as typeof import('@/features/pembelian/LayarTerimaBarang')).LayarTerimaBarang,
+  '(app)/purchases': () => (require('@/features/pembelian/LayarPembelian') as typeof import('@/features/pembelian/LayarPembelian')).LayarPembelian,
+  '(app)/report-view': () => (require('@/features/laporan/LayarLaporanTampil') as typeof import('@/features/laporan/LayarLaporanTampil')).LayarLaporanTampil,
+  '(app)/reports': () => (require('@/features/laporan/LayarLabaRugi') as typeof import('@/features/laporan/LayarLabaRugi')).LayarLabaRugi,
+  '(app)/resep-pilih': () => (require('@/features/pembayaran/LayarPilihResep') as typeof import('@/features/pembayaran/LayarPilihResep')).LayarPilihResep,
+  '(app)/role-form': () => (require('@/features/tim/LayarLevelJabatan') as typeof import('@/features/tim/LayarLevelJabatan')).LayarLevelJabatan,
+  '(app)/roles': () => (require('@/features/tim/LayarJabatan') as typeof import('@/features/tim/LayarJabatan')).LayarJabatan,
+  '(app)/settings': () => (require('@/features/pengaturan/LayarPengaturan') as typeof import('@/features/pengaturan/LayarPengaturan')).LayarPengaturan,
+  '(app)/settings-assistant': () => (require('@/features/asisten/LayarAsistenToko') as typeof import('@/features/asisten/LayarAsistenToko')).LayarAsistenToko,
+  '(app)/settings-backup': () => (require('@/features/pengaturan/LayarBackup') as typeof import('@/features/pengaturan/LayarBackup')).LayarBackup,
+  '(app)/settings-cs-whatsapp': () => (require('@/features/cs/LayarGatewayCs') as typeof import('@/features/cs/LayarGatewayCs')).LayarGatewayCs,
+  '(app)/settings-devices': () => (require('@/features/pengaturan/LayarPerangkat') as typeof import('@/features/pengaturan/LayarPerangkat')).LayarPerangkat,
+  '(app)/settings-general': () => (require('@/features/pengaturan/LayarPengaturanUmum') as typeof import('@/features/pengaturan/LayarPengaturanUmum')).LayarPengaturanUmum,
+  '(app)/settings-laci': () => (require('@/features/pengaturan/LayarLaci') as typeof import('@/features/pengaturan/LayarLaci')).LayarLaci,
+  '(app)/settings-layanan': () => (require('@/features/pengaturan/LayarLayanan') as typeof import('@/features/pengaturan/LayarLayanan')).LayarLayanan,
+  '(app)/settings-layanan-jasa': () => (require('@/features/pengaturan/LayarLayananJasa') as typeof import('@/features/pengaturan/LayarLayananJasa')).LayarLayananJasa,
+  '(app)/settings-layanan-meja': () => (require('@/features/pengaturan/LayarLayananMeja') as typeof import('@/features/pengaturan/LayarLayananMeja')).LayarLayananMeja,
+  '(app)/settings-layanan-sales': () => (require('@/features/pengaturan/LayarLayananSales') as typeof import('@/features/pengaturan/LayarLayananSales')).LayarLayananSales,
+  '(app)/settings-loyalitas': () => (require('@/features/pengaturan/LayarLoyalitas') as typeof import('@/features/pengaturan/LayarLoyalitas')).LayarLoyalitas,
+  '(app)/settings-payment': () => (require('@/features/pengaturan/LayarPembayaran') as typeof import('@/features/pengaturan/LayarPembayaran')).LayarPembayaran,
+  '(app)/shifts': () => (require('@/features/absensi/LayarShift') as typeof import('@/features/absensi/LayarShift')).LayarShift,
+  '(app)/shopping-list': () => (require('@/features/stok/DaftarBelanja') as typeof import('@/features/stok/DaftarBelanja')).LayarBelanja,
+  '(app)/stock-adjustment': () => (require('@/features/stok/Penyesuaian') as typeof import('@/features/stok/Penyesuaian')).DaftarPenyesuaian,
+  '(app)/stock-adjustment-form': () => (require('@/features/stok/Penyesuaian') as typeof import('@/features/stok/Penyesuaian')).FormPenyesuaian,
+  '(app)/stock-admin': () => (require('@/features/stok/PantauStok') as typeof import('@/features/stok/PantauStok')).LayarStokAdmin,
+  '(app)/stock-expiring': () => (require('@/features/stok/PantauStok') as typeof import('@/features/stok/PantauStok')).LayarKedaluwarsa,
+  '(app)/stock-in-form': () => (require('@/features/stok/FormStok') as typeof import('@/features/stok/FormStok')).FormStokMasuk,
+  '(app)/stock-out-form': () => (require('@/features/stok/FormStok') as typeof import('@/features/stok/FormStok')).FormStokKeluar,
+  '(app)/store-analysis': () => (require('@/features/analisis/LayarAnalisisToko') as typeof import('@/features/analisis/LayarAnalisisToko')).LayarAnalisisToko,
+  '(app)/store-select': () => (require('@/features/akun/LayarPilihToko') as typeof import('@/features/akun/LayarPilihToko')).LayarPilihToko,
+  '(app)/suara-ukur': () => (require('@/features/suara/LayarUkurSuara') as typeof import('@/features/suara/LayarUkurSuara')).LayarUkurSuara,
+  '(app)/supplier-form': () => (require('@/features/pembelian/LayarFormSupplier') as typeof import('@/features/pembelian/LayarFormSupplier')).LayarFormSupplier,
+  '(app)/suppliers': () => (require('@/features/pembelian/LayarSupplier') as typeof import('@/features/pembelian/LayarSupplier')).LayarSupplier,
+  '(app)/talent-orders': () => (require('@/features/layanan/LayarOrderSaya') as typeof import('@/features/layanan/LayarOrderSaya')).LayarOrderSaya,
+  '(app)/tasks': () => (require('@/features/tugas/LayarTugas') as typeof import('@/features/tugas/LayarTugas')).LayarTugas,
+  '(app)/transaction-detail': () => (require('@/features/riwayat/LayarDetailTransaksi') as typeof import('@/features/riwayat/LayarDetailTransaksi')).LayarDetailTransaksi,
+  '(app)/user-form': () => (require('@/features/tim/LayarFormPengguna') as typeof import('@/features/tim/LayarFormPengguna')).LayarFormPengguna,
+  '(app)/users': () => (require('@/features/tim/LayarPengguna') as typeof import('@/features/tim/LayarPengguna')).LayarPengguna,
+  '(app)/variasi': () => (require('@/features/barang/LayarVariasi') as typeof import('@/features/barang/LayarVariasi')).LayarVariasi,
+  '(auth)/layar-pair': () => (require('@/features/layar/LayarPasangLayar') as typeof import('@/features/layar/LayarPasangLayar')).LayarPasangLayar,
+  '(auth)/login': () => (require('@/features/auth/LayarMasuk') as typeof import('@/features/auth/LayarMasuk')).LayarMasuk,
+  '(auth)/register': () => (require('@/features/auth/LayarDaftar') as typeof import('@/features/auth/LayarDaftar')).LayarDaftar,
+  '(auth)/terminal-pair': () => (require('@/features/auth/LayarPasangTerminal') as typeof import('@/features/auth/LayarPasangTerminal')).LayarPasangTerminal,
+  '(layar)/index': () => (require('@/features/layar/LayarToko') as typeof import('@/features/layar/LayarToko')).LayarToko,
+  '(sales)/_layout': () => (require('@/features/sales/BingkaiSales') as typeof import('@/features/sales/BingkaiSales')).BingkaiSales,
+  '(sales)/account': () => (require('@/features/sales/LayarAkunSales') as typeof import('@/features/sales/LayarAkunSales')).LayarAkunSales,
+  '(sales)/expenses': () => (require('@/features/sales/LayarPengeluaranSales') as typeof import('@/features/sales/LayarPengeluaranSales')).LayarPengeluaranSales,
+  '(sales)/index': () => (require('@/features/sales/LayarBerandaSales') as typeof import('@/features/sales/LayarBerandaSales')).LayarBerandaSales,
+  '(sales)/payment': () => (require('@/features/sales/LayarBayarSales') as typeof import('@/features/sales/LayarBayarSales')).LayarBayarSales,
+  '(sales)/printer-settings': () => (require('@/features/cetak/PrinterSettingsScreen') as typeof import('@/features/cetak/PrinterSettingsScreen')).PrinterSettingsScreen,
+  '(sales)/products': () => (require('@/features/sales/LayarStokSales') as typeof import('@/features/sales/LayarStokSales')).LayarStokSales,
+  '(sales)/reports': () => (require('@/features/sales/LayarLaporanSales') as typeof import('@/features/sales/LayarLaporanSales')).LayarLaporanSales,
+  '(sales)/return': () => (require('@/features/sales/LayarReturSales') as typeof import('@/features/sales/LayarReturSales')).LayarReturSales,
+  '(sales)/sell': () => (require('@/features/sales/LayarJualSales') as typeof import('@/features/sales/LayarJualSales')).LayarJualSales,
+  '(sales)/transaction-detail': () => (require('@/features/sales/LayarDetailSales') as typeof import('@/features/sales/LayarDetailSales')).LayarDetailSales,
+  '(sales)/transactions': () => (require('@/features/sales/LayarRiwayatSales') as typeof import('@/features/sales/LayarRiwayatSales')).LayarRiwayatSales,
+  '+not-found': () => (require('@/features/aplikasi/TidakDitemukan') as typeof import('@/features/aplikasi/TidakDitemukan')).TidakDitemukan,
+  'onboarding': () => (require('@/features/pengenalan/LayarPengenalan') as typeof import('@/features/pengenalan/LayarPengenalan')).LayarPengenalan,
+  'sales-dimatikan': () => (require('@/components/frame/SalesDimatikan') as typeof import('@/components/frame/SalesDimatikan')).SalesDimatikan,
+} satisfies Record<string, Layar | undefined>;

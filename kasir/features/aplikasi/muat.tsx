@@ -38,10 +38,14 @@ export function useIsi(): Isi {
   return isi ?? use(muatIsi());
 }
 
-/** The route's component: the screen of the deferred part registered under the route's file name. */
+/**
+ * The route's component: the screen of the deferred part registered under the route's file name, whose module
+ * runs at its first render.
+ */
 export function layar(nama: NamaLayar): ComponentType<Record<string, unknown>> {
   function Layar(props: Record<string, unknown>) {
-    const Komponen = useIsi().LAYAR[nama] as ComponentType<Record<string, unknown>>;
+    const ambil = useIsi().LAYAR[nama] as () => ComponentType<Record<string, unknown>>;
+    const Komponen = ambil();
     return <Komponen {...props} />;
   }
   Layar.displayName = `Layar(${nama})`;
