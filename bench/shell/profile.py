@@ -4,7 +4,7 @@
 Starts the shell as probe.py shell-main does (fresh program folder, fresh home, a server that is ready at once),
 then prints, in ms after the process start: the shell's journal milestones (windows built, pages committed and
 loaded) and the main page's own timing (navigation, the first script's fetch, DOMContentLoaded, load, first
-paint, the painted frame the probe waits for). One line per start, then the medians.
+paint, the painted frame the probe waits for, and the first screen after the in-page splash painted). One line per start, then the medians.
   BUILD_DIR=/path/to/build xvfb-run -a python3 bench/shell/profile.py [starts]
 """
 import json, os, statistics, sys, time
@@ -24,9 +24,22 @@ const resources = performance.getEntriesByType('resource').filter(e => e.startTi
   .map(e => `${e.initiatorType} ${e.name.split('/').pop().slice(0, 40)} ${Math.round(e.startTime)}-${Math.round(e.responseEnd)}`);
 // The bundle's first statement notes the wall clock (Date.now) as it starts to run.
 const bundleStart = typeof __BUNDLE_START_TIME__ === 'number' ? __BUNDLE_START_TIME__ - performance.timeOrigin : undefined;
-return { origin: performance.timeOrigin, painted, bundleStart, resources, fetchStart: nav.fetchStart, responseEnd: nav.responseEnd,
+// What that frame shows: the in-page splash (or already a screen).
+const shows = document.querySelector('[data-testid="splash-boot"]') ? 'splash' : document.querySelector('[data-testid]') ? 'screen' : 'empty';
+return { origin: performance.timeOrigin, painted, shows, bundleStart, resources, fetchStart: nav.fetchStart, responseEnd: nav.responseEnd,
          scriptEnd: script.responseEnd, scriptBytes: script.decodedBodySize,
          domContentLoaded: nav.domContentLoadedEventEnd, load: nav.loadEventEnd, firstPaint: paint.startTime };
+'''
+
+# The first screen after the in-page splash (a fresh home opens the introduction), painted.
+SCREEN = '''
+const t0 = performance.now();
+while (document.querySelector('[data-testid="splash-boot"]') || !document.querySelector('[data-testid="layar-pengenalan"]')) {
+  if (performance.now() - t0 > 15000) return null;
+  await new Promise(r => requestAnimationFrame(r));
+}
+await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
+return performance.now();
 '''
 
 MILESTONES = [('window-built', 'splash'), ('window-built', 'main'), ('window-load', 'main'),
@@ -53,7 +66,11 @@ def one():
             if t.get(k):
                 out[f'page:{k}'] = round(base + t[k])
         out['page:origin'] = round(base)
+        screen = ctl.call('eval', window='main', script=SCREEN)
+        if screen:
+            out['page:screen'] = round(base + screen)
         out['scriptBytes'] = t.get('scriptBytes')
+        out['shows'] = t.get('shows')
         out['resources'] = t.get('resources')
 
     r = probe.run('shell-main', False, after=hook)
@@ -68,5 +85,5 @@ if __name__ == '__main__':
         row = one()
         rows.append(row)
         print(json.dumps(row))
-    keys = [k for k in rows[0] if k not in ('scriptBytes', 'resources')]
+    keys = [k for k in rows[0] if k not in ('scriptBytes', 'resources', 'shows')]
     print('medians:', json.dumps({k: statistics.median([r[k] for r in rows if k in r]) for k in keys}))

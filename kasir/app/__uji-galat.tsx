@@ -1,4 +1,3 @@
-import { UjiGalat } from '@/components/frame/UjiGalat';
+import { layar } from '@/features/aplikasi/muat';
 
-// Test harness: a screen outside the frames that fails to render (only with the test flag).
-export default UjiGalat;
+export default layar('__uji-galat');

@@ -1,42 +1,27 @@
 import '../global.css';
-import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { majukanJam } from '@/lib/jam';
-import { sinkronkanSekarang, tungguSyncSelesai } from '@/lib/sync/penuh';
-import { AppState } from 'react-native';
+import { Suspense, useEffect, useRef, useState } from 'react';
+import { AppState, View } from 'react-native';
 import { enableScreens } from 'react-native-screens';
-import { router as penjelajah, Slot, useRouter, useSegments, type Href } from 'expo-router';
+import { Slot, useRouter, useSegments, type Href } from 'expo-router';
 import { StatusBar } from 'expo-status-bar';
 import { focusManager, QueryClientProvider } from '@tanstack/react-query';
 import { SafeAreaProvider } from 'react-native-safe-area-context';
-import { GestureHandlerRootView } from 'react-native-gesture-handler';
 import { SolarProvider } from '@solar-icons/react-native/lib/SolarProvider';
 import { useShallow } from 'zustand/react/shallow';
 import { queryClient } from '@/lib/queryClient';
 import { muatCacheKueri, pasangPersistensiKueri } from '@/lib/cache';
 import { useAuthStore } from '@/lib/auth';
-import { SCREEN_REGISTRY, useModeStore } from '@/lib/akses';
+import { useModeStore } from '@/lib/akses';
 import { useOnlineStatus } from '@/lib/online/useOnlineStatus';
 import { useAppFonts, useThemeStore, applyDefaultBodyFont, DUOTONE_OPASITAS, GARIS_IKON } from '@/components/theme';
 import { PenyediaTema } from '@/components/theme/PenyediaTema';
-import { daftarPemicuSuara, petaLayar, ToastProvider, usePaletStore } from '@/components/kit';
 import { ErrorBoundary } from '@/components/frame/ErrorBoundary';
 import { SplashScreen } from '@/components/frame/SplashScreen';
-import { aturRute, bootSiap, diagnosisBoot, RUTE_UJI_DATA, type GerbangBoot } from '@/components/frame/boot';
+import { aturRute, bootSiap, diagnosisBoot, RUTE_UJI_DATA, ujiAktif, type GerbangBoot } from '@/components/frame/boot';
 import { useUiStore } from '@/components/frame/useUiStore';
-import { pasangSambunganFrame } from '@/components/frame/sambungan';
-import { daftarkanHitungKeranjang } from '@/components/frame/lencana';
-import { daftarkanCsAktif, daftarkanTokoStruk } from '@/lib/akses/konteks';
-import { useReceiptStore } from '@/features/cetak/useReceiptStore';
-import { useLencanaKasir } from '@/features/keranjang/lencana';
-import { useCsAktif } from '@/features/cs/kait';
 import { useTerminalStore } from '@/features/absensi/useTerminalStore';
 import { useLayarStore } from '@/features/layar/useLayarStore';
-import { useCartStore } from '@/features/keranjang/useCartStore';
-import { useServiceCartStore } from '@/features/layanan/useServiceCartStore';
-import { useAsistenStore } from '@/features/asisten/useAsistenStore';
-import { belahBlok } from '@/features/asisten/markdown';
-import { useSyncStore } from '@/lib/sync/store';
-import * as db from '@/lib/db';
+import { muatIsi, useIsi, isiTermuat, type Isi } from '@/features/aplikasi/muat';
 
 // Cached queries refetch when the window becomes visible again: the page counts as focused while it is active.
 focusManager.setEventListener((fokus) => {
@@ -47,11 +32,37 @@ focusManager.setEventListener((fokus) => {
 // focused one (z-index -1), still reachable by Tab and by assistive technology. Turned on, a blurred screen is
 // hidden (display: none) until it is focused again.
 enableScreens(true);
-pasangSambunganFrame();
-// The data layer and the frame read the receipt profile and the cart through these, never importing a feature.
-daftarkanTokoStruk(useReceiptStore);
-daftarkanHitungKeranjang(useLencanaKasir);
-daftarkanCsAktif(useCsAktif);
+/**
+ * The screens, the frames and what only they use come in one deferred chunk (features/aplikasi/muat.tsx), so
+ * the first bundle holds little more than the splash and the boot gates. It is asked for once the splash's
+ * first frame is out (a chunk asked for earlier holds the page's load, and with it that frame, until it has
+ * run) and awaited behind the splash, while the gates fill; its start-up registrations run as it arrives,
+ * before any screen renders. A failed load is asked for again each second while the splash waits.
+ */
+function useIsiTermuat(): Isi | null {
+  const [isi, setIsi] = useState(isiTermuat);
+  useEffect(() => {
+    if (isi) return;
+    let aktif = true;
+    let t: ReturnType<typeof setTimeout> | undefined;
+    const coba = () =>
+      muatIsi().then(
+        (m) => aktif && setIsi(m),
+        () => {
+          if (aktif) t = setTimeout(coba, 1_000);
+        },
+      );
+    const bingkai = requestAnimationFrame(() => {
+      t = setTimeout(coba, 0);
+    });
+    return () => {
+      aktif = false;
+      cancelAnimationFrame(bingkai);
+      clearTimeout(t);
+    };
+  }, [isi]);
+  return isi;
+}
 
 /** Restores the saved server data, the session and the device's identities once, at the first render. */
 function usePemulihanAwal(): boolean {
@@ -145,7 +156,8 @@ function PenjagaRute() {
 function Akar() {
   const sessionReady = usePemulihanAwal();
   const gerbang = useGerbang(sessionReady);
-  const siap = bootSiap(gerbang);
+  const isi = useIsiTermuat();
+  const siap = bootSiap(gerbang) && isi !== null;
   const [detik, setDetik] = useState(0);
   const mode = useThemeStore((s) => s.mode);
   useModeDanSambungUlang();
@@ -164,65 +176,21 @@ function Akar() {
     }
   }, [gerbang.fontsLoaded]);
 
-  if (!siap) return <SplashScreen diagnosis={diagnosisBoot(detik, gerbang)} />;
+  if (!siap || !isi) return <SplashScreen diagnosis={diagnosisBoot(detik, gerbang)} />;
   return (
-    <PenyediaTema mode={mode}>
-      <SolarProvider strokeWidth={GARIS_IKON} secondaryOpacity={DUOTONE_OPASITAS}>
-        <StatusBar style={mode === 'dark' ? 'light' : mode === 'light' ? 'dark' : 'auto'} />
-        <ErrorBoundary>
-          <Slot />
-        </ErrorBoundary>
-        <PenjagaRute />
-        <UjiAkar />
-      </SolarProvider>
-    </PenyediaTema>
+    <isi.PenyediaAplikasi>
+      <PenyediaTema mode={mode}>
+        <SolarProvider strokeWidth={GARIS_IKON} secondaryOpacity={DUOTONE_OPASITAS}>
+          <StatusBar style={mode === 'dark' ? 'light' : mode === 'light' ? 'dark' : 'auto'} />
+          <ErrorBoundary>
+            <Slot />
+          </ErrorBoundary>
+          <PenjagaRute />
+          <isi.UjiAkar />
+        </SolarProvider>
+      </PenyediaTema>
+    </isi.PenyediaAplikasi>
   );
-}
-
-function ujiAktif(): boolean {
-  try {
-    return (globalThis as { localStorage?: Storage }).localStorage?.getItem('kovra_uji') === '1';
-  } catch {
-    return false;
-  }
-}
-
-/**
- * With the test flag set, the root's stores and the current route segments are reachable from a test, as the
- * data layer is on its harness routes.
- */
-function UjiAkar(): ReactNode {
-  const segmen = useSegments() as string[];
-  const [aktif] = useState(ujiAktif);
-  useEffect(() => {
-    if (!aktif) return;
-    (globalThis as { __kovraAkar?: unknown }).__kovraAkar = {
-      useAuthStore,
-      useModeStore,
-      useUiStore,
-      useTerminalStore,
-      useLayarStore,
-      useCartStore,
-      useServiceCartStore,
-      useAsistenStore,
-      // The assistant's Markdown reader, so a benchmark can time the parse apart from the drawing.
-      belahBlok,
-      useSyncStore,
-      db,
-      queryClient,
-      router: penjelajah,
-      registri: SCREEN_REGISTRY,
-      // A long outage in seconds: the queues' clock moved on, and the frame's run started, as a trigger would.
-      majukanJam,
-      sinkronkanSekarang,
-      tungguSyncSelesai,
-      daftarPemicuSuara,
-      petaLayar,
-      usePaletStore,
-      segmen,
-    };
-  }, [aktif, segmen]);
-  return null;
 }
 
 /**
@@ -235,25 +203,35 @@ function useHarnessSaja(): boolean {
   return sendiri;
 }
 
+/** A harness route renders once the deferred part is there (its screens use the kit's providers). */
+function Harness() {
+  const isi = useIsi();
+  return (
+    <isi.PenyediaAplikasi>
+      <SolarProvider strokeWidth={GARIS_IKON} secondaryOpacity={DUOTONE_OPASITAS}>
+        <Slot />
+      </SolarProvider>
+    </isi.PenyediaAplikasi>
+  );
+}
+
 export default function RootLayout() {
   const harness = useHarnessSaja();
   return (
-    <GestureHandlerRootView style={{ flex: 1 }}>
+    <View style={{ flex: 1 }}>
       <SafeAreaProvider>
         <QueryClientProvider client={queryClient}>
-          <ToastProvider>
-            <ErrorBoundary>
-              {harness ? (
-                <SolarProvider strokeWidth={GARIS_IKON} secondaryOpacity={DUOTONE_OPASITAS}>
-                  <Slot />
-                </SolarProvider>
-              ) : (
-                <Akar />
-              )}
-            </ErrorBoundary>
-          </ToastProvider>
+          <ErrorBoundary>
+            {harness ? (
+              <Suspense fallback={null}>
+                <Harness />
+              </Suspense>
+            ) : (
+              <Akar />
+            )}
+          </ErrorBoundary>
         </QueryClientProvider>
       </SafeAreaProvider>
-    </GestureHandlerRootView>
+    </View>
   );
 }

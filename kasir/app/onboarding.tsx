@@ -1,3 +1,3 @@
-import { LayarPengenalan } from '@/features/pengenalan/LayarPengenalan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPengenalan;
+export default layar('onboarding');

@@ -1,3 +1,3 @@
-import { SalesDimatikan } from '@/components/frame/SalesDimatikan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default SalesDimatikan;
+export default layar('sales-dimatikan');

@@ -1,5 +1,6 @@
 // The layers of the pages: the data layer imports no feature and no component, the kit and frame import no
-// feature. A screen's need of them goes through a registration made at start-up (app/_layout.tsx).
+// feature. A screen's need of them goes through a registration made as the screens' chunk loads
+// (features/aplikasi/isi.tsx).
 import { describe, expect, it } from 'vitest';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';

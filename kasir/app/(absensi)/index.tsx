@@ -1,3 +1,3 @@
-import { LayarKiosk } from '@/features/absensi/LayarKiosk';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarKiosk;
+export default layar('(absensi)/index');

@@ -1,4 +1,3 @@
-import { UjiBeku } from '@/components/frame/UjiBeku';
+import { layar } from '@/features/aplikasi/muat';
 
-// Test harness: a screen of the cashier frame that counts its renders (only with the test flag).
-export default UjiBeku;
+export default layar('(app)/__uji-beku');

@@ -1,4 +1,3 @@
-import { UjiGalat } from '@/components/frame/UjiGalat';
+import { layar } from '@/features/aplikasi/muat';
 
-// Test harness: a screen inside the cashier frame that fails to render (only with the test flag).
-export default UjiGalat;
+export default layar('(app)/__uji-pagar');

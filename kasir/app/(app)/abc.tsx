@@ -1,3 +1,3 @@
-import { LayarAbc } from '@/features/stok/AnalisisAbc';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarAbc;
+export default layar('(app)/abc');

@@ -1,3 +1,3 @@
-import { LayarKategoriAset } from '@/features/aset/LayarKategoriAset';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarKategoriAset;
+export default layar('(app)/asset-categories');

@@ -1,3 +1,3 @@
-import { LayarDetailAset } from '@/features/aset/LayarDetailAset';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarDetailAset;
+export default layar('(app)/asset-detail');

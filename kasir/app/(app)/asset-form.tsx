@@ -1,3 +1,3 @@
-import { LayarFormAset } from '@/features/aset/LayarFormAset';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarFormAset;
+export default layar('(app)/asset-form');

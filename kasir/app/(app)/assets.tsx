@@ -1,3 +1,3 @@
-import { LayarAset } from '@/features/aset/LayarAset';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarAset;
+export default layar('(app)/assets');

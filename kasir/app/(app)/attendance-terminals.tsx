@@ -1,3 +1,3 @@
-import { LayarTerminalAbsensi } from '@/features/absensi/LayarTerminalAbsensi';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarTerminalAbsensi;
+export default layar('(app)/attendance-terminals');

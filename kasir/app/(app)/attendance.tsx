@@ -1,3 +1,3 @@
-import { LayarAbsensiSaya } from '@/features/absensi/LayarAbsensiSaya';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarAbsensiSaya;
+export default layar('(app)/attendance');

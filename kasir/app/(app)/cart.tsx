@@ -1,3 +1,3 @@
-import { LayarKeranjang } from '@/features/keranjang/LayarKeranjang';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarKeranjang;
+export default layar('(app)/cart');

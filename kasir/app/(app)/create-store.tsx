@@ -1,3 +1,3 @@
-import { LayarBuatToko } from '@/features/buat-toko/LayarBuatToko';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarBuatToko;
+export default layar('(app)/create-store');

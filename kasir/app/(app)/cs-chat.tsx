@@ -1,3 +1,3 @@
-import { LayarChatCs } from '@/features/cs/LayarInboxCs';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarChatCs;
+export default layar('(app)/cs-chat');

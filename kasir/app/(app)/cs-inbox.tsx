@@ -1,3 +1,3 @@
-import { LayarInboxCs } from '@/features/cs/LayarInboxCs';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarInboxCs;
+export default layar('(app)/cs-inbox');

@@ -1,3 +1,3 @@
-import { LayarFormPelanggan } from '@/features/pelanggan/LayarFormPelanggan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarFormPelanggan;
+export default layar('(app)/customer-form');

@@ -1,3 +1,3 @@
-import { LayarLoyalitas } from '@/features/pelanggan/LayarLoyalitas';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLoyalitas;
+export default layar('(app)/customer-loyalty');

@@ -1,3 +1,3 @@
-import { LayarPelanggan } from '@/features/pelanggan/LayarPelanggan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPelanggan;
+export default layar('(app)/customers');

@@ -1,3 +1,3 @@
-import { LayarHutang } from '@/features/pembelian/LayarHutang';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarHutang;
+export default layar('(app)/debts');

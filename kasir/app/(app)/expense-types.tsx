@@ -1,3 +1,3 @@
-import { LayarTipeBiaya } from '@/features/biaya/LayarTipeBiaya';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarTipeBiaya;
+export default layar('(app)/expense-types');

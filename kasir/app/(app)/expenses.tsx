@@ -1,3 +1,3 @@
-import { LayarBiaya } from '@/features/biaya/LayarBiaya';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarBiaya;
+export default layar('(app)/expenses');

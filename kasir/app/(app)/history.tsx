@@ -1,3 +1,3 @@
-import { LayarRiwayat } from '@/features/riwayat/LayarRiwayat';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarRiwayat;
+export default layar('(app)/history');

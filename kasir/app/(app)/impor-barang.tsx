@@ -1,3 +1,3 @@
-import { LayarImpor } from '@/features/impor/LayarImpor';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarImpor;
+export default layar('(app)/impor-barang');

@@ -1,3 +1,3 @@
-import { Beranda } from '@/features/beranda/Beranda';
+import { layar } from '@/features/aplikasi/muat';
 
-export default Beranda;
+export default layar('(app)/index');

@@ -1,3 +1,3 @@
-import { LayarFormInvoice } from '@/features/invoice/LayarFormInvoice';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarFormInvoice;
+export default layar('(app)/invoice-form');

@@ -1,3 +1,3 @@
-import { LayarSuratJalan } from '@/features/invoice/LayarSuratJalan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarSuratJalan;
+export default layar('(app)/invoice-surat');

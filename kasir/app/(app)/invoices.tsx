@@ -1,3 +1,3 @@
-import { LayarInvoice } from '@/features/invoice/LayarInvoice';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarInvoice;
+export default layar('(app)/invoices');

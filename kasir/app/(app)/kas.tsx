@@ -1,3 +1,3 @@
-import { LayarKas } from '@/features/biaya/LayarKas';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarKas;
+export default layar('(app)/kas');

@@ -1,3 +1,3 @@
-import { LayarKasir } from '@/features/kasir/LayarKasir';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarKasir;
+export default layar('(app)/kasir');

@@ -1,3 +1,3 @@
-import { LayarKomisi } from '@/features/biaya/LayarKomisi';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarKomisi;
+export default layar('(app)/komisi');

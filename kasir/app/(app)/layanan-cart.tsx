@@ -1,3 +1,3 @@
-import { LayarKeranjangLayanan } from '@/features/layanan/LayarKeranjangLayanan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarKeranjangLayanan;
+export default layar('(app)/layanan-cart');

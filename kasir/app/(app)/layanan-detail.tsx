@@ -1,3 +1,3 @@
-import { LayarDetailLayanan } from '@/features/riwayat/LayarDetailLayanan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarDetailLayanan;
+export default layar('(app)/layanan-detail');

@@ -1,3 +1,3 @@
-import { LayarPresetLayanan } from '@/features/layanan/LayarPresetLayanan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPresetLayanan;
+export default layar('(app)/layanan-preset');

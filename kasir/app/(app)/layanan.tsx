@@ -1,3 +1,3 @@
-import { LayarLayanan } from '@/features/layanan/LayarLayanan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLayanan;
+export default layar('(app)/layanan');

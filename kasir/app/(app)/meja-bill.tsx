@@ -1,3 +1,3 @@
-import { LayarBill } from '@/features/meja/LayarBill';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarBill;
+export default layar('(app)/meja-bill');

@@ -1,3 +1,3 @@
-import { LayarHub } from '@/features/meja/LayarHub';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarHub;
+export default layar('(app)/meja-hub');

@@ -1,3 +1,3 @@
-import { LayarPilihItem } from '@/features/meja/LayarPilihItem';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPilihItem;
+export default layar('(app)/meja-pilih-item');

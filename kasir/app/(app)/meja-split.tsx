@@ -1,3 +1,3 @@
-import { LayarPisah } from '@/features/meja/LayarPisah';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPisah;
+export default layar('(app)/meja-split');

@@ -1,3 +1,3 @@
-import { LayarTagih } from '@/features/meja/LayarTagih';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarTagih;
+export default layar('(app)/meja-tagih');

@@ -1,3 +1,3 @@
-import { LayarPapan } from '@/features/meja/LayarPapan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPapan;
+export default layar('(app)/meja');

@@ -1,3 +1,3 @@
-import { LayarModul } from '@/features/modul/LayarModul';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarModul;
+export default layar('(app)/module');

@@ -1,3 +1,3 @@
-import { LayarNotifikasi } from '@/features/notifikasi/LayarNotifikasi';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarNotifikasi;
+export default layar('(app)/notifications');

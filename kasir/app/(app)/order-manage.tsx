@@ -1,3 +1,3 @@
-import { LayarKelolaOrder } from '@/features/layanan/LayarKelolaOrder';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarKelolaOrder;
+export default layar('(app)/order-manage');

@@ -1,3 +1,3 @@
-import { LayarSelesaiOrder } from '@/features/layanan/LayarSelesaiOrder';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarSelesaiOrder;
+export default layar('(app)/order-selesai');

@@ -1,3 +1,3 @@
-import { LayarPembayaran } from '@/features/pembayaran/LayarPembayaran';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPembayaran;
+export default layar('(app)/payment');

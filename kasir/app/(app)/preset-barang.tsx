@@ -1,3 +1,3 @@
-import { LayarPresetBarang } from '@/features/barang/LayarPresetBarang';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPresetBarang;
+export default layar('(app)/preset-barang');

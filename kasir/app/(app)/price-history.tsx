@@ -1,3 +1,3 @@
-import { LayarRiwayatHarga } from '@/features/barang/LayarRiwayatHarga';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarRiwayatHarga;
+export default layar('(app)/price-history');

@@ -1,3 +1,3 @@
-import { PrinterSettingsScreen } from '@/features/cetak/PrinterSettingsScreen';
+import { layar } from '@/features/aplikasi/muat';
 
-export default PrinterSettingsScreen;
+export default layar('(app)/printer-settings');

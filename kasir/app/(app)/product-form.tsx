@@ -1,3 +1,3 @@
-import { FormBarang } from '@/features/barang/FormBarang';
+import { layar } from '@/features/aplikasi/muat';
 
-export default FormBarang;
+export default layar('(app)/product-form');

@@ -1,3 +1,3 @@
-import { LayarRefBarang } from '@/features/barang/LayarRefBarang';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarRefBarang;
+export default layar('(app)/product-refs');

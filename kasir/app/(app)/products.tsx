@@ -1,3 +1,3 @@
-import { LayarBarang } from '@/features/barang/LayarBarang';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarBarang;
+export default layar('(app)/products');

@@ -1,3 +1,3 @@
-import { LayarProfil } from '@/features/akun/LayarProfil';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarProfil;
+export default layar('(app)/profile');

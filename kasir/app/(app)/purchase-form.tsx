@@ -1,3 +1,3 @@
-import { LayarFormPembelian } from '@/features/pembelian/LayarFormPembelian';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarFormPembelian;
+export default layar('(app)/purchase-form');

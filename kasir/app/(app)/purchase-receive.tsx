@@ -1,3 +1,3 @@
-import { LayarTerimaBarang } from '@/features/pembelian/LayarTerimaBarang';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarTerimaBarang;
+export default layar('(app)/purchase-receive');

@@ -1,3 +1,3 @@
-import { LayarPembelian } from '@/features/pembelian/LayarPembelian';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPembelian;
+export default layar('(app)/purchases');

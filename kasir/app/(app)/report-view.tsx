@@ -1,3 +1,3 @@
-import { LayarLaporanTampil } from '@/features/laporan/LayarLaporanTampil';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLaporanTampil;
+export default layar('(app)/report-view');

@@ -1,3 +1,3 @@
-import { LayarLabaRugi } from '@/features/laporan/LayarLabaRugi';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLabaRugi;
+export default layar('(app)/reports');

@@ -1,3 +1,3 @@
-import { LayarPilihResep } from '@/features/pembayaran/LayarPilihResep';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPilihResep;
+export default layar('(app)/resep-pilih');

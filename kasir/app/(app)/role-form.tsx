@@ -1,3 +1,3 @@
-import { LayarLevelJabatan } from '@/features/tim/LayarLevelJabatan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLevelJabatan;
+export default layar('(app)/role-form');

@@ -1,3 +1,3 @@
-import { LayarJabatan } from '@/features/tim/LayarJabatan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarJabatan;
+export default layar('(app)/roles');

@@ -1,3 +1,3 @@
-import { LayarAsistenToko } from '@/features/asisten/LayarAsistenToko';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarAsistenToko;
+export default layar('(app)/settings-assistant');

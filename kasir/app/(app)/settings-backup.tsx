@@ -1,3 +1,3 @@
-import { LayarBackup } from '@/features/pengaturan/LayarBackup';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarBackup;
+export default layar('(app)/settings-backup');

@@ -1,3 +1,3 @@
-import { LayarGatewayCs } from '@/features/cs/LayarGatewayCs';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarGatewayCs;
+export default layar('(app)/settings-cs-whatsapp');

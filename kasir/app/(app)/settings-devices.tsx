@@ -1,3 +1,3 @@
-import { LayarPerangkat } from '@/features/pengaturan/LayarPerangkat';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPerangkat;
+export default layar('(app)/settings-devices');

@@ -1,3 +1,3 @@
-import { LayarPengaturanUmum } from '@/features/pengaturan/LayarPengaturanUmum';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPengaturanUmum;
+export default layar('(app)/settings-general');

@@ -1,3 +1,3 @@
-import { LayarLaci } from '@/features/pengaturan/LayarLaci';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLaci;
+export default layar('(app)/settings-laci');

@@ -1,3 +1,3 @@
-import { LayarLayananJasa } from '@/features/pengaturan/LayarLayananJasa';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLayananJasa;
+export default layar('(app)/settings-layanan-jasa');

@@ -1,3 +1,3 @@
-import { LayarLayananMeja } from '@/features/pengaturan/LayarLayananMeja';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLayananMeja;
+export default layar('(app)/settings-layanan-meja');

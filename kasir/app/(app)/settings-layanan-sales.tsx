@@ -1,3 +1,3 @@
-import { LayarLayananSales } from '@/features/pengaturan/LayarLayananSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLayananSales;
+export default layar('(app)/settings-layanan-sales');

@@ -1,3 +1,3 @@
-import { LayarPengaturan } from '@/features/pengaturan/LayarPengaturan';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPengaturan;
+export default layar('(app)/settings');

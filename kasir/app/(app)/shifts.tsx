@@ -1,3 +1,3 @@
-import { LayarShift } from '@/features/absensi/LayarShift';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarShift;
+export default layar('(app)/shifts');

@@ -1,3 +1,3 @@
-import { LayarBelanja } from '@/features/stok/DaftarBelanja';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarBelanja;
+export default layar('(app)/shopping-list');

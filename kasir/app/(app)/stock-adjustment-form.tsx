@@ -1,3 +1,3 @@
-import { FormPenyesuaian } from '@/features/stok/Penyesuaian';
+import { layar } from '@/features/aplikasi/muat';
 
-export default FormPenyesuaian;
+export default layar('(app)/stock-adjustment-form');

@@ -1,3 +1,3 @@
-import { DaftarPenyesuaian } from '@/features/stok/Penyesuaian';
+import { layar } from '@/features/aplikasi/muat';
 
-export default DaftarPenyesuaian;
+export default layar('(app)/stock-adjustment');

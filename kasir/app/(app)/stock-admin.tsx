@@ -1,3 +1,3 @@
-import { LayarStokAdmin } from '@/features/stok/PantauStok';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarStokAdmin;
+export default layar('(app)/stock-admin');

@@ -1,3 +1,3 @@
-import { LayarKedaluwarsa } from '@/features/stok/PantauStok';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarKedaluwarsa;
+export default layar('(app)/stock-expiring');

@@ -1,3 +1,3 @@
-import { FormStokMasuk } from '@/features/stok/FormStok';
+import { layar } from '@/features/aplikasi/muat';
 
-export default FormStokMasuk;
+export default layar('(app)/stock-in-form');

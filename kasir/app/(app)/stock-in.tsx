@@ -1,5 +1,3 @@
-import { StockMoveList } from '@/features/stok/StockMoveList';
+import { layar } from '@/features/aplikasi/muat';
 
-export default function StokMasuk() {
-  return <StockMoveList arah="MASUK" />;
-}
+export default layar('(app)/stock-in');

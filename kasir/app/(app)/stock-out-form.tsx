@@ -1,3 +1,3 @@
-import { FormStokKeluar } from '@/features/stok/FormStok';
+import { layar } from '@/features/aplikasi/muat';
 
-export default FormStokKeluar;
+export default layar('(app)/stock-out-form');

@@ -1,5 +1,3 @@
-import { StockMoveList } from '@/features/stok/StockMoveList';
+import { layar } from '@/features/aplikasi/muat';
 
-export default function StokKeluar() {
-  return <StockMoveList arah="KELUAR" />;
-}
+export default layar('(app)/stock-out');

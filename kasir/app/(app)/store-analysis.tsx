@@ -1,3 +1,3 @@
-import { LayarAnalisisToko } from '@/features/analisis/LayarAnalisisToko';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarAnalisisToko;
+export default layar('(app)/store-analysis');

@@ -1,3 +1,3 @@
-import { LayarPilihToko } from '@/features/akun/LayarPilihToko';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPilihToko;
+export default layar('(app)/store-select');

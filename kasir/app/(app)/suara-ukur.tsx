@@ -1,3 +1,3 @@
-import { LayarUkurSuara } from '@/features/suara/LayarUkurSuara';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarUkurSuara;
+export default layar('(app)/suara-ukur');

@@ -1,3 +1,3 @@
-import { LayarFormSupplier } from '@/features/pembelian/LayarFormSupplier';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarFormSupplier;
+export default layar('(app)/supplier-form');

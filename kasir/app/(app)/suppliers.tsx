@@ -1,3 +1,3 @@
-import { LayarSupplier } from '@/features/pembelian/LayarSupplier';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarSupplier;
+export default layar('(app)/suppliers');

@@ -1,3 +1,3 @@
-import { LayarOrderSaya } from '@/features/layanan/LayarOrderSaya';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarOrderSaya;
+export default layar('(app)/talent-orders');

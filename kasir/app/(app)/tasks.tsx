@@ -1,3 +1,3 @@
-import { LayarTugas } from '@/features/tugas/LayarTugas';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarTugas;
+export default layar('(app)/tasks');

@@ -1,3 +1,3 @@
-import { LayarDetailTransaksi } from '@/features/riwayat/LayarDetailTransaksi';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarDetailTransaksi;
+export default layar('(app)/transaction-detail');

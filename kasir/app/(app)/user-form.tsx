@@ -1,3 +1,3 @@
-import { LayarFormPengguna } from '@/features/tim/LayarFormPengguna';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarFormPengguna;
+export default layar('(app)/user-form');

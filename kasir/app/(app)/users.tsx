@@ -1,3 +1,3 @@
-import { LayarPengguna } from '@/features/tim/LayarPengguna';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPengguna;
+export default layar('(app)/users');

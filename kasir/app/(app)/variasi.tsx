@@ -1,3 +1,3 @@
-import { LayarVariasi } from '@/features/barang/LayarVariasi';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarVariasi;
+export default layar('(app)/variasi');

@@ -1,3 +1,3 @@
-import { LayarPasangLayar } from '@/features/layar/LayarPasangLayar';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPasangLayar;
+export default layar('(auth)/layar-pair');

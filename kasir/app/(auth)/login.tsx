@@ -1,3 +1,3 @@
-import { LayarMasuk } from '@/features/auth/LayarMasuk';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarMasuk;
+export default layar('(auth)/login');

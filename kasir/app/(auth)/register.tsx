@@ -1,3 +1,3 @@
-import { LayarDaftar } from '@/features/auth/LayarDaftar';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarDaftar;
+export default layar('(auth)/register');

@@ -1,3 +1,3 @@
-import { LayarPasangTerminal } from '@/features/auth/LayarPasangTerminal';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPasangTerminal;
+export default layar('(auth)/terminal-pair');

@@ -1,3 +1,3 @@
-import { LayarToko } from '@/features/layar/LayarToko';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarToko;
+export default layar('(layar)/index');

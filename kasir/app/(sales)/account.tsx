@@ -1,3 +1,3 @@
-import { LayarAkunSales } from '@/features/sales/LayarAkunSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarAkunSales;
+export default layar('(sales)/account');

@@ -1,3 +1,3 @@
-import { LayarPengeluaranSales } from '@/features/sales/LayarPengeluaranSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarPengeluaranSales;
+export default layar('(sales)/expenses');

@@ -1,3 +1,3 @@
-import { LayarBerandaSales } from '@/features/sales/LayarBerandaSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarBerandaSales;
+export default layar('(sales)/index');

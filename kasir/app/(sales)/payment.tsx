@@ -1,3 +1,3 @@
-import { LayarBayarSales } from '@/features/sales/LayarBayarSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarBayarSales;
+export default layar('(sales)/payment');

@@ -1,3 +1,3 @@
-import { LayarStokSales } from '@/features/sales/LayarStokSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarStokSales;
+export default layar('(sales)/products');

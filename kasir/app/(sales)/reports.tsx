@@ -1,3 +1,3 @@
-import { LayarLaporanSales } from '@/features/sales/LayarLaporanSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarLaporanSales;
+export default layar('(sales)/reports');

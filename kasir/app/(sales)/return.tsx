@@ -1,3 +1,3 @@
-import { LayarReturSales } from '@/features/sales/LayarReturSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarReturSales;
+export default layar('(sales)/return');

@@ -1,3 +1,3 @@
-import { LayarJualSales } from '@/features/sales/LayarJualSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarJualSales;
+export default layar('(sales)/sell');

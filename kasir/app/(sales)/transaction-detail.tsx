@@ -1,3 +1,3 @@
-import { LayarDetailSales } from '@/features/sales/LayarDetailSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarDetailSales;
+export default layar('(sales)/transaction-detail');

@@ -1,3 +1,3 @@
-import { LayarRiwayatSales } from '@/features/sales/LayarRiwayatSales';
+import { layar } from '@/features/aplikasi/muat';
 
-export default LayarRiwayatSales;
+export default layar('(sales)/transactions');

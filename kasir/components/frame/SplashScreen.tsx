@@ -3,7 +3,7 @@
 import { useEffect, useRef } from 'react';
 import { Animated, Easing, Pressable, Text, View } from 'react-native';
 import { LinearGradient } from 'expo-linear-gradient';
-import { BrandMark } from '@/components/kit';
+import { BrandMark } from '@/components/ui/BrandMark';
 import { BRAND_DEEP, DARK, FONTS, HERO, HERO_GRADIENT, LIGHT } from '@/components/theme';
 import type { DiagnosisBoot } from './boot';
 

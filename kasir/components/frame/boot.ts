@@ -42,6 +42,15 @@ export function rutePerluDiluruskan(path: unknown): boolean {
   return typeof path === 'string' && (path === 'index.html' || path.endsWith('/index.html'));
 }
 
+/** Whether the page carries the test flag (`kovra_uji` in local storage). */
+export function ujiAktif(): boolean {
+  try {
+    return (globalThis as { localStorage?: Storage }).localStorage?.getItem('kovra_uji') === '1';
+  } catch {
+    return false;
+  }
+}
+
 /** Test harness routes of the data layer and the kit, each behind the `kovra_uji` flag. */
 export const RUTE_UJI_DATA: readonly string[] = ['__uji', '__uji-db', '__uji-cetak', '__uji-perkakas', '__kit'];
 

@@ -1,6 +1,6 @@
 // What the kit asks of the registry and the voice store: the header's screen icon for the current route, the
 // module links of a list screen (these use the session's rights without the table mode) and field dictation.
-import { pasangSambungan } from '@/components/kit';
+import { pasangSambungan } from '@/components/ui/sambungan';
 import { useAuthStore } from '@/lib/auth';
 import { entriUntukRute, layarSeModul, type MenuAccess } from '@/lib/akses';
 import { useSuaraStore } from '@/lib/suara/store';

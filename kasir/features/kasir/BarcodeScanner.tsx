@@ -52,7 +52,7 @@ export function BarcodeScanner({
   panggil.current = onKode;
   useEffect(() => {
     if (!visible) return;
-    pasangMesinPindai();
+    void pasangMesinPindai().catch(() => {});
     saring.current = buatPenyaringPindai();
     setSenter(false);
     if (izin && !izin.granted && izin.canAskAgain) void mintaIzin();
