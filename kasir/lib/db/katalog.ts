@@ -22,9 +22,17 @@ export const CHUNK_DELTA = 250;
 export * from './barisKatalog';
 export type { TarikanTahap } from './tahapKatalog';
 
-const SQL_PRODUK = `INSERT OR REPLACE INTO products
-  (kode, nama, barcode, hargajual, hargabeli, sisa, satuan, kategori, avatar, avatar_thumb_url, avatar_url, terjual, skala_qty, rugi, item_type, batch_tracked, updated_at)
-  VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)`;
+/** `INSERT OR REPLACE INTO tabel (kolom)` of one row list each, as the statement over a JSON array of them. */
+export const sisipJson = (tabel: string, kolom: readonly string[]) =>
+  `INSERT OR REPLACE INTO ${tabel} (${kolom.join(', ')}) SELECT ${kolom.map((_, i) => `value->>${i}`).join(', ')} FROM jsonb_each(?1)`;
+
+const KOLOM_PRODUK = [
+  'kode', 'nama', 'barcode', 'hargajual', 'hargabeli', 'sisa', 'satuan', 'kategori', 'avatar', 'avatar_thumb_url',
+  'avatar_url', 'terjual', 'skala_qty', 'rugi', 'item_type', 'batch_tracked', 'updated_at',
+];
+const SQL_PRODUK = `INSERT OR REPLACE INTO products (${KOLOM_PRODUK.join(', ')}) VALUES (${tanda(KOLOM_PRODUK.length)})`;
+// The same write as one statement over the chunk's rows (pelaksana.ts, `sqlJson`).
+const SQL_PRODUK_JSON = sisipJson('products', KOLOM_PRODUK);
 
 // Rows at and above which a write of products drops the name, barcode and category indexes and builds them
 // again after its last chunk, provided the table holds at most twice as many rows already.
@@ -68,8 +76,8 @@ export async function upsertProducts(daftar: readonly ProdukServer[] | DaftarTer
     for (let i = 0; i < jumlah; i += ukuran)
       await antreTulis(penjaga, [
         diTahap(daftar)
-          ? { sql: SQL_PRODUK, dariTahap: { tahap: daftar.tahap, daftar: 'produk', mulai: i, akhir: i + ukuran } }
-          : { sql: SQL_PRODUK, banyak: daftar.slice(i, i + ukuran).map((p) => barisProduk(p, cap)) },
+          ? { sql: SQL_PRODUK, sqlJson: SQL_PRODUK_JSON, dariTahap: { tahap: daftar.tahap, daftar: 'produk', mulai: i, akhir: i + ukuran } }
+          : { sql: SQL_PRODUK, sqlJson: SQL_PRODUK_JSON, banyak: daftar.slice(i, i + ukuran).map((p) => barisProduk(p, cap)) },
       ]);
   } finally {
     if (tanpaIndeks) await antre((db) => db.tx(INDEKS_PRODUK.map((x) => ({ sql: x.buat }))));
@@ -78,12 +86,13 @@ export async function upsertProducts(daftar: readonly ProdukServer[] | DaftarTer
 
 function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][] | { daftar: DaftarTahap; tahap: DaftarTertahap }, penjaga?: PenjagaTulis) {
   const sisip = `INSERT OR REPLACE INTO ${tabel} (${kolom.join(',')}) VALUES (${tanda(kolom.length)})`;
+  const sqlJson = sisipJson(tabel, kolom);
   const isi: Langkah[] = Array.isArray(baris)
     ? baris.length
-      ? [{ sql: sisip, banyak: baris }]
+      ? [{ sql: sisip, sqlJson, banyak: baris }]
       : []
     : baris.tahap.jumlah
-      ? [{ sql: sisip, dariTahap: { tahap: baris.tahap.tahap, daftar: baris.daftar } }]
+      ? [{ sql: sisip, sqlJson, dariTahap: { tahap: baris.tahap.tahap, daftar: baris.daftar } }]
       : [];
   return antreTulis(penjaga, [{ sql: `DELETE FROM ${tabel}` }, ...isi]).then(() => undefined);
 }

@@ -20,6 +20,12 @@ export interface Langkah {
   wajibAda?: string;
   /** `banyak` taken from a staged catalogue pull (tahapKatalog.ts) instead of carried in the message. */
   dariTahap?: RujukanTahap;
+  /**
+   * The same write as one statement over all of `banyak` at once, handed over as one JSONB array of the row
+   * lists (`?1`, read with `jsonb_each`): for rows of text, finite numbers and NULLs, which it stores exactly
+   * as `sql` would. Binding 17 values a row one call at a time was a third of a large pull's write.
+   */
+  sqlJson?: string;
 }
 
 export interface Hasil {
@@ -28,6 +34,24 @@ export interface Hasil {
 }
 
 const SQLITE_ROW = 100;
+
+/**
+ * Where a transaction's time goes, kept only while the benchmarks ask for it (`op: 'profil'`): the BEGIN (the
+ * file lock and the file system's metadata read), binding the values, the statements' own steps, the COMMIT
+ * (the file system's writes), and the JSON text a staged write is handed over as.
+ */
+export interface ProfilTransaksi {
+  langkah: number;
+  baris: number;
+  mulaiMs: number;
+  ikatMs: number;
+  jalanMs: number;
+  commitMs: number;
+  jsonMs: number;
+}
+let profil: ProfilTransaksi[] | null = null;
+let ikatMs = 0;
+const kini = () => performance.now();
 
 /* The wa-sqlite API object and a connection pointer; typed loosely on purpose (the build ships no types). */
 export interface Koneksi {
@@ -43,8 +67,10 @@ async function satu(k: Koneksi, sql: string, daftarParams: (Nilai[] | undefined)
     for (const [i, params] of daftarParams.entries()) {
       // wa-sqlite skips an undefined value (or one missing from a shorter list) and so keeps what the previous
       // row bound there: every row starts from NULLs.
+      const t = profil ? kini() : 0;
       if (i > 0) sqlite3.clear_bindings(stmt);
       if (params && params.length) sqlite3.bind_collection(stmt, params);
+      if (profil) ikatMs += kini() - t;
       let kolom: string[] | null = null;
       while ((await sqlite3.step(stmt)) === SQLITE_ROW) {
         kolom ??= sqlite3.column_names(stmt) as string[];
@@ -65,17 +91,56 @@ export function jalankanSql(k: Koneksi, sql: string, params?: Nilai[]): Promise<
   return satu(k, sql, [params]);
 }
 
+// JSON.stringify writes a lone surrogate half and NUL as escapes; SQLite's JSON reads them back other than a
+// bound text stores them (U+FFFD), so such rows keep their binding. A backslash in the text itself can make
+// this match too, which only costs the faster path.
+const LOLOS_JSON = /\\u(?:0000|d[89a-f])/i;
+
+/** `l.banyak` as the one JSON text of `l.sqlJson`, or null where a value would not be stored the same. */
+export function teksJsonBaris(banyak: readonly Nilai[][]): string | null {
+  for (const b of banyak)
+    for (const v of b) if (v !== null && typeof v !== 'string' && !(typeof v === 'number' && Number.isFinite(v))) return null;
+  const t = JSON.stringify(banyak);
+  return LOLOS_JSON.test(t) ? null : t;
+}
+
+function sebagaiJson(l: Langkah): { l: Langkah; ms: number } {
+  if (!l.sqlJson || !l.banyak || l.banyak.length < 2) return { l, ms: 0 };
+  const t0 = kini();
+  const t = teksJsonBaris(l.banyak);
+  return { l: t === null ? l : { ...l, sql: l.sqlJson, params: [t], banyak: undefined }, ms: kini() - t0 };
+}
+
 /** Several steps in one transaction: all of them or none. */
-export async function jalankanTransaksi(k: Koneksi, langkah: Langkah[]): Promise<Hasil[]> {
+export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<Hasil[]> {
+  let jsonMs = 0;
+  const langkah = daftar.map((l) => {
+    const j = sebagaiJson(l);
+    jsonMs += j.ms;
+    return j.l;
+  });
+  const t0 = profil ? kini() : 0;
   await satu(k, 'BEGIN IMMEDIATE', [undefined]);
   try {
+    const t1 = profil ? kini() : 0;
+    ikatMs = 0;
     const hasil: Hasil[] = [];
     for (const l of langkah) {
       const h = await satu(k, l.sql, l.banyak ?? [l.params]);
       if (l.wajibAda !== undefined && !h.rows.length) throw new Error(l.wajibAda);
       hasil.push(h);
     }
+    const t2 = profil ? kini() : 0;
     await satu(k, 'COMMIT', [undefined]);
+    profil?.push({
+      langkah: langkah.length,
+      baris: daftar.reduce((n, l) => n + (l.banyak?.length ?? 1), 0),
+      mulaiMs: t1 - t0,
+      ikatMs,
+      jalanMs: t2 - t1 - ikatMs,
+      commitMs: kini() - t2,
+      jsonMs,
+    });
     return hasil;
   } catch (e) {
     try {
@@ -96,7 +161,9 @@ export type Pesan =
   | ({ id: number; op: 'saring' } & PermintaanSaring)
   /** Stages a catalogue pull's answer (its bytes, or the answer read) and answers its `TarikanTahap`. */
   | { id: number; op: 'tahap'; isi: unknown }
-  | { id: number; op: 'lepasTahap'; tahap: number };
+  | { id: number; op: 'lepasTahap'; tahap: number }
+  /** Starts (or ends) keeping each transaction's profile; answers what was kept since the last call. */
+  | { id: number; op: 'profil'; aktif: boolean };
 
 export type Jawaban = { id: number; ok: true; hasil: unknown } | { id: number; ok: false; pesan: string; kode?: number };
 
@@ -168,6 +235,11 @@ export function buatPenanganPesan(
 
   return (p: Pesan): Promise<Jawaban> => {
     // Staging touches no connection; it runs as it arrives (the writes that name it come after its answer).
+    if (p.op === 'profil') {
+      const kumpulan = profil ?? [];
+      profil = p.aktif ? [] : null;
+      return Promise.resolve({ id: p.id, ok: true, hasil: kumpulan });
+    }
     if (p.op === 'tahap') {
       try {
         return Promise.resolve({ id: p.id, ok: true, hasil: tahapan.tahap(p.isi) });
