@@ -182,6 +182,12 @@ export interface PilihanPenangan {
   batasCocokSaring?: number;
 }
 
+// Statements that change rows only (no schema, no pragma); with at most this many parameter lists a step.
+const TULISAN_KECIL = /^\s*(INSERT|UPDATE|DELETE|REPLACE)\b/i;
+export const BATAS_BARIS_EKSKLUSIF = 250;
+const langkahKecil = (l: Langkah) =>
+  !l.dariTahap && !l.sqlJson && (l.banyak?.length ?? 1) <= BATAS_BARIS_EKSKLUSIF && (TULISAN_KECIL.test(l.sql) || /^\s*SELECT\b/i.test(l.sql));
+
 /** Serialises the messages of one connection: the async build must never be re-entered. */
 export function buatPenanganPesan(
   buka: (nama: string, wasmUrl: string, batasKunciMs?: number) => Promise<Koneksi>,
@@ -213,17 +219,22 @@ export function buatPenanganPesan(
     });
   };
 
-  // Only reads run in exclusive mode. A write there would keep its rollback journal open from one
-  // transaction to the next, and the batch-atomic commit of this file system does without a journal only
-  // when none is open (writes were 2.5 times slower). And a request for write-ahead logging must never run
-  // in exclusive mode: SQLite would grant it without shared memory and move the database into a log file.
+  // Reads and small writes (a queue batch's outcomes and claim, a sale, a setting) run in exclusive mode:
+  // otherwise each transaction takes the Web Lock and reads the file's metadata back from IndexedDB, and after
+  // it SQLite reads its first page again to know whether its cache still holds (7-8 ms a transaction in
+  // Chromium, half of a sale batch's commit). A small write's rollback journal stays in memory and the
+  // batch-atomic commit does without it. A large one (a catalogue chunk, an index build) may spill the cache
+  // and so write its journal to a file, which exclusive mode would then keep open for every later transaction,
+  // each then written twice (2.5 times slower): those run in normal mode, where the journal goes with its
+  // transaction. And a request for write-ahead logging must never run in exclusive mode: SQLite would grant it
+  // without shared memory and move the database into a log file.
   const aturKunci = async (k: Koneksi, p: Pesan) => {
-    const bacaSaja = p.op === 'cari' || p.op === 'saring' || (p.op === 'sql' && /^\s*SELECT\b/i.test(p.sql));
+    const tetap = p.op === 'cari' || p.op === 'saring' || (p.op === 'sql' && (/^\s*SELECT\b/i.test(p.sql) || TULISAN_KECIL.test(p.sql))) || (p.op === 'tx' && p.langkah.every(langkahKecil));
     try {
-      if (bacaSaja && !eksklusif) {
+      if (tetap && !eksklusif) {
         await jalankanSql(k, 'PRAGMA locking_mode = EXCLUSIVE');
         eksklusif = true;
-      } else if (!bacaSaja && eksklusif) {
+      } else if (!tetap && eksklusif) {
         // The lock goes when the statement that follows ends its transaction.
         eksklusif = false;
         await jalankanSql(k, 'PRAGMA locking_mode = NORMAL');
