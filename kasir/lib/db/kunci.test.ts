@@ -8,7 +8,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-async function penangan() {
+async function penangan(pilihan: { lepasKunciSetelahTulisMs?: number } = {}) {
   const log: string[] = [];
   const k = await bukaNode();
   const asli = k.sqlite3;
@@ -21,7 +21,7 @@ async function penangan() {
           }
         : t[nama],
   });
-  const tangani = buatPenanganPesan(async () => k, { lepasKunciSetelahMs: 1_000 });
+  const tangani = buatPenanganPesan(async () => k, { lepasKunciSetelahMs: 1_000, ...pilihan });
   let id = 0;
   const kirim = async (isi: Record<string, unknown>) => {
     const j = await tangani({ id: ++id, ...isi } as Pesan);
@@ -81,6 +81,26 @@ describe('file lock of the worker', () => {
     await kirim(pesan);
     await kirim({ op: 'sql', sql: "UPDATE t SET a = 'x' WHERE a = '1'" });
     expect(log).toEqual(['PRAGMA locking_mode = NORMAL', ...sql, 'PRAGMA locking_mode = EXCLUSIVE', "UPDATE t SET a = 'x' WHERE a = '1'"]);
+  });
+
+  it('after a write it is given up after the shorter idle time of writes, after a read after that of reads', async () => {
+    vi.useFakeTimers();
+    const { log, kirim } = await penangan({ lepasKunciSetelahTulisMs: 100 });
+    await kirim({ op: 'sql', sql: 'CREATE TABLE t (a)' });
+    await kirim({ op: 'sql', sql: 'SELECT 1' });
+    await kirim({ op: 'tx', langkah: [{ sql: 'INSERT INTO t VALUES (1)' }] });
+    log.length = 0;
+    await vi.advanceTimersByTimeAsync(99);
+    expect(log).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(log).toEqual(['PRAGMA locking_mode = NORMAL', 'SELECT count(*) FROM sqlite_master']);
+    await kirim({ op: 'sql', sql: "UPDATE t SET a = 2" });
+    await kirim({ op: 'sql', sql: 'SELECT 2' });
+    log.length = 0;
+    await vi.advanceTimersByTimeAsync(999);
+    expect(log).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(log).toEqual(['PRAGMA locking_mode = NORMAL', 'SELECT count(*) FROM sqlite_master']);
   });
 
   it('a journal-mode request never runs in exclusive mode', async () => {

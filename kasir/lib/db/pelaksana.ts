@@ -3,6 +3,8 @@
 
 import { CariProduk, mengubahProduk, sqlCariProduk, type PermintaanCari, type PermintaanSaring } from './cariProduk';
 import { TahapanKatalog, type RujukanTahap } from './tahapKatalog';
+import { teksJsonBaris } from './teksJson';
+export { teksJsonBaris } from './teksJson';
 
 export type Nilai = string | number | bigint | null | Uint8Array;
 export type Baris = Record<string, Nilai>;
@@ -91,19 +93,6 @@ export function jalankanSql(k: Koneksi, sql: string, params?: Nilai[]): Promise<
   return satu(k, sql, [params]);
 }
 
-// JSON.stringify writes a lone surrogate half and NUL as escapes; SQLite's JSON reads them back other than a
-// bound text stores them (U+FFFD), so such rows keep their binding. A backslash in the text itself can make
-// this match too, which only costs the faster path.
-const LOLOS_JSON = /\\u(?:0000|d[89a-f])/i;
-
-/** `l.banyak` as the one JSON text of `l.sqlJson`, or null where a value would not be stored the same. */
-export function teksJsonBaris(banyak: readonly Nilai[][]): string | null {
-  for (const b of banyak)
-    for (const v of b) if (v !== null && typeof v !== 'string' && !(typeof v === 'number' && Number.isFinite(v))) return null;
-  const t = JSON.stringify(banyak);
-  return LOLOS_JSON.test(t) ? null : t;
-}
-
 function sebagaiJson(l: Langkah): { l: Langkah; ms: number } {
   if (!l.sqlJson || !l.banyak || l.banyak.length < 2) return { l, ms: 0 };
   const t0 = kini();
@@ -176,6 +165,12 @@ export interface PilihanPenangan {
    * (a second tab) waits for the lock only while this one is busy.
    */
   lepasKunciSetelahMs?: number;
+  /**
+   * After a write the lock goes sooner: another page's statement then waits at most this long (a write's
+   * lock is kept only through a run of writes, such as the batches of a queue pass, each following the
+   * previous one's request). The idle time of reads by default.
+   */
+  lepasKunciSetelahTulisMs?: number;
   /** Searches within this many milliseconds of a write to the products table run as SQL (`perluSql`). */
   cariTenangMs?: number;
   /** Above this many matches the list's search scans the table (`BATAS_COCOK_SARING` by default). */
@@ -201,6 +196,8 @@ export function buatPenanganPesan(
   let menunggu = 0;
   let pewaktu: ReturnType<typeof setTimeout> | undefined;
   const jeda = pilihan.lepasKunciSetelahMs;
+  const jedaTulis = pilihan.lepasKunciSetelahTulisMs ?? jeda;
+  let terakhirTulis = false;
 
   // Queued like any message, so it never runs inside another one; NORMAL takes effect when the next read
   // ends, which the one below is.
@@ -269,6 +266,7 @@ export function buatPenanganPesan(
           return { id: p.id, ok: true, hasil: null };
         }
         if (jeda !== undefined && p.op !== 'buka' && koneksi) await aturKunci(await koneksi, p);
+        terakhirTulis = p.op === 'tx' || (p.op === 'sql' && TULISAN_KECIL.test(p.sql));
         if (p.op === 'buka') {
           koneksi ??= buka(p.nama, p.wasmUrl, p.batasKunciMs);
           try {
@@ -307,7 +305,7 @@ export function buatPenanganPesan(
     rantai = kerja;
     void kerja.then(() => {
       menunggu--;
-      if (jeda !== undefined && menunggu === 0 && eksklusif && pewaktu === undefined) pewaktu = setTimeout(lepasKunci, jeda);
+      if (jeda !== undefined && menunggu === 0 && eksklusif && pewaktu === undefined) pewaktu = setTimeout(lepasKunci, terakhirTulis ? jedaTulis : jeda);
     });
     return kerja;
   };
