@@ -399,23 +399,28 @@ export function langkahHasilKlaim(tabel: TabelAntrean, klaim: string, daftar: re
   if (teks === null) return perBaris();
   const langkah: Langkah[] = [];
   if (tabel === 'pending_transactions' && baris.some((b) => b[1] === 'SYNCED' && b[6] !== null)) {
-    // j: an acceptance with the server's number; p: a row it removes (not itself), sent before this list or
-    // made sent by an acceptance earlier in it (i), whose number then is i's own, if i has one.
+    // o: the outcomes in their order (k); j: an acceptance with the server's number; p: a row it removes (not
+    // itself): one sent before this list, or one made sent by an acceptance earlier in it (i), whose number
+    // then is i's own if i has one.
     langkah.push({
       sql: `DELETE FROM pending_transactions WHERE rowid IN (
-          SELECT p.rowid FROM json_each(?1) j JOIN pending_transactions p ON (p.nota = j.value->>6 OR p.server_nota = j.value->>6)
-            WHERE j.value->>1 = 'SYNCED' AND j.value->>6 IS NOT NULL AND p.id <> j.value->>0 AND ${HANYA_TERKIRIM}
+          WITH o AS MATERIALIZED (SELECT key AS k, value->>0 AS id, value->>1 AS st, value->>6 AS nomor FROM jsonb_each(?1)),
+            j AS MATERIALIZED (SELECT k, id, nomor FROM o WHERE st = 'SYNCED' AND nomor IS NOT NULL)
+          SELECT p.rowid FROM j JOIN pending_transactions p ON (p.nota = j.nomor OR p.server_nota = j.nomor)
+            WHERE p.id <> j.id AND ${HANYA_TERKIRIM}
           UNION ALL
-          SELECT p.rowid FROM json_each(?1) j JOIN json_each(?1) i ON i.key < j.key JOIN pending_transactions p ON p.id = i.value->>0
-            WHERE j.value->>1 = 'SYNCED' AND j.value->>6 IS NOT NULL AND i.value->>1 = 'SYNCED' AND p.id <> j.value->>0
-              AND p.status <> 'SYNCED' AND (p.nota = j.value->>6 OR coalesce(i.value->>6, p.server_nota) = j.value->>6))`,
+          SELECT p.rowid FROM j JOIN pending_transactions p ON (p.nota = j.nomor OR p.server_nota = j.nomor) JOIN o i ON i.id = p.id
+            WHERE i.k < j.k AND i.st = 'SYNCED' AND p.id <> j.id AND p.status <> 'SYNCED' AND (p.nota = j.nomor OR i.nomor IS NULL)
+          UNION ALL
+          SELECT p.rowid FROM j JOIN o i ON i.k < j.k AND i.st = 'SYNCED' AND i.nomor = j.nomor JOIN pending_transactions p ON p.id = i.id
+            WHERE p.id <> j.id AND p.status <> 'SYNCED')`,
       params: [teks],
     });
   }
   langkah.push({
     sql: `UPDATE ${tabel} SET status = j.value->>1, synced_at = j.value->>2, error = j.value->>3, next_attempt_at = j.value->>4,
             retry_count = retry_count + (j.value->>5), ${kolomServer} = coalesce(j.value->>6, ${kolomServer})
-          FROM json_each(?1) j
+          FROM jsonb_each(?1) j
           WHERE ${tabel}.id = j.value->>0
             AND CASE WHEN j.value->>1 = 'SYNCED' THEN ${tabel}.status <> 'SYNCED' ELSE ${tabel}.status = 'SYNCING' AND ${tabel}.next_attempt_at = ?2 END`,
     params: [teks, klaim],
