@@ -84,7 +84,7 @@ export async function upsertProducts(daftar: readonly ProdukServer[] | DaftarTer
   }
 }
 
-function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][] | { daftar: DaftarTahap; tahap: DaftarTertahap }, penjaga?: PenjagaTulis) {
+function langkahGanti(tabel: string, kolom: string[], baris: Nilai[][] | { daftar: DaftarTahap; tahap: DaftarTertahap }): Langkah[] {
   const sisip = `INSERT OR REPLACE INTO ${tabel} (${kolom.join(',')}) VALUES (${tanda(kolom.length)})`;
   const sqlJson = sisipJson(tabel, kolom);
   const isi: Langkah[] = Array.isArray(baris)
@@ -94,7 +94,11 @@ function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][] | { dafta
     : baris.tahap.jumlah
       ? [{ sql: sisip, sqlJson, dariTahap: { tahap: baris.tahap.tahap, daftar: baris.daftar } }]
       : [];
-  return antreTulis(penjaga, [{ sql: `DELETE FROM ${tabel}` }, ...isi]).then(() => undefined);
+  return [{ sql: `DELETE FROM ${tabel}` }, ...isi];
+}
+
+function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][] | { daftar: DaftarTahap; tahap: DaftarTertahap }, penjaga?: PenjagaTulis) {
+  return antreTulis(penjaga, langkahGanti(tabel, kolom, baris)).then(() => undefined);
 }
 
 const KOLOM_SATUAN = ['kode_barang', 'nama_satuan', 'qty_dasar', 'harga_jual'];
@@ -120,6 +124,32 @@ export const upsertPriceTypes = (daftar: readonly { kode: string; nama: string }
   gantiSeluruh('price_types', ['kode', 'nama'], daftar.map((x) => [x.kode, x.nama ?? '']), penjaga);
 export const upsertPaymentMethods = (daftar: readonly { nama: string }[], penjaga?: PenjagaTulis) =>
   gantiSeluruh('payment_methods', ['nama'], daftar.map((x) => [x.nama]), penjaga);
+
+/** What a full pull replaces besides the products: each table whole, all of them in one transaction. */
+export interface TabelKatalogPenuh {
+  kategori: readonly string[];
+  tipeHarga: readonly { kode: string; nama: string }[];
+  metodeBayar: readonly { nama: string }[];
+  satuan: readonly BarisSatuan[] | DaftarTertahap;
+  harga: readonly HargaServer[] | DaftarTertahap;
+  pelanggan: readonly PelangganServer[] | DaftarTertahap;
+}
+
+/**
+ * A full pull's other tables in one transaction (they were six, each a commit of its own: 25-45 ms apiece in
+ * WebKitGTK). As before, each table ends up holding exactly the pull's rows.
+ */
+export function gantiTabelKatalogPenuh(t: TabelKatalogPenuh, penjaga?: PenjagaTulis): Promise<void> {
+  const langkah = [
+    ...langkahGanti('categories', ['nama'], t.kategori.map((x) => [x])),
+    ...langkahGanti('price_types', ['kode', 'nama'], t.tipeHarga.map((x) => [x.kode, x.nama ?? ''])),
+    ...langkahGanti('payment_methods', ['nama'], t.metodeBayar.map((x) => [x.nama])),
+    ...langkahGanti('product_units', KOLOM_SATUAN, diTahap(t.satuan) ? { daftar: 'satuan', tahap: t.satuan } : t.satuan.map(barisSatuan)),
+    ...langkahGanti('product_prices', KOLOM_HARGA, diTahap(t.harga) ? { daftar: 'harga', tahap: t.harga } : t.harga.map(barisHarga)),
+    ...langkahGanti('customers', KOLOM_PELANGGAN, diTahap(t.pelanggan) ? { daftar: 'pelanggan', tahap: t.pelanggan } : t.pelanggan.map(barisPelanggan)),
+  ];
+  return antreTulis(penjaga, langkah).then(() => undefined);
+}
 
 export async function upsertCustomersDelta(daftar: readonly PelangganServer[], penjaga?: PenjagaTulis): Promise<void> {
   if (!daftar.length) return;
