@@ -50,7 +50,7 @@ const hasil = {};
 await k.simpanAman(k.storageKeys.SESSION_TOKEN, ${JSON.stringify(token)});
 k.setCachedAuthToken(${JSON.stringify(token)});
 const d = await k.db.getDatabase();
-// A profile's transactions summed up: how many, their rows, and the milliseconds of each part.
+// A profile's transactions summed up (none from a build without the worker's profile): how many, their rows, and the milliseconds of each part.
 const ringkas = (xs) => {
   const jumlah = (f) => Math.round(xs.reduce((n, x) => n + x[f], 0));
   return { transaksi: xs.length, baris: jumlah('baris'), mulai_ms: jumlah('mulaiMs'), ikat_ms: jumlah('ikatMs'), jalan_ms: jumlah('jalanMs'), commit_ms: jumlah('commitMs'), json_ms: jumlah('jsonMs') };
@@ -71,11 +71,11 @@ for (const [n, id] of ${JSON.stringify(Object.entries(stores))}) {
   hasil['tulis_produk_' + n + '_s'] = +((performance.now() - tp) / 1000).toFixed(2);
   await k.db.resetStoreLocalData();
   performance.clearMeasures();
-  await k.db.profilTransaksi(true);
+  await k.db.profilTransaksi?.(true);
   const t0 = performance.now();
   await k.sync.syncCatalogFromServer();
   hasil['sync_' + n + '_s'] = +((performance.now() - t0) / 1000).toFixed(2);
-  const px = await k.db.profilTransaksi(false);
+  const px = (await k.db.profilTransaksi?.(false)) ?? [];
   if (+n === 50000) {
     const fase = Object.fromEntries(performance.getEntriesByType('measure').filter((x) => x.name.startsWith('kovra-tarikKatalog:')).map((x) => [x.name.slice(19), Math.round(x.duration)]));
     // The product chunks apart from the rest (the index drop and rebuild, the other tables, the cursor).
@@ -102,11 +102,11 @@ for (let i = 0; i < 1000; i++) {
 }
 performance.clearResourceTimings();
 performance.setResourceTimingBufferSize(10000);
-await k.db.profilTransaksi(true);
+await k.db.profilTransaksi?.(true);
 const t1 = performance.now();
 const kirim = await k.sync.syncPendingTransactions();
 hasil.sales_1000_s = +((performance.now() - t1) / 1000).toFixed(2);
-const ps = await k.db.profilTransaksi(false);
+const ps = (await k.db.profilTransaksi?.(false)) ?? [];
 const minta = performance.getEntriesByType('resource').filter((x) => x.name.includes('/checkout/batch'));
 hasil.profil_sales = { permintaan: minta.length, permintaan_ms: Math.round(minta.reduce((a, x) => a + x.duration, 0)), transaksi_batch: ringkas(ps.filter((x) => x.langkah > 1)), lain: ringkas(ps.filter((x) => x.langkah <= 1)) };
 hasil.sales_terkirim = kirim.txSuccess;
