@@ -2,7 +2,9 @@
 // Local database benchmark of the cashier pages, against the stand-in server:
 //   full catalogue pull of 10,000 and 50,000 products (time, database size; the download and the products'
 //   write alone beside it), search and scan look-up p95 at
-//   50,000 products, and sending 1,000 queued sales.
+//   50,000 products, and sending 1,000 queued sales; with the profile of the 50,000-product sync (the pull's
+//   phases as the page marks them, and each transaction of the database worker: its BEGIN, binding, steps,
+//   COMMIT and the JSON text of a list write) and of the sales (the batch requests, the batches' transactions).
 // Runs in Chromium (Debian's /usr/bin/chromium through playwright-core) and in the shell's WebKitGTK (needs a
 // display: run under xvfb-run). Usage:
 //   BUILD_DIR=/work/main/build node bench/pages/db-bench.mjs [chromium|webkitgtk|all]
@@ -48,6 +50,11 @@ const hasil = {};
 await k.simpanAman(k.storageKeys.SESSION_TOKEN, ${JSON.stringify(token)});
 k.setCachedAuthToken(${JSON.stringify(token)});
 const d = await k.db.getDatabase();
+// A profile's transactions summed up (none from a build without the worker's profile): how many, their rows, and the milliseconds of each part.
+const ringkas = (xs) => {
+  const jumlah = (f) => Math.round(xs.reduce((n, x) => n + x[f], 0));
+  return { transaksi: xs.length, baris: jumlah('baris'), mulai_ms: jumlah('mulaiMs'), ikat_ms: jumlah('ikatMs'), jalan_ms: jumlah('jalanMs'), commit_ms: jumlah('commitMs'), json_ms: jumlah('jsonMs') };
+};
 const ukuranDb = async () => { const a = (await d.sql('PRAGMA page_count')).rows[0].page_count; const b = (await d.sql('PRAGMA page_size')).rows[0].page_size; return +(a * b / 1048576).toFixed(1); };
 for (const [n, id] of ${JSON.stringify(Object.entries(stores))}) {
   await k.simpanAman(k.storageKeys.STORE_ID, id);
@@ -63,9 +70,18 @@ for (const [n, id] of ${JSON.stringify(Object.entries(stores))}) {
   await k.db.upsertProducts(unduhan.products);
   hasil['tulis_produk_' + n + '_s'] = +((performance.now() - tp) / 1000).toFixed(2);
   await k.db.resetStoreLocalData();
+  performance.clearMeasures();
+  await k.db.profilTransaksi?.(true);
   const t0 = performance.now();
   await k.sync.syncCatalogFromServer();
   hasil['sync_' + n + '_s'] = +((performance.now() - t0) / 1000).toFixed(2);
+  const px = (await k.db.profilTransaksi?.(false)) ?? [];
+  if (+n === 50000) {
+    const fase = Object.fromEntries(performance.getEntriesByType('measure').filter((x) => x.name.startsWith('kovra-tarikKatalog:')).map((x) => [x.name.slice(19), Math.round(x.duration)]));
+    // The product chunks apart from the rest (the index drop and rebuild, the other tables, the cursor).
+    const besar = px.filter((x) => x.baris >= 1000);
+    hasil.profil_sync_50000 = { fase_ms: fase, potongan_produk: ringkas(besar), per_potongan_ms: besar.map((x) => Math.round(x.mulaiMs + x.ikatMs + x.jalanMs + x.commitMs + x.jsonMs)), lain: ringkas(px.filter((x) => x.baris < 1000)), terlama_lain_ms: px.filter((x) => x.baris < 1000).map((x) => Math.round(x.mulaiMs + x.jalanMs + x.commitMs)).sort((a, b) => b - a).slice(0, 4) };
+  }
   hasil['db_' + n + '_MB'] = await ukuranDb();
   hasil['produk_' + n] = await k.db.getProductCount();
 }
@@ -84,9 +100,15 @@ for (let i = 0; i < 1000; i++) {
   const nota = 'B' + String(i).padStart(5, '0');
   await k.db.insertPendingTransaction(nota + '-' + Date.now(), nota, { nota, items: [{ kode: 'BRG000001', jumlah: 1, harga: 1100 }] });
 }
+performance.clearResourceTimings();
+performance.setResourceTimingBufferSize(10000);
+await k.db.profilTransaksi?.(true);
 const t1 = performance.now();
 const kirim = await k.sync.syncPendingTransactions();
 hasil.sales_1000_s = +((performance.now() - t1) / 1000).toFixed(2);
+const ps = (await k.db.profilTransaksi?.(false)) ?? [];
+const minta = performance.getEntriesByType('resource').filter((x) => x.name.includes('/checkout/batch'));
+hasil.profil_sales = { permintaan: minta.length, permintaan_ms: Math.round(minta.reduce((a, x) => a + x.duration, 0)), transaksi_batch: ringkas(ps.filter((x) => x.langkah > 1)), lain: ringkas(ps.filter((x) => x.langkah <= 1)) };
 hasil.sales_terkirim = kirim.txSuccess;
 return hasil;`;
 

@@ -4,6 +4,7 @@ import { jam } from '../jam';
 import type { Langkah, Nilai } from './pelaksana';
 import { antre, antreTulis, potong, semua, tanda, type PenjagaTulis } from './inti';
 import { GalatSql } from './saluran';
+import { teksJsonBaris } from './teksJson';
 import { META_PANGKAS_TERAKHIR, bacaMeta } from './meta';
 import { QUEUE_TABLES, type TabelAntrean } from './skema';
 import { SYARAT_DIKIRIM_MANUAL, SYARAT_DIKIRIM_PUTARAN, waktuSyarat } from './syaratAntrean';
@@ -359,7 +360,7 @@ export function tulisHasilLaluKlaim<T extends BarisAntrean>(
   now = jam(),
 ): Promise<{ rows: T[]; klaim: string }> {
   const k = langkahKlaim(tabel, idsBerikut, cara, now);
-  const hasil = daftar.flatMap((h) => langkahStatus(tabel, KOLOM_SERVER[tabel], h.id, h.status, h.error, h.nomor, h.o, klaim));
+  const hasil = langkahHasilKlaim(tabel, klaim, daftar);
   if (!k.langkah) return tulisHasilKlaim(tabel, klaim, daftar).then(() => ({ rows: [], klaim: k.klaim }));
   return antre(async (db) => {
     const semuaHasil = await db.tx([...hasil, k.langkah!]);
@@ -370,10 +371,61 @@ export function tulisHasilLaluKlaim<T extends BarisAntrean>(
 /** Writes the outcomes of one claim's sends in one transaction; see `langkahStatus` for which ones land. */
 export function tulisHasilKlaim(tabel: TabelAntrean, klaim: string, daftar: readonly HasilKirim[]): Promise<void> {
   if (!daftar.length) return Promise.resolve();
-  const langkah = daftar.flatMap((h) => langkahStatus(tabel, KOLOM_SERVER[tabel], h.id, h.status, h.error, h.nomor, h.o, klaim));
+  const langkah = langkahHasilKlaim(tabel, klaim, daftar);
   return antre(async (db) => {
     await db.tx(langkah);
   });
+}
+
+/**
+ * The statements of a claim's outcomes: for several, one UPDATE over all of them (and for accepted counter
+ * sales one DELETE of the older sent copies) with the outcomes as one JSON text, instead of one or two
+ * statements a row (each prepared, bound and stepped on its own: most of a batch's statement time). They
+ * leave the table exactly as the row-by-row statements of `langkahStatus`, run in the list's order, do
+ * (`satuSatu` gives those). Each row's UPDATE depends only on that row, so their order does not matter; a
+ * DELETE, run row by row, saw the rows sent before it as sent and those after it not yet: the one DELETE
+ * runs first, on the rows as they were, and takes from the rows of this list only those an earlier
+ * acceptance would have made sent.
+ */
+export function langkahHasilKlaim(tabel: TabelAntrean, klaim: string, daftar: readonly HasilKirim[], satuSatu = false): Langkah[] {
+  const kolomServer = KOLOM_SERVER[tabel];
+  const perBaris = () => daftar.flatMap((h) => langkahStatus(tabel, kolomServer, h.id, h.status, h.error, h.nomor, h.o, klaim));
+  if (satuSatu || daftar.length < 2 || new Set(daftar.map((h) => h.id)).size !== daftar.length) return perBaris();
+  const baris: Nilai[][] = daftar.map((h) => {
+    const nomor = h.nomor === undefined || h.nomor === null || h.nomor === '' ? null : String(h.nomor);
+    return [h.id, h.status, h.status === 'SYNCED' ? kini() : null, h.error ?? null, h.o?.nextAttemptAt ?? null, h.o?.bumpRetry ? 1 : 0, nomor];
+  });
+  const teks = teksJsonBaris(baris);
+  if (teks === null) return perBaris();
+  const langkah: Langkah[] = [];
+  if (tabel === 'pending_transactions' && baris.some((b) => b[1] === 'SYNCED' && b[6] !== null)) {
+    // o: the outcomes in their order (k); j: an acceptance with the server's number; p: a row it removes (not
+    // itself): one sent before this list, or one made sent by an acceptance earlier in it (i), whose number
+    // then is i's own if i has one.
+    langkah.push({
+      sql: `DELETE FROM pending_transactions WHERE rowid IN (
+          WITH o AS MATERIALIZED (SELECT key AS k, value->>0 AS id, value->>1 AS st, value->>6 AS nomor FROM jsonb_each(?1)),
+            j AS MATERIALIZED (SELECT k, id, nomor FROM o WHERE st = 'SYNCED' AND nomor IS NOT NULL)
+          SELECT p.rowid FROM j JOIN pending_transactions p ON (p.nota = j.nomor OR p.server_nota = j.nomor)
+            WHERE p.id <> j.id AND ${HANYA_TERKIRIM}
+          UNION ALL
+          SELECT p.rowid FROM j JOIN pending_transactions p ON (p.nota = j.nomor OR p.server_nota = j.nomor) JOIN o i ON i.id = p.id
+            WHERE i.k < j.k AND i.st = 'SYNCED' AND p.id <> j.id AND p.status <> 'SYNCED' AND (p.nota = j.nomor OR i.nomor IS NULL)
+          UNION ALL
+          SELECT p.rowid FROM j JOIN o i ON i.k < j.k AND i.st = 'SYNCED' AND i.nomor = j.nomor JOIN pending_transactions p ON p.id = i.id
+            WHERE p.id <> j.id AND p.status <> 'SYNCED')`,
+      params: [teks],
+    });
+  }
+  langkah.push({
+    sql: `UPDATE ${tabel} SET status = j.value->>1, synced_at = j.value->>2, error = j.value->>3, next_attempt_at = j.value->>4,
+            retry_count = retry_count + (j.value->>5), ${kolomServer} = coalesce(j.value->>6, ${kolomServer})
+          FROM jsonb_each(?1) j
+          WHERE ${tabel}.id = j.value->>0
+            AND CASE WHEN j.value->>1 = 'SYNCED' THEN ${tabel}.status <> 'SYNCED' ELSE ${tabel}.status = 'SYNCING' AND ${tabel}.next_attempt_at = ?2 END`,
+    params: [teks, klaim],
+  });
+  return langkah;
 }
 
 export const updateTransactionStatus = (id: string, status: StatusAntrean, error?: string | null, serverNota?: string | null, o?: OpsiStatus) =>

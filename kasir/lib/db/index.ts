@@ -12,6 +12,7 @@ export {
   BATAS_PANGGILAN_MS,
   pesanDbMacet,
   TulisanBasi,
+  profilTransaksi,
   type Db,
   type PenjagaTulis,
 } from './inti';

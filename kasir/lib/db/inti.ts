@@ -1,5 +1,5 @@
 // Opening the local database and the single serial queue that every operation runs in.
-import type { Hasil, Langkah, Nilai } from './pelaksana';
+import type { Hasil, Langkah, Nilai, ProfilTransaksi } from './pelaksana';
 import { GalatPekerja, GalatSql, type Saluran } from './saluran';
 import type { PermintaanCari, PermintaanSaring } from './cariProduk';
 import type { TarikanTahap } from './tahapKatalog';
@@ -26,6 +26,7 @@ export interface Db {
   saring(p: PermintaanSaring): Promise<Hasil>;
   tahap(isi: unknown): Promise<TarikanTahap | null>;
   lepasTahap(tahap: number): Promise<void>;
+  profil(aktif: boolean): Promise<ProfilTransaksi[]>;
 }
 
 /** `batasKunciMs`: how long the worker's statements wait for another page's file lock (the worker's default otherwise). */
@@ -108,6 +109,7 @@ function bungkus(s: Saluran & { tutup?: () => void }): { db: Db; putus: (e: Erro
     saring: (p) => panggil(() => s.saring(p)),
     tahap: (isi) => panggil(() => s.tahap(isi)),
     lepasTahap: (tahap) => panggil(() => s.lepasTahap(tahap)),
+    profil: (aktif) => (s.profil ? panggil(() => s.profil!(aktif)) : Promise.resolve([])),
   };
   function awasi() {
     pengawas = undefined;
@@ -266,3 +268,9 @@ export function potong<T>(daftar: readonly T[], ukuran: number): T[][] {
 export function tanda(n: number): string {
   return Array.from({ length: n }, () => '?').join(',');
 }
+
+/**
+ * The benchmarks' profile of the worker's transactions (pelaksana.ts): starts keeping it, or ends it, and
+ * answers what was kept since the last call. Queued like any operation, so it sees every write before it.
+ */
+export const profilTransaksi = (aktif: boolean): Promise<ProfilTransaksi[]> => antre((db) => db.profil(aktif));

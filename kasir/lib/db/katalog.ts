@@ -22,9 +22,17 @@ export const CHUNK_DELTA = 250;
 export * from './barisKatalog';
 export type { TarikanTahap } from './tahapKatalog';
 
-const SQL_PRODUK = `INSERT OR REPLACE INTO products
-  (kode, nama, barcode, hargajual, hargabeli, sisa, satuan, kategori, avatar, avatar_thumb_url, avatar_url, terjual, skala_qty, rugi, item_type, batch_tracked, updated_at)
-  VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)`;
+/** `INSERT OR REPLACE INTO tabel (kolom)` of one row list each, as the statement over a JSON array of them. */
+export const sisipJson = (tabel: string, kolom: readonly string[]) =>
+  `INSERT OR REPLACE INTO ${tabel} (${kolom.join(', ')}) SELECT ${kolom.map((_, i) => `value->>${i}`).join(', ')} FROM jsonb_each(?1)`;
+
+const KOLOM_PRODUK = [
+  'kode', 'nama', 'barcode', 'hargajual', 'hargabeli', 'sisa', 'satuan', 'kategori', 'avatar', 'avatar_thumb_url',
+  'avatar_url', 'terjual', 'skala_qty', 'rugi', 'item_type', 'batch_tracked', 'updated_at',
+];
+const SQL_PRODUK = `INSERT OR REPLACE INTO products (${KOLOM_PRODUK.join(', ')}) VALUES (${tanda(KOLOM_PRODUK.length)})`;
+// The same write as one statement over the chunk's rows (pelaksana.ts, `sqlJson`).
+const SQL_PRODUK_JSON = sisipJson('products', KOLOM_PRODUK);
 
 // Rows at and above which a write of products drops the name, barcode and category indexes and builds them
 // again after its last chunk, provided the table holds at most twice as many rows already.
@@ -68,24 +76,29 @@ export async function upsertProducts(daftar: readonly ProdukServer[] | DaftarTer
     for (let i = 0; i < jumlah; i += ukuran)
       await antreTulis(penjaga, [
         diTahap(daftar)
-          ? { sql: SQL_PRODUK, dariTahap: { tahap: daftar.tahap, daftar: 'produk', mulai: i, akhir: i + ukuran } }
-          : { sql: SQL_PRODUK, banyak: daftar.slice(i, i + ukuran).map((p) => barisProduk(p, cap)) },
+          ? { sql: SQL_PRODUK, sqlJson: SQL_PRODUK_JSON, dariTahap: { tahap: daftar.tahap, daftar: 'produk', mulai: i, akhir: i + ukuran } }
+          : { sql: SQL_PRODUK, sqlJson: SQL_PRODUK_JSON, banyak: daftar.slice(i, i + ukuran).map((p) => barisProduk(p, cap)) },
       ]);
   } finally {
     if (tanpaIndeks) await antre((db) => db.tx(INDEKS_PRODUK.map((x) => ({ sql: x.buat }))));
   }
 }
 
-function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][] | { daftar: DaftarTahap; tahap: DaftarTertahap }, penjaga?: PenjagaTulis) {
+function langkahGanti(tabel: string, kolom: string[], baris: Nilai[][] | { daftar: DaftarTahap; tahap: DaftarTertahap }): Langkah[] {
   const sisip = `INSERT OR REPLACE INTO ${tabel} (${kolom.join(',')}) VALUES (${tanda(kolom.length)})`;
+  const sqlJson = sisipJson(tabel, kolom);
   const isi: Langkah[] = Array.isArray(baris)
     ? baris.length
-      ? [{ sql: sisip, banyak: baris }]
+      ? [{ sql: sisip, sqlJson, banyak: baris }]
       : []
     : baris.tahap.jumlah
-      ? [{ sql: sisip, dariTahap: { tahap: baris.tahap.tahap, daftar: baris.daftar } }]
+      ? [{ sql: sisip, sqlJson, dariTahap: { tahap: baris.tahap.tahap, daftar: baris.daftar } }]
       : [];
-  return antreTulis(penjaga, [{ sql: `DELETE FROM ${tabel}` }, ...isi]).then(() => undefined);
+  return [{ sql: `DELETE FROM ${tabel}` }, ...isi];
+}
+
+function gantiSeluruh(tabel: string, kolom: string[], baris: Nilai[][] | { daftar: DaftarTahap; tahap: DaftarTertahap }, penjaga?: PenjagaTulis) {
+  return antreTulis(penjaga, langkahGanti(tabel, kolom, baris)).then(() => undefined);
 }
 
 const KOLOM_SATUAN = ['kode_barang', 'nama_satuan', 'qty_dasar', 'harga_jual'];
@@ -111,6 +124,32 @@ export const upsertPriceTypes = (daftar: readonly { kode: string; nama: string }
   gantiSeluruh('price_types', ['kode', 'nama'], daftar.map((x) => [x.kode, x.nama ?? '']), penjaga);
 export const upsertPaymentMethods = (daftar: readonly { nama: string }[], penjaga?: PenjagaTulis) =>
   gantiSeluruh('payment_methods', ['nama'], daftar.map((x) => [x.nama]), penjaga);
+
+/** What a full pull replaces besides the products: each table whole, all of them in one transaction. */
+export interface TabelKatalogPenuh {
+  kategori: readonly string[];
+  tipeHarga: readonly { kode: string; nama: string }[];
+  metodeBayar: readonly { nama: string }[];
+  satuan: readonly BarisSatuan[] | DaftarTertahap;
+  harga: readonly HargaServer[] | DaftarTertahap;
+  pelanggan: readonly PelangganServer[] | DaftarTertahap;
+}
+
+/**
+ * A full pull's other tables in one transaction (they were six, each a commit of its own: 25-45 ms apiece in
+ * WebKitGTK). As before, each table ends up holding exactly the pull's rows.
+ */
+export function gantiTabelKatalogPenuh(t: TabelKatalogPenuh, penjaga?: PenjagaTulis): Promise<void> {
+  const langkah = [
+    ...langkahGanti('categories', ['nama'], t.kategori.map((x) => [x])),
+    ...langkahGanti('price_types', ['kode', 'nama'], t.tipeHarga.map((x) => [x.kode, x.nama ?? ''])),
+    ...langkahGanti('payment_methods', ['nama'], t.metodeBayar.map((x) => [x.nama])),
+    ...langkahGanti('product_units', KOLOM_SATUAN, diTahap(t.satuan) ? { daftar: 'satuan', tahap: t.satuan } : t.satuan.map(barisSatuan)),
+    ...langkahGanti('product_prices', KOLOM_HARGA, diTahap(t.harga) ? { daftar: 'harga', tahap: t.harga } : t.harga.map(barisHarga)),
+    ...langkahGanti('customers', KOLOM_PELANGGAN, diTahap(t.pelanggan) ? { daftar: 'pelanggan', tahap: t.pelanggan } : t.pelanggan.map(barisPelanggan)),
+  ];
+  return antreTulis(penjaga, langkah).then(() => undefined);
+}
 
 export async function upsertCustomersDelta(daftar: readonly PelangganServer[], penjaga?: PenjagaTulis): Promise<void> {
   if (!daftar.length) return;

@@ -24,7 +24,7 @@ async function buka(nama: string, wasmUrl: string, batasKunciMs = BATAS_KUNCI_MS
   return { sqlite3, db };
 }
 
-const tangani = buatPenanganPesan(buka, { lepasKunciSetelahMs: 2_000, cariTenangMs: 500 });
+const tangani = buatPenanganPesan(buka, { lepasKunciSetelahMs: 2_000, lepasKunciSetelahTulisMs: 100, cariTenangMs: 500 });
 self.onmessage = (ev) => {
   void tangani(ev.data).then((j) => self.postMessage(j));
 };

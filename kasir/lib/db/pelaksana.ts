@@ -3,6 +3,8 @@
 
 import { CariProduk, mengubahProduk, sqlCariProduk, type PermintaanCari, type PermintaanSaring } from './cariProduk';
 import { TahapanKatalog, type RujukanTahap } from './tahapKatalog';
+import { teksJsonBaris } from './teksJson';
+export { teksJsonBaris } from './teksJson';
 
 export type Nilai = string | number | bigint | null | Uint8Array;
 export type Baris = Record<string, Nilai>;
@@ -20,6 +22,12 @@ export interface Langkah {
   wajibAda?: string;
   /** `banyak` taken from a staged catalogue pull (tahapKatalog.ts) instead of carried in the message. */
   dariTahap?: RujukanTahap;
+  /**
+   * The same write as one statement over all of `banyak` at once, handed over as one JSONB array of the row
+   * lists (`?1`, read with `jsonb_each`): for rows of text, finite numbers and NULLs, which it stores exactly
+   * as `sql` would. Binding 17 values a row one call at a time was a third of a large pull's write.
+   */
+  sqlJson?: string;
 }
 
 export interface Hasil {
@@ -28,6 +36,24 @@ export interface Hasil {
 }
 
 const SQLITE_ROW = 100;
+
+/**
+ * Where a transaction's time goes, kept only while the benchmarks ask for it (`op: 'profil'`): the BEGIN (the
+ * file lock and the file system's metadata read), binding the values, the statements' own steps, the COMMIT
+ * (the file system's writes), and the JSON text a staged write is handed over as.
+ */
+export interface ProfilTransaksi {
+  langkah: number;
+  baris: number;
+  mulaiMs: number;
+  ikatMs: number;
+  jalanMs: number;
+  commitMs: number;
+  jsonMs: number;
+}
+let profil: ProfilTransaksi[] | null = null;
+let ikatMs = 0;
+const kini = () => performance.now();
 
 /* The wa-sqlite API object and a connection pointer; typed loosely on purpose (the build ships no types). */
 export interface Koneksi {
@@ -43,8 +69,10 @@ async function satu(k: Koneksi, sql: string, daftarParams: (Nilai[] | undefined)
     for (const [i, params] of daftarParams.entries()) {
       // wa-sqlite skips an undefined value (or one missing from a shorter list) and so keeps what the previous
       // row bound there: every row starts from NULLs.
+      const t = profil ? kini() : 0;
       if (i > 0) sqlite3.clear_bindings(stmt);
       if (params && params.length) sqlite3.bind_collection(stmt, params);
+      if (profil) ikatMs += kini() - t;
       let kolom: string[] | null = null;
       while ((await sqlite3.step(stmt)) === SQLITE_ROW) {
         kolom ??= sqlite3.column_names(stmt) as string[];
@@ -65,17 +93,43 @@ export function jalankanSql(k: Koneksi, sql: string, params?: Nilai[]): Promise<
   return satu(k, sql, [params]);
 }
 
+function sebagaiJson(l: Langkah): { l: Langkah; ms: number } {
+  if (!l.sqlJson || !l.banyak || l.banyak.length < 2) return { l, ms: 0 };
+  const t0 = kini();
+  const t = teksJsonBaris(l.banyak);
+  return { l: t === null ? l : { ...l, sql: l.sqlJson, params: [t], banyak: undefined }, ms: kini() - t0 };
+}
+
 /** Several steps in one transaction: all of them or none. */
-export async function jalankanTransaksi(k: Koneksi, langkah: Langkah[]): Promise<Hasil[]> {
+export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<Hasil[]> {
+  let jsonMs = 0;
+  const langkah = daftar.map((l) => {
+    const j = sebagaiJson(l);
+    jsonMs += j.ms;
+    return j.l;
+  });
+  const t0 = profil ? kini() : 0;
   await satu(k, 'BEGIN IMMEDIATE', [undefined]);
   try {
+    const t1 = profil ? kini() : 0;
+    ikatMs = 0;
     const hasil: Hasil[] = [];
     for (const l of langkah) {
       const h = await satu(k, l.sql, l.banyak ?? [l.params]);
       if (l.wajibAda !== undefined && !h.rows.length) throw new Error(l.wajibAda);
       hasil.push(h);
     }
+    const t2 = profil ? kini() : 0;
     await satu(k, 'COMMIT', [undefined]);
+    profil?.push({
+      langkah: langkah.length,
+      baris: daftar.reduce((n, l) => n + (l.banyak?.length ?? 1), 0),
+      mulaiMs: t1 - t0,
+      ikatMs,
+      jalanMs: t2 - t1 - ikatMs,
+      commitMs: kini() - t2,
+      jsonMs,
+    });
     return hasil;
   } catch (e) {
     try {
@@ -96,7 +150,9 @@ export type Pesan =
   | ({ id: number; op: 'saring' } & PermintaanSaring)
   /** Stages a catalogue pull's answer (its bytes, or the answer read) and answers its `TarikanTahap`. */
   | { id: number; op: 'tahap'; isi: unknown }
-  | { id: number; op: 'lepasTahap'; tahap: number };
+  | { id: number; op: 'lepasTahap'; tahap: number }
+  /** Starts (or ends) keeping each transaction's profile; answers what was kept since the last call. */
+  | { id: number; op: 'profil'; aktif: boolean };
 
 export type Jawaban = { id: number; ok: true; hasil: unknown } | { id: number; ok: false; pesan: string; kode?: number };
 
@@ -109,11 +165,23 @@ export interface PilihanPenangan {
    * (a second tab) waits for the lock only while this one is busy.
    */
   lepasKunciSetelahMs?: number;
+  /**
+   * After a write the lock goes sooner: another page's statement then waits at most this long (a write's
+   * lock is kept only through a run of writes, such as the batches of a queue pass, each following the
+   * previous one's request). The idle time of reads by default.
+   */
+  lepasKunciSetelahTulisMs?: number;
   /** Searches within this many milliseconds of a write to the products table run as SQL (`perluSql`). */
   cariTenangMs?: number;
   /** Above this many matches the list's search scans the table (`BATAS_COCOK_SARING` by default). */
   batasCocokSaring?: number;
 }
+
+// Statements that change rows only (no schema, no pragma); with at most this many parameter lists a step.
+const TULISAN_KECIL = /^\s*(INSERT|UPDATE|DELETE|REPLACE)\b/i;
+export const BATAS_BARIS_EKSKLUSIF = 250;
+const langkahKecil = (l: Langkah) =>
+  !l.dariTahap && !l.sqlJson && (l.banyak?.length ?? 1) <= BATAS_BARIS_EKSKLUSIF && (TULISAN_KECIL.test(l.sql) || /^\s*SELECT\b/i.test(l.sql));
 
 /** Serialises the messages of one connection: the async build must never be re-entered. */
 export function buatPenanganPesan(
@@ -128,6 +196,8 @@ export function buatPenanganPesan(
   let menunggu = 0;
   let pewaktu: ReturnType<typeof setTimeout> | undefined;
   const jeda = pilihan.lepasKunciSetelahMs;
+  const jedaTulis = pilihan.lepasKunciSetelahTulisMs ?? jeda;
+  let terakhirTulis = false;
 
   // Queued like any message, so it never runs inside another one; NORMAL takes effect when the next read
   // ends, which the one below is.
@@ -146,17 +216,22 @@ export function buatPenanganPesan(
     });
   };
 
-  // Only reads run in exclusive mode. A write there would keep its rollback journal open from one
-  // transaction to the next, and the batch-atomic commit of this file system does without a journal only
-  // when none is open (writes were 2.5 times slower). And a request for write-ahead logging must never run
-  // in exclusive mode: SQLite would grant it without shared memory and move the database into a log file.
+  // Reads and small writes (a queue batch's outcomes and claim, a sale, a setting) run in exclusive mode:
+  // otherwise each transaction takes the Web Lock and reads the file's metadata back from IndexedDB, and after
+  // it SQLite reads its first page again to know whether its cache still holds (7-8 ms a transaction in
+  // Chromium, half of a sale batch's commit). A small write's rollback journal stays in memory and the
+  // batch-atomic commit does without it. A large one (a catalogue chunk, an index build) may spill the cache
+  // and so write its journal to a file, which exclusive mode would then keep open for every later transaction,
+  // each then written twice (2.5 times slower): those run in normal mode, where the journal goes with its
+  // transaction. And a request for write-ahead logging must never run in exclusive mode: SQLite would grant it
+  // without shared memory and move the database into a log file.
   const aturKunci = async (k: Koneksi, p: Pesan) => {
-    const bacaSaja = p.op === 'cari' || p.op === 'saring' || (p.op === 'sql' && /^\s*SELECT\b/i.test(p.sql));
+    const tetap = p.op === 'cari' || p.op === 'saring' || (p.op === 'sql' && (/^\s*SELECT\b/i.test(p.sql) || TULISAN_KECIL.test(p.sql))) || (p.op === 'tx' && p.langkah.every(langkahKecil));
     try {
-      if (bacaSaja && !eksklusif) {
+      if (tetap && !eksklusif) {
         await jalankanSql(k, 'PRAGMA locking_mode = EXCLUSIVE');
         eksklusif = true;
-      } else if (!bacaSaja && eksklusif) {
+      } else if (!tetap && eksklusif) {
         // The lock goes when the statement that follows ends its transaction.
         eksklusif = false;
         await jalankanSql(k, 'PRAGMA locking_mode = NORMAL');
@@ -168,6 +243,11 @@ export function buatPenanganPesan(
 
   return (p: Pesan): Promise<Jawaban> => {
     // Staging touches no connection; it runs as it arrives (the writes that name it come after its answer).
+    if (p.op === 'profil') {
+      const kumpulan = profil ?? [];
+      profil = p.aktif ? [] : null;
+      return Promise.resolve({ id: p.id, ok: true, hasil: kumpulan });
+    }
     if (p.op === 'tahap') {
       try {
         return Promise.resolve({ id: p.id, ok: true, hasil: tahapan.tahap(p.isi) });
@@ -186,6 +266,7 @@ export function buatPenanganPesan(
           return { id: p.id, ok: true, hasil: null };
         }
         if (jeda !== undefined && p.op !== 'buka' && koneksi) await aturKunci(await koneksi, p);
+        terakhirTulis = p.op === 'tx' || (p.op === 'sql' && TULISAN_KECIL.test(p.sql));
         if (p.op === 'buka') {
           koneksi ??= buka(p.nama, p.wasmUrl, p.batasKunciMs);
           try {
@@ -224,7 +305,7 @@ export function buatPenanganPesan(
     rantai = kerja;
     void kerja.then(() => {
       menunggu--;
-      if (jeda !== undefined && menunggu === 0 && eksklusif && pewaktu === undefined) pewaktu = setTimeout(lepasKunci, jeda);
+      if (jeda !== undefined && menunggu === 0 && eksklusif && pewaktu === undefined) pewaktu = setTimeout(lepasKunci, terakhirTulis ? jedaTulis : jeda);
     });
     return kerja;
   };

@@ -1,5 +1,5 @@
 // The page's side of the database worker: one message per call, answers matched by id.
-import type { Hasil, Jawaban, Langkah, Nilai, Pesan } from './pelaksana';
+import type { Hasil, Jawaban, Langkah, Nilai, Pesan, ProfilTransaksi } from './pelaksana';
 import type { PermintaanCari, PermintaanSaring } from './cariProduk';
 import type { TarikanTahap } from './tahapKatalog';
 
@@ -14,6 +14,8 @@ export interface Saluran {
   /** Stages a catalogue pull's answer beside the connection (tahapKatalog.ts); null when it is no JSON object. */
   tahap(isi: unknown): Promise<TarikanTahap | null>;
   lepasTahap(tahap: number): Promise<void>;
+  /** The benchmarks' profile of each transaction (pelaksana.ts). */
+  profil?(aktif: boolean): Promise<ProfilTransaksi[]>;
   /** Registers for the worker's own failure (channels that can tell). */
   padaMati?(fn: (e: GalatPekerja) => void): void;
 }
@@ -87,6 +89,7 @@ export function buatSaluran(
     saring: (p) => panggil<Hasil>({ op: 'saring', ...p }),
     tahap: (isi) => panggil<TarikanTahap | null>({ op: 'tahap', isi }),
     lepasTahap: (tahap) => panggil<void>({ op: 'lepasTahap', tahap }),
+    profil: (aktif) => panggil<ProfilTransaksi[]>({ op: 'profil', aktif }),
     padaMati: (fn) => void pendengarMati.push(fn),
   };
 }

@@ -226,19 +226,23 @@ async function tulisKatalog(t: db.TarikanTahap, penjaga: PenjagaTulis, penjagaLo
   const ref = (jumlah: number) => ({ tahap: t.tahap, jumlah });
 
   await db.upsertProducts(ref(t.jumlah.produk), penjaga);
-  await db.upsertCategories(daftar(r.categories).filter((x) => typeof x === 'string'), penjaga);
-  await db.upsertPriceTypes(daftar(r.priceTypes).filter(rec) as { kode: string; nama: string }[], penjaga);
-  await db.upsertPaymentMethods(daftar(r.paymentMethods).filter(rec) as { nama: string }[], penjaga);
+  const kategori = daftar(r.categories).filter((x) => typeof x === 'string');
+  const tipeHarga = daftar(r.priceTypes).filter(rec) as { kode: string; nama: string }[];
+  const metodeBayar = daftar(r.paymentMethods).filter(rec) as { nama: string }[];
 
   const nisan = rec(r.tombstones) ? r.tombstones : {};
   if (delta) {
+    await db.upsertCategories(kategori, penjaga);
+    await db.upsertPriceTypes(tipeHarga, penjaga);
+    await db.upsertPaymentMethods(metodeBayar, penjaga);
     await db.replaceProductChildrenFor(t.kodeProduk ?? [], t.hargaDelta ?? [], t.satuanDelta ?? [], penjaga);
     await db.upsertCustomersDelta(t.pelangganDelta ?? [], penjaga);
     await db.deleteCatalogEntries(daftar<string>(nisan.products).map(String), [...daftar<string>(nisan.customers).map(String), ...t.nonaktif], penjaga);
   } else {
-    await db.upsertProductUnits(ref(t.jumlah.satuan), penjaga);
-    await db.upsertProductPrices(ref(t.jumlah.harga), penjaga);
-    await db.upsertCustomers(ref(t.jumlah.pelanggan), penjaga);
+    await db.gantiTabelKatalogPenuh(
+      { kategori, tipeHarga, metodeBayar, satuan: ref(t.jumlah.satuan), harga: ref(t.jumlah.harga), pelanggan: ref(t.jumlah.pelanggan) },
+      penjaga,
+    );
   }
 
   let dibuang = 0;
@@ -248,40 +252,32 @@ async function tulisKatalog(t: db.TarikanTahap, penjaga: PenjagaTulis, penjagaLo
   const layananDibuang = await db.hapusLayananTersinkron(daftar<string>(nisan.layanan).map(String), penjaga);
   if (layananDibuang > 0) console.log(`[sync] ${layananDibuang} layanan lokal dibuang: struknya sudah dihapus di cloud`);
 
-  if (r.lastNota !== undefined && r.lastNota !== null && r.lastNota !== '') await db.setSyncMeta('last_nota', String(r.lastNota), penjaga);
-
+  // The settings that come with the pull land with its cursor, in the one last transaction (they were one
+  // commit each): a pull cut short before it is repeated from the old cursor, settings included.
+  const meta: [string, string][] = [];
+  if (r.lastNota !== undefined && r.lastNota !== null && r.lastNota !== '') meta.push(['last_nota', String(r.lastNota)]);
   const profil = parseReceiptStoreProfile(r.store);
-  if (profil) {
-    await db.setSyncMeta('receipt_store_profile', JSON.stringify(profil), penjaga);
-    void segarkanLogo(false, penjagaLogo).catch(() => {});
+  if (profil) meta.push(['receipt_store_profile', JSON.stringify(profil)]);
+  if ('kebijakan' in r) meta.push([KEBIJAKAN_POS_META_KEY, JSON.stringify(parseKebijakanPos(r.kebijakan))]);
+  const adaOpsi = 'opsi' in r;
+  const opsi = adaOpsi ? (r.opsi ?? null) : null;
+  if (adaOpsi) meta.push(['opsi_katalog', JSON.stringify(opsi)]);
+  if ('qris' in r) {
+    const q = r.qris;
+    meta.push(['store_qris', rec(q) && typeof q.url === 'string' ? JSON.stringify({ url: q.url, label: typeof q.label === 'string' ? q.label : null }) : '']);
   }
+  if (r.cursor !== undefined && r.cursor !== null) meta.push(['catalog_cursor', String(r.cursor)]);
+  if (r.serverTime !== undefined && r.serverTime !== null) meta.push(['last_sync_time', String(r.serverTime)]);
+  if (meta.length) await db.antreTulis(penjaga, meta.map((m) => ({ sql: 'INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', params: m })));
 
-  if ('kebijakan' in r) await db.setSyncMeta(KEBIJAKAN_POS_META_KEY, JSON.stringify(parseKebijakanPos(r.kebijakan)), penjaga);
-  if ('opsi' in r) {
-    const opsi = r.opsi ?? null;
-    await db.setSyncMeta('opsi_katalog', JSON.stringify(opsi), penjaga);
+  if (profil) void segarkanLogo(false, penjagaLogo).catch(() => {});
+  if (adaOpsi) {
     try {
       if (penjaga.berlaku()) pendengarOpsi?.(opsi);
     } catch {
       /* the option store's trouble is not the pull's */
     }
   }
-  if ('qris' in r) {
-    const q = r.qris;
-    await db.setSyncMeta(
-      'store_qris',
-      rec(q) && typeof q.url === 'string' ? JSON.stringify({ url: q.url, label: typeof q.label === 'string' ? q.label : null }) : '',
-      penjaga,
-    );
-  }
-
-  // The cursor moves last, in one transaction with the server time: a pull cut short before this point is
-  // repeated from the old cursor.
-  const akhir: { sql: string; params: string[] }[] = [];
-  if (r.cursor !== undefined && r.cursor !== null) akhir.push({ sql: 'INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', params: ['catalog_cursor', String(r.cursor)] });
-  if (r.serverTime !== undefined && r.serverTime !== null)
-    akhir.push({ sql: 'INSERT OR REPLACE INTO sync_meta (key, value) VALUES (?, ?)', params: ['last_sync_time', String(r.serverTime)] });
-  if (akhir.length) await db.antreTulis(penjaga, akhir);
 
   prefetchProductImages(t.gambar);
 }

@@ -561,6 +561,25 @@ describe('catalogue pull', () => {
     expect(await bacaKebijakanPos()).toEqual({ hargaBawahModal: 'TOLAK', stokMinus: 'TOLAK' });
   });
 
+  it('a full pull replaces the other tables in one transaction and lands its settings with the cursor in the last one', async () => {
+    await db.upsertCategories(['Lama']);
+    await db.upsertCustomers([{ kode: 'X9', nama: 'Lama' }]);
+    await db.upsertProductUnits([{ kode_barang: 'Z', namaSatuan: 'Pak', qtyDasar: 6, hargaJual: 1 }]);
+    api.posApi.syncCatalog.mockResolvedValueOnce(penuh);
+    await db.profilTransaksi(true);
+    await syncCatalogFromServer();
+    const tx = await db.profilTransaksi(false);
+    // The products, the other tables, the settings with the cursor (each with the pull's guard first).
+    expect(tx.map((x) => x.langkah)).toEqual([2, 1 + 6 + 4, 1 + 5]);
+    expect(await db.getCategories()).toEqual(['Buah']);
+    expect((await db.searchCustomers('')).map((c) => c.kode)).toEqual(['C1']);
+    expect(await db.getProductUnits('Z')).toEqual([]);
+    expect(await db.getProductUnits('A')).toEqual([{ namaSatuan: 'Dus', qtyDasar: 10, hargaJual: 9000 }]);
+    expect(await db.getProductPrices('A')).toEqual([{ kode_tipe: 'G', harga: 800 }]);
+    expect([await db.getSyncMeta('last_nota'), await db.getSyncMeta('catalog_cursor'), await db.getSyncMeta('last_sync_time')]).toEqual(['T-10', 'c1', '2026-01-01T00:00:00Z']);
+    expect((await bacaKebijakanPos()).stokMinus).toBe('IZINKAN');
+  });
+
   // The page hands the answer's bytes to the database worker unread; an answer read already (as these tests
   // mostly give it) takes the same road. Either way the tables hold the same rows, across the bulk chunks.
   it.each([
