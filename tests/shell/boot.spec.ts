@@ -1,5 +1,5 @@
 // The boot road end to end: the real shell with the stand-in server, from the splash to the main window.
-import { readdirSync, readFileSync } from 'node:fs';
+import { accessSync, constants, readdirSync, readFileSync } from 'node:fs';
 import { expect } from '@playwright/test';
 import { test, Shell, serverPids } from '../lib/shell';
 
@@ -66,6 +66,47 @@ test('the cashier pages load in the web process the splash started, which outliv
   expect(webProcesses(shell.proc.pid!)).toEqual([...seen]);
   expect(await shell.evaluate('main', 'return location.pathname.startsWith("/kasir/")')).toBe(true);
 });
+
+// A DRM render node this user may open: without one Mesa can only composite on the CPU.
+const renderNode = () => {
+  try {
+    return readdirSync('/dev/dri').some((n) => {
+      if (!n.startsWith('renderD')) return false;
+      try {
+        accessSync(`/dev/dri/${n}`, constants.R_OK | constants.W_OK);
+        return true;
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
+};
+
+// Mesa forced to software draws without WebKit's GL compositing whatever the machine has; left alone, the
+// views keep WebKit's own policy exactly where a render node is there.
+for (const [forced, expected] of [
+  ['1', 'never'],
+  [undefined, renderNode() ? 'default' : 'never'],
+] as const) {
+  test(`web views' rendering with LIBGL_ALWAYS_SOFTWARE ${forced ?? 'unset'}: ${expected}`, async ({ launch }) => {
+    const shell = await launch({ env: { LIBGL_ALWAYS_SOFTWARE: forced } });
+    await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+    const journal = await shell.journal();
+    const chosen = journal.filter((e) => e.kind === 'rendering');
+    expect(chosen).toHaveLength(1);
+    expect(chosen[0]).toMatchObject({ acceleration: expected, libglAlwaysSoftware: forced ?? null });
+    const built = journal.filter((e) => e.kind === 'window-built');
+    expect(built.map((e) => e.label)).toEqual(['splash', 'main']);
+    expect(chosen[0].seq).toBeLessThan(built[0].seq);
+    // The policy as WebKit reports it back for each view: set, and taken.
+    for (const view of built) {
+      if (expected === 'never') expect(view.acceleration).toBe('never');
+      else expect(view.acceleration).not.toBe('never');
+    }
+  });
+}
 
 test('the splash page shows each boot line without its tag while the server starts', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '20000', QIRO_BOOT_STDERR: 'catatan dari stderr' } });

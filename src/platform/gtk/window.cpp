@@ -19,6 +19,7 @@
 #include "platform/bridge.h"
 #include "platform/event_hub.h"
 #include "platform/gtk/internal.h"
+#include "platform/gtk/rendering.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
 #include "platform/ui.h"
@@ -156,6 +157,29 @@ WebKitWebContext* context() {
   gtk::register_asset_scheme(g_context);
   if (test_hooks_enabled()) add_test_position_feed(g_context);
   return g_context;
+}
+
+// Chosen once, before the first view: what the machine offers for GL does not change while the shell runs.
+gtk::WebRendering web_rendering() {
+  static const gtk::WebRendering chosen = [] {
+    auto facts = gtk::this_machine_rendering_facts();
+    auto rendering = gtk::choose_web_rendering(facts);
+    journal("rendering", {{"acceleration", gtk::web_rendering_name(rendering)}, {"driNodes", facts.dri_nodes},
+                          {"libglAlwaysSoftware", facts.libgl_always_software
+                                                      ? nlohmann::json(std::string(*facts.libgl_always_software))
+                                                      : nullptr}});
+    return rendering;
+  }();
+  return chosen;
+}
+
+const char* acceleration_policy_name(WebKitHardwareAccelerationPolicy policy) {
+  switch (policy) {
+    case WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND: return "on-demand";
+    case WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS: return "always";
+    case WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER: return "never";
+  }
+  return "unknown";
 }
 
 void load_states() {
@@ -490,14 +514,24 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   // Beside a window whose web process already runs, the page starts in that process instead of waiting for
   // one of its own to launch; the related view also brings its web context.
   Win* related = o.share_process_with.empty() ? nullptr : find(o.share_process_with);
+  // Where the machine has no GL but Mesa's software renderer the view is made with its acceleration policy
+  // already NEVER: set on a view once made, NEVER took down the shared web process as the related view
+  // joined it (WebKitGTK 2.50.6). Otherwise the view makes WebKit's default settings itself.
+  WebKitSettings* made = nullptr;
+  if (web_rendering() == gtk::WebRendering::Never)
+    made = webkit_settings_new_with_settings("hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+                                             nullptr);
+  // Without settings of its own the property list ends before "settings".
+  const char* settings_property = made ? "settings" : nullptr;
   if (related) {
     w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view,
-                                           "user-content-manager", manager, nullptr));
+                                           "user-content-manager", manager, settings_property, made, nullptr));
   } else {
     w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "user-content-manager",
-                                           manager, nullptr));
+                                           manager, settings_property, made, nullptr));
   }
   g_object_unref(manager);
+  if (made) g_object_unref(made);
   WebKitSettings* settings = webkit_web_view_get_settings(w->view);
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -563,7 +597,9 @@ std::optional<std::string> build_window(const WindowOptions& o) {
                            {"height", o.height}, {"minWidth", o.min_width ? nlohmann::json(*o.min_width) : nullptr},
                            {"minHeight", o.min_height ? nlohmann::json(*o.min_height) : nullptr},
                            {"maximized", o.maximized}, {"resizable", o.resizable}, {"decorations", o.decorations},
-                           {"centered", o.centered}});
+                           {"centered", o.centered},
+                           {"acceleration",
+                            acceleration_policy_name(webkit_settings_get_hardware_acceleration_policy(settings))}});
   webkit_web_view_load_uri(w->view, url.c_str());
   gtk_widget_show(GTK_WIDGET(w->view));
   if (o.visible || restored_visible) {
