@@ -44,6 +44,7 @@ import {
   operasiKlaimBawaan,
   lepasDatabase,
   kodeWajibKedaluwarsa,
+  kodeWajibKedaluwarsaTerkini,
   insertPendingServiceBaru,
   insertPendingService,
   getServiceById,
@@ -202,6 +203,19 @@ describe('findProductByScan and listLocalProducts', () => {
     expect(await findProductByScan('R')).toBeNull();
     expect((await findProductByScan('222', { semuaJenis: true }))?.kode).toBe('R');
     expect(await kodeWajibKedaluwarsa(['J', 'R', 'X'])).toEqual(['R']);
+  });
+
+  it('the expiry look-up asked ahead answers the save from its last answer until a product write is sent', async () => {
+    await upsertProducts([P('J', 'Jeruk', { batchTracked: false }), P('R', 'Obat', { batchTracked: true })]);
+    expect(await kodeWajibKedaluwarsaTerkini(['R', 'J'])).toEqual(['R']);
+    // Changed behind the page's back (no write of its own sent): the same codes get the answer already given.
+    await s.sql("UPDATE products SET batch_tracked = 1 WHERE kode = 'J'");
+    expect(await kodeWajibKedaluwarsaTerkini(['J', 'R', 'J'])).toEqual(['R']);
+    // Other codes are asked afresh, and so is anything after a write the page sent.
+    expect((await kodeWajibKedaluwarsaTerkini(['J'])).sort()).toEqual(['J']);
+    await upsertProducts([P('R', 'Obat', { batchTracked: false })]);
+    expect((await kodeWajibKedaluwarsaTerkini(['R', 'J'])).sort()).toEqual(['J']);
+    expect(await kodeWajibKedaluwarsaTerkini([])).toEqual([]);
   });
 
   it.each(['constructor', 'toString', '__proto__', 'hasOwnProperty'])('the sort key %s is unknown: name order', async (sort) => {
