@@ -55,12 +55,12 @@ export function FormStokMasuk() {
   const supplier = pilihan ?? ingatanBerlaku(bacaIngatan(toko, 'supplier'), kode) ?? (kode.includes('UMUM') ? 'UMUM' : null);
   const kosong = sup.isSuccess && daftar.length === 0;
   const bisa = (supplier !== null || kosong) && baris.length > 0 && baris.every((b) => barisQtySah(b));
-  // Which lines need an expiry is asked once the lines rest, so that the save finds it answered (asked again
-  // there if a product changed since).
+  // Which lines need an expiry is asked as soon as the lines change (once per burst of changes in one task), so
+  // that the save finds it answered or on its way (asked again there if a product changed since).
   const kodeBaris = baris.map((b) => b.kode).join('\n');
   useEffect(() => {
     if (!kodeBaris) return;
-    const t = setTimeout(() => void kodeWajibKedaluwarsaTerkini(kodeBaris.split('\n')).catch(() => {}), 150);
+    const t = setTimeout(() => void kodeWajibKedaluwarsaTerkini(kodeBaris.split('\n')).catch(() => {}), 0);
     return () => clearTimeout(t);
   }, [kodeBaris]);
 
