@@ -44,14 +44,14 @@ export async function bukaChromium(args = []) {
   return chromium.launch({ executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium', args: ['--no-sandbox', ...args] });
 }
 
-/** Starts the local server in a throw-away data folder and Chromium, runs `fn({ url, browser })`, then ends both. */
+/** Starts the local server in a throw-away data folder and Chromium, runs `fn({ url, browser, home })`, then ends both. */
 export async function denganChromium({ awalan = 'bench-qiro-', env = {}, args = [] }, fn) {
   const home = mkdtempSync(join(tmpdir(), awalan));
   const { q, url } = startQiro(home, env);
   try {
     const browser = await bukaChromium(args);
     try {
-      return await fn({ url: await url, browser });
+      return await fn({ url: await url, browser, home });
     } finally {
       await browser.close();
     }

@@ -268,7 +268,8 @@ void refuse(Exchange& ex, int status, const std::string& message, const std::str
 }
 
 bool phase_overdue(const HttpLimits& limits, Phase phase, std::chrono::steady_clock::duration spent) {
-  const int limit_ms = phase == Phase::kHeaders   ? limits.header_deadline_ms
+  const int limit_ms = phase == Phase::kIdle      ? limits.idle_deadline_ms
+                       : phase == Phase::kHeaders ? limits.header_deadline_ms
                        : phase == Phase::kBody    ? limits.body_deadline_ms
                        : phase == Phase::kSending ? limits.send_deadline_ms
                                                   : -1;

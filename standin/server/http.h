@@ -107,7 +107,13 @@ class HttpHandler {
 };
 
 struct HttpLimits {
-  int header_deadline_ms = 10000;  // from connecting, or from the previous answer, to the last header line
+  // A connection between requests (new, or kept alive after an answer) waits for the next request's first line
+  // this long: longer than the browsers keep an idle connection (Chromium 5 minutes, WebKitGTK 1 minute), so
+  // the client drops it first. Cut sooner, a request the client had just begun on it was lost ("Failed to
+  // fetch", "Load failed"): a browser sends again only on a connection that has already carried a request,
+  // and WebKitGTK not even there for a POST.
+  int idle_deadline_ms = 330000;
+  int header_deadline_ms = 10000;  // from the request's first line (or its first byte, where seen) to its last header line
   int body_deadline_ms = 60000;    // from the last header line to the last body byte
   int send_deadline_ms = 60000;    // for the client to take the answer
   size_t max_headers = 100;
@@ -119,7 +125,7 @@ struct HttpLimits {
 
 // Where a connection is, for the watchdog: each phase with a deadline ends the connection once it overstays it;
 // the handler's own work and an event stream have none.
-enum class Phase { kHeaders, kBody, kHandling, kSending, kStreaming };
+enum class Phase { kIdle, kHeaders, kBody, kHandling, kSending, kStreaming };
 // True once a connection that entered `phase` `spent` ago has overstayed that phase's deadline.
 bool phase_overdue(const HttpLimits& limits, Phase phase, std::chrono::steady_clock::duration spent);
 

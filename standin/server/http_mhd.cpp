@@ -25,7 +25,7 @@ struct HttpServer::Conn {
   int remote_port = 0;
   int local_port = 0;
   std::string remote_addr;
-  Phase phase = Phase::kHeaders;
+  Phase phase = Phase::kIdle;
   Clock::time_point since = Clock::now();
   bool cut = false;
   std::string raw_uri;  // of the request being read
@@ -81,9 +81,13 @@ struct HttpGlue {
     }
   }
 
+  // The request line has arrived: its headers are due within the header deadline from now.
   static void* on_uri(void* cls, const char* uri, MHD_Connection* c) {
-    (void)cls;
-    if (auto* conn = conn_of(c)) conn->raw_uri = uri ? uri : "";
+    auto& s = *static_cast<HttpServer*>(cls);
+    if (auto* conn = conn_of(c)) {
+      conn->raw_uri = uri ? uri : "";
+      set_phase(s, conn, Phase::kHeaders);
+    }
     return nullptr;
   }
 
@@ -92,7 +96,7 @@ struct HttpGlue {
     auto& s = *static_cast<HttpServer*>(cls);
     delete static_cast<Pending*>(*req_cls);
     *req_cls = nullptr;
-    set_phase(s, conn_of(c), Phase::kHeaders);
+    set_phase(s, conn_of(c), Phase::kIdle);
   }
 
   static MHD_Result header_iter(void* cls, enum MHD_ValueKind kind, const char* key, size_t key_size,

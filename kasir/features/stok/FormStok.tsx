@@ -1,5 +1,5 @@
 // The stock-in and stock-out forms: lines from StockCart, sent at once or kept on the device.
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { useQueryClient } from '@tanstack/react-query';
@@ -7,7 +7,7 @@ import { Button, ConfirmSheet, Field, FormScreen, IkonKotak, Section, SelectFiel
 import { stockMoveApi } from '@/lib/api';
 import { useAuthStore } from '@/lib/auth';
 import { useMasihDiLayar, useQueryLayar } from '@/lib/cache/kait';
-import { kodeWajibKedaluwarsa } from '@/lib/db';
+import { kodeWajibKedaluwarsaTerkini } from '@/lib/db';
 import { barisQtySah, jumlahBaris } from '@/lib/qty';
 import { kirimAtauAntre } from '@/lib/sync';
 import { bacaIngatan, ingatanBerlaku, simpanIngatan } from '@/features/barang/logika';
@@ -55,13 +55,21 @@ export function FormStokMasuk() {
   const supplier = pilihan ?? ingatanBerlaku(bacaIngatan(toko, 'supplier'), kode) ?? (kode.includes('UMUM') ? 'UMUM' : null);
   const kosong = sup.isSuccess && daftar.length === 0;
   const bisa = (supplier !== null || kosong) && baris.length > 0 && baris.every((b) => barisQtySah(b));
+  // Which lines need an expiry is asked as soon as the lines change (once per burst of changes in one task), so
+  // that the save finds it answered or on its way (asked again there if a product changed since).
+  const kodeBaris = baris.map((b) => b.kode).join('\n');
+  useEffect(() => {
+    if (!kodeBaris) return;
+    const t = setTimeout(() => void kodeWajibKedaluwarsaTerkini(kodeBaris.split('\n')).catch(() => {}), 0);
+    return () => clearTimeout(t);
+  }, [kodeBaris]);
 
   const kirim = async () => {
     if (!bisa || simpan) return;
     // A lot without its expiry is refused here too, so an offline note never waits for a refusal.
     let wajib = new Set<string>();
     try {
-      wajib = new Set(await kodeWajibKedaluwarsa(baris.map((b) => b.kode)));
+      wajib = new Set(await kodeWajibKedaluwarsaTerkini(baris.map((b) => b.kode)));
     } catch {
       /* the line flags still apply */
     }

@@ -2,6 +2,7 @@
 import type { Langkah, Nilai } from './pelaksana';
 import { antre, antreTulis, potong, semua, tanda, type Db, type PenjagaTulis } from './inti';
 import { INDEKS_PRODUK } from './skema';
+import { generasiKatalog } from './generasiKatalog';
 import { escLike } from './cariProduk';
 import {
   barisHarga,
@@ -425,4 +426,23 @@ export function kodeWajibKedaluwarsa(kode: readonly string[]): Promise<string[]>
       (r) => r.kode,
     ),
   );
+}
+
+let wajibTerakhir: { kunci: string; generasi: number; hasil: Promise<string[]> } | null = null;
+
+/**
+ * `kodeWajibKedaluwarsa`, answered from the last look-up of the same codes while no statement that may change
+ * the products has been sent since it was asked (the catalogue's generation), else asked again. A form asks
+ * ahead as its lines change, so that its save finds the answer ready instead of waiting for the database.
+ */
+export function kodeWajibKedaluwarsaTerkini(kode: readonly string[]): Promise<string[]> {
+  const kunci = [...new Set(kode)].sort().join('\n');
+  const generasi = generasiKatalog();
+  if (wajibTerakhir && wajibTerakhir.kunci === kunci && wajibTerakhir.generasi === generasi) return wajibTerakhir.hasil;
+  const isi = { kunci, generasi, hasil: kodeWajibKedaluwarsa(kode) };
+  wajibTerakhir = isi;
+  isi.hasil.catch(() => {
+    if (wajibTerakhir === isi) wajibTerakhir = null;
+  });
+  return isi.hasil;
 }

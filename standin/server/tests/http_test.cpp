@@ -82,11 +82,44 @@ double health_seconds(int port) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
+// One answer read off a connection that stays open: its status (0 when the connection ended first).
+int read_answer(int s, int timeout_ms = 5000) {
+  timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  std::string got;
+  char buf[4096];
+  size_t head_end;
+  while ((head_end = got.find("\r\n\r\n")) == std::string::npos) {
+    ssize_t n = recv(s, buf, sizeof buf, 0);
+    if (n <= 0) return 0;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  size_t at = got.find("Content-Length: ");
+  size_t length = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16));
+  while (got.size() < head_end + 4 + length) {
+    ssize_t n = recv(s, buf, sizeof buf, 0);
+    if (n <= 0) return 0;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return raw_status(got);
+}
+
+const char kHealthKeptAlive[] = "GET /api/health HTTP/1.1\r\nHost: x\r\n\r\n";
+
 }  // namespace
 
 TEST(Http, SlowClientsNeitherStarveOthersNorOutliveTheHeaderDeadline) {
   Api api;
   auto start = Clock::now();
+  // Beside them, a connection kept alive after an answer (on a server without test control, which would close
+  // it) and one opened but not used yet, as browsers keep them: a request begun on either after the header
+  // deadline is answered, not cut off.
+  Api plain(EnvChanges{});
+  int kept = open_socket(plain.q.port), fresh = open_socket(api.q.port);
+  ASSERT_GE(kept, 0);
+  ASSERT_GE(fresh, 0);
+  ::send(kept, kHealthKeptAlive, sizeof kHealthKeptAlive - 1, MSG_NOSIGNAL);
+  EXPECT_EQ(read_answer(kept), 200);
   std::vector<int> slow;
   for (int i = 0; i < 100; ++i) {
     int s = open_socket(api.q.port);
@@ -108,6 +141,11 @@ TEST(Http, SlowClientsNeitherStarveOthersNorOutliveTheHeaderDeadline) {
   }
   EXPECT_EQ(open, 0);
   EXPECT_LT(health_seconds(api.q.port), 1.0);
+  for (int s : {kept, fresh}) {
+    ::send(s, kHealthKeptAlive, sizeof kHealthKeptAlive - 1, MSG_NOSIGNAL);
+    EXPECT_EQ(read_answer(s), 200) << (s == kept ? "kept alive" : "not used yet");
+    close(s);
+  }
 }
 
 TEST(Http, OversizedAndMalformedRequestsAreRefusedAndTheServerStaysUp) {
@@ -203,12 +241,14 @@ TEST(Http, ControlCharactersInARequestNeverForgeALogLine) {
 // The watchdog's rule, shared by both servers: a phase with a deadline is overdue from that deadline on.
 TEST(Http, EachPhaseIsOverdueFromItsOwnDeadline) {
   qiro::HttpLimits l;
+  l.idle_deadline_ms = 50;
   l.header_deadline_ms = 100;
   l.body_deadline_ms = 200;
   l.send_deadline_ms = 300;
   using qiro::Phase;
   using std::chrono::milliseconds;
   const std::vector<std::tuple<Phase, int, bool>> cases = {
+      {Phase::kIdle, 49, false},      {Phase::kIdle, 50, true},
       {Phase::kHeaders, 99, false},   {Phase::kHeaders, 100, true},  {Phase::kBody, 150, false},
       {Phase::kBody, 200, true},      {Phase::kSending, 299, false}, {Phase::kSending, 300, true},
       {Phase::kHandling, 3'600'000, false}, {Phase::kStreaming, 3'600'000, false},

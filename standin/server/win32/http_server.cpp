@@ -25,7 +25,7 @@ struct HttpServer::Conn {
   int remote_port = 0;
   int local_port = 0;
   std::string remote_addr;
-  Phase phase = Phase::kHeaders;
+  Phase phase = Phase::kIdle;
   Clock::time_point since = Clock::now();
   bool cut = false;
 };
@@ -203,7 +203,9 @@ struct HttpGlue {
 
   // One request and its answer; false when the connection ends.
   bool one() {
-    set_phase(Phase::kHeaders);
+    // Idle until the request's first byte, then its headers are due within the header deadline.
+    bool begun = !in.empty();
+    set_phase(begun ? Phase::kHeaders : Phase::kIdle);
     size_t end;
     while ((end = in.find("\r\n\r\n")) == std::string::npos) {
       if (in.size() > s.limits_.header_bytes) {
@@ -212,6 +214,10 @@ struct HttpGlue {
         return false;
       }
       if (!fill()) return false;
+      if (!begun) {
+        begun = true;
+        set_phase(Phase::kHeaders);
+      }
     }
     std::string head = in.substr(0, end);
     in.erase(0, end + 4);
