@@ -108,33 +108,6 @@ export function insertPendingTulis(id: string, jenis: string, payload: unknown):
     await db.sql("INSERT INTO pending_tulis (id, jenis, data, status, created_at) VALUES (?, ?, ?, 'PENDING', ?)", [id, jenis, json(payload), kini()]);
   });
 }
-/**
- * A write stored while its screen's own send is on its way: held as a claimed send (SYNCING until the claim
- * ends, so no pass sends it meanwhile). Answers the claim at once, which `lepasTulisDikirim` and
- * `hapusTulisDikirim` need (queued after the insert, they run after it), and the insert itself. A page that
- * ends before either finds the row again: the claim runs out, or the next open releases it.
- */
-export function sisipTulisDikirim(id: string, jenis: string, payload: unknown, now = jam()): { klaim: string; tersimpan: Promise<void> } {
-  const klaim = waktuSyarat(now)[2];
-  const tersimpan = antre(async (db) => {
-    await db.sql("INSERT INTO pending_tulis (id, jenis, data, status, created_at, next_attempt_at) VALUES (?, ?, ?, 'SYNCING', ?, ?)", [
-      id,
-      jenis,
-      json(payload),
-      kini(),
-      klaim,
-    ]);
-  });
-  return { klaim, tersimpan };
-}
-/** The stored copy of a write whose send failed in a way that passes: an ordinary queue row from now on. */
-export const lepasTulisDikirim = (id: string, klaim: string) => tulisHasilKlaim('pending_tulis', klaim, [{ id, status: 'PENDING' }]);
-/** The stored copy of a write the server answered (recorded, or refused): gone, as long as this claim holds it. */
-export function hapusTulisDikirim(id: string, klaim: string): Promise<void> {
-  return antre(async (db) => {
-    await db.sql("DELETE FROM pending_tulis WHERE id = ? AND status = 'SYNCING' AND next_attempt_at = ?", [id, klaim]);
-  });
-}
 
 // ---- due rows ----
 

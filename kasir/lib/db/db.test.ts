@@ -1,7 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { pakaiDbNode } from './uji/sqliteNode';
 import { buatSaluran, type Saluran } from './saluran';
-import { SEWA_KLAIM_MS } from './syaratAntrean';
 import {
   DataTokoLainBelumTerkirim,
   KUNCI_PEMILIK_DATA,
@@ -20,11 +19,6 @@ import {
   hapusTransaksiTersinkronSebelum,
   insertPendingTransaction,
   insertPendingTulis,
-  sisipTulisDikirim,
-  lepasTulisDikirim,
-  hapusTulisDikirim,
-  getPendingTulisQueue,
-  getPendingTulisCount,
   klaimDataLokal,
   listLocalProducts,
   pangkasAntreanTersinkron,
@@ -405,38 +399,6 @@ describe('queues', () => {
     await antre((db) => db.sql("UPDATE pending_transactions SET created_at = ?, synced_at = ? WHERE id = 'young'", [tua, tua]));
     expect(await pangkasAntreanTersinkron(new Date(now.getTime() + 3_600_000))).toBe(0);
     expect(await pangkasAntreanTersinkron(new Date(now.getTime() + 86_400_000))).toBe(1);
-  });
-
-  it("a write stored during its screen's send: no pass takes it; released it is due, removed under its claim only", async () => {
-    const a = sisipTulisDikirim('tulis-a', 'STOK_MASUK', { cart: [1] });
-    const b = sisipTulisDikirim('tulis-b', 'STOK_MASUK', { cart: [2] });
-    await Promise.all([a.tersimpan, b.tersimpan]);
-    expect(await getPendingTulisQueue()).toEqual([]);
-    expect(await getPendingTulisCount()).toBe(0);
-    await lepasTulisDikirim('tulis-a', a.klaim);
-    expect((await getPendingTulisQueue()).map((r) => [r.id, r.status, JSON.parse(r.data)])).toEqual([['tulis-a', 'PENDING', { cart: [1] }]]);
-    // A claim that no longer holds the row (released, or another one) removes nothing.
-    await hapusTulisDikirim('tulis-a', a.klaim);
-    await hapusTulisDikirim('tulis-b', 'lain');
-    expect((await antre((db) => db.sql('SELECT id, status FROM pending_tulis ORDER BY id'))).rows).toEqual([
-      { id: 'tulis-a', status: 'PENDING' },
-      { id: 'tulis-b', status: 'SYNCING' },
-    ]);
-    await hapusTulisDikirim('tulis-b', b.klaim);
-    expect((await antre((db) => db.sql('SELECT id FROM pending_tulis'))).rows).toEqual([{ id: 'tulis-a' }]);
-  });
-
-  it("a write stored during a send the page never finished is sent by a pass once its claim has run out", async () => {
-    const jam0 = Date.now();
-    const a = sisipTulisDikirim('tulis-c', 'STOK_MASUK', {}, jam0);
-    await a.tersimpan;
-    expect(await getPendingTulisQueue()).toEqual([]);
-    vi.useFakeTimers({ now: jam0 + SEWA_KLAIM_MS + 1, toFake: ['Date'] });
-    try {
-      expect((await getPendingTulisQueue()).map((r) => r.id)).toEqual(['tulis-c']);
-    } finally {
-      vi.useRealTimers();
-    }
   });
 
   it('a write row keeps its result unless a new one is given', async () => {
