@@ -325,3 +325,31 @@ test('the quantity field shows a repeated scan’s quantity at once, and leaves 
   await page.keyboard.press('Enter');
   await expect(kolom).toHaveValue('8');
 });
+
+test('a new search redraws every tile the grid keeps drawn, the rows below the view too, in the answer’s order', async ({ page, demo }) => {
+  const { q, pemilik } = demo;
+  await bukaKasir(page, q, pemilik);
+  // The drawn tiles in reading order (the list places its recycled rows by position, not in document order).
+  const ubin = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll('[data-testid^="produk-"]')]
+        .map((e) => ({ kode: e.getAttribute('data-testid')!.slice('produk-'.length), r: e.getBoundingClientRect() }))
+        .sort((a, b) => a.r.top - b.r.top || a.r.left - b.r.left)
+        .map((x) => ({ kode: x.kode, bawah: x.r.top >= innerHeight })),
+    );
+  for (const kata of ['Plastik', 'Jaya', 'Baterai']) {
+    const harapan: string[] = await page.evaluate(
+      async (k) => ((await (window as any).__kovraAkar.db.searchProducts(k, 'all', 1500, 0)) as { kode: string }[]).map((p) => p.kode),
+      kata,
+    );
+    expect(harapan.length, kata).toBeGreaterThan(16);
+    await cari(page).fill(kata);
+    await expect
+      .poll(async () => {
+        const u = await ubin();
+        // Rows past the bottom of the window are drawn too, and they hold this answer as well.
+        return u.some((x) => x.bawah) && u.every((x, i) => x.kode === harapan[i]);
+      }, { timeout: 10_000, message: kata })
+      .toBe(true);
+  }
+});
