@@ -353,3 +353,33 @@ test('a new search redraws every tile the grid keeps drawn, the rows below the v
       .toBe(true);
   }
 });
+
+test('the cart panel shows its editor with the first line and hides it again when the cart empties, its choices starting afresh', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  const panel = page.getByTestId('panel-keranjang');
+  const rupiah = panel.getByRole('radio', { name: 'Diskon dalam rupiah' });
+  for (let putaran = 0; putaran < 2; putaran++) {
+    // Empty: the hint only; the editor, its summary and the pay button are not shown (nor reachable).
+    await expect(panel.getByText('Keranjang kosong')).toBeVisible();
+    await expect(page.getByTestId('lanjut-bayar')).toBeHidden();
+    await expect(page.getByTestId('cart-pane')).toBeHidden();
+
+    await cari(page).focus();
+    await page.keyboard.type(roti.barcode);
+    await page.keyboard.press('Enter');
+    await expect(panel.getByTestId(`baris-${roti.kode}`)).toBeVisible();
+    await expect(page.getByTestId('lanjut-bayar')).toBeVisible();
+    await expect(panel.getByText('Keranjang kosong')).toHaveCount(0);
+    await expect(page.getByTestId('cart-total')).toHaveText(/15\.000/);
+    // The discount's unit as a new cart has it, whatever the last cart chose.
+    await expect(rupiah).toHaveAttribute('aria-checked', 'false');
+    await rupiah.click();
+    await expect(rupiah).toHaveAttribute('aria-checked', 'true');
+
+    await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().clearCart());
+  }
+  await expect(panel.getByText('Keranjang kosong')).toBeVisible();
+  await expect(page.getByTestId('lanjut-bayar')).toBeHidden();
+});

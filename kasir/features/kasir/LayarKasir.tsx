@@ -102,6 +102,7 @@ const PanelKeranjang = memo(function PanelKeranjang({ pajakToko, layananMejaMode
   return (
     <CartShell
       bentuk="panel"
+      isiSiap
       testID="panel-keranjang"
       title="Keranjang"
       icon={IkonKeranjang}
