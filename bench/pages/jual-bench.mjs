@@ -218,9 +218,10 @@ async function ukur(d) {
       const keadaan = await d.ev(`return { nilai: document.querySelector('[data-testid="cari-kasir"]').value, halaman: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 4).map((e) => e.getAttribute('data-testid')), n: document.querySelectorAll('[data-testid^="produk-"]').length, gulir: [...document.querySelectorAll('*')].filter((e) => e.scrollTop > 0).map((e) => e.scrollTop), posisi: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 6).map((e) => Math.round(e.getBoundingClientRect().top)), idx: [...document.querySelectorAll('[data-testid^="produk-"]')].findIndex((e) => e.getAttribute('data-testid') === 'produk-${pertama}'), teks: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 3).map((e) => e.textContent.slice(0, 60)), db: (await window.__kovraAkar.db.searchProducts(${JSON.stringify(w)}, 'all', 1500, 0)).slice(0, 4).map((p) => p.kode + ' ' + p.nama) }`);
       throw new Error(`search "${w}" never showed ${pertama}: ${JSON.stringify(keadaan)}`);
     }
-    if (process.env.BENCH_LOG) console.error('cari', w, ms.toFixed(1));
     cari.push(Math.max(0, ms - TUNDA_CARI));
     cariPecah.push({ ...(await baca(pecahDari('ketik'))), ubin: await baca('return window.__bangku.ubin') });
+    const x = cariPecah[cariPecah.length - 1];
+    if (process.env.BENCH_LOG) console.error('cari', w, ms.toFixed(1), 'db', x.db.toFixed(1), 'akhir', x.akhir.toFixed(1));
   }
   await d.profil?.akhir('cari', N_CARI);
   hasil.cari_setelah_tunda = stat(cari);
