@@ -5,7 +5,8 @@
 //   ulang    the same product scanned again -> its quantity shown one higher (100 scans, 5 products)
 //            *_rinci: medians of where a scan's time went (worker messages timed in the page);
 //            lookup_diam: the scan look-up alone in the same page, with no keys and no render
-//            (cari_rinci: the same for a search, its first part holding the 300 ms wait)
+//            (cari_rinci: the same for a search, its first part holding the 300 ms wait; ubin, the tiles in the
+//            document when its first row came)
 //   bayar    F9 on the payment screen -> the success dialog shown, at the next frame (100 sales); each sale
 //            starts once the previous one has been sent, as a cashier's next sale does;
 //            bayar_opak: until it is drawn fully opaque (a fade-in ended)
@@ -70,7 +71,7 @@ const PASANG = `
 if (!window.__bangku) {
   const b = (window.__bangku = { enter: 0, f9: 0, ketik: 0 });
   b.tunggu = (pred) => new Promise((res) => {
-    const cek = () => { if (!pred()) return false; b.dom = performance.now(); requestAnimationFrame(() => res(performance.now())); return true; };
+    const cek = () => { if (!pred()) return false; b.dom = performance.now(); b.ubin = document.querySelectorAll('[data-testid^="produk-"]').length; requestAnimationFrame(() => res(performance.now())); return true; };
     if (cek()) return;
     const mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
     mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
@@ -201,6 +202,7 @@ async function ukur(d) {
   const kata = ['kopi', 'teh', 'gula susu', 'roti 12', 'beras', 'mie', 'minyak', 'sabun', 'sampo 4', 'susu kopi'];
   const cari = [];
   const cariPecah = [];
+  await d.profil?.mulai();
   for (let n = 0; n < N_CARI; n++) {
     const w = kata[n % kata.length] + (n >= kata.length ? ` ${n}` : '');
     const pertama = await baca(`return (await window.__kovraAkar.db.searchProducts(${JSON.stringify(w)}, 'all', 1500, 0))[0]?.kode ?? null`);
@@ -216,12 +218,14 @@ async function ukur(d) {
       const keadaan = await d.ev(`return { nilai: document.querySelector('[data-testid="cari-kasir"]').value, halaman: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 4).map((e) => e.getAttribute('data-testid')), n: document.querySelectorAll('[data-testid^="produk-"]').length, gulir: [...document.querySelectorAll('*')].filter((e) => e.scrollTop > 0).map((e) => e.scrollTop), posisi: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 6).map((e) => Math.round(e.getBoundingClientRect().top)), idx: [...document.querySelectorAll('[data-testid^="produk-"]')].findIndex((e) => e.getAttribute('data-testid') === 'produk-${pertama}'), teks: [...document.querySelectorAll('[data-testid^="produk-"]')].slice(0, 3).map((e) => e.textContent.slice(0, 60)), db: (await window.__kovraAkar.db.searchProducts(${JSON.stringify(w)}, 'all', 1500, 0)).slice(0, 4).map((p) => p.kode + ' ' + p.nama) }`);
       throw new Error(`search "${w}" never showed ${pertama}: ${JSON.stringify(keadaan)}`);
     }
-    if (process.env.BENCH_LOG) console.error('cari', w, ms.toFixed(1));
     cari.push(Math.max(0, ms - TUNDA_CARI));
-    cariPecah.push(await baca(pecahDari('ketik')));
+    cariPecah.push({ ...(await baca(pecahDari('ketik'))), ubin: await baca('return window.__bangku.ubin') });
+    const x = cariPecah[cariPecah.length - 1];
+    if (process.env.BENCH_LOG) console.error('cari', w, ms.toFixed(1), 'db', x.db.toFixed(1), 'akhir', x.akhir.toFixed(1));
   }
+  await d.profil?.akhir('cari', N_CARI);
   hasil.cari_setelah_tunda = stat(cari);
-  hasil.cari_rinci = rinci(cariPecah);
+  hasil.cari_rinci = { ...rinci(cariPecah), ubin: stat(cariPecah.map((x) => x.ubin)).median_ms };
   console.error(d.nama, 'cari', JSON.stringify(hasil.cari_setelah_tunda), 'medians (awal includes the wait)', JSON.stringify(hasil.cari_rinci), cariPecah[0]?.ops);
   await d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
   await d.tombol('ctrl+a');

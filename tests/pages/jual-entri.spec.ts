@@ -325,3 +325,61 @@ test('the quantity field shows a repeated scan’s quantity at once, and leaves 
   await page.keyboard.press('Enter');
   await expect(kolom).toHaveValue('8');
 });
+
+test('a new search redraws every tile the grid keeps drawn, the rows below the view too, in the answer’s order', async ({ page, demo }) => {
+  const { q, pemilik } = demo;
+  await bukaKasir(page, q, pemilik);
+  // The drawn tiles in reading order (the list places its recycled rows by position, not in document order).
+  const ubin = () =>
+    page.evaluate(() =>
+      [...document.querySelectorAll('[data-testid^="produk-"]')]
+        .map((e) => ({ kode: e.getAttribute('data-testid')!.slice('produk-'.length), r: e.getBoundingClientRect() }))
+        .sort((a, b) => a.r.top - b.r.top || a.r.left - b.r.left)
+        .map((x) => ({ kode: x.kode, bawah: x.r.top >= innerHeight })),
+    );
+  for (const kata of ['Plastik', 'Jaya', 'Baterai']) {
+    const harapan: string[] = await page.evaluate(
+      async (k) => ((await (window as any).__kovraAkar.db.searchProducts(k, 'all', 1500, 0)) as { kode: string }[]).map((p) => p.kode),
+      kata,
+    );
+    expect(harapan.length, kata).toBeGreaterThan(16);
+    await cari(page).fill(kata);
+    await expect
+      .poll(async () => {
+        const u = await ubin();
+        // Rows past the bottom of the window are drawn too, and they hold this answer as well.
+        return u.some((x) => x.bawah) && u.every((x, i) => x.kode === harapan[i]);
+      }, { timeout: 10_000, message: kata })
+      .toBe(true);
+  }
+});
+
+test('the cart panel shows its editor with the first line and hides it again when the cart empties, its choices starting afresh', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  const panel = page.getByTestId('panel-keranjang');
+  const rupiah = panel.getByRole('radio', { name: 'Diskon dalam rupiah' });
+  for (let putaran = 0; putaran < 2; putaran++) {
+    // Empty: the hint only; the editor, its summary and the pay button are not shown (nor reachable).
+    await expect(panel.getByText('Keranjang kosong')).toBeVisible();
+    await expect(page.getByTestId('lanjut-bayar')).toBeHidden();
+    await expect(page.getByTestId('cart-pane')).toBeHidden();
+
+    await cari(page).focus();
+    await page.keyboard.type(roti.barcode);
+    await page.keyboard.press('Enter');
+    await expect(panel.getByTestId(`baris-${roti.kode}`)).toBeVisible();
+    await expect(page.getByTestId('lanjut-bayar')).toBeVisible();
+    await expect(panel.getByText('Keranjang kosong')).toHaveCount(0);
+    await expect(page.getByTestId('cart-total')).toHaveText(/15\.000/);
+    // The discount's unit as a new cart has it, whatever the last cart chose.
+    await expect(rupiah).toHaveAttribute('aria-checked', 'false');
+    await rupiah.click();
+    await expect(rupiah).toHaveAttribute('aria-checked', 'true');
+
+    await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().clearCart());
+  }
+  await expect(panel.getByText('Keranjang kosong')).toBeVisible();
+  await expect(page.getByTestId('lanjut-bayar')).toBeHidden();
+});

@@ -44,6 +44,13 @@ export function LapisanPeta({ terbuka, children }: { terbuka: boolean; children:
   return <Konteks.Provider value={nilai}>{children}</Konteks.Provider>;
 }
 
+/** Content built ahead and not shown yet (`diam`): its controls stay out of the map until it shows. */
+export function DiamPeta({ diam, children }: { diam: boolean; children: ReactNode }) {
+  const luar = useContext(Konteks);
+  const nilai = useMemo<KonteksPeta>(() => (diam ? { ...luar, senyap: true } : luar), [diam, luar]);
+  return <Konteks.Provider value={nilai}>{children}</Konteks.Provider>;
+}
+
 /**
  * Registers a control in the surrounding screen or layer. The record and the callback are read through
  * references, so a re-render does not re-register; `null` keeps the control out of the map.

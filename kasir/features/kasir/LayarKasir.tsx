@@ -7,6 +7,7 @@ import { useLocalSearchParams, useRouter } from 'expo-router';
 import { EmptyState, HeaderAction, ProductGridSkeleton, Screen, SearchBar, Txt, Uang, useKeadaanPeta, useToast } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
+import { useSudahDilukis } from '@/components/layout/useJangkauanBertahap';
 import { useLayarFokus } from '@/lib/cache/kait';
 import { useAuthStore } from '@/lib/auth';
 import { findProductByScanWithUnits, getCategories, searchProducts, siapkanIndeksPindai, type BarisProduk, type SatuanProduk } from '@/lib/db';
@@ -25,7 +26,7 @@ import { useHakJual } from './hak';
 import { IkonKeranjang, IkonKeranjangDuo, IkonPindai, IkonTasDuo } from './ikon';
 import { barisProduk, pesanDihapus, pesanTidakDitemukan, samakanBaris, stokTerpakai, terpakaiKeranjang, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
 import { HINT_KASIR, JEDA_TAHAN_MS, useTombolKasir, type AksiTombol } from './papanKetik';
-import { ProductCard } from './ProductCard';
+import { ProductCard, TINGGI_UBIN, TINGGI_UBIN_LEBAR } from './ProductCard';
 import { CategoryFilterButton, CategoryPicker, OpsiSheet, SatuanSheet } from './SheetKasir';
 import { useTambahBarang, type HasilTambah } from './useTambahBarang';
 import { Tekan } from './Tekan';
@@ -101,6 +102,7 @@ const PanelKeranjang = memo(function PanelKeranjang({ pajakToko, layananMejaMode
   return (
     <CartShell
       bentuk="panel"
+      isiSiap
       testID="panel-keranjang"
       title="Keranjang"
       icon={IkonKeranjang}
@@ -158,6 +160,8 @@ type PropsDaftar = {
   baris: Array<Array<BarisProduk | null>>;
   sel: number;
   luas: boolean;
+  /** The list's height (0 while not measured yet). */
+  tinggi: number;
   stokMinus: boolean;
   tolakRugi: boolean;
   paddingBawah: number;
@@ -166,13 +170,21 @@ type PropsDaftar = {
   onSegarkan: () => void;
 };
 
-// Kept out of the search field's renders: a key typed in the field (a wedge scanner types a dozen a scan)
-// would otherwise re-render the list, which measures itself on every render.
-const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, stokMinus, tolakRugi, paddingBawah, onPress, onAkhir, onSegarkan }: PropsDaftar) {
-  const w = useColors();
-  const renderBaris = useCallback(
-    ({ item }: { item: Array<BarisProduk | null> }) => (
-      <View style={{ flexDirection: 'row', gap: JARAK_KOLOM, paddingHorizontal: PADDING_DAFTAR, marginBottom: 10 }}>
+type PropsBaris = {
+  item: Array<BarisProduk | null>;
+  sel: number;
+  luas: boolean;
+  stokMinus: boolean;
+  tolakRugi: boolean;
+  onPress: (p: BarisProduk, n?: number) => void;
+  /** Below the view in the first frame of another answer: it keeps what it shows until that frame is painted. */
+  tunda: boolean;
+};
+
+const BarisUbin = memo(
+  function BarisUbin({ item, sel, luas, stokMinus, tolakRugi, onPress }: PropsBaris) {
+    return (
+      <View style={{ flexDirection: 'row', gap: JARAK_KOLOM, paddingHorizontal: PADDING_DAFTAR, marginBottom: JARAK_BARIS }}>
         {item.map((p, i) =>
           p ? (
             // Keyed by column: a new page updates the tiles in place instead of unmounting and building them again.
@@ -182,11 +194,35 @@ const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, s
           ),
         )}
       </View>
+    );
+  },
+  // A row held for the frame keeps its tiles; once it is let go it takes the row it was given.
+  (a, b) =>
+    b.tunda ||
+    (a.tunda === b.tunda && a.item === b.item && a.sel === b.sel && a.luas === b.luas && a.stokMinus === b.stokMinus && a.tolakRugi === b.tolakRugi && a.onPress === b.onPress),
+);
+
+const JARAK_BARIS = 10;
+const PADDING_ATAS_DAFTAR = 4;
+
+// Kept out of the search field's renders: a key typed in the field (a wedge scanner types a dozen a scan)
+// would otherwise re-render the list, which measures itself on every render.
+const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, tinggi, stokMinus, tolakRugi, paddingBawah, onPress, onAkhir, onSegarkan }: PropsDaftar) {
+  const w = useColors();
+  // A new answer starts at the top of the list. Its first frame builds the rows in view; the rows the list keeps
+  // drawn below them show their old tiles for that frame and take the new ones once it is painted (they were 8
+  // of the 20 tiles an answer rebuilt at 1280 x 860). Keyed by the first product, so a page appended below, or
+  // the rest of the same answer, holds nothing back.
+  const dilukis = useSudahDilukis(baris[0]?.[0] ?? null);
+  const tampak = tinggi > 0 ? Math.ceil((tinggi - PADDING_ATAS_DAFTAR) / ((luas ? TINGGI_UBIN_LEBAR : TINGGI_UBIN) + JARAK_BARIS)) : Infinity;
+  const renderBaris = useCallback(
+    ({ item, index }: { item: Array<BarisProduk | null>; index: number }) => (
+      <BarisUbin item={item} sel={sel} luas={luas} stokMinus={stokMinus} tolakRugi={tolakRugi} onPress={onPress} tunda={!dilukis && index >= tampak} />
     ),
-    [sel, luas, stokMinus, tolakRugi, onPress],
+    [sel, luas, stokMinus, tolakRugi, onPress, dilukis, tampak],
   );
-  const ekstra = useMemo(() => ({ sel, luas, stokMinus, tolakRugi }), [sel, luas, stokMinus, tolakRugi]);
-  const gayaIsi = useMemo(() => ({ paddingTop: 4, paddingBottom: paddingBawah }), [paddingBawah]);
+  const ekstra = useMemo(() => ({ sel, luas, stokMinus, tolakRugi, dilukis }), [sel, luas, stokMinus, tolakRugi, dilukis]);
+  const gayaIsi = useMemo(() => ({ paddingTop: PADDING_ATAS_DAFTAR, paddingBottom: paddingBawah }), [paddingBawah]);
   return (
     <FlashList
       ref={daftarRef}
@@ -294,6 +330,7 @@ export function LayarKasir() {
   const [memuat, setMemuat] = useState(true);
   const [adaLagi, setAdaLagi] = useState(false);
   const [lebarDaftar, setLebarDaftar] = useState(0);
+  const [tinggiDaftar, setTinggiDaftar] = useState(0);
   const [pilihKategori, setPilihKategori] = useState(false);
   const [pindai, setPindai] = useState(false);
   const [umpan, setUmpan] = useState<UmpanPindai | null>(null);
@@ -669,7 +706,11 @@ export function LayarKasir() {
 
   const kosong = !memuat && produk.length === 0;
   const grid = (
-    <View style={{ flex: 1, minHeight: 0 }} onLayout={(e: LayoutChangeEvent) => setLebarDaftar(e.nativeEvent.layout.width)}>
+    <View style={{ flex: 1, minHeight: 0 }} onLayout={(e: LayoutChangeEvent) => {
+        setLebarDaftar(e.nativeEvent.layout.width);
+        setTinggiDaftar(e.nativeEvent.layout.height);
+      }}
+    >
       {memuat && produk.length === 0 ? (
         <View style={{ padding: PADDING_DAFTAR }}>
           <ProductGridSkeleton count={kolom * 2} columns={kolom} />
@@ -700,6 +741,7 @@ export function LayarKasir() {
           baris={baris}
           sel={sel}
           luas={luas}
+          tinggi={tinggiDaftar}
           stokMinus={stokMinus}
           tolakRugi={tolakRugi}
           paddingBawah={layout.hasCartPanel ? 16 : 96}

@@ -74,10 +74,8 @@ export const ProductCard = memo(function ProductCard({
       gayaTekan={{ transform: [{ scale: 0.97 }] }}
       gayaLayang={{ borderColor: w.brand }}
     >
-      <View
-        className="items-center justify-center bg-background-50"
-        style={{ height: tinggiGambar, borderRadius: 12, overflow: 'hidden' }}
-      >
+      {/* Clipped only around a picture: a rounded clip is one more paint step of every tile for each frame. */}
+      <View className="items-center justify-center bg-background-50" style={{ height: tinggiGambar, borderRadius: 12, overflow: sumber ? 'hidden' : 'visible' }}>
         {sumber ? (
           <Image source={sumber} style={{ width: '100%', height: '100%' }} resizeMode="cover" onError={() => setGagalUntuk(alamatGambar)} accessibilityIgnoresInvertColors />
         ) : (

@@ -1,12 +1,13 @@
 // The frame every cart shares (the cart screen, the cashier's cart panel, the payment screen, the service
 // cart): header with the item count, empty state, scrolling body, summary and total, one action.
-import { memo, type ReactNode } from 'react';
+import { memo, useRef, type ReactNode } from 'react';
 import { ScrollView, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { Button, EmptyState, Screen, Txt, Uang, type ScreenHeaderProps } from '@/components/kit';
 import { Tekan } from '@/features/kasir/Tekan';
 import type { IkonKomponen } from '@/components/ikon';
 import { useColors } from '@/components/theme';
+import { DiamPeta } from '@/components/peta/kait';
 import { useCartStore } from './useCartStore';
 
 export interface BarisRingkasan {
@@ -56,6 +57,11 @@ export interface CartShellProps {
   footerNote?: ReactNode;
   action: AksiShell;
   dialogs?: ReactNode;
+  /**
+   * The panel builds its content while the cart is empty too, hidden: the first line then renders one line
+   * and shows the content, instead of building the whole editor and its summary in that scan's frame.
+   */
+  isiSiap?: boolean;
   children?: ReactNode;
   testID?: string;
   showBack?: boolean;
@@ -94,6 +100,8 @@ function Ringkasan({ rows, totalLabel, total, note, action }: { rows: BarisRingk
 }
 
 const GAYA_ISI_PANEL = { padding: 12, gap: 12 };
+const GAYA_ISI_TAMPAK = { flex: 1, minHeight: 0 } as const;
+const GAYA_ISI_TERSEMBUNYI = { ...GAYA_ISI_TAMPAK, display: 'none' } as const;
 // The panel's scrolling body renders only when its content is another element: the cashier's panel passes
 // the same editor element while only the totals change (a scan), and its lines follow the cart on their own.
 const GulirPanel = memo(function GulirPanel({ children }: { children?: ReactNode }) {
@@ -108,6 +116,12 @@ export function CartShell(p: CartShellProps) {
   const w = useColors();
   const kosong = p.itemCount === 0;
   const totalLabel = p.totalLabel ?? 'TOTAL';
+  // Content built ahead is built afresh each time the cart empties, so every cart starts it as a new one did
+  // when the content mounted with its first line (the editor's own choices do not carry over to the next sale).
+  const putaran = useRef(0);
+  const kosongLalu = useRef(kosong);
+  if (kosong && !kosongLalu.current) putaran.current++;
+  kosongLalu.current = kosong;
   if (p.bentuk === 'panel') {
     const Ikon = p.icon;
     return (
@@ -128,12 +142,15 @@ export function CartShell(p: CartShellProps) {
           <View style={{ flex: 1, justifyContent: 'center' }}>
             <EmptyState icon={p.kosong.icon} title={p.kosong.title} description={p.hintKosong ?? 'Ketuk item di kiri untuk mulai menambahkan.'} compact />
           </View>
-        ) : (
-          <>
-            <GulirPanel>{p.children}</GulirPanel>
-            <Ringkasan rows={p.summaryRows} totalLabel={totalLabel} total={p.total} note={p.footerNote} action={p.action} />
-          </>
-        )}
+        ) : null}
+        {!kosong || p.isiSiap ? (
+          <DiamPeta key={putaran.current} diam={kosong}>
+            <View style={kosong ? GAYA_ISI_TERSEMBUNYI : GAYA_ISI_TAMPAK}>
+              <GulirPanel>{p.children}</GulirPanel>
+              <Ringkasan rows={p.summaryRows} totalLabel={totalLabel} total={p.total} note={p.footerNote} action={p.action} />
+            </View>
+          </DiamPeta>
+        ) : null}
         {p.dialogs}
       </View>
     );

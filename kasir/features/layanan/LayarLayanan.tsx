@@ -6,6 +6,7 @@ import { FlashList } from '@shopify/flash-list';
 import { useLocalSearchParams, useRouter } from 'expo-router';
 import { AmountInput, AppSheet, Button, Chip, ChipRow, EmptyState, HeaderAction, InputIsian, LabelIsian, ListSkeleton, Screen, SearchBar, Txt, Uang, useToast } from '@/components/kit';
 import { useLayout } from '@/components/layout/useLayout';
+import { useJangkauanBertahap } from '@/components/layout/useJangkauanBertahap';
 import { useQueryLayar } from '@/lib/cache/kait';
 import { canKelolaPresetLayanan } from '@/lib/akses/cek';
 import { useAksesSesi } from '@/lib/akses/konteks';
@@ -73,29 +74,6 @@ const gaya = StyleSheet.create({
 // back to the whole catalogue builds about 36 tiles at 1280 x 900 instead of 51. Scrolling draws the next rows as
 // they come near.
 const JANGKAUAN = 250;
-
-/**
- * How far past the view the list draws: nothing past it in the first frame of another set of rows (a keystroke
- * of the search, the screen opening), `jauh` once that frame is painted. The rows in view so show without
- * waiting for the ones below the fold, which WebKitGTK would build and lay out in the same commit.
- */
-export function useJangkauanBertahap(baris: unknown, jauh: number): number {
-  const [dilukis, setDilukis] = useState<unknown>(null);
-  const penuh = dilukis === baris;
-  useEffect(() => {
-    if (penuh) return;
-    let jeda: ReturnType<typeof setTimeout> | undefined;
-    // A task posted from the frame's callback runs after that frame is painted.
-    const bingkai = requestAnimationFrame(() => {
-      jeda = setTimeout(() => setDilukis(() => baris), 0);
-    });
-    return () => {
-      cancelAnimationFrame(bingkai);
-      if (jeda !== undefined) clearTimeout(jeda);
-    };
-  }, [baris, penuh]);
-  return penuh ? jauh : 0;
-}
 
 // Only the rows in view are drawn: a store of two thousand presets would otherwise build every tile on each
 // keystroke of the search.

@@ -23,7 +23,7 @@ beforeEach(() => {
   s = pakaiDbNode();
 });
 afterEach(() => {
-  aturIndeksPindaiUji({ ukuranPotong: 500, tenangMs: 1_500, lupakan: true });
+  aturIndeksPindaiUji({ ukuranPotong: 500, tenangMs: 250, lupakan: true });
 });
 
 const P = (kode: string, nama: string, extra: Record<string, unknown> = {}) => ({ kode, nama, ...extra });
@@ -142,6 +142,77 @@ describe('the scan look-up copy', () => {
     expect(cariDiIndeks('0089')).toBeUndefined();
     expect(await bangunIndeksPindai()).toBe(true);
     expect(cariDiIndeks('0089')?.produk.nama).toBe('Dus baru');
+  });
+
+  describe('while it is read', () => {
+    /** Holds the answer of the read's second chunk until `lepas` is called. */
+    function tahanPotonganKedua() {
+      let lepas!: () => void;
+      const pintu = new Promise<void>((r) => (lepas = r));
+      const asli = s.sql.bind(s);
+      let potongan = 0;
+      const sql = vi.spyOn(s, 'sql').mockImplementation(async (q, p) => {
+        if (/rowid_indeks/.test(q) && ++potongan === 2) await pintu;
+        return asli(q, p);
+      });
+      return { lepas, sql, potongan: () => potongan };
+    }
+
+    it.each<[string, boolean, string | undefined]>([
+      // The first chunk (5 rows): 12345, A (barcode 12345), a, GANDA2 (555), BAHAN (666, raw material).
+      ['12345', false, 'A'],
+      ['555', false, 'GANDA2'],
+      ['555', true, 'GANDA2'],
+      ['666', true, 'BAHAN'],
+      // For sale: JUAL, not read yet.
+      ['666', false, undefined],
+      // Codes: an unread row may still carry the text as its barcode.
+      ['A', false, undefined],
+      ['GANDA2', false, undefined],
+      ['0089', false, undefined],
+      ['nope', false, undefined],
+    ])('the part read answers %s (all kinds %s) as the database does, or leaves it to the database', async (teks, semuaJenis, kode) => {
+      aturIndeksPindaiUji({ ukuranPotong: 5 });
+      await katalog();
+      const db = await cariPindaiSatuanDb(teks, { semuaJenis });
+      const tahan = tahanPotonganKedua();
+      const baca = bangunIndeksPindai();
+      await vi.waitFor(() => expect(tahan.potongan()).toBe(2));
+      const salin = cariDiIndeks(teks, semuaJenis);
+      if (kode === undefined) expect(salin).toBeUndefined();
+      else {
+        expect(salin?.produk.kode).toBe(kode);
+        expect(salin).toEqual(db);
+        // Answered with the read's second chunk still in the worker: no statement of its own.
+        expect(await findProductByScanWithUnits(teks, { semuaJenis })).toEqual(db);
+        expect(tahan.sql).toHaveBeenCalledTimes(2);
+      }
+      tahan.lepas();
+      expect(await baca).toBe(true);
+      expect(cariDiIndeks(teks, semuaJenis)).toEqual(db);
+    });
+
+    it('a write queued during the read: the part read answers nothing, the scan reads the write, the read gives up', async () => {
+      aturIndeksPindaiUji({ ukuranPotong: 5 });
+      await katalog();
+      const tahan = tahanPotonganKedua();
+      const baca = bangunIndeksPindai();
+      await vi.waitFor(() => expect(tahan.potongan()).toBe(2));
+      expect(cariDiIndeks('555')?.produk.kode).toBe('GANDA2');
+      const tulis = upsertProducts([P('BARU', 'Baru', { barcode: '555' }), P('GANDA2', 'Ganda kedua', { barcode: '556' })]);
+      // Queued, not yet sent: the copy cannot answer for it.
+      expect(cariDiIndeks('555')).toBeUndefined();
+      const pindai = findProductByScanWithUnits('555');
+      tahan.lepas();
+      // GANDA2 left the barcode: the first row with it is now GANDA1 (BARU came after it).
+      expect((await pindai)?.produk.kode).toBe('GANDA1');
+      expect(await baca).toBe(false);
+      await tulis;
+      expect(cariDiIndeks('555')).toBeUndefined();
+      expect(await bangunIndeksPindai()).toBe(true);
+      expect(cariDiIndeks('555')?.produk.kode).toBe('GANDA1');
+      await samaDenganDb();
+    });
   });
 
   it('once asked for, the copy is read again by itself after the catalogue rests', async () => {

@@ -6,9 +6,14 @@
 // only while it is exactly what a look-up queued now would read:
 // - no statement that may change the products or their units was sent since its first chunk was read (such a
 //   statement moves the catalogue's generation as it leaves, in inti.ts, and so does a new connection);
-// - nothing waits in the queue (a write queued before the scan runs before the scan's own look-up would);
+// - nothing but plain reads waits in the queue (a write queued before the scan runs before the scan's own
+//   look-up would);
 // - no other page of this origin announced such a write (they share the database file).
 // Otherwise the look-up goes to the database as before, and the copy is read again once the writes are over.
+// While it is read, the part read so far already answers a scanned barcode it holds: the chunks come in the
+// table's order, which is the order the barcode's look-up takes its first match in, so every row that could
+// come before the one found was read. A code, or a barcode not met yet, waits for the whole copy (a row still
+// unread may carry that text as its barcode, and the barcode wins).
 import { antre, antreanDiam, semua } from './inti';
 import { generasiKatalog, ikutiKatalog, katalogBerubah } from './generasiKatalog';
 import type { BarisProduk } from './barisKatalog';
@@ -32,10 +37,16 @@ const dijual = (p: BarisProduk) => (p as { item_type?: unknown }).item_type !== 
 
 /** Rows per chunk of the copy's read: a scan that goes to the database meanwhile waits for one chunk at most. */
 let ukuranPotong = 500;
-/** How long the catalogue must rest after a write (a pull writes chunk after chunk) before the copy is read. */
-let tenangMs = 1_500;
+/**
+ * How long the catalogue must rest after a write before the copy is read. A pull queues each of its writes as
+ * the one before ends, so it rests only once it is over; a read that a later write overtakes gives up at its
+ * next chunk.
+ */
+let tenangMs = 250;
 
 let indeks: Indeks | null = null;
+/** The copy being read: it answers the barcodes of its part read so far. */
+let sebagian: Indeks | null = null;
 let dipakai = false;
 let jadwal: ReturnType<typeof setTimeout> | undefined;
 let membangun: Promise<boolean> | null = null;
@@ -103,13 +114,17 @@ export function bangunIndeksPindai(): Promise<boolean> {
     const g = generasiKatalog();
     const baru: Indeks = { generasi: g, kode: new Map(), barcodeSemua: new Map(), barcodeDijual: new Map() };
     let setelah = Number.MIN_SAFE_INTEGER;
+    sebagian = baru;
     for (;;) {
-      const rows = await antre((db) =>
-        semua<BarisProduk & { satuan_json: string | null; rowid_indeks: number }>(
-          db,
-          `SELECT p.*, ${SQL_SATUAN_JSON} AS satuan_json, p.rowid AS rowid_indeks FROM products p WHERE p.rowid > ? ORDER BY p.rowid LIMIT ?`,
-          [setelah, ukuranPotong],
-        ),
+      const rows = await antre(
+        (db) =>
+          semua<BarisProduk & { satuan_json: string | null; rowid_indeks: number }>(
+            db,
+            `SELECT p.*, ${SQL_SATUAN_JSON} AS satuan_json, p.rowid AS rowid_indeks FROM products p WHERE p.rowid > ? ORDER BY p.rowid LIMIT ?`,
+            [setelah, ukuranPotong],
+          ),
+        // Plain reads: a scan meanwhile may still answer from the part read (they hold no write back).
+        { hanyaBaca: true },
       );
       if (generasiKatalog() !== g) return false;
       for (const r of rows) {
@@ -132,7 +147,9 @@ export function bangunIndeksPindai(): Promise<boolean> {
   const ini: Promise<boolean> = kerja
     .catch(() => false)
     .finally(() => {
-      if (membangun === ini) membangun = null;
+      if (membangun !== ini) return;
+      membangun = null;
+      sebagian = null;
     });
   membangun = ini;
   return ini;
@@ -143,10 +160,11 @@ export function bangunIndeksPindai(): Promise<boolean> {
  * for sale unless `semuaJenis`), or undefined when the copy cannot answer for the database now.
  */
 export function cariDiIndeks(s: string, semuaJenis = false): { produk: BarisProduk; satuan: SatuanProduk[] } | null | undefined {
-  const x = indeks;
+  const x = indeks ?? sebagian;
   if (!x || x.generasi !== generasiKatalog() || !antreanDiam()) return undefined;
   let e = (semuaJenis ? x.barcodeSemua : x.barcodeDijual).get(s);
   if (!e) {
+    if (x !== indeks) return undefined;
     const k = x.kode.get(s);
     if (k && (semuaJenis || k.dijual)) e = k;
   }
@@ -163,6 +181,7 @@ export function aturIndeksPindaiUji(o: { ukuranPotong?: number; tenangMs?: numbe
     clearTimeout(jadwal);
     jadwal = undefined;
     indeks = null;
+    sebagian = null;
     dipakai = false;
   }
 }

@@ -202,18 +202,25 @@ export function getDatabase(): Promise<Db> {
 }
 
 let rantai: Promise<unknown> = Promise.resolve();
-/** Operations queued and not yet settled, counted per queue (a test's new connection starts a new one). */
+/**
+ * Operations queued and not yet settled, counted per queue (a test's new connection starts a new one); reads
+ * queued as such (`hanyaBaca`) are not counted.
+ */
 let diAntrean = 0;
 let antreanKe = 0;
 
-/** Appends an operation to the single queue: it runs after the previous one settled, whatever its outcome. */
-export function antre<T>(kerja: (db: Db) => Promise<T>): Promise<T> {
-  diAntrean++;
+/**
+ * Appends an operation to the single queue: it runs after the previous one settled, whatever its outcome.
+ * `hanyaBaca`: the operation sends nothing but plain SELECTs (it changes nothing an operation after it reads).
+ */
+export function antre<T>(kerja: (db: Db) => Promise<T>, opsi?: { hanyaBaca?: boolean }): Promise<T> {
+  const dihitung = !opsi?.hanyaBaca;
+  if (dihitung) diAntrean++;
   const ke = antreanKe;
   const hasil = rantai.then(() => getDatabase()).then(kerja);
   // Counted out ahead of whatever awaits the operation (reactions run in the order they were added).
   const keluar = () => {
-    if (ke === antreanKe) diAntrean--;
+    if (dihitung && ke === antreanKe) diAntrean--;
   };
   hasil.then(keluar, keluar);
   rantai = hasil.catch(() => {});
@@ -221,8 +228,9 @@ export function antre<T>(kerja: (db: Db) => Promise<T>): Promise<T> {
 }
 
 /**
- * Whether nothing waits in the queue or runs: every write queued so far has then been sent (a write moves the
- * catalogue's generation as it is sent), so an operation queued now would see the database as it is.
+ * Whether nothing but plain reads waits in the queue or runs: every write queued so far has then been sent (a
+ * write moves the catalogue's generation as it is sent), so an operation queued now would see the database as
+ * it is.
  */
 export const antreanDiam = (): boolean => diAntrean === 0;
 
