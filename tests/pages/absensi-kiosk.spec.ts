@@ -103,6 +103,49 @@ test('with photos on the countdown runs, a wrong PIN keeps the photo and qiro re
   }
 });
 
+test('a camera grant that lands after the photo stage opened starts the countdown there', async ({ qiro }) => {
+  test.setTimeout(120_000);
+  const t = await tokoAbsen(qiro, { pin: PIN, fotoWajib: true });
+  const kode = await terminalBaru(t);
+  const b = await kameraPalsu();
+  try {
+    const context = await b.newContext({ timezoneId: 'Asia/Jakarta', viewport: { width: 1280, height: 1000 } });
+    await context.grantPermissions(['camera'], { origin: qiro.url });
+    // The screen's own camera request stays unanswered (a question box not yet answered) until the test lets it
+    // go; the permission reads "prompt" until then, "granted" after, as a browser reports it.
+    await context.addInitScript(() => {
+      const w = window as any;
+      let diberikan = false;
+      let lepas: () => void = () => {};
+      const gerbang = new Promise<void>((r) => (lepas = r));
+      w.__lepasKamera = () => lepas();
+      const asli = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+      navigator.mediaDevices.getUserMedia = async (c?: MediaStreamConstraints) => {
+        if (!diberikan) {
+          await gerbang;
+          diberikan = true;
+        }
+        return asli(c);
+      };
+      const tanya = navigator.permissions.query.bind(navigator.permissions);
+      navigator.permissions.query = async (d: any) => {
+        const r = await tanya(d);
+        if (d?.name !== 'camera' || diberikan) return r;
+        return { state: 'prompt', name: 'camera', onchange: null, addEventListener() {}, removeEventListener() {}, dispatchEvent: () => false } as any;
+      };
+    });
+    const page = await perangkatKiosk(context, qiro.url, kode);
+    await ketikKode(page, t.member.email);
+    await ketikPin(page, '120846');
+    await expect(page.getByTestId('kiosk-foto-izin')).toBeVisible();
+    await page.evaluate(() => (window as any).__lepasKamera());
+    await expect(page.getByTestId('kiosk-hitung')).toHaveText('3', { timeout: 20_000 });
+    await expect(page.getByTestId('kiosk-galat-pin')).toHaveText('PIN salah. Sisa 4 percobaan.', { timeout: 20_000 });
+  } finally {
+    await b.close();
+  }
+});
+
 test('an ENFORCE terminal away from the store is refused "Di luar lokasi toko"', async ({ browser, qiro }) => {
   const t = await tokoAbsen(qiro, { pin: PIN });
   await t.pemilik('/api/mobile/settings/shifts', { intent: 'save_geofence', latitude: -6.2, longitude: 106.8, radiusM: 100 });

@@ -228,8 +228,16 @@ function Pin({ s, kirim }: { s: Extract<KeadaanKiosk, { tahap: 'pin' }>; kirim: 
   );
 }
 
-function Foto({ karyawan, kirim }: { karyawan: KaryawanKiosk; kirim: (a: AksiKiosk) => void }) {
-  const [izin, mintaIzin] = useCameraPermissions();
+function Foto({ karyawan, kirim, izinLayar }: { karyawan: KaryawanKiosk; kirim: (a: AksiKiosk) => void; izinLayar: boolean }) {
+  const [izin, mintaIzin, bacaIzin] = useCameraPermissions();
+  // This step reads the permission once, when it mounts: a grant the screen's own request receives after that
+  // (the question answered while the PIN was typed) would leave the step on "Izin kamera diperlukan".
+  const dibacaUlang = useRef(false);
+  useEffect(() => {
+    if (!izinLayar || !izin || izin.granted || dibacaUlang.current) return;
+    dibacaUlang.current = true;
+    void bacaIzin();
+  }, [izinLayar, izin, bacaIzin]);
   const kamera = useRef<CameraView>(null);
   const wadah = useRef<View>(null);
   const [siap, setSiap] = useState(false);
@@ -566,7 +574,7 @@ function Kiosk({ meta }: { meta: MetaTerminal }) {
           {s.tahap === 'siaga' ? <Siaga meta={meta} terkunci={terkunci} onMulai={() => kirim({ type: 'MULAI' })} /> : null}
           {s.tahap === 'kode' ? <Kode s={s} kirim={kirim} /> : null}
           {s.tahap === 'pin' ? <Pin s={s} kirim={kirim} /> : null}
-          {s.tahap === 'foto' ? <Foto karyawan={s.karyawan} kirim={kirim} /> : null}
+          {s.tahap === 'foto' ? <Foto karyawan={s.karyawan} kirim={kirim} izinLayar={izinKamera?.granted === true} /> : null}
           {s.tahap === 'kirim' ? (
             <Kartu testID="kiosk-kirim">
               <ActivityIndicator size="large" color={w.brand} />
