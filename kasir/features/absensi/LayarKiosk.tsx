@@ -228,16 +228,11 @@ function Pin({ s, kirim }: { s: Extract<KeadaanKiosk, { tahap: 'pin' }>; kirim: 
   );
 }
 
-function Foto({ karyawan, kirim, izinLayar }: { karyawan: KaryawanKiosk; kirim: (a: AksiKiosk) => void; izinLayar: boolean }) {
-  const [izin, mintaIzin, bacaIzin] = useCameraPermissions();
-  // This step reads the permission once, when it mounts: a grant the screen's own request receives after that
-  // (the question answered while the PIN was typed) would leave the step on "Izin kamera diperlukan".
-  const dibacaUlang = useRef(false);
-  useEffect(() => {
-    if (!izinLayar || !izin || izin.granted || dibacaUlang.current) return;
-    dibacaUlang.current = true;
-    void bacaIzin();
-  }, [izinLayar, izin, bacaIzin]);
+type IzinKamera = ReturnType<typeof useCameraPermissions>;
+
+// The permission is the screen's: its request (asked on mount) may be answered after this stage opened, and a
+// second reading of its own would miss that grant and stay on "Izin kamera diperlukan".
+function Foto({ karyawan, kirim, izin, mintaIzin }: { karyawan: KaryawanKiosk; kirim: (a: AksiKiosk) => void; izin: IzinKamera[0]; mintaIzin: IzinKamera[1] }) {
   const kamera = useRef<CameraView>(null);
   const wadah = useRef<View>(null);
   const [siap, setSiap] = useState(false);
@@ -574,7 +569,7 @@ function Kiosk({ meta }: { meta: MetaTerminal }) {
           {s.tahap === 'siaga' ? <Siaga meta={meta} terkunci={terkunci} onMulai={() => kirim({ type: 'MULAI' })} /> : null}
           {s.tahap === 'kode' ? <Kode s={s} kirim={kirim} /> : null}
           {s.tahap === 'pin' ? <Pin s={s} kirim={kirim} /> : null}
-          {s.tahap === 'foto' ? <Foto karyawan={s.karyawan} kirim={kirim} izinLayar={izinKamera?.granted === true} /> : null}
+          {s.tahap === 'foto' ? <Foto karyawan={s.karyawan} kirim={kirim} izin={izinKamera} mintaIzin={mintaIzinKamera} /> : null}
           {s.tahap === 'kirim' ? (
             <Kartu testID="kiosk-kirim">
               <ActivityIndicator size="large" color={w.brand} />
