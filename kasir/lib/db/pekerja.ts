@@ -2,7 +2,7 @@
 // not an option here: the desktop shell's web view refuses them.
 import pabrik from '@journeyapps/wa-sqlite/dist/wa-sqlite-async.mjs';
 import * as SQLite from '@journeyapps/wa-sqlite';
-import { IDBBatchAtomicVFS } from '@journeyapps/wa-sqlite/src/examples/IDBBatchAtomicVFS.js';
+import { VfsIdb } from './vfsIdb';
 import { buatPenanganPesan, type Pesan } from './pelaksana';
 
 declare const self: { onmessage: ((ev: { data: Pesan }) => void) | null; postMessage(m: unknown): void; location: { href: string } };
@@ -18,7 +18,7 @@ const BATAS_KUNCI_MS = 10_000;
 async function buka(nama: string, wasmUrl: string, batasKunciMs = BATAS_KUNCI_MS) {
   const modul = await pabrik({ locateFile: () => wasmUrl });
   const sqlite3 = SQLite.Factory(modul);
-  const vfs = await (IDBBatchAtomicVFS as any).create('kovra-idb', modul, { lockPolicy: 'exclusive', lockTimeout: batasKunciMs });
+  const vfs = await VfsIdb.create('kovra-idb', modul, { lockPolicy: 'exclusive', lockTimeout: batasKunciMs });
   sqlite3.vfs_register(vfs, true);
   const db = await sqlite3.open_v2(nama);
   return { sqlite3, db };

@@ -4,6 +4,7 @@
 import { CariProduk, mengubahProduk, sqlCariProduk, type PermintaanCari, type PermintaanSaring } from './cariProduk';
 import { TahapanKatalog, type RujukanTahap } from './tahapKatalog';
 import { teksJsonBaris } from './teksJson';
+import { ambilProfilVfs, aturProfilVfs, type ProfilVfs } from './profilVfs';
 export { teksJsonBaris } from './teksJson';
 
 export type Nilai = string | number | bigint | null | Uint8Array;
@@ -50,6 +51,8 @@ export interface ProfilTransaksi {
   jalanMs: number;
   commitMs: number;
   jsonMs: number;
+  /** What the transaction asked of IndexedDB (the page's file system only; zeros elsewhere). */
+  vfs?: ProfilVfs;
 }
 let profil: ProfilTransaksi[] | null = null;
 let ikatMs = 0;
@@ -109,6 +112,7 @@ export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<
     return j.l;
   });
   const t0 = profil ? kini() : 0;
+  if (profil) ambilProfilVfs();
   await satu(k, 'BEGIN IMMEDIATE', [undefined]);
   try {
     const t1 = profil ? kini() : 0;
@@ -129,6 +133,7 @@ export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<
       jalanMs: t2 - t1 - ikatMs,
       commitMs: kini() - t2,
       jsonMs,
+      vfs: ambilProfilVfs(),
     });
     return hasil;
   } catch (e) {
@@ -246,6 +251,7 @@ export function buatPenanganPesan(
     if (p.op === 'profil') {
       const kumpulan = profil ?? [];
       profil = p.aktif ? [] : null;
+      aturProfilVfs(p.aktif);
       return Promise.resolve({ id: p.id, ok: true, hasil: kumpulan });
     }
     if (p.op === 'tahap') {
