@@ -553,7 +553,12 @@ export function simpanPenjualan(
           sql: "INSERT INTO pending_transactions (id, nota, data, status, created_at) VALUES (?, ?, ?, 'PENDING', ?)",
           params: [jual.id, jual.nota, json(jual.payload), jual.createdAt],
         },
-        { sql: "INSERT OR REPLACE INTO sync_meta (key, value) VALUES ('last_nota', ?)", params: [jual.nota] },
+        // Updated in place: a replace deletes the row and inserts it anew under a new row id, which also
+        // rewrites the key's index page (one more page in the sale's commit).
+        {
+          sql: "INSERT INTO sync_meta (key, value) VALUES ('last_nota', ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+          params: [jual.nota],
+        },
       ]);
     } catch (e) {
       if (e instanceof GalatSql && e.message === PESAN_NOTA_BASI) throw new NotaBasi(e.message);

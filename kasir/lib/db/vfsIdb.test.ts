@@ -9,6 +9,9 @@ import pabrik from '@journeyapps/wa-sqlite/dist/wa-sqlite-async.mjs';
 import * as SQLite from '@journeyapps/wa-sqlite';
 import { IDBBatchAtomicVFS } from '@journeyapps/wa-sqlite/src/examples/IDBBatchAtomicVFS.js';
 import { VfsIdb } from './vfsIdb';
+import { buatPenanganPesan, type Jawaban } from './pelaksana';
+import { buatSaluran } from './saluran';
+import { bacaDasarNota, pasangPabrikSaluran, profilTransaksi, simpanPenjualan } from '.';
 
 const req = createRequire(import.meta.url);
 let biner: Uint8Array;
@@ -225,5 +228,43 @@ describe('IndexedDB file system', () => {
     expect(akhir.jual.map((r) => r[0])).toEqual([...sebelum.jual.map((r) => r[0]), 'id-y'].sort());
     expect(await baru.sql('PRAGMA integrity_check')).toEqual([['ok']]);
     await baru.tutup();
+  });
+});
+
+describe("the page's database on it", () => {
+  it("writes a sale's commit as one IndexedDB transaction of 7 pages: the row, its five index entries' pages, the last number", async () => {
+    const modul = await (pabrik as any)({ wasmBinary: biner });
+    const sqlite3 = (SQLite as any).Factory(modul);
+    const vfs = await VfsIdb.create('vfs-halaman', modul, { lockPolicy: 'exclusive', idbName: 'halaman' });
+    sqlite3.vfs_register(vfs, false);
+    const db = await sqlite3.open_v2('kovra.db', SQLite.SQLITE_OPEN_CREATE | SQLite.SQLITE_OPEN_READWRITE, 'vfs-halaman');
+    // As the page's worker: small writes in exclusive mode.
+    const tangani = buatPenanganPesan(async () => ({ sqlite3, db }), { lepasKunciSetelahMs: 2_000, lepasKunciSetelahTulisMs: 100 });
+    let dengar: (j: Jawaban) => void = () => {};
+    pasangPabrikSaluran(() =>
+      buatSaluran(
+        (p) => void tangani(p).then((j) => dengar(j)),
+        (fn) => {
+          dengar = fn;
+        },
+        () => '',
+      ),
+    );
+    const awalan = 'T-';
+    const jual = async (i: number) => {
+      const nota = `${awalan}${String(i).padStart(4, '0')}`;
+      const payload = { nota, items: [{ kode: 'B1', jumlah: 1, harga: 1000 }] };
+      await simpanPenjualan(await bacaDasarNota(awalan), { id: `${nota}-x`, nota, payload, createdAt: `2026-05-01T10:00:0${i}.000Z` });
+    };
+    await jual(1);
+    await profilTransaksi(true);
+    for (let i = 2; i <= 4; i++) await jual(i);
+    const px = await profilTransaksi(false);
+    expect(px.map((x) => [x.vfs?.blok, x.vfs?.transaksiIdb])).toEqual([
+      [7, 1],
+      [7, 1],
+      [7, 1],
+    ]);
+    expect((await bacaDasarNota(awalan)).terakhir).toBe('T-0004');
   });
 });
