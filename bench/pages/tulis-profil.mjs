@@ -66,6 +66,7 @@ await ukur('commit_satu_baris', (i) => d.tx([{ sql: "INSERT OR REPLACE INTO sync
 // F9: a sale of three lines, numbered from the stored numbers, as the payment screen writes it.
 const awalan = 'PRF' + Date.now().toString(36).toUpperCase() + '-';
 let terakhir = 0;
+const tulisF9 = [];
 await ukur('jual_f9', async (i) => {
   const dasar = await k.db.bacaDasarNota(awalan);
   const nota = awalan + String(++terakhir).padStart(5, '0');
@@ -73,8 +74,26 @@ await ukur('jual_f9', async (i) => {
   const payload = { nota, transactionId: nota + '-' + Date.now(), createdAt, items: [1, 2, 3].map((j) => ({ kode: 'BRG00000' + j, nama: 'Barang ' + j, jumlah: j, harga: 1000 + j, diskon: 0, satuan: 'pcs' })), total: 6006, bayar: 10000, kembalian: 3994, metode: 'Tunai', pelanggan: null };
   const t = performance.now();
   await k.db.simpanPenjualan(dasar, { id: payload.transactionId, nota, payload, createdAt });
+  tulisF9.push(performance.now() - t);
 });
+hasil.jual_f9.tulis_med_ms = med(tulisF9);
+hasil.jual_f9.tulis_p95_ms = p95(tulisF9);
 hasil.jual_f9.catatan = 'total includes the read of the numbers before the write; commit_ms is the write';
+// The same after 300 ms of rest, as at a till (the numbers read ahead, as the payment screen does): a write's
+// lock has been given up by then, a read's not.
+const tulisSaja = [];
+await ukur('jual_f9_setelah_jeda', async () => {
+  const dasar = await k.db.bacaDasarNota(awalan);
+  await new Promise((r) => setTimeout(r, 300));
+  const nota = awalan + String(++terakhir).padStart(5, '0');
+  const createdAt = new Date().toISOString();
+  const payload = { nota, transactionId: nota + '-' + Date.now(), createdAt, items: [1, 2, 3].map((j) => ({ kode: 'BRG00000' + j, nama: 'Barang ' + j, jumlah: j, harga: 1000 + j, diskon: 0, satuan: 'pcs' })), total: 6006, bayar: 10000, kembalian: 3994, metode: 'Tunai', pelanggan: null };
+  const t = performance.now();
+  await k.db.simpanPenjualan(dasar, { id: payload.transactionId, nota, payload, createdAt });
+  tulisSaja.push(performance.now() - t);
+});
+hasil.jual_f9_setelah_jeda.tulis_med_ms = med(tulisSaja);
+hasil.jual_f9_setelah_jeda.tulis_p95_ms = p95(tulisSaja);
 // A queue pass of 10 x 25 sales: its batches (outcomes and the next claim) and the claims alone.
 if (!(await k.sync.syncDeviceClaim(0))) throw new Error('no seat');
 for (let i = 0; i < 250; i++) { const nota = 'Q' + String(i).padStart(5, '0'); await k.db.insertPendingTransaction(nota + '-' + Date.now(), nota, { nota, items: [{ kode: 'BRG000001', jumlah: 1, harga: 1100 }] }); }
