@@ -50,6 +50,28 @@ export interface ProfilTransaksi {
   jalanMs: number;
   commitMs: number;
   jsonMs: number;
+  /** What the file system stored for it, where it counts that (pekerja.ts). */
+  berkas?: TulisanBerkas;
+}
+
+/**
+ * The records a file system stored in IndexedDB: `catatan` pages of the database file and their `bita`,
+ * `ulang` of them pages this profile had seen stored already (rewritten by a later transaction), `jurnal`
+ * records of other files (a rollback journal that spilled), `baca` pages read back.
+ */
+export interface TulisanBerkas {
+  catatan: number;
+  bita: number;
+  ulang: number;
+  jurnal: number;
+  baca: number;
+}
+/** 'ambil': what was stored since the last call (and clears it); 'mulai' starts counting afresh, 'henti' stops. */
+export type HitungBerkas = (perintah: 'mulai' | 'ambil' | 'henti') => TulisanBerkas;
+let hitungBerkas: HitungBerkas | null = null;
+/** The file system's counter, which counts only while a profile is kept. */
+export function pasangHitungBerkas(f: HitungBerkas | null): void {
+  hitungBerkas = f;
 }
 let profil: ProfilTransaksi[] | null = null;
 let ikatMs = 0;
@@ -109,6 +131,7 @@ export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<
     return j.l;
   });
   const t0 = profil ? kini() : 0;
+  if (profil) hitungBerkas?.('ambil');
   await satu(k, 'BEGIN IMMEDIATE', [undefined]);
   try {
     const t1 = profil ? kini() : 0;
@@ -129,6 +152,7 @@ export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<
       jalanMs: t2 - t1 - ikatMs,
       commitMs: kini() - t2,
       jsonMs,
+      ...(hitungBerkas ? { berkas: hitungBerkas('ambil') } : {}),
     });
     return hasil;
   } catch (e) {
@@ -246,6 +270,7 @@ export function buatPenanganPesan(
     if (p.op === 'profil') {
       const kumpulan = profil ?? [];
       profil = p.aktif ? [] : null;
+      hitungBerkas?.(p.aktif ? 'mulai' : 'henti');
       return Promise.resolve({ id: p.id, ok: true, hasil: kumpulan });
     }
     if (p.op === 'tahap') {
