@@ -10,6 +10,7 @@ import pabrik from '@journeyapps/wa-sqlite/dist/wa-sqlite-async.mjs';
 import * as SQLite from '@journeyapps/wa-sqlite';
 import { IDBBatchAtomicVFS as VfsPustaka } from '@journeyapps/wa-sqlite/src/examples/IDBBatchAtomicVFS.js';
 import { IDBBatchAtomicVFS as VfsKami } from './idbBatchAtomik.js';
+import { aturUkuranHalamanBaru, UKURAN_HALAMAN_BARU } from './ukuranHalaman';
 
 // Node has no Web Locks: one exclusive lock per name, granted in turn (the file system asks only for those).
 // `lupakanKunci` is a closed tab: the locks it held are gone.
@@ -170,5 +171,53 @@ describe('the IndexedDB file system', () => {
     const b = await buka(VfsKami, idb);
     expect(await ringkas(b.db)).toEqual(awal);
     expect(await baris(b.db, 'PRAGMA integrity_check')).toEqual([['ok']]);
+  });
+});
+
+describe('the page size of a file the worker opens', () => {
+  const ukuran = async (db: number) => Number((await baris(db, 'PRAGMA page_size'))[0]![0]);
+
+  it('makes a new file with large pages, which the library file system reads as well', async () => {
+    const idb = 'idb-halaman-baru';
+    const a = await buka(VfsKami, idb);
+    await aturUkuranHalamanBaru(sqlite3, a.db);
+    await baris(a.db, SKEMA);
+    await baris(a.db, `BEGIN; ${ISI(1, 2000)}; COMMIT`);
+    expect(await ukuran(a.db)).toBe(UKURAN_HALAMAN_BARU);
+    const isi = await ringkas(a.db);
+    await tutup(a);
+    const b = await buka(VfsPustaka, idb);
+    expect(await ukuran(b.db)).toBe(UKURAN_HALAMAN_BARU);
+    expect(await ringkas(b.db)).toEqual(isi);
+    expect(await baris(b.db, 'PRAGMA integrity_check')).toEqual([['ok']]);
+  });
+
+  // A device's database from before keeps its 4 KiB pages, its rows, and takes writes as before.
+  it.each([
+    ['written by the library file system', VfsPustaka],
+    ['written by this one', VfsKami],
+  ])('leaves an existing file of 4 KiB pages as it is (%s)', async (_n, Tulis) => {
+    const idb = `idb-halaman-lama-${nomor}`;
+    const a = await buka(Tulis, idb);
+    await baris(a.db, SKEMA);
+    await baris(a.db, `BEGIN; ${ISI(1, 1500)}; COMMIT`);
+    expect(await ukuran(a.db)).toBe(4096);
+    const isi = await ringkas(a.db);
+    await tutup(a);
+
+    const b = await buka(VfsKami, idb);
+    await aturUkuranHalamanBaru(sqlite3, b.db);
+    expect(await ukuran(b.db)).toBe(4096);
+    expect(await ringkas(b.db)).toEqual(isi);
+    await baris(b.db, `BEGIN; ${ISI(1501, 1500)}; COMMIT`);
+    const sesudah = await ringkas(b.db);
+    await tutup(b);
+
+    const c = await buka(VfsKami, idb);
+    await aturUkuranHalamanBaru(sqlite3, c.db);
+    expect(await ukuran(c.db)).toBe(4096);
+    expect(await ringkas(c.db)).toEqual(sesudah);
+    expect((await ringkas(c.db))[0]![0]).toBe(3000);
+    expect(await baris(c.db, 'PRAGMA integrity_check')).toEqual([['ok']]);
   });
 });

@@ -5,6 +5,7 @@ import * as SQLite from '@journeyapps/wa-sqlite';
 // The library's IndexedDB file system with its requests queued without a round trip each (idbBatchAtomik.js).
 import { IDBBatchAtomicVFS } from './idbBatchAtomik.js';
 import { buatPenanganPesan, pasangHitungBerkas, type Pesan, type TulisanBerkas } from './pelaksana';
+import { aturUkuranHalamanBaru } from './ukuranHalaman';
 
 declare const self: { onmessage: ((ev: { data: Pesan }) => void) | null; postMessage(m: unknown): void; location: { href: string } };
 
@@ -23,6 +24,7 @@ async function buka(nama: string, wasmUrl: string, batasKunciMs = BATAS_KUNCI_MS
   hitungTulisan(vfs);
   sqlite3.vfs_register(vfs, true);
   const db = await sqlite3.open_v2(nama);
+  await aturUkuranHalamanBaru(sqlite3, db);
   return { sqlite3, db };
 }
 
