@@ -26,6 +26,8 @@ export const ProductCard = memo(function ProductCard({
   terpakai,
   habis,
   rugi,
+  diam = false,
+  kosong = false,
   onPress,
 }: {
   produk: BarisProduk;
@@ -39,6 +41,11 @@ export const ProductCard = memo(function ProductCard({
   habis: boolean;
   /** Below cost while the policy refuses such sales. */
   rugi: boolean;
+  /** Kept for the grid's next answer under a screen that covers it: out of the screen map and the tab order,
+   * without its test ids. */
+  diam?: boolean;
+  /** Kept in an empty cell of the grid (past a short answer's end): not drawn, and out as `diam` is. */
+  kosong?: boolean;
   onPress: (p: BarisProduk, qty?: number) => void;
 }) {
   const w = useColors();
@@ -48,6 +55,7 @@ export const ProductCard = memo(function ProductCard({
   const [gagalUntuk, setGagalUntuk] = useState<string | null>(null);
   const gambarGagal = gagalUntuk === alamatGambar;
   const nama = produk.nama || produk.kode;
+  const luar = diam || kosong;
   const skala = Number(produk.skala_qty) || 1;
   const sisa = Math.max(0, produk.sisa - terpakai);
   const besar = luas && (lebar === 0 || lebar >= 210);
@@ -56,20 +64,22 @@ export const ProductCard = memo(function ProductCard({
   const sumber = gambarGagal ? null : getProductImageSource(produk.avatar, produk.avatar_thumb_url);
   // A product card is a "produk" of the screen map: a voice command adds it with the quantity said; putting it in
   // the cart saves nothing, so it runs without asking.
-  useElemenPeta({ peran: 'produk', label: nama, aktif: !habis, kelas: 'aman' }, (v) => {
+  useElemenPeta(luar ? null : { peran: 'produk', label: nama, aktif: !habis, kelas: 'aman' }, (v) => {
     const n = v ? Number(v) : NaN;
     onPress(produk, Number.isFinite(n) && n > 0 ? n : undefined);
   });
   return (
     <Tekan
-      testID={`produk-${produk.kode}`}
+      testID={luar ? undefined : `produk-${produk.kode}`}
+      focusable={!luar}
       role="button"
       accessibilityLabel={`${nama}, ${habis ? 'habis' : `stok ${tampilStok(sisa, skala)}`}${terpakai > 0 ? `, ${tampilTotalItem(terpakai / skala)} di keranjang` : ''}`}
       aria-disabled={habis}
       disabled={habis}
       onPress={() => onPress(produk)}
       className="rounded-2xl border border-outline-200 bg-background-0"
-      style={{ height: tinggi, padding: 6, borderRadius: 16, opacity: habis ? 0.45 : 1, overflow: 'hidden' }}
+      // The cell's width is the tile's own (no box around it); an unmeasured cell shares the row.
+      style={{ width: lebar || undefined, flex: lebar ? undefined : 1, height: tinggi, padding: 6, borderRadius: 16, opacity: habis ? 0.45 : 1, overflow: 'hidden', display: kosong ? 'none' : 'flex' }}
       redupTekan={1}
       gayaTekan={{ transform: [{ scale: 0.97 }] }}
       gayaLayang={{ borderColor: w.brand }}
@@ -84,7 +94,7 @@ export const ProductCard = memo(function ProductCard({
           </Txt>
         )}
         {terpakai > 0 ? (
-          <View testID={`lencana-${produk.kode}`} className={`absolute rounded-full ${ISI_BRAND}`} style={{ top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' }}>
+          <View testID={luar ? undefined : `lencana-${produk.kode}`} className={`absolute rounded-full ${ISI_BRAND}`} style={{ top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' }}>
             <Txt v="lencana" style={{ fontSize: 12, lineHeight: 14 }}>
               {tampilTotalItem(terpakai / skala)}
             </Txt>
