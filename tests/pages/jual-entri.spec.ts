@@ -354,6 +354,50 @@ test('a new search redraws every tile the grid keeps drawn, the rows below the v
   }
 });
 
+test('a search with no result keeps the grid’s tiles under the empty state, unreachable, and the next answer fills those very tiles', async ({ page, demo }) => {
+  const { q, pemilik } = demo;
+  await bukaKasir(page, q, pemilik);
+  const pertama = (k: string) =>
+    page.evaluate(async (k) => ((await (window as any).__kovraAkar.db.searchProducts(k, 'all', 1500, 0)) as { kode: string }[])[0]?.kode ?? null, k);
+  const ubin = page.locator('[data-testid^="produk-"]');
+  // The tiles the screen map offers a voice command (every registered one, whatever screen it is on).
+  const diPeta = () => page.evaluate(() => (window as any).__kovraAkar.petaLayar.bacaSemua().filter((e: any) => e.peran === 'produk').length as number);
+  const kataAda = ['Plastik', 'Jaya'];
+  expect(await pertama(kataAda[0])).not.toBeNull();
+  await cari(page).fill(kataAda[0]);
+  await expect(ubin.first()).toHaveAttribute('data-testid', `produk-${await pertama(kataAda[0])}`, { timeout: 10_000 });
+  await page.evaluate(() => ((window as any).__ubinLama = new Set(document.querySelectorAll('[data-testid^="produk-"]'))));
+  const drawn = await ubin.count();
+  expect(drawn).toBeGreaterThan(4);
+  await expect.poll(diPeta).toBe(drawn);
+
+  expect(await pertama('zzqx tiada')).toBeNull();
+  await cari(page).fill('zzqx tiada');
+  await expect(page.getByText('Produk tidak ditemukan')).toBeVisible({ timeout: 10_000 });
+  // Nothing of the kept tiles is found, pressed, read out or reached: no test ids, no buttons, no map entries,
+  // out of the tab order; the empty state's own button works.
+  await expect(ubin).toHaveCount(0);
+  await expect(page.locator('[data-testid^="lencana-"]')).toHaveCount(0);
+  await expect(page.getByRole('button', { name: /, stok |, habis/ })).toHaveCount(0);
+  await expect.poll(diPeta).toBe(0);
+  expect(await page.evaluate(() => [...(window as any).__ubinLama].every((e: HTMLElement) => e.isConnected && e.tabIndex < 0 && !!e.closest('[aria-hidden="true"]')))).toBe(true);
+  await page.getByRole('button', { name: 'Hapus pencarian' }).click();
+  await expect(cari(page)).toHaveValue('');
+  await gridPenuh(page);
+  await expect.poll(diPeta).toBeGreaterThan(4);
+
+  // Empty again, then an answer: drawn in the tiles kept, in its order, reachable again.
+  await cari(page).fill('zzqx tiada');
+  await expect(ubin).toHaveCount(0, { timeout: 10_000 });
+  await page.evaluate(() => ((window as any).__ubinLama = new Set([...(window as any).__ubinLama].filter((e: Element) => e.isConnected))));
+  await cari(page).fill(kataAda[1]);
+  await expect(ubin.first()).toHaveAttribute('data-testid', `produk-${await pertama(kataAda[1])}`, { timeout: 10_000 });
+  expect(await page.evaluate(() => [...document.querySelectorAll('[data-testid^="produk-"]')].every((e) => (window as any).__ubinLama.has(e)))).toBe(true);
+  await expect(page.getByText('Produk tidak ditemukan')).toHaveCount(0);
+  await expect.poll(diPeta).toBe(await ubin.count());
+  expect(await page.evaluate(() => [...document.querySelectorAll('[data-testid^="produk-"]')].every((e) => ((e as HTMLElement).tabIndex >= 0 || e.getAttribute('aria-disabled') === 'true') && !e.closest('[aria-hidden="true"]')))).toBe(true);
+});
+
 test('the cart panel shows its editor with the first line and hides it again when the cart empties, its choices starting afresh', async ({ page, demo }) => {
   const { q, pemilik, katalog } = demo;
   const roti = produk(katalog, 'BRG003');

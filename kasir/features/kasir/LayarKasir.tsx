@@ -24,8 +24,9 @@ import { useAksiSuara } from './aksiSuara';
 import { BarcodeScanner } from './BarcodeScanner';
 import { useHakJual } from './hak';
 import { IkonKeranjang, IkonKeranjangDuo, IkonPindai, IkonTasDuo } from './ikon';
-import { barisProduk, pesanDihapus, pesanTidakDitemukan, samakanBaris, stokTerpakai, terpakaiKeranjang, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
+import { barisGrid, pesanDihapus, pesanTidakDitemukan, samakanBaris, stokTerpakai, terpakaiKeranjang, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
 import { HINT_KASIR, JEDA_TAHAN_MS, useTombolKasir, type AksiTombol } from './papanKetik';
+import { buatHasilCari, useHasilCari, type HasilCari, type KeadaanHasil } from './hasilCari';
 import { ProductCard, TINGGI_UBIN, TINGGI_UBIN_LEBAR } from './ProductCard';
 import { CategoryFilterButton, CategoryPicker, OpsiSheet, SatuanSheet } from './SheetKasir';
 import { useTambahBarang, type HasilTambah } from './useTambahBarang';
@@ -37,6 +38,9 @@ export const UKURAN_HALAMAN = 1_500;
 const BACA_AWAL = 96;
 const PADDING_DAFTAR = 7;
 const JARAK_KOLOM = 10;
+const JARAK_BARIS = 10;
+/** FlashList's reach past the view (see the list). */
+const JANGKAUAN_GAMBAR = 250;
 
 /** Resolves after the next frame has been drawn. */
 function setelahGambar(): Promise<void> {
@@ -124,34 +128,44 @@ const PanelKeranjang = memo(function PanelKeranjang({ pajakToko, layananMejaMode
 });
 
 // A tile follows the cart on its own: a scan then redraws the one tile whose stock changed, not the grid.
+// An empty cell (the last row of an answer not filled) keeps the last product it showed, not drawn and out of
+// the screen map, so the next answer updates the tile instead of building it again.
 const UbinProduk = memo(function UbinProduk({
   produk,
   sel,
   luas,
   stokMinus,
   tolakRugi,
+  diam,
   onPress,
 }: {
-  produk: BarisProduk;
+  produk: BarisProduk | null;
   sel: number;
   luas: boolean;
   stokMinus: boolean;
   tolakRugi: boolean;
+  /** The whole grid kept under the empty state. */
+  diam: boolean;
   onPress: (p: BarisProduk, n?: number) => void;
 }) {
-  const terpakai = useCartStore((s) => terpakaiKeranjang(s.items).get(produk.kode) ?? 0);
+  const terakhir = useRef(produk);
+  if (produk) terakhir.current = produk;
+  const p = terakhir.current;
+  const kode = p?.kode ?? '';
+  const terpakai = useCartStore((s) => (kode ? (terpakaiKeranjang(s.items).get(kode) ?? 0) : 0));
+  if (!p) return null;
   return (
-    <View style={{ width: sel || undefined, flex: sel ? undefined : 1 }}>
-      <ProductCard
-        produk={produk}
-        lebar={sel}
-        luas={luas}
-        terpakai={terpakai}
-        habis={!stokMinus && produk.sisa - terpakai <= 0}
-        rugi={tolakRugi && barangRugi(produk)}
-        onPress={onPress}
-      />
-    </View>
+    <ProductCard
+      produk={p}
+      lebar={sel}
+      luas={luas}
+      terpakai={terpakai}
+      habis={!stokMinus && p.sisa - terpakai <= 0}
+      rugi={tolakRugi && barangRugi(p)}
+      diam={diam}
+      kosong={!produk}
+      onPress={onPress}
+    />
   );
 });
 
@@ -168,6 +182,8 @@ type PropsDaftar = {
   onPress: (p: BarisProduk, n?: number) => void;
   onAkhir: () => void;
   onSegarkan: () => void;
+  /** Kept under the empty state of an answer with no rows: not drawn, not scrolled, out of the map. */
+  diam: boolean;
 };
 
 type PropsBaris = {
@@ -179,35 +195,39 @@ type PropsBaris = {
   onPress: (p: BarisProduk, n?: number) => void;
   /** Below the view in the first frame of another answer: it keeps what it shows until that frame is painted. */
   tunda: boolean;
+  diam: boolean;
 };
 
+// Row boxes by their part: the same objects for every row and every render.
+const GAYA_BARIS = { flexDirection: 'row', gap: JARAK_KOLOM, paddingHorizontal: PADDING_DAFTAR, marginBottom: JARAK_BARIS } as const;
+const GAYA_SEL_LENTUR = { flex: 1 } as const;
+const GAYA_DAFTAR = { flex: 1, minHeight: 0 } as const;
+const GAYA_DAFTAR_DIAM = { flex: 1, minHeight: 0, opacity: 0 } as const;
+
 const BarisUbin = memo(
-  function BarisUbin({ item, sel, luas, stokMinus, tolakRugi, onPress }: PropsBaris) {
+  function BarisUbin({ item, sel, luas, stokMinus, tolakRugi, diam, onPress }: PropsBaris) {
     return (
-      <View style={{ flexDirection: 'row', gap: JARAK_KOLOM, paddingHorizontal: PADDING_DAFTAR, marginBottom: JARAK_BARIS }}>
-        {item.map((p, i) =>
-          p ? (
-            // Keyed by column: a new page updates the tiles in place instead of unmounting and building them again.
-            <UbinProduk key={i} produk={p} sel={sel} luas={luas} stokMinus={stokMinus} tolakRugi={tolakRugi} onPress={onPress} />
-          ) : (
-            <View key={i} style={{ width: sel || undefined, flex: sel ? undefined : 1 }} />
-          ),
-        )}
+      <View style={GAYA_BARIS}>
+        {item.map((p, i) => (
+          // Keyed by column: a new page updates the tiles in place instead of unmounting and building them again.
+          <UbinProduk key={i} produk={p} sel={sel} luas={luas} stokMinus={stokMinus} tolakRugi={tolakRugi} diam={diam} onPress={onPress} />
+        ))}
+        {/* Cells not measured yet share the row: an empty one still takes its share. */}
+        {!sel ? item.map((p, i) => (p ? null : <View key={`s${i}`} style={GAYA_SEL_LENTUR} />)) : null}
       </View>
     );
   },
   // A row held for the frame keeps its tiles; once it is let go it takes the row it was given.
   (a, b) =>
     b.tunda ||
-    (a.tunda === b.tunda && a.item === b.item && a.sel === b.sel && a.luas === b.luas && a.stokMinus === b.stokMinus && a.tolakRugi === b.tolakRugi && a.onPress === b.onPress),
+    (a.tunda === b.tunda && a.diam === b.diam && a.item === b.item && a.sel === b.sel && a.luas === b.luas && a.stokMinus === b.stokMinus && a.tolakRugi === b.tolakRugi && a.onPress === b.onPress),
 );
 
-const JARAK_BARIS = 10;
 const PADDING_ATAS_DAFTAR = 4;
 
 // Kept out of the search field's renders: a key typed in the field (a wedge scanner types a dozen a scan)
 // would otherwise re-render the list, which measures itself on every render.
-const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, tinggi, stokMinus, tolakRugi, paddingBawah, onPress, onAkhir, onSegarkan }: PropsDaftar) {
+const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, tinggi, stokMinus, tolakRugi, paddingBawah, onPress, onAkhir, onSegarkan, diam }: PropsDaftar) {
   const w = useColors();
   // A new answer starts at the top of the list. Its first frame builds the rows in view; the rows the list keeps
   // drawn below them show their old tiles for that frame and take the new ones once it is painted (they were 8
@@ -217,33 +237,108 @@ const DaftarProduk = memo(function DaftarProduk({ daftarRef, baris, sel, luas, t
   const tampak = tinggi > 0 ? Math.ceil((tinggi - PADDING_ATAS_DAFTAR) / ((luas ? TINGGI_UBIN_LEBAR : TINGGI_UBIN) + JARAK_BARIS)) : Infinity;
   const renderBaris = useCallback(
     ({ item, index }: { item: Array<BarisProduk | null>; index: number }) => (
-      <BarisUbin item={item} sel={sel} luas={luas} stokMinus={stokMinus} tolakRugi={tolakRugi} onPress={onPress} tunda={!dilukis && index >= tampak} />
+      <BarisUbin item={item} sel={sel} luas={luas} stokMinus={stokMinus} tolakRugi={tolakRugi} diam={diam} onPress={onPress} tunda={!dilukis && index >= tampak} />
     ),
-    [sel, luas, stokMinus, tolakRugi, onPress, dilukis, tampak],
+    [sel, luas, stokMinus, tolakRugi, diam, onPress, dilukis, tampak],
   );
-  const ekstra = useMemo(() => ({ sel, luas, stokMinus, tolakRugi, dilukis }), [sel, luas, stokMinus, tolakRugi, dilukis]);
+  const ekstra = useMemo(() => ({ sel, luas, stokMinus, tolakRugi, diam, dilukis }), [sel, luas, stokMinus, tolakRugi, diam, dilukis]);
   const gayaIsi = useMemo(() => ({ paddingTop: PADDING_ATAS_DAFTAR, paddingBottom: paddingBawah }), [paddingBawah]);
   return (
-    <FlashList
-      ref={daftarRef}
-      data={baris}
-      maintainVisibleContentPosition={{ disabled: true }}
-      renderItem={renderBaris}
-      keyExtractor={kunciBaris}
-      extraData={ekstra}
-      // Rows are drawn 250 px past the view (FlashList's reach on phones; its web default is 500): a search's
-      // answer then builds the tiles in view and a row or two more, not 500 px of tiles no one sees yet.
-      drawDistance={250}
-      contentContainerStyle={gayaIsi}
-      onEndReachedThreshold={0.5}
-      onEndReached={onAkhir}
-      refreshControl={<RefreshControl refreshing={false} onRefresh={onSegarkan} colors={[w.brand]} tintColor={w.brand} />}
-      keyboardShouldPersistTaps="handled"
-    />
+    <View style={diam ? GAYA_DAFTAR_DIAM : GAYA_DAFTAR} aria-hidden={diam || undefined} pointerEvents={diam ? 'none' : 'auto'}>
+      <FlashList
+        ref={daftarRef}
+        data={baris}
+        maintainVisibleContentPosition={{ disabled: true }}
+        renderItem={renderBaris}
+        keyExtractor={kunciBaris}
+        extraData={ekstra}
+        // Rows are drawn 250 px past the view (FlashList's reach on phones; its web default is 500): a search's
+        // answer then builds the tiles in view and a row or two more, not 500 px of tiles no one sees yet.
+        drawDistance={JANGKAUAN_GAMBAR}
+        contentContainerStyle={gayaIsi}
+        onEndReachedThreshold={0.5}
+        onEndReached={onAkhir}
+        refreshControl={<RefreshControl refreshing={false} onRefresh={onSegarkan} colors={[w.brand]} tintColor={w.brand} />}
+        keyboardShouldPersistTaps="handled"
+      />
+    </View>
   );
 });
 
 const kunciBaris = (r: Array<BarisProduk | null>, i: number) => (r[0] ? r[0].kode : `b${i}`);
+
+const pilihProduk = (k: KeadaanHasil<BarisProduk>) => k.produk;
+const pilihMemuat = (k: KeadaanHasil<BarisProduk>) => k.memuat;
+const pilihQuery = (k: KeadaanHasil<BarisProduk>) => k.query;
+const GAYA_GRID = { flex: 1, minHeight: 0 } as const;
+const GAYA_TIMPA = { position: 'absolute', top: 0, left: 0, right: 0 } as const;
+
+type PropsGrid = Omit<PropsDaftar, 'baris' | 'sel' | 'tinggi' | 'diam'> & {
+  hasil: HasilCari<BarisProduk>;
+  kolom: number;
+  kategori: string;
+  bisaTambah: boolean;
+  onReset: () => void;
+  onTambah: () => void;
+};
+
+// The grid follows the search's answer on its own: an answer renders this and the tiles it changes, not the
+// screen around it. Once it has shown rows the list stays mounted: an answer with none keeps the rows before
+// it under the empty state (not drawn, out of the map and of the tests' reach), so the answer after it fills
+// the tiles it kept instead of mounting the list and every tile again.
+const GridKasir = memo(function GridKasir({ hasil, kolom, kategori, bisaTambah, onReset, onTambah, ...daftar }: PropsGrid) {
+  const produk = useHasilCari(hasil, pilihProduk);
+  const memuat = useHasilCari(hasil, pilihMemuat);
+  const query = useHasilCari(hasil, pilihQuery);
+  const [lebar, setLebar] = useState(0);
+  const [tinggi, setTinggi] = useState(0);
+  const baris = useMemo(() => barisGrid(produk, kolom), [produk, kolom]);
+  const terakhir = useRef(baris);
+  if (baris.length) terakhir.current = baris;
+  const diam = !baris.length;
+  const sel = lebarSel(lebar, kolom);
+  const onLayout = useCallback((e: LayoutChangeEvent) => {
+    setLebar(e.nativeEvent.layout.width);
+    setTinggi(e.nativeEvent.layout.height);
+  }, []);
+  const kosong = !memuat && produk.length === 0;
+  const skeleton =
+    memuat && produk.length === 0 ? (
+      <View style={{ padding: PADDING_DAFTAR }}>
+        <ProductGridSkeleton count={kolom * 2} columns={kolom} />
+      </View>
+    ) : null;
+  const kosongan = kosong ? (
+    <EmptyState
+      icon={IkonTasDuo}
+      title="Belum ada barang"
+      description="Tambahkan barang beserta stok awalnya supaya bisa dijual di sini."
+      menyaring={Boolean(query) || kategori !== 'all'}
+      titleMenyaring="Produk tidak ditemukan"
+      descriptionMenyaring="Coba kata kunci lain"
+      resetLabel="Hapus pencarian"
+      onReset={onReset}
+      action={bisaTambah ? { label: 'Tambah Barang', onPress: onTambah } : undefined}
+      footer={
+        <Txt v="redup" style={{ textAlign: 'center', marginTop: 12, maxWidth: 360 }}>
+          Barang sudah diisi dari web? Ketuk "Perbarui Data dari Server" di Pengaturan.
+        </Txt>
+      }
+    />
+  ) : null;
+  return (
+    <View style={GAYA_GRID} onLayout={onLayout}>
+      {terakhir.current.length ? (
+        <>
+          <DaftarProduk {...daftar} baris={terakhir.current} sel={sel} tinggi={tinggi} diam={diam} />
+          {skeleton || kosongan ? <View style={GAYA_TIMPA}>{skeleton ?? kosongan}</View> : null}
+        </>
+      ) : (
+        (skeleton ?? kosongan)
+      )}
+    </View>
+  );
+});
 
 /**
  * The search field's text, kept outside the screen's state and outside React: a typed key (a wedge scanner
@@ -323,14 +418,11 @@ export function LayarKasir() {
 
   const [teksCari] = useState(() => buatTeksCari());
   // The query of the text, set once the text has rested for the search's wait.
-  const [query, setQuery] = useState('');
+  const [hasil] = useState(() => buatHasilCari<BarisProduk>());
   const [kategori, setKategori] = useState('all');
   const [daftarKategori, setDaftarKategori] = useState<string[]>([]);
-  const [produk, setProduk] = useState<BarisProduk[]>([]);
-  const [memuat, setMemuat] = useState(true);
-  const [adaLagi, setAdaLagi] = useState(false);
-  const [lebarDaftar, setLebarDaftar] = useState(0);
-  const [tinggiDaftar, setTinggiDaftar] = useState(0);
+  // Whether the page of rows shown was full (more may follow it): read only at the list's end.
+  const adaLagi = useRef(false);
   const [pilihKategori, setPilihKategori] = useState(false);
   const [pindai, setPindai] = useState(false);
   const [umpan, setUmpan] = useState<UmpanPindai | null>(null);
@@ -376,8 +468,6 @@ export function LayarKasir() {
   // Loading, for the end-of-list guard; the screen itself shows it only while it has no rows at all (a
   // new search keeps the old rows in view until its own arrive, so it needs no render of its own).
   const memuatRef = useRef(true);
-  const adaProduk = useRef(false);
-  adaProduk.current = produk.length > 0;
   // The query and category of the search on the screen (or on its way): set when a search starts, a step
   // ahead of the screen's state, so the text's wait can send its search without a render first.
   const cariAktif = useRef({ query: '', kategori: 'all' });
@@ -395,15 +485,15 @@ export function LayarKasir() {
       const selesai = () => {
         if (!berlaku()) return;
         memuatRef.current = false;
-        setMemuat(false);
+        hasil.atur({ memuat: false });
       };
       if (hal > 0) {
         searchProducts(query, kategori, UKURAN_HALAMAN, hal * UKURAN_HALAMAN)
           .then((rows) => {
             if (!berlaku()) return;
             halaman.current = hal;
-            setAdaLagi(rows.length === UKURAN_HALAMAN);
-            setProduk((lama) => {
+            adaLagi.current = rows.length === UKURAN_HALAMAN;
+            hasil.aturProduk((lama) => {
               const ada = new Set(lama.map((p) => p.kode));
               return [...lama, ...rows.filter((p) => !ada.has(p.kode))];
             });
@@ -414,7 +504,7 @@ export function LayarKasir() {
       }
       memuatRef.current = true;
       cariUtuh.current = false;
-      if (!adaProduk.current) setMemuat(true);
+      if (!hasil.baca().produk.length) hasil.atur({ memuat: true });
       // The first screenful of the page is read and drawn first; the rest of the page (same query, same
       // order) is read after that paint. The page's rows arrive in one setting either way.
       searchProducts(query, kategori, BACA_AWAL, 0)
@@ -425,7 +515,7 @@ export function LayarKasir() {
           daftar.current?.scrollToOffset({ offset: 0, animated: false });
           // The old page beginning with these very rows (the empty search after each scan) stays as it is
           // until the rest is known, so no tile redraws.
-          setProduk((lama) => {
+          hasil.aturProduk((lama) => {
             const b = samakanBaris(lama, awal);
             return b.length && b.every((p, i) => p === lama[i]) ? lama : b;
           });
@@ -438,13 +528,13 @@ export function LayarKasir() {
           }
           halaman.current = 0;
           cariUtuh.current = true;
-          setAdaLagi(rows.length === UKURAN_HALAMAN);
-          setProduk((lama) => samakanBaris(lama, rows));
+          adaLagi.current = rows.length === UKURAN_HALAMAN;
+          hasil.aturProduk((lama) => samakanBaris(lama, rows));
         })
         .catch(gagal)
         .finally(selesai);
     },
-    [toast],
+    [toast, hasil],
   );
 
   // A new search 300 ms after the last change of the text's query or of the category. The text's wait runs
@@ -468,27 +558,28 @@ export function LayarKasir() {
         }
         // The screen's render of the new query (its empty-state wording) gives way to the search's answer: the
         // answer's rows are what the cashier waits for.
-        startTransition(() => setQuery(q));
+        startTransition(() => hasil.atur({ query: q }));
       }, TUNDA_CARI_MS);
     });
     return () => {
       clearTimeout(h);
       lepas();
     };
-  }, [teksCari]);
+  }, [teksCari, hasil]);
   const kategoriLalu = useRef<string | null>(null);
+  // A category chosen: its search after the same wait, with the query the grid answers (the text's wait sends
+  // the searches of the text itself).
   useEffect(() => {
     const tunggu = kategoriLalu.current !== kategori;
     kategoriLalu.current = kategori;
-    // The text's wait has already sent this very search.
-    if (!tunggu && cariAktif.current.query === query && cariAktif.current.kategori === kategori) return;
+    if (!tunggu) return;
     const h = setTimeout(() => {
-      cariAktif.current = { query, kategori };
+      cariAktif.current = { query: hasil.baca().query, kategori };
       cari(0);
-    }, tunggu ? TUNDA_CARI_MS : 0);
+    }, TUNDA_CARI_MS);
     return () => clearTimeout(h);
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [query, kategori]);
+  }, [kategori]);
 
   useEffect(() => {
     if (versi <= 0) return;
@@ -688,69 +779,35 @@ export function LayarKasir() {
     },
   ]);
 
-  const baris = useMemo(() => {
-    const b = barisProduk(produk, kolom) as Array<Array<BarisProduk | null>>;
-    const akhir = b[b.length - 1];
-    if (akhir) while (akhir.length < kolom) akhir.push(null);
-    return b;
-  }, [produk, kolom]);
-  const sel = lebarSel(lebarDaftar, kolom);
-
-  const keadaanAkhir = useRef({ adaLagi, cari });
-  keadaanAkhir.current = { adaLagi, cari };
+  const keadaanAkhir = useRef({ cari });
+  keadaanAkhir.current = { cari };
   const onAkhir = useCallback(() => {
-    const k = keadaanAkhir.current;
-    if (k.adaLagi && !memuatRef.current) k.cari(halaman.current + 1);
+    if (adaLagi.current && !memuatRef.current) keadaanAkhir.current.cari(halaman.current + 1);
   }, []);
   const onSegarkan = useCallback(() => keadaanAkhir.current.cari(0), []);
+  const onReset = useCallback(() => {
+    teksCari.atur('');
+    setKategori('all');
+  }, [teksCari]);
+  const onTambah = useCallback(() => router.push('/(app)/product-form' as never), [router]);
 
-  const kosong = !memuat && produk.length === 0;
   const grid = (
-    <View style={{ flex: 1, minHeight: 0 }} onLayout={(e: LayoutChangeEvent) => {
-        setLebarDaftar(e.nativeEvent.layout.width);
-        setTinggiDaftar(e.nativeEvent.layout.height);
-      }}
-    >
-      {memuat && produk.length === 0 ? (
-        <View style={{ padding: PADDING_DAFTAR }}>
-          <ProductGridSkeleton count={kolom * 2} columns={kolom} />
-        </View>
-      ) : kosong ? (
-        <EmptyState
-          icon={IkonTasDuo}
-          title="Belum ada barang"
-          description="Tambahkan barang beserta stok awalnya supaya bisa dijual di sini."
-          menyaring={Boolean(query) || kategori !== 'all'}
-          titleMenyaring="Produk tidak ditemukan"
-          descriptionMenyaring="Coba kata kunci lain"
-          resetLabel="Hapus pencarian"
-          onReset={() => {
-            teksCari.atur('');
-            setKategori('all');
-          }}
-          action={hak.levelBarang >= 2 ? { label: 'Tambah Barang', onPress: () => router.push('/(app)/product-form' as never) } : undefined}
-          footer={
-            <Txt v="redup" style={{ textAlign: 'center', marginTop: 12, maxWidth: 360 }}>
-              Barang sudah diisi dari web? Ketuk "Perbarui Data dari Server" di Pengaturan.
-            </Txt>
-          }
-        />
-      ) : (
-        <DaftarProduk
-          daftarRef={daftar}
-          baris={baris}
-          sel={sel}
-          luas={luas}
-          tinggi={tinggiDaftar}
-          stokMinus={stokMinus}
-          tolakRugi={tolakRugi}
-          paddingBawah={layout.hasCartPanel ? 16 : 96}
-          onPress={ketukProduk}
-          onAkhir={onAkhir}
-          onSegarkan={onSegarkan}
-        />
-      )}
-    </View>
+    <GridKasir
+      hasil={hasil}
+      kolom={kolom}
+      kategori={kategori}
+      bisaTambah={hak.levelBarang >= 2}
+      onReset={onReset}
+      onTambah={onTambah}
+      daftarRef={daftar}
+      luas={luas}
+      stokMinus={stokMinus}
+      tolakRugi={tolakRugi}
+      paddingBawah={layout.hasCartPanel ? 16 : 96}
+      onPress={ketukProduk}
+      onAkhir={onAkhir}
+      onSegarkan={onSegarkan}
+    />
   );
 
   return (

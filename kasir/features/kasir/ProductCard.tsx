@@ -1,5 +1,5 @@
 // A product tile of the cashier grid.
-import { memo, useState } from 'react';
+import { memo, useCallback, useState } from 'react';
 import { Image, Pressable, View } from 'react-native';
 import { Txt, Uang } from '@/components/kit';
 import { ISI_BAHAYA, ISI_BRAND } from '@/components/ui/Button';
@@ -26,6 +26,8 @@ export const ProductCard = memo(function ProductCard({
   terpakai,
   habis,
   rugi,
+  diam = false,
+  kosong = false,
   onPress,
 }: {
   produk: BarisProduk;
@@ -39,6 +41,11 @@ export const ProductCard = memo(function ProductCard({
   habis: boolean;
   /** Below cost while the policy refuses such sales. */
   rugi: boolean;
+  /** Kept for the grid's next answer under a screen that covers it: out of the screen map and the tab order,
+   * without its test ids. */
+  diam?: boolean;
+  /** Kept in an empty cell of the grid (past a short answer's end): not drawn, and out as `diam` is. */
+  kosong?: boolean;
   onPress: (p: BarisProduk, qty?: number) => void;
 }) {
   const w = useColors();
@@ -47,44 +54,84 @@ export const ProductCard = memo(function ProductCard({
   const alamatGambar = `${produk.avatar ?? ''}|${produk.avatar_thumb_url ?? ''}`;
   const [gagalUntuk, setGagalUntuk] = useState<string | null>(null);
   const gambarGagal = gagalUntuk === alamatGambar;
+  const gagalGambar = useCallback(() => setGagalUntuk(alamatGambar), [alamatGambar]);
   const nama = produk.nama || produk.kode;
+  const luar = diam || kosong;
   const skala = Number(produk.skala_qty) || 1;
   const sisa = Math.max(0, produk.sisa - terpakai);
   const besar = luas && (lebar === 0 || lebar >= 210);
   const tinggi = luas ? TINGGI_UBIN_LEBAR : TINGGI_UBIN;
-  const tinggiGambar = luas ? 148 : 120;
-  const sumber = gambarGagal ? null : getProductImageSource(produk.avatar, produk.avatar_thumb_url);
   // A product card is a "produk" of the screen map: a voice command adds it with the quantity said; putting it in
   // the cart saves nothing, so it runs without asking.
-  useElemenPeta({ peran: 'produk', label: nama, aktif: !habis, kelas: 'aman' }, (v) => {
+  useElemenPeta(luar ? null : { peran: 'produk', label: nama, aktif: !habis, kelas: 'aman' }, (v) => {
     const n = v ? Number(v) : NaN;
     onPress(produk, Number.isFinite(n) && n > 0 ? n : undefined);
   });
   return (
     <Tekan
-      testID={`produk-${produk.kode}`}
+      testID={luar ? undefined : `produk-${produk.kode}`}
+      // Pressable's own tab stop (it leaves `focusable` aside): a kept tile is never reached by Tab.
+      tabIndex={luar || habis ? -1 : 0}
       role="button"
       accessibilityLabel={`${nama}, ${habis ? 'habis' : `stok ${tampilStok(sisa, skala)}`}${terpakai > 0 ? `, ${tampilTotalItem(terpakai / skala)} di keranjang` : ''}`}
       aria-disabled={habis}
       disabled={habis}
       onPress={() => onPress(produk)}
       className="rounded-2xl border border-outline-200 bg-background-0"
-      style={{ height: tinggi, padding: 6, borderRadius: 16, opacity: habis ? 0.45 : 1, overflow: 'hidden' }}
+      // The cell's width is the tile's own (no box around it); an unmeasured cell shares the row. A tile of a
+      // known size is laid out on its own (`contain`): a new answer's text lays out its tiles, not the grid and
+      // the screen around them.
+      style={{ width: lebar || undefined, flex: lebar ? undefined : 1, height: tinggi, padding: 6, borderRadius: 16, opacity: habis ? 0.45 : 1, overflow: 'hidden', display: kosong ? 'none' : 'flex', ...({ contain: lebar ? 'strict' : 'layout paint' } as object) }}
       redupTekan={1}
       gayaTekan={{ transform: [{ scale: 0.97 }] }}
       gayaLayang={{ borderColor: w.brand }}
     >
+      {/* The badge's test id is the only thing inside that follows `luar`: a tile without one is not rendered inside for it. */}
+      <IsiUbin produk={produk} terpakai={terpakai} rugi={rugi} luas={luas} besar={besar} gambarGagal={gambarGagal} tandaUji={terpakai > 0 ? !luar : true} onGagalGambar={gagalGambar} />
+    </Tekan>
+  );
+});
+
+// What a tile shows, apart from its box: the same element while its product and counts stay, so the tile's
+// box changing alone (hidden under the empty state, pressed, hovered) renders no text again.
+const IsiUbin = memo(function IsiUbin({
+  produk,
+  terpakai,
+  rugi,
+  luas,
+  besar,
+  gambarGagal,
+  tandaUji,
+  onGagalGambar,
+}: {
+  produk: BarisProduk;
+  terpakai: number;
+  rugi: boolean;
+  luas: boolean;
+  besar: boolean;
+  gambarGagal: boolean;
+  /** The badge carries its test id. */
+  tandaUji: boolean;
+  onGagalGambar: () => void;
+}) {
+  const sumber = gambarGagal ? null : getProductImageSource(produk.avatar, produk.avatar_thumb_url);
+  const nama = produk.nama || produk.kode;
+  const skala = Number(produk.skala_qty) || 1;
+  const sisa = Math.max(0, produk.sisa - terpakai);
+  const tinggiGambar = luas ? 148 : 120;
+  return (
+    <>
       {/* Clipped only around a picture: a rounded clip is one more paint step of every tile for each frame. */}
       <View className="items-center justify-center bg-background-50" style={{ height: tinggiGambar, borderRadius: 12, overflow: sumber ? 'hidden' : 'visible' }}>
         {sumber ? (
-          <Image source={sumber} style={{ width: '100%', height: '100%' }} resizeMode="cover" onError={() => setGagalUntuk(alamatGambar)} accessibilityIgnoresInvertColors />
+          <Image source={sumber} style={{ width: '100%', height: '100%' }} resizeMode="cover" onError={onGagalGambar} accessibilityIgnoresInvertColors />
         ) : (
           <Txt v="judulBagian" className="text-primary-600" style={{ fontSize: besar ? 28 : 24, lineHeight: besar ? 34 : 30 }}>
             {initialsFromName(nama)}
           </Txt>
         )}
         {terpakai > 0 ? (
-          <View testID={`lencana-${produk.kode}`} className={`absolute rounded-full ${ISI_BRAND}`} style={{ top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' }}>
+          <View testID={tandaUji ? `lencana-${produk.kode}` : undefined} className={`absolute rounded-full ${ISI_BRAND}`} style={{ top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' }}>
             <Txt v="lencana" style={{ fontSize: 12, lineHeight: 14 }}>
               {tampilTotalItem(terpakai / skala)}
             </Txt>
@@ -113,6 +160,6 @@ export const ProductCard = memo(function ProductCard({
           </View>
         </View>
       </View>
-    </Tekan>
+    </>
   );
 });

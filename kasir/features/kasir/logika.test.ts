@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { barisProduk, buatPenyaringPindai, komitQty, samakanBaris, saringKetikQty, stokTerpakai, tolakPindai, tolakStok, uraiEntriKasir } from './logika';
+import { barisGrid, barisProduk, buatPenyaringPindai, komitQty, samakanBaris, saringKetikQty, stokTerpakai, tolakPindai, tolakStok, uraiEntriKasir } from './logika';
 import { buatPenahanPindai } from './tombol';
 
 describe('quick entry', () => {
@@ -70,6 +70,16 @@ describe('grid rows', () => {
     [[1, 2], 0, [[1], [2]]],
     [[], 3, []],
   ])('%j in rows of %i', (l, n, want) => expect(barisProduk(l, n)).toEqual(want));
+});
+
+describe("the grid's rows", () => {
+  it.each<[number[], number, Array<Array<number | null>>]>([
+    [[1, 2, 3, 4], 2, [[1, 2], [3, 4]]],
+    [[1, 2, 3], 2, [[1, 2], [3, null]]],
+    [[1], 3, [[1, null, null]]],
+    [[], 2, []],
+    [[1, 2], 0, [[1], [2]]],
+  ])('%j in rows of %i, the last filled up', (l, n, want) => expect(barisGrid(l, n)).toEqual(want));
 });
 
 describe('a new page of products', () => {

@@ -61,6 +61,15 @@ export function barisProduk<T>(list: readonly T[], n: number): T[][] {
   return out;
 }
 
+/** The grid's rows: `n` to a row, the last one filled up with empty cells (each keeps the tile drawn there). */
+export function barisGrid<T>(list: readonly T[], n: number): Array<Array<T | null>> {
+  const k = Math.max(1, Math.floor(n) || 1);
+  const b = barisProduk(list, k) as Array<Array<T | null>>;
+  const akhir = b[b.length - 1];
+  if (akhir) while (akhir.length < k) akhir.push(null);
+  return b;
+}
+
 export interface ProdukStok {
   kode: string;
   nama: string | null;
