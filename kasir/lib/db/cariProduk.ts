@@ -39,6 +39,24 @@ interface Indeks {
   kodeL: (string | null)[];
   barcodeL: (string | null)[];
   kategori: (string | null)[];
+  /** `topeng` of each folded name, and of its code and barcode together. */
+  topengNama: Int32Array;
+  topengKode: Int32Array;
+}
+
+/**
+ * Which characters a text holds, as bits: one per letter a-z, one per pair of digits, one for everything
+ * else. A text that holds a word (or its characters in order) holds each of its characters, so a row whose
+ * bits lack one of the word's is passed over without a look at its texts: most rows of most words, which
+ * each cost two or three string searches before.
+ */
+export function topeng(s: string): number {
+  let m = 0;
+  for (let i = 0; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    m |= c >= 97 && c <= 122 ? 1 << (c - 97) : c >= 48 && c <= 57 ? 1 << (26 + ((c - 48) >> 1)) : 1 << 31;
+  }
+  return m;
 }
 
 // For a text of ASCII characters only, toLowerCase() folds exactly A-Z, and it is much the faster path.
@@ -102,17 +120,32 @@ export class CariProduk {
       "SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori, item_type = 'RAW_MATERIAL') ORDER BY nama ASC, kode ASC) AS j FROM products",
     );
     const rows = JSON.parse(String(satu?.j ?? '[]')) as [number, unknown, unknown, unknown, unknown, unknown][];
-    const x: Indeks = { rowid: [], bahan: [], namaL: [], kodeL: [], barcodeL: [], kategori: [] };
+    const x: Indeks = {
+      rowid: [],
+      bahan: [],
+      namaL: [],
+      kodeL: [],
+      barcodeL: [],
+      kategori: [],
+      topengNama: new Int32Array(rows.length),
+      topengKode: new Int32Array(rows.length),
+    };
+    let i = 0;
     for (const [r, kodeAsli, namaAsli, barcodeAsli, kategoriAsli, bahan] of rows) {
-      const nama = teks(namaAsli) ?? '';
+      const nama = lipat(teks(namaAsli) ?? '');
       const kode = teks(kodeAsli);
       const barcode = teks(barcodeAsli);
+      const kodeL = kode === null ? null : lipat(kode);
+      const barcodeL = barcode === null ? null : lipat(barcode);
       x.rowid.push(Number(r));
       x.bahan.push(bahan === 1);
-      x.namaL.push(lipat(nama));
-      x.kodeL.push(kode === null ? null : lipat(kode));
-      x.barcodeL.push(barcode === null ? null : lipat(barcode));
+      x.namaL.push(nama);
+      x.kodeL.push(kodeL);
+      x.barcodeL.push(barcodeL);
       x.kategori.push(teks(kategoriAsli));
+      x.topengNama[i] = topeng(nama);
+      x.topengKode[i] = (kodeL === null ? 0 : topeng(kodeL)) | (barcodeL === null ? 0 : topeng(barcodeL));
+      i++;
     }
     this.indeks = x;
     return x;
@@ -126,10 +159,15 @@ export class CariProduk {
     const x = await this.muat(ambil);
     const hasil: number[] = [];
     const n = x.rowid.length;
+    const tw = topeng(w);
+    const { topengNama, topengKode } = x;
     for (let i = 0; i < n; i++) {
+      const bisaNama = (tw & ~topengNama[i]!) === 0;
+      const bisaKode = (tw & ~topengKode[i]!) === 0;
+      if (!bisaNama && !bisaKode) continue;
       const kd = x.kodeL[i];
       const bc = x.barcodeL[i];
-      if (x.namaL[i]!.includes(w) || (kd !== null && kd!.includes(w)) || (bc !== null && bc!.includes(w))) hasil.push(x.rowid[i]!);
+      if ((bisaNama && x.namaL[i]!.includes(w)) || (bisaKode && ((kd !== null && kd!.includes(w)) || (bc !== null && bc!.includes(w))))) hasil.push(x.rowid[i]!);
     }
     return hasil;
   }
@@ -143,29 +181,7 @@ export class CariProduk {
     const offset = Math.max(0, Math.trunc(p.offset));
     const limit = Math.trunc(p.limit);
     if (limit === 0) return [];
-    // Scores best first; a match goes to its score's bucket, and buckets fill in the copy's (tie) order.
-    // Inserting each match into a sorted list of the page instead cost 100-170 ms for a one-letter word
-    // with a 1,500-row page at 50,000 products.
-    const ember: number[][] = SKOR.map(() => []);
-    const n = x.rowid.length;
-    for (let i = 0; i < n; i++) {
-      if (p.kategori !== null && x.kategori[i] !== p.kategori) continue;
-      if (p.jual && x.bahan[i]) continue;
-      const nm = x.namaL[i]!;
-      const kd = x.kodeL[i];
-      const bc = x.barcodeL[i];
-      const diKode = (kd !== null && kd!.includes(w)) || (bc !== null && bc!.includes(w));
-      if (!diKode && !berurutan(nm, huruf)) continue;
-      let k: number;
-      if (nm === w) k = 0;
-      else if (kd === w || bc === w) k = 1;
-      else if (nm.startsWith(w)) k = 2;
-      else if (nm.includes(kataW)) k = 3;
-      else if (nm.includes(w)) k = 4;
-      else if (diKode) k = 5;
-      else k = 6;
-      ember[k]!.push(i);
-    }
+    const ember = this.ember(x, p, huruf, kataW);
     // A negative limit means no limit, as SQLite reads LIMIT.
     const akhir = limit < 0 ? Infinity : offset + limit;
     const hasil: { rowid: number; skor: number }[] = [];
@@ -180,6 +196,50 @@ export class CariProduk {
       urutan += e.length;
     }
     return hasil;
+  }
+
+  /**
+   * The matches of a search by score, each bucket in the copy's order. A later page of the search just made
+   * (the cashier screen reads its first screenful, then the rest from row 96; a scroll reads on) takes the
+   * buckets of that one: same word, filters and copy. A first page always scans.
+   */
+  private terakhir: { x: Indeks; w: string; kategori: string | null; jual: boolean; ember: number[][] } | null = null;
+
+  private ember(x: Indeks, p: PermintaanCari, huruf: readonly string[], kataW: string): number[][] {
+    const { w } = p;
+    const jual = !!p.jual;
+    const t = this.terakhir;
+    if (p.offset > 0 && t && t.x === x && t.w === w && t.kategori === p.kategori && t.jual === jual) return t.ember;
+    // Scores best first; a match goes to its score's bucket, and buckets fill in the copy's (tie) order.
+    // Inserting each match into a sorted list of the page instead cost 100-170 ms for a one-letter word
+    // with a 1,500-row page at 50,000 products.
+    const ember: number[][] = SKOR.map(() => []);
+    const n = x.rowid.length;
+    const tw = topeng(w);
+    const { topengNama, topengKode } = x;
+    for (let i = 0; i < n; i++) {
+      const bisaNama = (tw & ~topengNama[i]!) === 0;
+      const bisaKode = (tw & ~topengKode[i]!) === 0;
+      if (!bisaNama && !bisaKode) continue;
+      if (p.kategori !== null && x.kategori[i] !== p.kategori) continue;
+      if (jual && x.bahan[i]) continue;
+      const nm = x.namaL[i]!;
+      const kd = x.kodeL[i];
+      const bc = x.barcodeL[i];
+      const diKode = bisaKode && ((kd !== null && kd!.includes(w)) || (bc !== null && bc!.includes(w)));
+      if (!diKode && !(bisaNama && berurutan(nm, huruf))) continue;
+      let k: number;
+      if (nm === w) k = 0;
+      else if (kd === w || bc === w) k = 1;
+      else if (nm.startsWith(w)) k = 2;
+      else if (nm.includes(kataW)) k = 3;
+      else if (nm.includes(w)) k = 4;
+      else if (diKode) k = 5;
+      else k = 6;
+      ember[k]!.push(i);
+    }
+    this.terakhir = { x, w, kategori: p.kategori, jual, ember };
+    return ember;
   }
 }
 
