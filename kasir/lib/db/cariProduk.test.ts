@@ -68,6 +68,9 @@ const PRODUK = [
   ['N12', 'nomor 21', '0012', null],
   ['Q1', 'QxZ-9/8', '98-7', null],
   ['Q2', 'q~z', null, null],
+  // Side by side in the copy's order (one name, by code): one's barcode, then the next one's code.
+  ['Y1', 'Yoghurt', '77', null],
+  ['Y2', 'Yoghurt', '27', null],
 ] as const;
 
 const KATA = [
@@ -75,15 +78,19 @@ const KATA = [
   'éclair', 'ÉCLAIR', 'écl', 'clair', '😀', 'mie', 'e ', ' ', 'sabun', 'abun', 'sbn', '899', '8991234567890', '0899',
   '1234', 'air', 'a', 'r', 'tepung', 'zz', 'x', 'KOPI-2', 'brg', 'e\u0301',
   '12', '21', '0042', '0012', '9', '98', '89', 'z9', 'Z9', 'dua 12', 'dua belas', '12 dua', '9/8', 'x-9', '-', '/', '~', 'q', 'qz', 'é', 'É', 'ü',
+  // Across a code and its barcode, across two rows, and the separator of the joined codes itself.
+  '4212', 'z9z9', '77y2', '\u0001', 'a\u0001',
 ];
 
-// Both ways the worker answers: ranked in memory, and (right after a write to the table) in SQL.
+// Both ways the worker answers: ranked in memory (codes matched row by row, or in their joined text), and
+// (right after a write to the table) in SQL.
 describe.each([
-  ['in memory', 0],
-  ['in SQL right after a write', 1e9],
-])('cashier search %s: same answers as the SQL form', (_, cariTenangMs) => {
+  ['in memory', { cariTenangMs: 0 }],
+  ['in memory, codes matched in one text', { cariTenangMs: 0, batasGabungKode: 0 }],
+  ['in SQL right after a write', { cariTenangMs: 1e9 }],
+])('cashier search %s: same answers as the SQL form', (_, pilihan) => {
   beforeEach(async () => {
-    pakaiDbNode({ cariTenangMs });
+    pakaiDbNode(pilihan);
     await upsertProducts(PRODUK.map(([kode, nama, barcode, kategori]) => ({ kode, nama, barcode, kategori })));
   });
 
@@ -179,6 +186,7 @@ async function rujukanDaftar(f: SaringProduk) {
 // In memory, in SQL right after a write, and with more matches than the copy is used for (a scan then).
 describe.each([
   ['matched in memory', { cariTenangMs: 0 }],
+  ['matched in memory, codes in one text', { cariTenangMs: 0, batasGabungKode: 0 }],
   ['scanned right after a write', { cariTenangMs: 1e9 }],
   ['scanned above the match limit', { batasCocokSaring: 2 }],
 ])('product list search %s: same rows, order and count as the scan', (_, pilihan) => {

@@ -238,6 +238,8 @@ export interface PilihanPenangan {
   lepasKunciSetelahTulisMs?: number;
   /** Searches within this many milliseconds of a write to the products table run as SQL (`perluSql`). */
   cariTenangMs?: number;
+  /** Above this many candidate rows a search looks for the word in all codes at once (`BATAS_GABUNG_KODE` by default). */
+  batasGabungKode?: number;
   /** Above this many matches the list's search scans the table (`BATAS_COCOK_SARING` by default). */
   batasCocokSaring?: number;
 }
@@ -255,7 +257,7 @@ export function buatPenanganPesan(
 ) {
   let koneksi: Promise<Koneksi> | null = null;
   let rantai: Promise<unknown> = Promise.resolve();
-  const cari = new CariProduk(pilihan.cariTenangMs ?? 0);
+  const cari = new CariProduk(pilihan.cariTenangMs ?? 0, pilihan.batasGabungKode);
   const tahapan = new TahapanKatalog();
   let eksklusif = false;
   let menunggu = 0;
