@@ -4,7 +4,9 @@
 //   write alone beside it), search and scan look-up p95 at
 //   50,000 products, and sending 1,000 queued sales; with the profile of the 50,000-product sync (the pull's
 //   phases as the page marks them, and each transaction of the database worker: its BEGIN, binding, steps,
-//   COMMIT and the JSON text of a list write) and of the sales (the batch requests, the batches' transactions).
+//   COMMIT and the JSON text of a list write) and of the sales (the batch requests, the batches' transactions);
+//   beside the search and the look-up, the round trip of a message that touches no connection and a search's
+//   parts in the worker (the change counter, the ranking, the rows read).
 // Runs in Chromium (Debian's /usr/bin/chromium through playwright-core) and in the shell's WebKitGTK (needs a
 // display: run under xvfb-run). Usage:
 //   BUILD_DIR=/work/main/build node bench/pages/db-bench.mjs [chromium|webkitgtk|all]
@@ -94,13 +96,24 @@ for (const [n, id] of ${JSON.stringify(Object.entries(stores))}) {
 const kata = ['kopi', 'teh manis', 'gula', 'kpi', 'sbn', 'roti 12', 'beras putih', 'm', 'brg0001', '89900000', 'minyak segar 4', 'xyz'];
 const ts = [];
 const perKata = {};
+const mean = (xs) => +(xs.reduce((a, b) => a + b, 0) / Math.max(1, xs.length)).toFixed(2);
+await k.db.profilCari?.(true);
 for (let r = 0; r < 10; r++) for (const w of kata) { const t = performance.now(); await k.db.searchProducts(w); const d = performance.now() - t; ts.push(d); (perKata[w] ??= []).push(d); }
+const pc = (await k.db.profilCari?.(false)) ?? [];
 hasil.search_p95_ms = p95(ts);
 // The median of each word shows which kind of search is slow.
 hasil.search_median_ms = Object.fromEntries(Object.entries(perKata).map(([w, xs]) => [w, +[...xs].sort((a, b) => a - b)[xs.length >> 1].toFixed(1)]));
+// Beside it: a message that touches no connection, the channel's own round trip (page -> worker -> page), and
+// the means of a search's parts in the worker (WebKitGTK's clock counts whole milliseconds, so means, not
+// medians); what is left of the mean search is the messages and the page's own part.
+const kosong = [];
+for (let i = 0; i < 200; i++) { const t = performance.now(); await k.db.profilCari?.(false); kosong.push(performance.now() - t); }
+hasil.pesan_kosong_ms = { rata: mean(kosong), p95: p95(kosong) };
+if (pc.length) hasil.profil_cari = { n: pc.length, rata_ms: mean(ts), versi_ms: mean(pc.map((x) => x.versiMs)), pilih_ms: mean(pc.map((x) => x.pilihMs)), baca_ms: mean(pc.map((x) => x.bacaMs)), sql: pc.filter((x) => x.sql).length };
 const ss = [];
 for (let i = 0; i < 300; i++) { const b = '899' + String((i * 7919) % 50000).padStart(10, '0'); const t = performance.now(); const p = await k.db.findProductByScan(b); ss.push(performance.now() - t); if (!p) throw new Error('scan miss ' + b); }
 hasil.scan_p95_ms = p95(ss);
+hasil.scan_rata_ms = mean(ss);
 if (!(await k.sync.syncDeviceClaim(0))) throw new Error('no seat');
 for (let i = 0; i < 1000; i++) {
   const nota = 'B' + String(i).padStart(5, '0');

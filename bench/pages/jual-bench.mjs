@@ -6,7 +6,7 @@
 //            *_rinci: medians of where a scan's time went (worker messages timed in the page);
 //            lookup_diam: the scan look-up alone in the same page, with no keys and no render
 //            (cari_rinci: the same for a search, its first part holding the 300 ms wait; ubin, the tiles in the
-//            document when its first row came)
+//            document when its first row came; cari_pekerja, the worker's own part of the screen's searches)
 //   bayar    F9 on the payment screen -> the success dialog shown, at the next frame (100 sales); each sale
 //            starts once the previous one has been sent, as a cashier's next sale does;
 //            bayar_opak: until it is drawn fully opaque (a fade-in ended)
@@ -202,6 +202,8 @@ async function ukur(d) {
   const kata = ['kopi', 'teh', 'gula susu', 'roti 12', 'beras', 'mie', 'minyak', 'sabun', 'sampo 4', 'susu kopi'];
   const cari = [];
   const cariPecah = [];
+  await d.ev(`await window.__kovraAkar.db.profilCari?.(true); return true`);
+  const profilKerja = [];
   await d.profil?.mulai();
   for (let n = 0; n < N_CARI; n++) {
     const w = kata[n % kata.length] + (n >= kata.length ? ` ${n}` : '');
@@ -221,9 +223,25 @@ async function ukur(d) {
     cari.push(Math.max(0, ms - TUNDA_CARI));
     cariPecah.push({ ...(await baca(pecahDari('ketik'))), ubin: await baca('return window.__bangku.ubin') });
     const x = cariPecah[cariPecah.length - 1];
-    if (process.env.BENCH_LOG) console.error('cari', w, ms.toFixed(1), 'db', x.db.toFixed(1), 'akhir', x.akhir.toFixed(1));
+    if (process.env.BENCH_LOG) {
+      // What the worker kept so far (the previous search's rest of the page, this one's look-up by the
+      // benchmark, this one's first screenful), read after the measure; kept on for the next.
+      const pk = JSON.parse(await d.ev(`return JSON.stringify((await window.__kovraAkar.db.profilCari?.(true)) ?? [])`));
+      profilKerja.push(...pk);
+      const layar = pk.filter((y) => y.offset === 0 && y.limit < 1500).pop();
+      const dalam = layar ? ` worker ${(layar.versiMs + layar.pilihMs + layar.bacaMs).toFixed(1)} (rank ${layar.pilihMs.toFixed(1)}, rows ${layar.bacaMs.toFixed(1)}, ${layar.baris})` : '';
+      console.error('cari', w, ms.toFixed(1), 'db', x.db.toFixed(1), 'akhir', x.akhir.toFixed(1) + dalam);
+    }
   }
   await d.profil?.akhir('cari', N_CARI);
+  // The worker's own part of the screen's searches (its first screenful, and the rest of the page after the
+  // paint), means in ms: the change counter, the ranking, the rows read; the benchmark's own look-ups of the
+  // first row (1,500 rows) are left out.
+  profilKerja.push(...JSON.parse(await d.ev(`return JSON.stringify((await window.__kovraAkar.db.profilCari?.(false)) ?? [])`)));
+  const rata = (ys, f) => +(ys.reduce((a, y) => a + y[f], 0) / Math.max(1, ys.length)).toFixed(2);
+  const ringkas = (ys) => ({ n: ys.length, versi: rata(ys, 'versiMs'), pilih: rata(ys, 'pilihMs'), baca: rata(ys, 'bacaMs'), baris: rata(ys, 'baris'), sql: ys.filter((y) => y.sql).length });
+  hasil.cari_pekerja = { awal: ringkas(profilKerja.filter((x) => x.offset === 0 && x.limit < 1500)), sisa: ringkas(profilKerja.filter((x) => x.offset > 0)) };
+  console.error(d.nama, 'cari in the worker', JSON.stringify(hasil.cari_pekerja));
   hasil.cari_setelah_tunda = stat(cari);
   hasil.cari_rinci = { ...rinci(cariPecah), ubin: stat(cariPecah.map((x) => x.ubin)).median_ms };
   console.error(d.nama, 'cari', JSON.stringify(hasil.cari_setelah_tunda), 'medians (awal includes the wait)', JSON.stringify(hasil.cari_rinci), cariPecah[0]?.ops);

@@ -8,7 +8,7 @@ import { buatPenanganPesan, type Nilai, type Pesan } from './pelaksana';
 const E = "ESCAPE '\\'";
 
 // The former query, with the code added as the last key so that equal names have one order.
-async function rujukan(query: string, category: string | null, limit: number, offset: number) {
+async function rujukan(query: string, category: string | null, limit: number, offset: number, jual = false) {
   const w = query.trim().toLowerCase();
   const params: Nilai[] = w ? [w, escLike(w) + '%', '% ' + escLike(w) + '%', '%' + escLike(w) + '%', polaBerurutan(w)] : [];
   const syarat = w ? [`(nama LIKE ?5 ${E} OR kode LIKE ?4 ${E} OR barcode LIKE ?4 ${E})`] : [];
@@ -16,6 +16,7 @@ async function rujukan(query: string, category: string | null, limit: number, of
     params.push(category);
     syarat.push(`kategori = ?${params.length}`);
   }
+  if (jual) syarat.push("item_type IS NOT 'RAW_MATERIAL'");
   params.push(limit, offset);
   const skor = w
     ? `CASE
@@ -60,21 +61,36 @@ const PRODUK = [
   ['A2', 'Air', null, null],
   ['A0', 'Air', '0', null],
   ['T1', '  Tepung  ', null, null],
+  // A code that is its own barcode, a code that is another row's barcode, digits in names, codes and
+  // barcodes, and characters outside letters and digits (which the copy's character bits lump together).
+  ['Z9', 'Zaitun 9', 'Z9', 'Minuman'],
+  ['0042', 'dua 12 Dua Belas', '12', 'Minuman'],
+  ['N12', 'nomor 21', '0012', null],
+  ['Q1', 'QxZ-9/8', '98-7', null],
+  ['Q2', 'q~z', null, null],
+  // Side by side in the copy's order (one name, by code): one's barcode, then the next one's code.
+  ['Y1', 'Yoghurt', '77', null],
+  ['Y2', 'Yoghurt', '27', null],
 ] as const;
 
 const KATA = [
   'kopi', 'KOPI', 'kpi', 'k', 'op', 'kopi susu', ' kopi ', 'es', '50%', '50', '%', '_', 's_k', 'tas_', '\\', '\\\\', 'a\\b',
   'éclair', 'ÉCLAIR', 'écl', 'clair', '😀', 'mie', 'e ', ' ', 'sabun', 'abun', 'sbn', '899', '8991234567890', '0899',
   '1234', 'air', 'a', 'r', 'tepung', 'zz', 'x', 'KOPI-2', 'brg', 'e\u0301',
+  '12', '21', '0042', '0012', '9', '98', '89', 'z9', 'Z9', 'dua 12', 'dua belas', '12 dua', '9/8', 'x-9', '-', '/', '~', 'q', 'qz', 'é', 'É', 'ü',
+  // Across a code and its barcode, across two rows, and the separator of the joined codes itself.
+  '4212', 'z9z9', '77y2', '\u0001', 'a\u0001',
 ];
 
-// Both ways the worker answers: ranked in memory, and (right after a write to the table) in SQL.
+// Both ways the worker answers: ranked in memory (codes matched row by row, or in their joined text), and
+// (right after a write to the table) in SQL.
 describe.each([
-  ['in memory', 0],
-  ['in SQL right after a write', 1e9],
-])('cashier search %s: same answers as the SQL form', (_, cariTenangMs) => {
+  ['in memory', { cariTenangMs: 0 }],
+  ['in memory, codes matched in one text', { cariTenangMs: 0, batasGabungKode: 0 }],
+  ['in SQL right after a write', { cariTenangMs: 1e9 }],
+])('cashier search %s: same answers as the SQL form', (_, pilihan) => {
   beforeEach(async () => {
-    pakaiDbNode({ cariTenangMs });
+    pakaiDbNode(pilihan);
     await upsertProducts(PRODUK.map(([kode, nama, barcode, kategori]) => ({ kode, nama, barcode, kategori })));
   });
 
@@ -86,6 +102,8 @@ describe.each([
           const harap = await rujukan(w, kat, limit, offset);
           const dapat = await searchProducts(w, kat, limit, offset);
           expect(dapat, `${JSON.stringify(w)} ${kat} ${limit}/${offset}`).toEqual(harap);
+          // The same keys in the same order: the rows are handed on as they come.
+          expect(dapat.map((r) => Object.keys(r).join()), JSON.stringify(w)).toEqual(harap.map((r) => Object.keys(r).join()));
           dibandingkan += harap.length;
         }
     expect(dibandingkan).toBeGreaterThan(1000);
@@ -104,6 +122,29 @@ describe.each([
     expect((await searchProducts('nusantara')).map((r) => r.kode)).toEqual(['N1']);
     await resetStoreLocalData();
     expect(await searchProducts('kopi')).toEqual([]);
+  });
+
+  it('a later page of a search follows writes, the category and the kind of search: never the ranking of another', async () => {
+    await upsertProducts([
+      { kode: 'R1', nama: 'Kopi Mentah', itemType: 'RAW_MATERIAL' },
+      { kode: 'R2', nama: 'Biji kopi', barcode: 'kopi', itemType: 'RAW_MATERIAL' },
+    ]);
+    const banding = async (w: string, kat: string | null, limit: number, offset: number, semuaJenis: boolean) =>
+      expect(await searchProducts(w, kat, limit, offset, { semuaJenis }), `${w} ${kat} ${offset} ${semuaJenis}`).toEqual(
+        await rujukan(w, kat, limit, offset, !semuaJenis),
+      );
+    for (const pertama of [false, true])
+      for (const lalu of [false, true]) {
+        await searchProducts('kopi', null, 2, 0, { semuaJenis: pertama });
+        await banding('kopi', null, 3, 2, lalu);
+      }
+    await searchProducts('kopi', null, 2, 0);
+    await upsertProducts([{ kode: 'K0', nama: 'kopi' }]);
+    await banding('kopi', null, 3, 1, false);
+    await searchProducts('kopi', 'Minuman', 2, 0);
+    await banding('kopi', null, 3, 2, false);
+    await banding('kopi', 'Minuman', 3, 2, false);
+    await banding('kop', 'Minuman', 3, 2, false);
   });
 
   it('without a word: every row scores 0, by name then code', async () => {
@@ -145,6 +186,7 @@ async function rujukanDaftar(f: SaringProduk) {
 // In memory, in SQL right after a write, and with more matches than the copy is used for (a scan then).
 describe.each([
   ['matched in memory', { cariTenangMs: 0 }],
+  ['matched in memory, codes in one text', { cariTenangMs: 0, batasGabungKode: 0 }],
   ['scanned right after a write', { cariTenangMs: 1e9 }],
   ['scanned above the match limit', { batasCocokSaring: 2 }],
 ])('product list search %s: same rows, order and count as the scan', (_, pilihan) => {

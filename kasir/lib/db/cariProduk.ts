@@ -39,7 +39,44 @@ interface Indeks {
   kodeL: (string | null)[];
   barcodeL: (string | null)[];
   kategori: (string | null)[];
+  /** `topeng` of each folded name, and of its code and barcode together: two words a row. */
+  topengNama: Int32Array;
+  topengKode: Int32Array;
+  /**
+   * Every row's folded code and barcode in one text, each followed by a separator (`PISAH`), and where each
+   * row's part starts: a word with many candidate rows is looked for in it with one string search.
+   */
+  kodeGabung: string;
+  mulaiKode: Int32Array;
 }
+
+/** Ends each code and barcode in the joined text; a word holding it is matched row by row instead. */
+const PISAH = '\u0001';
+
+/**
+ * Which characters a text holds, as bits in two words: one per letter a-z, one for a space and one for
+ * everything else in the first, one per digit in the second. A text that holds a word (or its characters in
+ * order) holds each of its characters, so a row whose bits lack one of the word's is passed over without a
+ * look at its texts: most rows of most words, which each cost two or three string searches before.
+ */
+export function topeng(s: string): [number, number] {
+  let a = 0;
+  let d = 0;
+  for (let i = 0; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if (c >= 97 && c <= 122) a |= 1 << (c - 97);
+    else if (c >= 48 && c <= 57) d |= 1 << (c - 48);
+    else a |= c === 32 ? 1 << 26 : 1 << 27;
+  }
+  return [a, d];
+}
+
+/**
+ * Above this many rows whose bits allow a word in their code or barcode, the word is looked for in the
+ * joined text of all of them at once (a search of one long text against two short ones a row: a digit word
+ * allows nearly every row, and 100,000 short searches took 10-20 ms in WebKitGTK).
+ */
+export const BATAS_GABUNG_KODE = 2_000;
 
 // For a text of ASCII characters only, toLowerCase() folds exactly A-Z, and it is much the faster path.
 const lipat = (s: string): string => (/^[\x00-\x7f]*$/.test(s) ? s.toLowerCase() : s.replace(/[A-Z]+/g, (x) => x.toLowerCase()));
@@ -65,7 +102,11 @@ export class CariProduk {
   private diubahPada = -Infinity;
 
   /** `tenangMs`: see `perluSql`. */
-  constructor(private readonly tenangMs = 0) {}
+  /** `batasGabungKode`: see `BATAS_GABUNG_KODE`. */
+  constructor(
+    private readonly tenangMs = 0,
+    private readonly batasGabungKode = BATAS_GABUNG_KODE,
+  ) {}
 
   private versiData: number | null = null;
 
@@ -102,18 +143,46 @@ export class CariProduk {
       "SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori, item_type = 'RAW_MATERIAL') ORDER BY nama ASC, kode ASC) AS j FROM products",
     );
     const rows = JSON.parse(String(satu?.j ?? '[]')) as [number, unknown, unknown, unknown, unknown, unknown][];
-    const x: Indeks = { rowid: [], bahan: [], namaL: [], kodeL: [], barcodeL: [], kategori: [] };
+    const x: Indeks = {
+      rowid: [],
+      bahan: [],
+      namaL: [],
+      kodeL: [],
+      barcodeL: [],
+      kategori: [],
+      topengNama: new Int32Array(rows.length * 2),
+      topengKode: new Int32Array(rows.length * 2),
+      kodeGabung: '',
+      mulaiKode: new Int32Array(rows.length),
+    };
+    const gabung: string[] = [];
+    let panjang = 0;
+    let i = 0;
     for (const [r, kodeAsli, namaAsli, barcodeAsli, kategoriAsli, bahan] of rows) {
-      const nama = teks(namaAsli) ?? '';
+      const nama = lipat(teks(namaAsli) ?? '');
       const kode = teks(kodeAsli);
       const barcode = teks(barcodeAsli);
+      const kodeL = kode === null ? null : lipat(kode);
+      const barcodeL = barcode === null ? null : lipat(barcode);
       x.rowid.push(Number(r));
       x.bahan.push(bahan === 1);
-      x.namaL.push(lipat(nama));
-      x.kodeL.push(kode === null ? null : lipat(kode));
-      x.barcodeL.push(barcode === null ? null : lipat(barcode));
+      x.namaL.push(nama);
+      x.kodeL.push(kodeL);
+      x.barcodeL.push(barcodeL);
       x.kategori.push(teks(kategoriAsli));
+      const tn = topeng(nama);
+      const tk = topeng((kodeL ?? '') + (barcodeL ?? ''));
+      x.topengNama[2 * i] = tn[0];
+      x.topengNama[2 * i + 1] = tn[1];
+      x.topengKode[2 * i] = tk[0];
+      x.topengKode[2 * i + 1] = tk[1];
+      x.mulaiKode[i] = panjang;
+      const bagian = (kodeL ?? '') + PISAH + (barcodeL ?? '') + PISAH;
+      gabung.push(bagian);
+      panjang += bagian.length;
+      i++;
     }
+    x.kodeGabung = gabung.join('');
     this.indeks = x;
     return x;
   }
@@ -126,12 +195,53 @@ export class CariProduk {
     const x = await this.muat(ambil);
     const hasil: number[] = [];
     const n = x.rowid.length;
+    const [ta, td] = topeng(w);
+    const { topengNama, topengKode } = x;
+    const diKode = this.cocokKode(x, w, ta, td);
     for (let i = 0; i < n; i++) {
-      const kd = x.kodeL[i];
-      const bc = x.barcodeL[i];
-      if (x.namaL[i]!.includes(w) || (kd !== null && kd!.includes(w)) || (bc !== null && bc!.includes(w))) hasil.push(x.rowid[i]!);
+      const bisaNama = ((ta & ~topengNama[2 * i]!) | (td & ~topengNama[2 * i + 1]!)) === 0;
+      if ((bisaNama && x.namaL[i]!.includes(w)) || diKode[i]) hasil.push(x.rowid[i]!);
     }
     return hasil;
+  }
+
+  private bendera = new Uint8Array(0);
+
+  /**
+   * For each row of the copy (1 or 0), whether its code or barcode holds `w`: row by row where the bits
+   * allow few rows, else by searching the joined text once and marking the row of each place found.
+   */
+  private cocokKode(x: Indeks, w: string, ta: number, td: number): Uint8Array {
+    const n = x.rowid.length;
+    if (this.bendera.length !== n) this.bendera = new Uint8Array(n);
+    const b = this.bendera;
+    b.fill(0);
+    const { topengKode } = x;
+    const bisa = (i: number) => ((ta & ~topengKode[2 * i]!) | (td & ~topengKode[2 * i + 1]!)) === 0;
+    let banyak = 0;
+    for (let i = 0; i < n; i++) if (bisa(i)) banyak++;
+    if (banyak <= this.batasGabungKode || w.includes(PISAH)) {
+      for (let i = 0; i < n && banyak > 0; i++) {
+        if (!bisa(i)) continue;
+        banyak--;
+        const kd = x.kodeL[i];
+        const bc = x.barcodeL[i];
+        if ((kd !== null && kd.includes(w)) || (bc !== null && bc.includes(w))) b[i] = 1;
+      }
+      return b;
+    }
+    const { kodeGabung: teks, mulaiKode: mulai } = x;
+    // A place found lies in the part of the last row starting at or before it (a match never crosses a
+    // separator, which the word does not hold); places come in order, so the row walks forward only, and a
+    // row found once is passed over to the end of its part.
+    let r = 0;
+    for (let at = teks.indexOf(w); at >= 0; ) {
+      while (r + 1 < n && mulai[r + 1]! <= at) r++;
+      b[r] = 1;
+      if (r + 1 >= n) break;
+      at = teks.indexOf(w, mulai[r + 1]!);
+    }
+    return b;
   }
 
   /** Rowids of the requested page and their scores, best first (LIMIT and OFFSET as SQLite reads them). */
@@ -143,29 +253,7 @@ export class CariProduk {
     const offset = Math.max(0, Math.trunc(p.offset));
     const limit = Math.trunc(p.limit);
     if (limit === 0) return [];
-    // Scores best first; a match goes to its score's bucket, and buckets fill in the copy's (tie) order.
-    // Inserting each match into a sorted list of the page instead cost 100-170 ms for a one-letter word
-    // with a 1,500-row page at 50,000 products.
-    const ember: number[][] = SKOR.map(() => []);
-    const n = x.rowid.length;
-    for (let i = 0; i < n; i++) {
-      if (p.kategori !== null && x.kategori[i] !== p.kategori) continue;
-      if (p.jual && x.bahan[i]) continue;
-      const nm = x.namaL[i]!;
-      const kd = x.kodeL[i];
-      const bc = x.barcodeL[i];
-      const diKode = (kd !== null && kd!.includes(w)) || (bc !== null && bc!.includes(w));
-      if (!diKode && !berurutan(nm, huruf)) continue;
-      let k: number;
-      if (nm === w) k = 0;
-      else if (kd === w || bc === w) k = 1;
-      else if (nm.startsWith(w)) k = 2;
-      else if (nm.includes(kataW)) k = 3;
-      else if (nm.includes(w)) k = 4;
-      else if (diKode) k = 5;
-      else k = 6;
-      ember[k]!.push(i);
-    }
+    const ember = this.ember(x, p, huruf, kataW);
     // A negative limit means no limit, as SQLite reads LIMIT.
     const akhir = limit < 0 ? Infinity : offset + limit;
     const hasil: { rowid: number; skor: number }[] = [];
@@ -180,6 +268,55 @@ export class CariProduk {
       urutan += e.length;
     }
     return hasil;
+  }
+
+  /**
+   * The matches of a search by score, each bucket in the copy's order. A later page of the search just made
+   * (the cashier screen reads its first screenful, then the rest from row 96; a scroll reads on) takes the
+   * buckets of that one: same word, filters and copy. A first page always scans.
+   */
+  private terakhir: { x: Indeks; w: string; kategori: string | null; jual: boolean; ember: number[][] } | null = null;
+
+  private ember(x: Indeks, p: PermintaanCari, huruf: readonly string[], kataW: string): number[][] {
+    const { w } = p;
+    const jual = !!p.jual;
+    const t = this.terakhir;
+    if (p.offset > 0 && t && t.x === x && t.w === w && t.kategori === p.kategori && t.jual === jual) return t.ember;
+    // Scores best first; a match goes to its score's bucket, and buckets fill in the copy's (tie) order.
+    // Inserting each match into a sorted list of the page instead cost 100-170 ms for a one-letter word
+    // with a 1,500-row page at 50,000 products.
+    const ember: number[][] = SKOR.map(() => []);
+    const n = x.rowid.length;
+    const [ta, td] = topeng(w);
+    const { topengNama } = x;
+    const kodeCocok = this.cocokKode(x, w, ta, td);
+    for (let i = 0; i < n; i++) {
+      const bisaNama = ((ta & ~topengNama[2 * i]!) | (td & ~topengNama[2 * i + 1]!)) === 0;
+      const diKode = kodeCocok[i] === 1;
+      if (!bisaNama && !diKode) continue;
+      if (p.kategori !== null && x.kategori[i] !== p.kategori) continue;
+      if (jual && x.bahan[i]) continue;
+      const nm = x.namaL[i]!;
+      const kd = x.kodeL[i];
+      const bc = x.barcodeL[i];
+      let k: number;
+      if (!bisaNama) {
+        // The name cannot hold the word: only the code's two scores are left.
+        ember[kd === w || bc === w ? 1 : 5]!.push(i);
+        continue;
+      }
+      if (!diKode && !berurutan(nm, huruf)) continue;
+      if (nm === w) k = 0;
+      else if (kd === w || bc === w) k = 1;
+      else if (nm.startsWith(w)) k = 2;
+      else if (nm.includes(kataW)) k = 3;
+      else if (nm.includes(w)) k = 4;
+      else if (diKode) k = 5;
+      else k = 6;
+      ember[k]!.push(i);
+    }
+    this.terakhir = { x, w, kategori: p.kategori, jual, ember };
+    return ember;
   }
 }
 

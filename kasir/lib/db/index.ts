@@ -13,6 +13,7 @@ export {
   pesanDbMacet,
   TulisanBasi,
   profilTransaksi,
+  profilCari,
   type Db,
   type PenjagaTulis,
 } from './inti';

@@ -1,5 +1,5 @@
 // Opening the local database and the single serial queue that every operation runs in.
-import type { Hasil, Langkah, Nilai, ProfilTransaksi } from './pelaksana';
+import type { Hasil, Langkah, Nilai, ProfilCari, ProfilTransaksi } from './pelaksana';
 import { GalatPekerja, GalatSql, type Saluran } from './saluran';
 import type { PermintaanCari, PermintaanSaring } from './cariProduk';
 import type { TarikanTahap } from './tahapKatalog';
@@ -27,6 +27,7 @@ export interface Db {
   tahap(isi: unknown): Promise<TarikanTahap | null>;
   lepasTahap(tahap: number): Promise<void>;
   profil(aktif: boolean): Promise<ProfilTransaksi[]>;
+  profilCari(aktif: boolean): Promise<ProfilCari[]>;
 }
 
 /** `batasKunciMs`: how long the worker's statements wait for another page's file lock (the worker's default otherwise). */
@@ -110,6 +111,7 @@ function bungkus(s: Saluran & { tutup?: () => void }): { db: Db; putus: (e: Erro
     tahap: (isi) => panggil(() => s.tahap(isi)),
     lepasTahap: (tahap) => panggil(() => s.lepasTahap(tahap)),
     profil: (aktif) => (s.profil ? panggil(() => s.profil!(aktif)) : Promise.resolve([])),
+    profilCari: (aktif) => (s.profilCari ? panggil(() => s.profilCari!(aktif)) : Promise.resolve([])),
   };
   function awasi() {
     pengawas = undefined;
@@ -282,3 +284,5 @@ export function tanda(n: number): string {
  * answers what was kept since the last call. Queued like any operation, so it sees every write before it.
  */
 export const profilTransaksi = (aktif: boolean): Promise<ProfilTransaksi[]> => antre((db) => db.profil(aktif));
+/** The same for the cashier searches: where each one's time went in the worker (pelaksana.ts, `ProfilCari`). */
+export const profilCari = (aktif: boolean): Promise<ProfilCari[]> => antre((db) => db.profilCari(aktif));

@@ -12,14 +12,30 @@ async function penangan(pilihan: { lepasKunciSetelahTulisMs?: number } = {}) {
   const log: string[] = [];
   const k = await bukaNode();
   const asli = k.sqlite3;
+  // Every statement run, in order: a statement prepared for one run when it is prepared, one the worker keeps
+  // prepared (`unscoped`) each time it is run again, which starts by clearing its bindings.
+  const kept = new Set<number>();
   k.sqlite3 = new Proxy(asli, {
     get: (t, nama) =>
       nama === 'statements'
-        ? (db: number, sql: string) => {
-            log.push(sql);
-            return t.statements(db, sql);
+        ? (db: number, sql: string, o?: { unscoped?: boolean }) => {
+            if (!o?.unscoped) {
+              log.push(sql);
+              return t.statements(db, sql, o);
+            }
+            return (async function* () {
+              for await (const s of t.statements(db, sql, o)) {
+                kept.add(s);
+                yield s;
+              }
+            })();
           }
-        : t[nama],
+        : nama === 'clear_bindings'
+          ? (stmt: number) => {
+              if (kept.has(stmt)) log.push(t.sql(stmt));
+              return t.clear_bindings(stmt);
+            }
+          : t[nama],
   });
   const tangani = buatPenanganPesan(async () => k, { lepasKunciSetelahMs: 1_000, ...pilihan });
   let id = 0;

@@ -86,10 +86,80 @@ export interface Koneksi {
   db: number;
 }
 
+// Plain reads the pages repeat (a scan's look-up, a search's rows, the change counter read before each
+// search) are prepared once per connection and kept: preparing the scan's statement cost more than running it
+// (0.1 ms against 0.01 in V8). Single statements only (no `;`), the most recently used kept; SQLite prepares
+// a kept statement again by itself when the schema changes under it (an index dropped or built by a pull).
+export const SIAP_MAKS = 64;
+const siapPer = new WeakMap<Koneksi, Map<string, number>>();
+const bolehSiap = (sql: string) => !sql.includes(';') && (/^\s*SELECT\b/i.test(sql) || /^\s*PRAGMA\s+data_version\s*$/i.test(sql));
+
+async function siapkan(k: Koneksi, sql: string): Promise<number> {
+  let peta = siapPer.get(k);
+  if (!peta) siapPer.set(k, (peta = new Map()));
+  const ada = peta.get(sql);
+  if (ada !== undefined) {
+    peta.delete(sql);
+    peta.set(sql, ada);
+    return ada;
+  }
+  let stmt = 0;
+  for await (const s of k.sqlite3.statements(k.db, sql, { unscoped: true })) {
+    stmt = s as number;
+    break;
+  }
+  if (!stmt) return 0;
+  peta.set(sql, stmt);
+  if (peta.size > SIAP_MAKS) {
+    const [lama, s] = peta.entries().next().value as [string, number];
+    peta.delete(lama);
+    await k.sqlite3.finalize(s);
+  }
+  return stmt;
+}
+
+/** How many statements the connection keeps prepared (tests). */
+export const jumlahSiap = (k: Koneksi): number => siapPer.get(k)?.size ?? 0;
+
+async function langkahkan(k: Koneksi, stmt: number, rows: Baris[]): Promise<void> {
+  const { sqlite3 } = k;
+  let kolom: string[] | null = null;
+  while ((await sqlite3.step(stmt)) === SQLITE_ROW) {
+    kolom ??= sqlite3.column_names(stmt) as string[];
+    // row() copies a blob out of the WebAssembly memory, which the next step may overwrite.
+    const nilai = sqlite3.row(stmt) as Nilai[];
+    const b: Baris = {};
+    for (let i = 0; i < kolom.length; i++) b[kolom[i]!] = nilai[i] ?? null;
+    rows.push(b);
+  }
+}
+
 async function satu(k: Koneksi, sql: string, daftarParams: (Nilai[] | undefined)[]): Promise<Hasil> {
   const { sqlite3, db } = k;
   const rows: Baris[] = [];
   let changes = 0;
+  const siap = daftarParams.length === 1 && bolehSiap(sql) ? await siapkan(k, sql) : 0;
+  if (siap) {
+    const params = daftarParams[0];
+    try {
+      const t = profil ? kini() : 0;
+      // A kept statement still holds the values of its last run: every run starts from NULLs.
+      sqlite3.clear_bindings(siap);
+      if (params && params.length) sqlite3.bind_collection(siap, params);
+      if (profil) ikatMs += kini() - t;
+      await langkahkan(k, siap, rows);
+      changes += sqlite3.changes(db) as number;
+    } finally {
+      // Reset whatever the outcome, so that the kept statement holds no read open; a failed step reports its
+      // error again here, which is already on its way.
+      try {
+        await sqlite3.reset(siap);
+      } catch {
+        /* the step's own error is the one thrown */
+      }
+    }
+    return { rows, changes };
+  }
   for await (const stmt of sqlite3.statements(db, sql)) {
     for (const [i, params] of daftarParams.entries()) {
       // wa-sqlite skips an undefined value (or one missing from a shorter list) and so keeps what the previous
@@ -98,14 +168,7 @@ async function satu(k: Koneksi, sql: string, daftarParams: (Nilai[] | undefined)
       if (i > 0) sqlite3.clear_bindings(stmt);
       if (params && params.length) sqlite3.bind_collection(stmt, params);
       if (profil) ikatMs += kini() - t;
-      let kolom: string[] | null = null;
-      while ((await sqlite3.step(stmt)) === SQLITE_ROW) {
-        kolom ??= sqlite3.column_names(stmt) as string[];
-        const nilai = sqlite3.row(stmt) as Nilai[];
-        const b: Baris = {};
-        for (let i = 0; i < kolom.length; i++) b[kolom[i]!] = nilai[i] ?? null;
-        rows.push(b);
-      }
+      await langkahkan(k, stmt, rows);
       changes += sqlite3.changes(db) as number;
       await sqlite3.reset(stmt);
     }
@@ -181,7 +244,9 @@ export type Pesan =
   | { id: number; op: 'tahap'; isi: unknown }
   | { id: number; op: 'lepasTahap'; tahap: number }
   /** Starts (or ends) keeping each transaction's profile; answers what was kept since the last call. */
-  | { id: number; op: 'profil'; aktif: boolean };
+  | { id: number; op: 'profil'; aktif: boolean }
+  /** The same for each cashier search (`ProfilCari`). */
+  | { id: number; op: 'profilCari'; aktif: boolean };
 
 export type Jawaban = { id: number; ok: true; hasil: unknown } | { id: number; ok: false; pesan: string; kode?: number };
 
@@ -202,6 +267,8 @@ export interface PilihanPenangan {
   lepasKunciSetelahTulisMs?: number;
   /** Searches within this many milliseconds of a write to the products table run as SQL (`perluSql`). */
   cariTenangMs?: number;
+  /** Above this many candidate rows a search looks for the word in all codes at once (`BATAS_GABUNG_KODE` by default). */
+  batasGabungKode?: number;
   /** Above this many matches the list's search scans the table (`BATAS_COCOK_SARING` by default). */
   batasCocokSaring?: number;
 }
@@ -219,7 +286,7 @@ export function buatPenanganPesan(
 ) {
   let koneksi: Promise<Koneksi> | null = null;
   let rantai: Promise<unknown> = Promise.resolve();
-  const cari = new CariProduk(pilihan.cariTenangMs ?? 0);
+  const cari = new CariProduk(pilihan.cariTenangMs ?? 0, pilihan.batasGabungKode);
   const tahapan = new TahapanKatalog();
   let eksklusif = false;
   let menunggu = 0;
@@ -277,6 +344,11 @@ export function buatPenanganPesan(
       profil = p.aktif ? [] : null;
       aturProfilVfs(p.aktif);
       hitungBerkas?.(p.aktif ? 'mulai' : 'henti');
+      return Promise.resolve({ id: p.id, ok: true, hasil: kumpulan });
+    }
+    if (p.op === 'profilCari') {
+      const kumpulan = profilCari ?? [];
+      profilCari = p.aktif ? [] : null;
       return Promise.resolve({ id: p.id, ok: true, hasil: kumpulan });
     }
     if (p.op === 'tahap') {
@@ -359,28 +431,77 @@ async function saringProduk(k: Koneksi, cari: CariProduk, p: PermintaanSaring, b
   return jalankanSql(k, p.sql, [JSON.stringify(id), ...p.params]);
 }
 
-/** The cashier search: ranked in memory, then the rows of the requested page read whole, with their score. */
-async function cariProduk(k: Koneksi, cari: CariProduk, p: PermintaanCari): Promise<Hasil> {
-  cari.periksaVersi(Number((await jalankanSql(k, 'PRAGMA data_version')).rows[0]?.data_version ?? 0));
-  if (cari.perluSql()) {
-    const { sql, params } = sqlCariProduk(p);
-    return jalankanSql(k, sql, params);
-  }
-  const urut = await cari.cari(async (sql) => (await jalankanSql(k, sql)).rows, p);
-  if (!urut.length) return { rows: [], changes: 0 };
-  const { rows } = await jalankanSql(k, 'SELECT rowid AS rowid_cari, * FROM products WHERE rowid IN (SELECT value FROM json_each(?))', [
-    JSON.stringify(urut.map((u) => u.rowid)),
-  ]);
-  const per = new Map<number, Baris>();
-  for (const r of rows) {
-    const id = Number(r.rowid_cari);
-    delete r.rowid_cari;
-    per.set(id, r);
+/**
+ * The rows of a search's page, found by their row ids (`?1`, a JSON array in the ranking's order), each with
+ * its place in that array first: the ids lead the join and each product is one look-up by its row id. The
+ * rows are put in order by that place, so the statement needs no sort; a row gone meanwhile drops out, as it
+ * always did.
+ */
+export const SQL_BARIS_CARI = 'SELECT j.key AS urutan_cari, p.* FROM json_each(?1) AS j CROSS JOIN products AS p ON p.rowid = j.value';
+
+/**
+ * A search page's rows in the ranking's order, with their scores: each row built once, the table's columns
+ * and then `match_score`, as `SELECT *, … AS match_score` names them.
+ */
+async function bacaBarisCari(k: Koneksi, urut: readonly { rowid: number; skor: number }[]): Promise<Baris[]> {
+  const { sqlite3 } = k;
+  const stmt = await siapkan(k, SQL_BARIS_CARI);
+  const tempat: (Baris | undefined)[] = new Array(urut.length);
+  try {
+    sqlite3.clear_bindings(stmt);
+    sqlite3.bind_collection(stmt, [JSON.stringify(urut.map((u) => u.rowid))]);
+    let kolom: string[] | null = null;
+    while ((await sqlite3.step(stmt)) === SQLITE_ROW) {
+      kolom ??= sqlite3.column_names(stmt) as string[];
+      const nilai = sqlite3.row(stmt) as Nilai[];
+      const ke = Number(nilai[0]);
+      const b: Baris = {};
+      for (let i = 1; i < kolom.length; i++) b[kolom[i]!] = nilai[i] ?? null;
+      b.match_score = urut[ke]!.skor;
+      tempat[ke] = b;
+    }
+  } finally {
+    try {
+      await sqlite3.reset(stmt);
+    } catch {
+      /* the step's own error is the one thrown */
+    }
   }
   const hasil: Baris[] = [];
-  for (const u of urut) {
-    const r = per.get(u.rowid);
-    if (r) hasil.push({ ...r, match_score: u.skor });
+  for (const b of tempat) if (b) hasil.push(b);
+  return hasil;
+}
+
+/** Where a search's time went in the worker, kept while the benchmarks ask for it (`op: 'profilCari'`). */
+export interface ProfilCari {
+  /** The change counter read. */
+  versiMs: number;
+  /** Ranking in the copy (reading the copy first when it was dropped). */
+  pilihMs: number;
+  /** The page's rows read from SQLite. */
+  bacaMs: number;
+  baris: number;
+  limit: number;
+  offset: number;
+  /** Answered by the SQL form (right after a write). */
+  sql: boolean;
+}
+let profilCari: ProfilCari[] | null = null;
+
+/** The cashier search: ranked in memory, then the rows of the requested page read whole, with their score. */
+async function cariProduk(k: Koneksi, cari: CariProduk, p: PermintaanCari): Promise<Hasil> {
+  const t0 = profilCari ? kini() : 0;
+  cari.periksaVersi(Number((await jalankanSql(k, 'PRAGMA data_version')).rows[0]?.data_version ?? 0));
+  const t1 = profilCari ? kini() : 0;
+  if (cari.perluSql()) {
+    const { sql, params } = sqlCariProduk(p);
+    const h = await jalankanSql(k, sql, params);
+    profilCari?.push({ versiMs: t1 - t0, pilihMs: 0, bacaMs: kini() - t1, baris: h.rows.length, limit: p.limit, offset: p.offset, sql: true });
+    return h;
   }
-  return { rows: hasil, changes: 0 };
+  const urut = await cari.cari(async (sql) => (await jalankanSql(k, sql)).rows, p);
+  const t2 = profilCari ? kini() : 0;
+  const rows = urut.length ? await bacaBarisCari(k, urut) : [];
+  profilCari?.push({ versiMs: t1 - t0, pilihMs: t2 - t1, bacaMs: kini() - t2, baris: rows.length, limit: p.limit, offset: p.offset, sql: false });
+  return { rows, changes: 0 };
 }

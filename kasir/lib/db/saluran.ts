@@ -1,5 +1,5 @@
 // The page's side of the database worker: one message per call, answers matched by id.
-import type { Hasil, Jawaban, Langkah, Nilai, Pesan, ProfilTransaksi } from './pelaksana';
+import type { Hasil, Jawaban, Langkah, Nilai, Pesan, ProfilCari, ProfilTransaksi } from './pelaksana';
 import type { PermintaanCari, PermintaanSaring } from './cariProduk';
 import type { TarikanTahap } from './tahapKatalog';
 
@@ -16,6 +16,8 @@ export interface Saluran {
   lepasTahap(tahap: number): Promise<void>;
   /** The benchmarks' profile of each transaction (pelaksana.ts). */
   profil?(aktif: boolean): Promise<ProfilTransaksi[]>;
+  /** The benchmarks' profile of each cashier search in the worker (pelaksana.ts). */
+  profilCari?(aktif: boolean): Promise<ProfilCari[]>;
   /** Registers for the worker's own failure (channels that can tell). */
   padaMati?(fn: (e: GalatPekerja) => void): void;
 }
@@ -90,6 +92,7 @@ export function buatSaluran(
     tahap: (isi) => panggil<TarikanTahap | null>({ op: 'tahap', isi }),
     lepasTahap: (tahap) => panggil<void>({ op: 'lepasTahap', tahap }),
     profil: (aktif) => panggil<ProfilTransaksi[]>({ op: 'profil', aktif }),
+    profilCari: (aktif) => panggil<ProfilCari[]>({ op: 'profilCari', aktif }),
     padaMati: (fn) => void pendengarMati.push(fn),
   };
 }
