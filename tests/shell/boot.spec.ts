@@ -105,8 +105,24 @@ for (const [forced, expected] of [
       if (expected === 'never') expect(view.acceleration).toBe('never');
       else expect(view.acceleration).not.toBe('never');
     }
+    // Without GL GDK opens none and WebKit starts no DMA-BUF renderer: the web process starts with both
+    // settings, the server (a program the shell starts itself) with neither.
+    const toolkit = expected === 'never' ? { GDK_GL: 'disable', WEBKIT_DISABLE_DMABUF_RENDERER: '1' } : {};
+    expect(chosen[0].toolkit).toEqual(toolkit);
+    const [web] = webProcesses(shell.proc.pid!);
+    const server = serverPids(shell.dir);
+    expect(server).toHaveLength(1);
+    for (const [name, value] of Object.entries({ GDK_GL: 'disable', WEBKIT_DISABLE_DMABUF_RENDERER: '1' })) {
+      expect(environ(web)[name]).toBe(expected === 'never' ? value : undefined);
+      expect(environ(server[0])[name]).toBeUndefined();
+    }
   });
 }
+
+// A process's environment as it started.
+const environ = (pid: number): Record<string, string> =>
+  Object.fromEntries(readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean)
+    .map((e) => [e.slice(0, e.indexOf('=')), e.slice(e.indexOf('=') + 1)]));
 
 test('the splash page shows each boot line without its tag while the server starts', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '20000', QIRO_BOOT_STDERR: 'catatan dari stderr' } });
