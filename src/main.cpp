@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
 
   // 5. The toolkit.
   if (!platform::ui_init(&argc, &argv)) fail("gagal membangun aplikasi: cannot open display", 1);
+  // The local server boots beside everything that follows; its output waits for the setup step.
+  begin_server_start(app);
   platform::start_test_control();
 
   const auto& icon = context->default_window_icon;
@@ -98,16 +100,23 @@ int main(int argc, char** argv) {
   // 6. The event loop; when ready: the configured windows, then the setup step.
   platform::run_loop([app, context]() {
     platform::journal("ready", {});
+    // The server may already run (started with the toolkit, or a tray that cannot be built comes after it):
+    // it must not outlive a failed start.
+    auto end_server = [app]() {
+      if (auto server = app.state<SidecarChild>()) {
+        std::lock_guard lock(server->mutex);
+        if (server->child) server->child->kill();
+      }
+    };
     for (const auto& w : context->config.windows) {
-      if (auto err = platform::build_window(configured_window(w))) fail("Failed to setup app: " + *err, 1);
+      if (auto err = platform::build_window(configured_window(w))) {
+        end_server();
+        fail("Failed to setup app: " + *err, 1);
+      }
     }
     try {
       if (auto err = app_setup(app)) {
-        // The server may already run (a tray that cannot be built comes after it): it must not outlive us.
-        if (auto server = app.state<SidecarChild>()) {
-          std::lock_guard lock(server->mutex);
-          if (server->child) server->child->kill();
-        }
+        end_server();
         fail("Failed to setup app: " + *err, 1);
       }
     } catch (const StartupAbort& abort) {

@@ -1,11 +1,18 @@
 #include "server.h"
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app.h"
+#include "editions.h"
 #include "main_window.h"
 #include "platform/system.h"
+#include "platform/test_hooks.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 #include "events.h"
 #include "kovra_config/app_config.hpp"
@@ -26,6 +33,24 @@ bool is_current(std::uint64_t generation) {
   std::lock_guard lock(g_generation_mutex);
   return generation == g_generation;
 }
+
+// The output of a server started before the event loop, held until the setup step. The reader thread is
+// the only producer; the release delivers what was held under the lock, so nothing that came later can
+// overtake it.
+struct HeldOutput {
+  std::mutex mutex;
+  bool open = false;
+  std::vector<std::function<void()>> waiting;
+};
+std::shared_ptr<HeldOutput> g_held;
+std::mutex g_held_mutex;
+
+// The early start's outcome: whether it was begun, and its error text.
+struct EarlyStart {
+  bool begun = false;
+  std::optional<std::string> error;
+};
+EarlyStart g_early;
 }  // namespace
 
 bool is_readiness_line(std::string_view text) { return text.find("[boot] Siap.") != std::string_view::npos; }
@@ -140,7 +165,7 @@ bool stop_server(const App& app) {
   return true;
 }
 
-std::optional<std::string> start_server(const App& app) {
+std::optional<std::string> start_server(const App& app, bool hold_output) {
   auto folder = platform::program_folder();
   if (!folder) return std::string("sidecar qiro tidak ditemukan: program folder unknown");
   platform::SpawnOptions cmd{*folder / platform::executable_file_name("qiro"), {}};
@@ -155,12 +180,28 @@ std::optional<std::string> start_server(const App& app) {
     generation = ++g_generation;
     SERVER_ALIVE.store(true, std::memory_order_relaxed);
   }
-  auto started = platform::spawn(cmd, [app, generation](platform::ProcessEvent e) {
-    if (is_current(generation)) {
-      pump_server_output(app, std::move(e));
-    } else if (e.kind == platform::ProcessEvent::Terminated) {
-      platform::console_error_line(describe_exit(e.status));
+  std::shared_ptr<HeldOutput> held;
+  if (hold_output) {
+    held = std::make_shared<HeldOutput>();
+    std::lock_guard lock(g_held_mutex);
+    g_held = held;
+  }
+  auto started = platform::spawn(cmd, [app, generation, held](platform::ProcessEvent e) {
+    auto deliver = [app, generation, e = std::move(e)]() mutable {
+      if (is_current(generation)) {
+        pump_server_output(app, std::move(e));
+      } else if (e.kind == platform::ProcessEvent::Terminated) {
+        platform::console_error_line(describe_exit(e.status));
+      }
+    };
+    if (held) {
+      std::lock_guard lock(held->mutex);
+      if (!held->open) {
+        held->waiting.push_back(std::move(deliver));
+        return;
+      }
     }
+    deliver();
   });
   if (auto* err = std::get_if<std::string>(&started)) {
     std::lock_guard lock(g_generation_mutex);
@@ -171,7 +212,40 @@ std::optional<std::string> start_server(const App& app) {
   std::lock_guard lock(state->mutex);
   state->child = std::get<std::shared_ptr<platform::Child>>(started);
   state->started.store(true);
+  platform::journal("server-started", {{"pid", state->child->pid()}, {"held", hold_output}});
   return std::nullopt;
+}
+
+void release_server_output() {
+  std::shared_ptr<HeldOutput> held;
+  {
+    std::lock_guard lock(g_held_mutex);
+    held = std::move(g_held);
+    g_held.reset();
+  }
+  if (!held) return;
+  // Queued as the pump's own work would have been, behind what the UI thread is doing now (the rest of the
+  // setup step): readiness builds the main window after the setup, as when the server starts there.
+  std::lock_guard lock(held->mutex);
+  for (auto& deliver : held->waiting) platform::post_to_ui(std::move(deliver));
+  held->waiting.clear();
+  held->open = true;
+}
+
+void begin_server_start(const App& app) {
+  if (is_online_edition(app)) return;
+  app.manage(std::make_shared<SidecarChild>());
+  app.manage(std::make_shared<ServerPort>());
+  if (std::optional<std::filesystem::path> dir = data_dir()) (void)platform::make_private_folder(*dir);
+  g_early.begun = true;
+  g_early.error = start_server(app, true);
+}
+
+std::optional<std::string> finish_server_start(const App& app) {
+  if (!g_early.begun) return start_server(app);
+  g_early.begun = false;
+  release_server_output();
+  return std::exchange(g_early.error, std::nullopt);
 }
 
 void restart_server(const App& app) {

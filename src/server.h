@@ -43,7 +43,22 @@ bool stop_server(const App& app);
 
 // Starts the server program of the program folder, stores it in `SidecarChild` and pumps its output.
 // UI thread only: the child is bound to the life of the thread that spawns it. The error text on failure.
-std::optional<std::string> start_server(const App& app);
+// With `hold_output` its events wait, in order, until release_server_output().
+std::optional<std::string> start_server(const App& app, bool hold_output = false);
+
+// The local editions' server, started as soon as the toolkit is up instead of after the splash: its boot
+// (the program's load, its database) runs beside the splash's and the web process's start. Its output is
+// held until the setup step (finish_server_start), so its lines reach a splash that exists and its
+// readiness never builds the main window before the splash. Registers `SidecarChild` and `ServerPort` and
+// makes the data folder the user's alone first, as the setup step does. Nothing in the online edition.
+// UI thread only (before the event loop), for the parent-death binding of start_server.
+void begin_server_start(const App& app);
+// The setup step's start of the server: one begun early lets its output through (what it wrote so far,
+// in order, then the rest as it comes); otherwise it starts now. The error text of a start that failed, the
+// same as start_server's, reported at the same step.
+std::optional<std::string> finish_server_start(const App& app);
+// Lets held server output through, in order, queued for the UI thread; later events follow them. Idempotent.
+void release_server_output();
 
 // The boot road again after an update stopped the server and then could not install: a fresh splash, the
 // server, and the main window once it reports ready. Posted to the UI thread; nothing after an exit request.

@@ -49,8 +49,9 @@ std::optional<std::string> app_setup(const App& app) {
     return std::nullopt;
   }
 
-  // The server must be running before anything else: without it start-up ends here.
-  if (auto err = start_server(app)) throw StartupAbort{*err};
+  // The server must be running before anything else: without it start-up ends here. It was started as the
+  // toolkit came up (begin_server_start); what it wrote meanwhile reaches the splash now, in order.
+  if (auto err = finish_server_start(app)) throw StartupAbort{*err};
   if (auto err = build_tray(app)) return err;
   if (updater_active(app)) start_daily_update(app);
   return std::nullopt;

@@ -4,7 +4,8 @@
 Starts the shell as probe.py shell-main does (fresh program folder, fresh home, a server that is ready at once),
 then prints, in ms after the process start: the shell's journal milestones (windows built, pages committed and
 loaded) and the main page's own timing (navigation, the first script's fetch, DOMContentLoaded, load, first
-paint, the painted frame the probe waits for, and the first screen after the in-page splash painted). One line per start, then the medians.
+paint, the painted frame the probe waits for, when the page's splash was mounted and so what the probe's frame showed, and
+the first screen after the in-page splash painted). One line per start, then the medians.
   BUILD_DIR=/path/to/build xvfb-run -a python3 bench/shell/profile.py [starts]
 """
 import json, os, statistics, sys, time
@@ -24,9 +25,13 @@ const resources = performance.getEntriesByType('resource').filter(e => e.startTi
   .map(e => `${e.initiatorType} ${e.name.split('/').pop().slice(0, 40)} ${Math.round(e.startTime)}-${Math.round(e.responseEnd)}`);
 // The bundle's first statement notes the wall clock (Date.now) as it starts to run.
 const bundleStart = typeof __BUNDLE_START_TIME__ === 'number' ? __BUNDLE_START_TIME__ - performance.timeOrigin : undefined;
-// What that frame shows: the in-page splash (or already a screen).
+// What the frame shows: the in-page splash (or already a screen).
 const shows = document.querySelector('[data-testid="splash-boot"]') ? 'splash' : document.querySelector('[data-testid]') ? 'screen' : 'empty';
-return { origin: performance.timeOrigin, painted, shows, bundleStart, resources, fetchStart: nav.fetchStart, responseEnd: nav.responseEnd,
+// When the page's own splash was first in the document, and whether the document draws the splash's first
+// frame itself before that (#splash-awal in its HTML).
+const splashMounted = (performance.getEntriesByName('kovra:splash-dipasang')[0] || {}).startTime;
+const documentSplash = (await (await fetch(location.href, { cache: 'no-store' })).text()).includes('id="splash-awal"');
+return { origin: performance.timeOrigin, painted, shows, splashMounted, documentSplash, bundleStart, resources, fetchStart: nav.fetchStart, responseEnd: nav.responseEnd,
          scriptEnd: script.responseEnd, scriptBytes: script.decodedBodySize,
          domContentLoaded: nav.domContentLoadedEventEnd, load: nav.loadEventEnd, firstPaint: paint.startTime };
 '''
@@ -60,9 +65,16 @@ def one():
         ready = next((e for e in journal if e['kind'] == 'ready'), None)
         if ready:
             out['loop-ready'] = ready['ms']
+        # The server's start and its readiness line as the shell relayed it.
+        for key, hit in (('server-started', lambda e: e['kind'] == 'server-started'),
+                         ('server-ready', lambda e: e['kind'] == 'event' and '[boot] Siap.' in str(e.get('payload')))):
+            found = next((e for e in journal if hit(e)), None)
+            if found:
+                out[key] = found['ms']
         # The page's clock starts at its own time origin (wall clock); put it on the process's.
         base = t['origin'] - started_wall * 1000
-        for k in ('fetchStart', 'responseEnd', 'scriptEnd', 'bundleStart', 'domContentLoaded', 'load', 'firstPaint', 'painted'):
+        for k in ('fetchStart', 'responseEnd', 'scriptEnd', 'bundleStart', 'domContentLoaded', 'load', 'firstPaint', 'painted',
+                  'splashMounted'):
             if t.get(k):
                 out[f'page:{k}'] = round(base + t[k])
         out['page:origin'] = round(base)
@@ -71,10 +83,16 @@ def one():
             out['page:screen'] = round(base + screen)
         out['scriptBytes'] = t.get('scriptBytes')
         out['shows'] = t.get('shows')
+        out['documentSplash'] = t.get('documentSplash')
         out['resources'] = t.get('resources')
 
     r = probe.run('shell-main', False, after=hook)
     out['probe'] = r['ms']
+    # What the frame the probe waited for showed: the page's splash if it was mounted by then, else the
+    # document's drawing of its first frame, else nothing of the splash.
+    mounted = out.get('page:splashMounted')
+    out['probeShows'] = ('page splash' if mounted is not None and mounted <= r['ms'] else
+                         'document splash' if out['documentSplash'] else 'empty')
     return out
 
 
@@ -85,5 +103,7 @@ if __name__ == '__main__':
         row = one()
         rows.append(row)
         print(json.dumps(row))
-    keys = [k for k in rows[0] if k not in ('scriptBytes', 'resources', 'shows')]
+    keys = [k for k in rows[0] if k not in ('scriptBytes', 'resources', 'shows', 'documentSplash', 'probeShows')]
     print('medians:', json.dumps({k: statistics.median([r[k] for r in rows if k in r]) for k in keys}))
+    print('the probe\'s frame showed:', json.dumps({s: sum(r['probeShows'] == s for r in rows) for s in
+                                                    ('page splash', 'document splash', 'empty')}))

@@ -1,5 +1,5 @@
 import '../global.css';
-import { Suspense, useEffect, useRef, useState } from 'react';
+import { Suspense, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { AppState, View } from 'react-native';
 import { enableScreens } from 'react-native-screens';
 import { Slot, useRouter, useSegments, type Href } from 'expo-router';
@@ -17,6 +17,7 @@ import { useAppFonts, useThemeStore, applyDefaultBodyFont, DUOTONE_OPASITAS, GAR
 import { PenyediaTema } from '@/components/theme/PenyediaTema';
 import { ErrorBoundary } from '@/components/frame/ErrorBoundary';
 import { SplashScreen } from '@/components/frame/SplashScreen';
+import { lepasSplashAwal } from '@/components/frame/splashAwal';
 import { aturRute, bootSiap, diagnosisBoot, RUTE_UJI_DATA, ujiAktif, type GerbangBoot } from '@/components/frame/boot';
 import { useUiStore } from '@/components/frame/useUiStore';
 import { useTerminalStore } from '@/features/absensi/useTerminalStore';
@@ -217,6 +218,8 @@ function Harness() {
 
 export default function RootLayout() {
   const harness = useHarnessSaja();
+  // The document's own splash goes in the commit that mounts the page's (or a harness): never both, no gap.
+  useLayoutEffect(() => lepasSplashAwal(), []);
   return (
     <View style={{ flex: 1 }}>
       <SafeAreaProvider>

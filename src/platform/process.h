@@ -95,8 +95,16 @@ struct BackgroundSpawnError {
 
 std::variant<std::unique_ptr<BackgroundChild>, BackgroundSpawnError> spawn_background(const BackgroundSpawn& spawn);
 
-// This process's environment, in its own order.
+// This process's environment, in its own order, as the programs it starts are given it: without the variables
+// it set for its own toolkit (set_own_environment_variable).
 std::vector<std::pair<std::string, std::string>> current_environment();
+// Sets a variable in this process's environment for its own toolkit and the helper processes the toolkit
+// starts, unless the variable is set already (the user's value stays, and stays the user's). The programs this
+// process starts itself (spawn, current_environment, the link opener) are not given it: it was never the
+// user's. Only while no other thread reads the environment: before the toolkit starts. True when it was set.
+bool set_own_environment_variable(const std::string& name, const std::string& value);
+// The names set that way, in the order they were set.
+std::vector<std::string> own_environment_variables();
 // Whether environment variable names compare without letter case (Windows).
 bool environment_names_ignore_case();
 

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +136,36 @@ TEST(Process, LinesInOrderThenTermination) {
   EXPECT_EQ(c.events.back().kind, ProcessEvent::Terminated);
   EXPECT_EQ(c.events.back().status.code, 3);
   EXPECT_FALSE(child->write_stdin("late\n"));
+}
+
+// A variable set for the shell's own toolkit stays out of what the programs it starts are given; one the user
+// set is never taken over, and keeps reaching them.
+TEST(Process, OwnEnvironmentVariablesStayOutOfChildren) {
+  ::setenv("KOVRA_TEST_USERS_OWN", "dari-pengguna", 1);
+  EXPECT_FALSE(set_own_environment_variable("KOVRA_TEST_USERS_OWN", "milik-shell"));
+  EXPECT_STREQ(std::getenv("KOVRA_TEST_USERS_OWN"), "dari-pengguna");
+  ASSERT_TRUE(set_own_environment_variable("KOVRA_TEST_TOOLKIT_ONLY", "disable"));
+  EXPECT_STREQ(std::getenv("KOVRA_TEST_TOOLKIT_ONLY"), "disable");
+  EXPECT_FALSE(set_own_environment_variable("KOVRA_TEST_TOOLKIT_ONLY", "again"));
+  EXPECT_FALSE(set_own_environment_variable("", "x"));
+  EXPECT_FALSE(set_own_environment_variable("A=B", "x"));
+  auto own = own_environment_variables();
+  EXPECT_EQ(std::count(own.begin(), own.end(), "KOVRA_TEST_TOOLKIT_ONLY"), 1);
+  EXPECT_EQ(std::count(own.begin(), own.end(), "KOVRA_TEST_USERS_OWN"), 0);
+
+  std::map<std::string, std::string> env;
+  for (auto& [k, v] : current_environment()) env[k] = v;
+  EXPECT_EQ(env.count("KOVRA_TEST_TOOLKIT_ONLY"), 0u);
+  EXPECT_EQ(env["KOVRA_TEST_USERS_OWN"], "dari-pengguna");
+  EXPECT_EQ(env.count("PATH"), std::getenv("PATH") ? 1u : 0u);
+
+  Collector c;
+  auto child = start("echo \"${KOVRA_TEST_TOOLKIT_ONLY-unset} ${KOVRA_TEST_USERS_OWN-unset}\"", c);
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(c.wait());
+  ASSERT_FALSE(c.events.empty());
+  EXPECT_EQ(c.events.front().line, "unset dari-pengguna");
+  ::unsetenv("KOVRA_TEST_USERS_OWN");
 }
 
 TEST(Process, StdinReachesTheChild) {

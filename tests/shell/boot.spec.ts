@@ -48,6 +48,27 @@ test('boot road: splash, relayed lines, main window on the server pages, splash 
   await shell.until(() => shell.window('main'), (w) => /\/kasir\//.test(w.url) && w.visible, 'main page loaded');
 });
 
+test('the server starts with the toolkit, before the splash; what it wrote meanwhile reaches the splash in order', async ({ launch }) => {
+  // No pause: the server's first lines, and often its readiness, come before the splash window exists.
+  const shell = await launch();
+  await shell.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const journal = await shell.journal();
+  const seq = (kind: string, label?: string) => journal.find((e) => e.kind === kind && (!label || e.label === label))!.seq;
+  const started = journal.filter((e) => e.kind === 'server-started');
+  expect(started).toMatchObject([{ held: true, pid: serverPids(shell.dir)[0] }]);
+  expect(started[0].seq).toBeLessThan(seq('window-built', 'splash'));
+  // Every standard output line in its order, none dropped for want of a splash, each relayed after the
+  // splash was built, readiness last. (Standard error comes through a pipe of its own, in no fixed order:
+  // a note read after readiness may find the splash closed.)
+  const lines = journal.filter((e) => e.kind === 'event' && e.event === 'boot-log' && !e.payload.startsWith('[stderr] '));
+  expect(lines.map((e) => e.payload.replace(/(Folder data|Siap\. http:\/\/127\.0\.0\.1):.*$/, '$1'))).toEqual([
+    '[boot] Kovra PoS server (qiro, stand-in) dimulai.', '[boot] Folder data', '[boot] Database siap.',
+    '[boot] Siap. http://127.0.0.1']);
+  for (const line of lines) expect(line.seq).toBeGreaterThan(seq('window-built', 'splash'));
+  expect(seq('window-built', 'splash')).toBeLessThan(seq('window-built', 'main'));
+  expect(lines.at(-1)!.seq).toBeLessThan(seq('window-built', 'main'));
+});
+
 test('the cashier pages load in the web process the splash started, which outlives the splash', async ({ launch }) => {
   // The pause keeps the splash's process running for a while before readiness: a main window that launched a
   // process of its own would show as a second one.
@@ -105,8 +126,24 @@ for (const [forced, expected] of [
       if (expected === 'never') expect(view.acceleration).toBe('never');
       else expect(view.acceleration).not.toBe('never');
     }
+    // Without GL GDK opens none and WebKit starts no DMA-BUF renderer: the web process starts with both
+    // settings, the server (a program the shell starts itself) with neither.
+    const toolkit = expected === 'never' ? { GDK_GL: 'disable', WEBKIT_DISABLE_DMABUF_RENDERER: '1' } : {};
+    expect(chosen[0].toolkit).toEqual(toolkit);
+    const [web] = webProcesses(shell.proc.pid!);
+    const server = serverPids(shell.dir);
+    expect(server).toHaveLength(1);
+    for (const [name, value] of Object.entries({ GDK_GL: 'disable', WEBKIT_DISABLE_DMABUF_RENDERER: '1' })) {
+      expect(environ(web)[name]).toBe(expected === 'never' ? value : undefined);
+      expect(environ(server[0])[name]).toBeUndefined();
+    }
   });
 }
+
+// A process's environment as it started.
+const environ = (pid: number): Record<string, string> =>
+  Object.fromEntries(readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean)
+    .map((e) => [e.slice(0, e.indexOf('=')), e.slice(e.indexOf('=') + 1)]));
 
 test('the splash page shows each boot line without its tag while the server starts', async ({ launch }) => {
   const shell = await launch({ env: { QIRO_BOOT_DELAY_MS: '20000', QIRO_BOOT_STDERR: 'catatan dari stderr' } });

@@ -1,6 +1,6 @@
 // The in-page boot splash, shown until the six boot gates are open; after 8 s it names the gates still pending
 // and after 20 s it offers a reload.
-import { useEffect, useRef } from 'react';
+import { useEffect, useLayoutEffect, useRef } from 'react';
 import { Animated, Easing, Pressable, Text, View } from 'react-native';
 import { LinearGradient } from 'expo-linear-gradient';
 import { BrandMark } from '@/components/ui/BrandMark';
@@ -15,6 +15,11 @@ export function SplashScreen({ diagnosis }: { diagnosis: DiagnosisBoot | null })
   const muncul = useRef(new Animated.Value(0)).current;
   const skala = useRef(new Animated.Value(0.86)).current;
   const denyut = useRef(new Animated.Value(0)).current;
+
+  // When the page's own splash is first in the document (the start-up profile reads it).
+  useLayoutEffect(() => {
+    globalThis.performance?.mark?.('kovra:splash-dipasang');
+  }, []);
 
   useEffect(() => {
     Animated.parallel([

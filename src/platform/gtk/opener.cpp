@@ -4,11 +4,18 @@
 
 #include <filesystem>
 
+#include "platform/process.h"
+
 namespace kovra::platform {
 
 std::optional<std::string> open_url(const std::string& url) {
   GError* error = nullptr;
-  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
+  // The user's program starts with the user's environment, not with what this process set for its toolkit.
+  GAppLaunchContext* launch = g_app_launch_context_new();
+  for (const auto& name : own_environment_variables()) g_app_launch_context_unsetenv(launch, name.c_str());
+  const bool opened = g_app_info_launch_default_for_uri(url.c_str(), launch, &error);
+  g_object_unref(launch);
+  if (opened) return std::nullopt;
   std::string text = error ? error->message : "cannot open " + url;
   if (error) g_error_free(error);
   return text;

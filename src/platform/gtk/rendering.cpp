@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/process.h"
+#include "platform/test_hooks.h"
+
 namespace kovra::platform::gtk {
 
 namespace {
@@ -52,5 +57,31 @@ RenderingFacts this_machine_rendering_facts() {
 const char* web_rendering_name(WebRendering rendering) {
   return rendering == WebRendering::Never ? "never" : "default";
 }
+
+std::vector<ToolkitSetting> toolkit_settings(WebRendering rendering) {
+  if (rendering != WebRendering::Never) return {};
+  return {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+}
+
+WebRendering chosen_web_rendering() {
+  static const WebRendering chosen = [] {
+    auto facts = this_machine_rendering_facts();
+    auto rendering = choose_web_rendering(facts);
+    nlohmann::json toolkit = nlohmann::json::object();
+    for (const auto& s : toolkit_settings(rendering)) {
+      const std::string name(s.name);
+      if (set_own_environment_variable(name, std::string(s.value))) toolkit[name] = std::string(s.value);
+    }
+    journal("rendering", {{"acceleration", web_rendering_name(rendering)}, {"driNodes", facts.dri_nodes},
+                          {"libglAlwaysSoftware", facts.libgl_always_software
+                                                      ? nlohmann::json(std::string(*facts.libgl_always_software))
+                                                      : nullptr},
+                          {"toolkit", toolkit}});
+    return rendering;
+  }();
+  return chosen;
+}
+
+void prepare_toolkit() { (void)chosen_web_rendering(); }
 
 }  // namespace kovra::platform::gtk

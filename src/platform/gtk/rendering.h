@@ -36,4 +36,22 @@ RenderingFacts this_machine_rendering_facts();
 
 const char* web_rendering_name(WebRendering rendering);
 
+// What the toolkit is told before it starts, as environment variables. Where the views draw without GL, GDK
+// opens no GL of its own (there it could only load Mesa's software renderer, into this process and every
+// web process as each starts, for nothing any window draws) and WebKit leaves its DMA-BUF renderer, which
+// probes the same GL, unstarted; elsewhere nothing. Pure, for the table test.
+struct ToolkitSetting {
+  std::string_view name;
+  std::string_view value;
+};
+std::vector<ToolkitSetting> toolkit_settings(WebRendering rendering);
+
+// This machine's rendering, chosen once (the first call, before the toolkit starts, journals it): what the
+// machine offers for GL does not change while the shell runs.
+WebRendering chosen_web_rendering();
+
+// Before the toolkit starts, on the one thread there is: chooses the rendering and sets its toolkit
+// settings for this process and the web processes (a variable the user set keeps the user's value).
+void prepare_toolkit();
+
 }  // namespace kovra::platform::gtk

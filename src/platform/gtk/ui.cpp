@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtk/rendering.h"
+
 #include <thread>
 
 namespace kovra::platform {
@@ -19,6 +21,8 @@ void free_job(gpointer data) { delete static_cast<std::function<void()>*>(data);
 
 bool ui_init(int* argc, char*** argv) {
   g_ui_thread = std::this_thread::get_id();
+  // GDK reads its settings as it starts; the web processes take them from this process as they launch.
+  gtk::prepare_toolkit();
   return gtk_init_check(argc, argv);
 }
 

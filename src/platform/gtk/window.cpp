@@ -159,20 +159,6 @@ WebKitWebContext* context() {
   return g_context;
 }
 
-// Chosen once, before the first view: what the machine offers for GL does not change while the shell runs.
-gtk::WebRendering web_rendering() {
-  static const gtk::WebRendering chosen = [] {
-    auto facts = gtk::this_machine_rendering_facts();
-    auto rendering = gtk::choose_web_rendering(facts);
-    journal("rendering", {{"acceleration", gtk::web_rendering_name(rendering)}, {"driNodes", facts.dri_nodes},
-                          {"libglAlwaysSoftware", facts.libgl_always_software
-                                                      ? nlohmann::json(std::string(*facts.libgl_always_software))
-                                                      : nullptr}});
-    return rendering;
-  }();
-  return chosen;
-}
-
 const char* acceleration_policy_name(WebKitHardwareAccelerationPolicy policy) {
   switch (policy) {
     case WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND: return "on-demand";
@@ -518,7 +504,7 @@ std::optional<std::string> build_window(const WindowOptions& o) {
   // already NEVER: set on a view once made, NEVER took down the shared web process as the related view
   // joined it (WebKitGTK 2.50.6). Otherwise the view makes WebKit's default settings itself.
   WebKitSettings* made = nullptr;
-  if (web_rendering() == gtk::WebRendering::Never)
+  if (gtk::chosen_web_rendering() == gtk::WebRendering::Never)
     made = webkit_settings_new_with_settings("hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
                                              nullptr);
   // Without settings of its own the property list ends before "settings".

@@ -5,6 +5,7 @@
 // The ended child is left a zombie (its status read with WNOWAIT) until kill() or the last handle reaps it:
 // while the zombie exists its pid, and so its group id, cannot be handed out again, which makes the group
 // kill safe; after the reap no signal is sent at all.
+#include "platform/posix/child_environment.h"
 #include "platform/posix/file_mask.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -183,8 +184,8 @@ void close_pair(int p[2]) {
 }
 
 // In the forked child only async-signal-safe calls: the parent has other threads.
-[[noreturn]] void exec_child(const SpawnOptions& options, char* const* argv, pid_t parent, int in, int out, int err,
-                             int report) {
+[[noreturn]] void exec_child(const SpawnOptions& options, char* const* argv, char* const* envp, pid_t parent, int in,
+                             int out, int err, int report) {
   ::setpgid(0, 0);
   if (options.private_files) ::umask(077);
   if (options.end_with_parent) {
@@ -207,7 +208,7 @@ void close_pair(int p[2]) {
   sigset_t empty;
   sigemptyset(&empty);
   ::sigprocmask(SIG_SETMASK, &empty, nullptr);
-  ::execve(options.program.c_str(), argv, environ);
+  ::execve(options.program.c_str(), argv, envp);
   int e = errno;
   (void)!::write(report, &e, sizeof e);
   ::_exit(127);
@@ -233,6 +234,8 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // Built before the fork: the child may not allocate.
+  const ChildEnvironment env;
 
   // No handler of this process may run in the child between fork and exec.
   sigset_t all, previous;
@@ -240,7 +243,7 @@ std::variant<std::shared_ptr<Child>, std::string> spawn(const SpawnOptions& opti
   pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid == 0) exec_child(options, argv.data(), parent, in[0], out[1], err[1], report[1]);
+  if (pid == 0) exec_child(options, argv.data(), env.get(), parent, in[0], out[1], err[1], report[1]);
   const int fork_error = errno;
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   ::close(in[0]), ::close(out[1]), ::close(err[1]), ::close(report[1]);
@@ -377,16 +380,43 @@ std::variant<std::unique_ptr<BackgroundChild>, BackgroundSpawnError> spawn_backg
   return std::unique_ptr<BackgroundChild>(new PosixBackgroundChild(pid, pidfd_open(pid)));
 }
 
+namespace {
+std::mutex g_own_mutex;
+std::vector<std::string> g_own_variables;
+}  // namespace
+
+bool set_own_environment_variable(const std::string& name, const std::string& value) {
+  std::lock_guard lock(g_own_mutex);
+  if (name.empty() || name.find('=') != std::string::npos || std::getenv(name.c_str())) return false;
+  if (::setenv(name.c_str(), value.c_str(), 0) != 0) return false;
+  g_own_variables.push_back(name);
+  return true;
+}
+
+std::vector<std::string> own_environment_variables() {
+  std::lock_guard lock(g_own_mutex);
+  return g_own_variables;
+}
+
 std::vector<std::pair<std::string, std::string>> current_environment() {
+  const std::vector<std::string> own = own_environment_variables();
   std::vector<std::pair<std::string, std::string>> out;
   for (char** e = environ; e && *e; ++e) {
     std::string_view entry(*e);
     // A name may not be empty; Windows-style "=C:" entries do not occur here, but are kept whole if they do.
     auto eq = entry.find('=', 1);
     if (eq == std::string_view::npos) continue;
-    out.emplace_back(std::string(entry.substr(0, eq)), std::string(entry.substr(eq + 1)));
+    std::string name(entry.substr(0, eq));
+    if (std::find(own.begin(), own.end(), name) != own.end()) continue;
+    out.emplace_back(std::move(name), std::string(entry.substr(eq + 1)));
   }
   return out;
+}
+
+ChildEnvironment::ChildEnvironment() {
+  for (auto& [name, value] : current_environment()) entries_.push_back(name + "=" + value);
+  for (auto& e : entries_) pointers_.push_back(e.data());
+  pointers_.push_back(nullptr);
 }
 
 bool environment_names_ignore_case() { return false; }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/posix/child_environment.h"
 #include "platform/system.h"
 #include "platform/posix/write_all.h"
 
@@ -89,6 +90,7 @@ std::optional<std::string> start_installer(const InstallerStart& start) {
     discard();
     return os_error("tidak dapat menjalankan pemasang", e);
   }
+  const ChildEnvironment env;
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
@@ -107,7 +109,7 @@ std::optional<std::string> start_installer(const InstallerStart& start) {
     sigset_t empty;
     sigemptyset(&empty);
     ::sigprocmask(SIG_SETMASK, &empty, nullptr);
-    ::execv(path.c_str(), argv.data());
+    ::execve(path.c_str(), argv.data(), env.get());
     int e = errno;
     (void)!::write(report[1], &e, sizeof e);
     ::_exit(127);
