@@ -2,7 +2,7 @@
 // SQLite build: the same rows, scores and order for every word, category, limit and offset below.
 import { beforeEach, describe, expect, it } from 'vitest';
 import { duaKoneksiSatuBerkas, pakaiDbNode } from './uji/sqliteNode';
-import { antre, deleteCatalogEntries, escLike, listLocalProducts, polaBerurutan, resetStoreLocalData, searchProducts, upsertProducts, type SaringProduk } from '.';
+import { antre, deleteCatalogEntries, escLike, lepasTarikan, listLocalProducts, polaBerurutan, profilCari, resetStoreLocalData, searchProducts, tahapkanTarikan, upsertProducts, type SaringProduk } from '.';
 import { buatPenanganPesan, type Nilai, type Pesan } from './pelaksana';
 
 const E = "ESCAPE '\\'";
@@ -271,5 +271,36 @@ describe('products written by another page of the origin', () => {
     await b({ op: 'tx', langkah: [{ sql: 'DELETE FROM products' }, { sql: "INSERT INTO products VALUES ('T1', 'Teh Manis', NULL, NULL, NULL)" }] });
     expect(await cari('kopi')).toEqual([]);
     expect(await cari('teh')).toEqual([['T1', 'Teh Manis']]);
+  });
+});
+
+describe('the first searches after a catalogue pull', () => {
+  const bitaTarikan = (produk: { kode: string; nama: string }[]) => new TextEncoder().encode(JSON.stringify({ mode: 'full', products: produk })).buffer;
+  const carianSql = async (w: string) => {
+    await profilCari(true);
+    const rows = await searchProducts(w);
+    const p = await profilCari(false);
+    return { kode: rows.map((r) => r.kode), sql: p.map((x) => x.sql) };
+  };
+
+  it('answer from the copy once every staged pull is released, in SQL while one is still open or after a plain write', async () => {
+    // A quiet time longer than the test: only the release can end it.
+    pakaiDbNode({ cariTenangMs: 1e9 });
+    const a = (await tahapkanTarikan(bitaTarikan([{ kode: 'A1', nama: 'Kopi Aren' }, { kode: 'A2', nama: 'Teh' }])))!;
+    const b = (await tahapkanTarikan(bitaTarikan([{ kode: 'B1', nama: 'Kopi Bubuk' }])))!;
+    await upsertProducts({ tahap: a.tahap, jumlah: a.jumlah.produk });
+    expect(await carianSql('kopi')).toEqual({ kode: ['A1'], sql: [true] });
+    await lepasTarikan(a.tahap);
+    // Another pull is still staged: its chunks may yet come.
+    await upsertProducts({ tahap: b.tahap, jumlah: b.jumlah.produk });
+    expect(await carianSql('kopi')).toEqual({ kode: ['A1', 'B1'], sql: [true] });
+    await lepasTarikan(b.tahap);
+    expect(await carianSql('kopi')).toEqual({ kode: ['A1', 'B1'], sql: [false] });
+    // A write outside a pull keeps the quiet time as before, and the copy answers it afresh after the next release.
+    await upsertProducts([{ kode: 'A3', nama: 'Kopi Cair' }]);
+    expect(await carianSql('kopi')).toEqual({ kode: ['A1', 'B1', 'A3'], sql: [true] });
+    const c = (await tahapkanTarikan(bitaTarikan([])))!;
+    await lepasTarikan(c.tahap);
+    expect(await carianSql('kopi')).toEqual({ kode: ['A1', 'B1', 'A3'], sql: [false] });
   });
 });

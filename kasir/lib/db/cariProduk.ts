@@ -135,6 +135,15 @@ export class CariProduk {
     return this.indeks === null && Date.now() - this.diubahPada < this.tenangMs;
   }
 
+  /**
+   * Every staged pull has been released: its chunks are all written, so no write is coming that would drop
+   * a copy read now, and the next search reads it instead of waiting out `tenangMs` in SQL (right after a
+   * full pull that was every search of the first half second, 20-40 ms each at 50,000 products).
+   */
+  tarikanUsai(): void {
+    this.diubahPada = -Infinity;
+  }
+
   private async muat(ambil: (sql: string) => Promise<Baris[]>): Promise<Indeks> {
     if (this.indeks) return this.indeks;
     // One row of JSON for the whole table: stepping 50,000 rows one by one through the asynchronous build

@@ -366,6 +366,7 @@ export function buatPenanganPesan(
         // Released in order, after every write queued before it; no statement runs for it.
         if (p.op === 'lepasTahap') {
           tahapan.lepas(p.tahap);
+          if (!tahapan.banyak) cari.tarikanUsai();
           return { id: p.id, ok: true, hasil: null };
         }
         if (jeda !== undefined && p.op !== 'buka' && koneksi) await aturKunci(await koneksi, p);
