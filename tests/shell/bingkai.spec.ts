@@ -89,6 +89,14 @@ test('signing in opens the frame; reloads and deep links land right; a refused r
 
   // Without the user-management level the users screen is refused, typed in or followed.
   await setRights(qiro, { storeId, email, levels: { USER_MANAGEMENT: 0 } });
+  // A reload opens with the rights the device stored last and asks the server again in the background: the
+  // refusal of a route typed in is held to rights the page has. So the page first learns and stores them.
+  await s.evaluate('main', 'await window.__kovraAkar.useAuthStore.getState().refreshPermissions({ segar: true }); return null;');
+  await s.until(
+    () => s.evaluate('main', "return String(await window.__kovraAkar.db.getSyncMeta('izin_menu_terakhir'));"),
+    (v) => /"USER_MANAGEMENT":0/.test(String(v)),
+    'the refused level stored on the device',
+  );
   await buka(s, '/users');
   await tunggu(s, 'akses-ditolak');
   const dibaca = await (await fetch(`${qiro.url}/api/_test/requests?path=/api/mobile/users`)).json();
