@@ -55,15 +55,13 @@ TEST(WebRendering, SoftwareForcingReadAsMesaReadsIt) {
   EXPECT_FALSE(mesa_forced_to_software(std::nullopt));
 }
 
-// Where the views draw without GL, GDK is told to open none and WebKit to leave its DMA-BUF renderer
-// unstarted; a machine that keeps WebKit's compositing keeps the toolkit as it comes.
+// Where the views draw without GL, GDK is told to open none (WebKit's DMA-BUF renderer is left as it comes);
+// a machine that keeps WebKit's compositing keeps the toolkit as it comes.
 TEST(WebRendering, ToolkitSettingsFollowTheRendering) {
   using kovra::platform::gtk::toolkit_settings;
   auto never = toolkit_settings(WebRendering::Never);
-  ASSERT_EQ(never.size(), 2u);
+  ASSERT_EQ(never.size(), 1u);
   EXPECT_EQ(never[0].name, "GDK_GL");
   EXPECT_EQ(never[0].value, "disable");
-  EXPECT_EQ(never[1].name, "WEBKIT_DISABLE_DMABUF_RENDERER");
-  EXPECT_EQ(never[1].value, "1");
   EXPECT_TRUE(toolkit_settings(WebRendering::Default).empty());
 }

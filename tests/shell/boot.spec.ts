@@ -126,17 +126,16 @@ for (const [forced, expected] of [
       if (expected === 'never') expect(view.acceleration).toBe('never');
       else expect(view.acceleration).not.toBe('never');
     }
-    // Without GL GDK opens none and WebKit starts no DMA-BUF renderer: the web process starts with both
-    // settings, the server (a program the shell starts itself) with neither.
-    const toolkit = expected === 'never' ? { GDK_GL: 'disable', WEBKIT_DISABLE_DMABUF_RENDERER: '1' } : {};
+    // Without GL GDK opens none: the web process starts with the setting, the server (a program the shell
+    // starts itself) without it; WebKit's DMA-BUF renderer is left as it comes.
+    const toolkit = expected === 'never' ? { GDK_GL: 'disable' } : {};
     expect(chosen[0].toolkit).toEqual(toolkit);
     const [web] = webProcesses(shell.proc.pid!);
     const server = serverPids(shell.dir);
     expect(server).toHaveLength(1);
-    for (const [name, value] of Object.entries({ GDK_GL: 'disable', WEBKIT_DISABLE_DMABUF_RENDERER: '1' })) {
-      expect(environ(web)[name]).toBe(expected === 'never' ? value : undefined);
-      expect(environ(server[0])[name]).toBeUndefined();
-    }
+    expect(environ(web).GDK_GL).toBe(expected === 'never' ? 'disable' : undefined);
+    expect(environ(server[0]).GDK_GL).toBeUndefined();
+    expect(environ(web).WEBKIT_DISABLE_DMABUF_RENDERER).toBeUndefined();
   });
 }
 

@@ -60,7 +60,9 @@ const char* web_rendering_name(WebRendering rendering) {
 
 std::vector<ToolkitSetting> toolkit_settings(WebRendering rendering) {
   if (rendering != WebRendering::Never) return {};
-  return {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+  // WebKit's DMA-BUF renderer stays: without it (WEBKIT_DISABLE_DMABUF_RENDERER) the web process started
+  // sooner still, but a scan's line took some 5 ms longer to show at the 95th percentile.
+  return {{"GDK_GL", "disable"}};
 }
 
 WebRendering chosen_web_rendering() {

@@ -38,8 +38,8 @@ const char* web_rendering_name(WebRendering rendering);
 
 // What the toolkit is told before it starts, as environment variables. Where the views draw without GL, GDK
 // opens no GL of its own (there it could only load Mesa's software renderer, into this process and every
-// web process as each starts, for nothing any window draws) and WebKit leaves its DMA-BUF renderer, which
-// probes the same GL, unstarted; elsewhere nothing. Pure, for the table test.
+// web process as each starts, for nothing any window draws; WebKit then reports the same NEVER policy);
+// elsewhere nothing. Pure, for the table test.
 struct ToolkitSetting {
   std::string_view name;
   std::string_view value;
