@@ -390,8 +390,20 @@ test('a search with no result keeps the grid’s tiles under the empty state, un
   await cari(page).fill('zzqx tiada');
   await expect(ubin).toHaveCount(0, { timeout: 10_000 });
   await page.evaluate(() => ((window as any).__ubinLama = new Set([...(window as any).__ubinLama].filter((e: Element) => e.isConnected))));
+  // From the empty state straight to the answer: at no change of the page in between is the loading skeleton
+  // shown, nor the grid left with neither the empty state nor a tile.
+  await page.evaluate(() => {
+    const jejak: string[] = ((window as any).__antara = []);
+    const lihat = () => {
+      if (document.querySelector('[role="progressbar"][aria-label="Memuat"]')) jejak.push('kerangka');
+      const kosong = document.body.textContent?.includes('Produk tidak ditemukan');
+      if (!kosong && !document.querySelector('[data-testid^="produk-"]')) jejak.push('hampa');
+    };
+    new MutationObserver(lihat).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+  });
   await cari(page).fill(kataAda[1]);
   await expect(ubin.first()).toHaveAttribute('data-testid', `produk-${await pertama(kataAda[1])}`, { timeout: 10_000 });
+  expect(await page.evaluate(() => [...new Set((window as any).__antara as string[])])).toEqual([]);
   expect(await page.evaluate(() => [...document.querySelectorAll('[data-testid^="produk-"]')].every((e) => (window as any).__ubinLama.has(e)))).toBe(true);
   await expect(page.getByText('Produk tidak ditemukan')).toHaveCount(0);
   await expect.poll(diPeta).toBe(await ubin.count());

@@ -269,7 +269,9 @@ const kunciBaris = (r: Array<BarisProduk | null>, i: number) => (r[0] ? r[0].kod
 
 const pilihProduk = (k: KeadaanHasil<BarisProduk>) => k.produk;
 const pilihMemuat = (k: KeadaanHasil<BarisProduk>) => k.memuat;
-const pilihQuery = (k: KeadaanHasil<BarisProduk>) => k.query;
+// Only whether there is a query: the empty state words that alone, so the next word typed over an empty
+// answer renders nothing until its own answer.
+const pilihAdaQuery = (k: KeadaanHasil<BarisProduk>) => k.query !== '';
 const GAYA_GRID = { flex: 1, minHeight: 0 } as const;
 const GAYA_TIMPA = { position: 'absolute', top: 0, left: 0, right: 0 } as const;
 
@@ -289,7 +291,7 @@ type PropsGrid = Omit<PropsDaftar, 'baris' | 'sel' | 'tinggi' | 'diam'> & {
 const GridKasir = memo(function GridKasir({ hasil, kolom, kategori, bisaTambah, onReset, onTambah, ...daftar }: PropsGrid) {
   const produk = useHasilCari(hasil, pilihProduk);
   const memuat = useHasilCari(hasil, pilihMemuat);
-  const query = useHasilCari(hasil, pilihQuery);
+  const adaQuery = useHasilCari(hasil, pilihAdaQuery);
   const [lebar, setLebar] = useState(0);
   const [tinggi, setTinggi] = useState(0);
   const baris = useMemo(() => barisGrid(produk, kolom), [produk, kolom]);
@@ -313,7 +315,7 @@ const GridKasir = memo(function GridKasir({ hasil, kolom, kategori, bisaTambah, 
       icon={IkonTasDuo}
       title="Belum ada barang"
       description="Tambahkan barang beserta stok awalnya supaya bisa dijual di sini."
-      menyaring={Boolean(query) || kategori !== 'all'}
+      menyaring={adaQuery || kategori !== 'all'}
       titleMenyaring="Produk tidak ditemukan"
       descriptionMenyaring="Coba kata kunci lain"
       resetLabel="Hapus pencarian"
@@ -474,6 +476,8 @@ export function LayarKasir() {
   // Whether the grid holds the first page of that very search, read in full: the field coming back to the
   // text that is already shown (emptied after every scan) then needs no search.
   const cariUtuh = useRef(false);
+  // The grid has shown an answer (rows or its empty state).
+  const dijawab = useRef(false);
   const cari = useCallback(
     (hal: number) => {
       const { query, kategori } = cariAktif.current;
@@ -504,12 +508,16 @@ export function LayarKasir() {
       }
       memuatRef.current = true;
       cariUtuh.current = false;
-      if (!hasil.baca().produk.length) hasil.atur({ memuat: true });
+      // The skeleton stands in only until the grid's first answer. After an answer with no rows the empty state
+      // stays until the next answer replaces it, as rows do: mounting the skeleton (and its pulse) for the few
+      // ms of a search held the main thread just as the answer came, and flashed it between two answers.
+      if (!hasil.baca().produk.length && !dijawab.current) hasil.atur({ memuat: true });
       // The first screenful of the page is read and drawn first; the rest of the page (same query, same
       // order) is read after that paint. The page's rows arrive in one setting either way.
       searchProducts(query, kategori, BACA_AWAL, 0)
         .then(async (awal) => {
           if (!berlaku()) return;
+          dijawab.current = true;
           // New results start at their top: the list would otherwise keep the old offset (or anchor on
           // an old row) and show the cashier the middle of what was just searched.
           daftar.current?.scrollToOffset({ offset: 0, animated: false });
