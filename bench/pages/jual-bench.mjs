@@ -16,7 +16,7 @@
 // the browser's input) and in the shell's WebKitGTK (real X key events through xdotool). Needs a display:
 //   BUILD_DIR=/work/main/build xvfb-run -a node bench/pages/jual-bench.mjs [chromium|webkitgtk|all]
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { bukaShell, denganChromium, jalankan, jalankanDiHalaman, root, tidur, tungguSampai } from './bersama.mjs';
 
@@ -288,14 +288,21 @@ async function ukur(d) {
 
 // PROFIL=1: a DevTools performance trace over each measure (Chromium only), summed per kind of main-thread
 // and worker work and divided by the number of attempts; inclusive times (a script's forced layout counts in
-// both), with the tracing's own overhead in them.
+// both), with the tracing's own overhead in them. PROFIL_BERKAS=/path/prefix also keeps each measure's whole
+// trace, with JavaScript samples, as prefix-<measure>.json: one F9 or one scan read task by task (which task
+// the write's answer waited behind), not only summed.
 const JENIS_JEJAK = ['RunTask', 'EventDispatch', 'FunctionCall', 'TimerFire', 'FireAnimationFrame', 'RunMicrotasks', 'V8.GC_SCAVENGER', 'MajorGC', 'MinorGC',
   'UpdateLayoutTree', 'Layout', 'PrePaint', 'Paint', 'Layerize', 'Commit', 'HitTest', 'ParseHTML', 'EvaluateScript'];
 function profilChromium(browser, page) {
   return {
-    mulai: () => browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute'] }),
+    mulai: () =>
+      browser.startTracing(page, {
+        categories: [...(process.env.PROFIL_BERKAS ? ['disabled-by-default-v8.cpu_profiler'] : []), 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'toplevel', 'v8', 'v8.execute'],
+      }),
     akhir: async (nama, n) => {
-      const { traceEvents } = JSON.parse(String(await browser.stopTracing()));
+      const mentah = String(await browser.stopTracing());
+      if (process.env.PROFIL_BERKAS) writeFileSync(`${process.env.PROFIL_BERKAS}-${nama}.json`, mentah);
+      const { traceEvents } = JSON.parse(mentah);
       const utas = new Map();
       for (const e of traceEvents) if (e.ph === 'M' && e.name === 'thread_name') utas.set(`${e.pid}:${e.tid}`, e.args.name);
       const jumlah = {};
