@@ -56,8 +56,8 @@ const d = await k.db.getDatabase();
 const ringkas = (xs) => {
   const jumlah = (f) => Math.round(xs.reduce((n, x) => n + x[f], 0));
   // The file system's IndexedDB records (a build that counts them): pages stored, their MB, pages stored again, journal records, pages read.
-  const b = (f) => xs.reduce((n, x) => n + (x.berkas?.[f] ?? 0), 0);
-  const berkas = xs.some((x) => x.berkas) ? { halaman: b('catatan'), MB: +(b('bita') / 1048576).toFixed(2), ulang: b('ulang'), jurnal: b('jurnal'), baca: b('baca') } : undefined;
+  const b = (f) => xs.reduce((n, x) => n + (x.vfs?.[f] ?? 0), 0);
+  const berkas = xs.some((x) => x.vfs) ? { halaman: b('blok'), MB: +(b('bytes') / 1048576).toFixed(2), ulang: b('ulang'), jurnal: b('jurnal'), baca: b('dibaca') } : undefined;
   return { transaksi: xs.length, baris: jumlah('baris'), mulai_ms: jumlah('mulaiMs'), ikat_ms: jumlah('ikatMs'), jalan_ms: jumlah('jalanMs'), commit_ms: jumlah('commitMs'), json_ms: jumlah('jsonMs'), berkas };
 };
 const ukuranDb = async () => { const a = (await d.sql('PRAGMA page_count')).rows[0].page_count; const b = (await d.sql('PRAGMA page_size')).rows[0].page_size; return +(a * b / 1048576).toFixed(1); };
@@ -88,7 +88,7 @@ for (const [n, id] of ${JSON.stringify(Object.entries(stores))}) {
     hasil.profil_sync_50000 = { fase_ms: fase, potongan_produk: ringkas(besar), per_potongan_ms: besar.map((x) => Math.round(x.mulaiMs + x.ikatMs + x.jalanMs + x.commitMs + x.jsonMs)), lain: ringkas(px.filter((x) => x.baris < 1000)), terlama_lain_ms: px.filter((x) => x.baris < 1000).map((x) => Math.round(x.mulaiMs + x.jalanMs + x.commitMs)).sort((a, b) => b - a).slice(0, 4),
       // The longest of the rest (the index rebuild) on its own: its steps, commit and pages.
       terlama_lain: ringkas(px.filter((x) => x.baris < 1000).sort((a, b) => b.jalanMs + b.commitMs - a.jalanMs - a.commitMs).slice(0, 1)),
-      per_potongan_halaman: besar.map((x) => x.berkas?.catatan ?? null) };
+      per_potongan_halaman: besar.map((x) => x.vfs?.blok ?? null) };
   }
   hasil['db_' + n + '_MB'] = await ukuranDb();
   hasil['produk_' + n] = await k.db.getProductCount();

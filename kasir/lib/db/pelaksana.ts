@@ -53,29 +53,8 @@ export interface ProfilTransaksi {
   jsonMs: number;
   /** What the transaction asked of IndexedDB (the page's file system only; zeros elsewhere). */
   vfs?: ProfilVfs;
-  /** What the file system stored for it, where it counts that (pekerja.ts). */
-  berkas?: TulisanBerkas;
 }
 
-/**
- * The records a file system stored in IndexedDB: `catatan` pages of the database file and their `bita`,
- * `ulang` of them pages this profile had seen stored already (rewritten by a later transaction), `jurnal`
- * records of other files (a rollback journal that spilled), `baca` pages read back.
- */
-export interface TulisanBerkas {
-  catatan: number;
-  bita: number;
-  ulang: number;
-  jurnal: number;
-  baca: number;
-}
-/** 'ambil': what was stored since the last call (and clears it); 'mulai' starts counting afresh, 'henti' stops. */
-export type HitungBerkas = (perintah: 'mulai' | 'ambil' | 'henti') => TulisanBerkas;
-let hitungBerkas: HitungBerkas | null = null;
-/** The file system's counter, which counts only while a profile is kept. */
-export function pasangHitungBerkas(f: HitungBerkas | null): void {
-  hitungBerkas = f;
-}
 let profil: ProfilTransaksi[] | null = null;
 let ikatMs = 0;
 const kini = () => performance.now();
@@ -198,7 +177,6 @@ export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<
   });
   const t0 = profil ? kini() : 0;
   if (profil) ambilProfilVfs();
-  if (profil) hitungBerkas?.('ambil');
   await satu(k, 'BEGIN IMMEDIATE', [undefined]);
   try {
     const t1 = profil ? kini() : 0;
@@ -220,7 +198,6 @@ export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<
       commitMs: kini() - t2,
       jsonMs,
       vfs: ambilProfilVfs(),
-      ...(hitungBerkas ? { berkas: hitungBerkas('ambil') } : {}),
     });
     return hasil;
   } catch (e) {
@@ -343,7 +320,6 @@ export function buatPenanganPesan(
       const kumpulan = profil ?? [];
       profil = p.aktif ? [] : null;
       aturProfilVfs(p.aktif);
-      hitungBerkas?.(p.aktif ? 'mulai' : 'henti');
       return Promise.resolve({ id: p.id, ok: true, hasil: kumpulan });
     }
     if (p.op === 'profilCari') {

@@ -7,6 +7,12 @@ export interface ProfilVfs {
   /** Pages of the database file written (one block each) and their bytes. */
   blok: number;
   bytes: number;
+  /** Of those, pages this profile saw written already (rewritten by a later transaction). */
+  ulang: number;
+  /** Writes to other files (a rollback journal that spilled). */
+  jurnal: number;
+  /** Pages SQLite read back from the file system (missed its cache). */
+  dibaca: number;
   /** IndexedDB requests by kind, and the IndexedDB transactions that carried them. */
   put: number;
   hapus: number;
@@ -17,19 +23,31 @@ export interface ProfilVfs {
   selesaiMs: number;
 }
 
-const kosong = (): ProfilVfs => ({ blok: 0, bytes: 0, put: 0, hapus: 0, baca: 0, transaksiIdb: 0, permintaanMs: 0, selesaiMs: 0 });
+const kosong = (): ProfilVfs => ({ blok: 0, bytes: 0, ulang: 0, jurnal: 0, dibaca: 0, put: 0, hapus: 0, baca: 0, transaksiIdb: 0, permintaanMs: 0, selesaiMs: 0 });
 
 let aktif = false;
 let kini = kosong();
 let terpasang = false;
+const terlihat = new Set<number>();
 
 export const profilVfsAktif = () => aktif;
 
-/** Counts a page the file system writes. */
-export function catatBlok(bytes: number): void {
+/** Counts a write of the file system: a page of the database file at `offset`, or a write to another file. */
+export function catatBlok(bytes: number, offset: number, fileUtama: boolean): void {
   if (!aktif) return;
+  if (!fileUtama) {
+    kini.jurnal++;
+    return;
+  }
   kini.blok++;
   kini.bytes += bytes;
+  if (terlihat.has(offset)) kini.ulang++;
+  else terlihat.add(offset);
+}
+
+/** Counts a page read from the file system. */
+export function catatBaca(): void {
+  if (aktif) kini.dibaca++;
 }
 
 /** Starts a transaction's counters; answers those of the one before. */
@@ -96,4 +114,5 @@ export function aturProfilVfs(nyala: boolean): void {
   if (nyala) pasang();
   aktif = nyala;
   kini = kosong();
+  terlihat.clear();
 }

@@ -12,7 +12,7 @@
 // IndexedDB transaction is all or nothing, so the marks the library writes for a commit split over several
 // (its pending version) are not needed for this one.
 import { IDBBatchAtomicVFS } from '@journeyapps/wa-sqlite/src/examples/IDBBatchAtomicVFS.js';
-import { catatBlok, profilVfsAktif } from './profilVfs';
+import { catatBaca, catatBlok, profilVfsAktif } from './profilVfs';
 
 const SQLITE_OK = 0;
 const SQLITE_IOERR_FSYNC = 1034;
@@ -130,7 +130,7 @@ export class VfsIdb extends Dasar {
   jWrite(fileId: number, pData: Uint8Array, iOffset: number): number {
     const b = this.batch.get(fileId);
     const berkas = this.mapIdToFile.get(fileId);
-    if (profilVfsAktif() && berkas && berkas.flags & SQLITE_OPEN_MAIN_DB) catatBlok(pData.byteLength);
+    if (profilVfsAktif() && berkas) catatBlok(pData.byteLength, iOffset, Boolean(berkas.flags & SQLITE_OPEN_MAIN_DB));
     if (!b || !berkas) return super.jWrite(fileId, pData, iOffset);
     // pData is a view of SQLite's memory: copied now, as the library does.
     b.blok.set(iOffset, pData.slice());
@@ -178,6 +178,7 @@ export class VfsIdb extends Dasar {
 
   // A commit SQLite did not sync (no durability asked for) is waited for before the file is used again.
   async jRead(fileId: number, pData: Uint8Array, iOffset: number): Promise<number> {
+    catatBaca();
     const r = await this.tunggu();
     return r !== SQLITE_OK ? r : super.jRead(fileId, pData, iOffset);
   }
