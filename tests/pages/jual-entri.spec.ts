@@ -381,6 +381,24 @@ test('a search with no result keeps the grid’s tiles under the empty state, un
   await expect(page.getByRole('button', { name: /, stok |, habis/ })).toHaveCount(0);
   await expect.poll(diPeta).toBe(0);
   expect(await page.evaluate(() => [...(window as any).__ubinLama].every((e: HTMLElement) => e.isConnected && e.tabIndex < 0 && !!e.closest('[aria-hidden="true"]')))).toBe(true);
+  // Nor pointed at: what lies at the middle of each kept tile in the window's view is none of the grid's tiles.
+  const tunjuk = await page.evaluate(() => {
+    const lama = [...(window as any).__ubinLama] as HTMLElement[];
+    const tampak = lama.filter((e) => {
+      const r = e.getBoundingClientRect();
+      const x = r.left + r.width / 2;
+      const y = r.top + r.height / 2;
+      return r.width > 0 && x >= 0 && y >= 0 && x < innerWidth && y < innerHeight;
+    });
+    const kena = tampak.filter((e) => {
+      const r = e.getBoundingClientRect();
+      const atas = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      return !!atas && lama.some((u) => u.contains(atas));
+    });
+    return { tampak: tampak.length, kena: kena.length };
+  });
+  expect(tunjuk.tampak).toBeGreaterThan(4);
+  expect(tunjuk.kena).toBe(0);
   await page.getByRole('button', { name: 'Hapus pencarian' }).click();
   await expect(cari(page)).toHaveValue('');
   await gridPenuh(page);
