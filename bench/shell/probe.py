@@ -61,6 +61,7 @@ class Control:
             try:
                 self.s = socket.socket(socket.AF_UNIX)
                 self.s.connect(path)
+                self.connected = time.monotonic()
                 break
             except OSError:
                 if time.monotonic() > deadline:
@@ -111,6 +112,9 @@ def run(kind, want_rss, after=None):
         proc = subprocess.Popen([os.path.join(app, 'qiro-desktop')], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, start_new_session=True)
         ctl = Control(env['KOVRA_TEST_CONTROL'], proc)
+        # When the control channel first answered, on this run's clock (profile.py puts the shell's journal,
+        # which counts from the shell's own start-up code, on the process's clock with it).
+        ctl.connected_ms = (ctl.connected - started) * 1000
         while not any(e['kind'] == 'page-loaded' and e.get('label') == label for e in ctl.call('journal')):
             time.sleep(0.002)
         ctl.call('eval', window=label, script=PAINTED)

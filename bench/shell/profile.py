@@ -3,8 +3,10 @@
 
 Starts the shell as probe.py shell-main does (fresh program folder, fresh home, a server that is ready at once),
 then prints, in ms after the process start: the shell's journal milestones (windows built, pages committed and
-loaded) and the main page's own timing (navigation, the first script's fetch, DOMContentLoaded, load, first
-paint, the painted frame the probe waits for, when the page's splash was mounted and so what the probe's frame showed, and
+loaded; the journal counts from the shell's own start-up code, which runs only once the process has been
+loaded: "journal-zero" is when that was, from the control channel's first answer, whose socket listens right
+after the server's start) and the main page's own timing (navigation, the first script's fetch,
+DOMContentLoaded, load, first paint, the painted frame the probe waits for, when the page's splash was mounted and so what the probe's frame showed, and
 the first screen after the in-page splash painted). One line per start, then the medians.
   BUILD_DIR=/path/to/build xvfb-run -a python3 bench/shell/profile.py [starts]
 """
@@ -58,19 +60,22 @@ def one():
     def hook(ctl, started_wall):
         journal = ctl.call('journal')
         t = ctl.call('eval', window='main', script=PAGE)
+        started = next((e for e in journal if e['kind'] == 'server-started'), None)
+        zero = round(ctl.connected_ms - started['ms']) if started else 0
+        out['journal-zero'] = zero
         for kind, label in MILESTONES:
             hit = next((e for e in journal if e['kind'] == kind and e.get('label') == label), None)
             if hit:
-                out[f'{kind}:{label}'] = hit['ms']
+                out[f'{kind}:{label}'] = hit['ms'] + zero
         ready = next((e for e in journal if e['kind'] == 'ready'), None)
         if ready:
-            out['loop-ready'] = ready['ms']
+            out['loop-ready'] = ready['ms'] + zero
         # The server's start and its readiness line as the shell relayed it.
         for key, hit in (('server-started', lambda e: e['kind'] == 'server-started'),
                          ('server-ready', lambda e: e['kind'] == 'event' and '[boot] Siap.' in str(e.get('payload')))):
             found = next((e for e in journal if hit(e)), None)
             if found:
-                out[key] = found['ms']
+                out[key] = found['ms'] + zero
         # The page's clock starts at its own time origin (wall clock); put it on the process's.
         base = t['origin'] - started_wall * 1000
         for k in ('fetchStart', 'responseEnd', 'scriptEnd', 'bundleStart', 'domContentLoaded', 'load', 'firstPaint', 'painted',
