@@ -15,9 +15,9 @@ export interface LapisanSiagaProps {
 }
 
 const GAYA_TAMPIL: CSSProperties = { position: 'fixed', top: 0, right: 0, bottom: 0, left: 0, zIndex: 9999 };
-// Laid out but not drawn: showing it then is a repaint, not its first style and layout (that a focus moved
-// into it would force at once). Hidden boxes take no pointer, no focus and are out of the accessibility tree.
-const GAYA_SEMBUNYI: CSSProperties = { ...GAYA_TAMPIL, visibility: 'hidden', pointerEvents: 'none' };
+// Out of the layout while hidden: no box, no pointer, no focus, nothing in the accessibility tree (laying it
+// out ahead under `visibility: hidden` measured no faster to show).
+const GAYA_SEMBUNYI: CSSProperties = { display: 'none' };
 const GAYA_PENAHAN: CSSProperties = { outlineStyle: 'none' };
 const GAYA_ISI = { position: 'fixed' as 'absolute', top: 0, right: 0, bottom: 0, left: 0, backgroundColor: 'transparent' };
 const GAYA_WADAH = { top: 0, flex: 1 } as const;
