@@ -71,7 +71,19 @@ const PASANG = `
 if (!window.__bangku) {
   const b = (window.__bangku = { enter: 0, f9: 0, ketik: 0 });
   b.tunggu = (pred) => new Promise((res) => {
-    const cek = () => { if (!pred()) return false; b.dom = performance.now(); b.ubin = document.querySelectorAll('[data-testid^="produk-"]').length; requestAnimationFrame(() => res(performance.now())); return true; };
+    const cek = () => {
+      if (!pred()) return false;
+      b.dom = performance.now();
+      b.ubin = document.querySelectorAll('[data-testid^="produk-"]').length;
+      requestAnimationFrame(() => {
+        const t = performance.now();
+        b.raf = t;
+        // The task after the frame: its style, layout and paint are done by then.
+        setTimeout(() => (b.usai = performance.now()), 0);
+        res(t);
+      });
+      return true;
+    };
     if (cek()) return;
     const mo = new MutationObserver(() => { if (cek()) mo.disconnect(); });
     mo.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
@@ -92,14 +104,19 @@ if (!window.__bangku) {
       didengar.add(this);
       // The event's own time: when the main thread took the answer up, before the page's listener (and the
       // microtasks after it, a render included) ran.
-      this.addEventListener('message', (e) => b.jejak.push({ t: e.timeStamp, k: 'jawab' }));
+      this.addEventListener('message', (e) => b.jejak.push({ t: e.timeStamp, k: 'jawab', id: e.data && e.data.id }));
     }
-    b.jejak.push({ t: performance.now(), k: 'kirim', op: m && m.op });
+    b.jejak.push({ t: performance.now(), k: 'kirim', op: m && m.op, id: m && m.id });
     return kirim.call(this, m, ...r);
   };
   window.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') b.enter = performance.now();
-    else if (e.key === 'F9') b.f9 = performance.now();
+    else if (e.key === 'F9') {
+      b.f9 = performance.now();
+      b.f9ev = e.timeStamp;
+      // Whether the success dialog was already in the page (built ahead, hidden) when F9 came.
+      b.siaga = !!document.querySelector('[data-testid="dialog-sukses"]');
+    }
     else if (e.key.length === 1) b.ketik = performance.now();
   }, true);
 }
@@ -119,6 +136,24 @@ const akhir = b.dom - (jawab.length ? jawab[jawab.length - 1].t : kirim[kirim.le
 const awal = kirim[0].t - mulai;
 return { awal, db, antara: b.dom - mulai - awal - db - akhir, akhir, n: kirim.length, ops: kirim.map((x) => x.op).join(',') };`;
 const PECAH = pecahDari('enter');
+
+// One sale's road from F9, on the page's clock: the key event to the pay handler (kunci), to the sale's
+// write posted (kirim), to the worker beginning it (ke_pekerja, with its wait in the worker's queue), the
+// write itself (pekerja), to the page taking its answer up (ke_halaman), to the dialog in the document
+// (render), to the next frame (bingkai) and through that frame's own work (gambar). The worker's times come
+// from its transaction profile (absent: NaN).
+const JALAN_BAYAR = `const b = window.__bangku; const j = b.jejak.filter((x) => x.t >= b.f9 && x.t <= b.dom);
+const tx = j.find((x) => x.k === 'kirim' && x.op === 'tx');
+const jawab = tx && j.find((x) => x.k === 'jawab' && x.id === tx.id);
+const px = (await window.__kovraAkar.db.profilTransaksi?.(false)) ?? [];
+const w = px.filter((x) => x.pada !== undefined).pop();
+const pada = w ? w.pada - performance.timeOrigin : NaN, usai = w ? w.usai - performance.timeOrigin : NaN;
+await new Promise((ok) => setTimeout(ok, 0));
+return { kunci: b.f9 - b.f9ev, kirim: tx ? tx.t - b.f9 : NaN, ke_pekerja: tx ? pada - tx.t : NaN, pekerja: usai - pada,
+  ke_halaman: jawab ? jawab.t - usai : NaN, render: jawab ? b.dom - jawab.t : NaN, bingkai: b.raf - b.dom, gambar: b.usai - b.raf,
+  jawab: jawab ? jawab.t - b.f9 : NaN, total: b.raf - b.f9, pesan: j.filter((x) => x.k === 'kirim').length,
+  w_begin: w ? w.mulaiMs : NaN, w_langkah: w ? w.jalanMs + w.ikatMs : NaN, w_commit: w ? w.commitMs : NaN,
+  w_idb_minta: w?.vfs ? w.vfs.permintaanMs : NaN, w_idb_selesai: w?.vfs ? w.vfs.selesaiMs : NaN, w_idb_tx: w?.vfs ? w.vfs.transaksiIdb : NaN, siaga: b.siaga ? 1 : 0 };`;
 const rinci = (xs) => Object.fromEntries(['awal', 'db', 'antara', 'akhir', 'n'].map((k) => [k, stat(xs.map((x) => x[k])).median_ms]));
 
 /** The measures, over a driver: ev (page script body), ketik (text), tombol (a key), cetak (optional). */
@@ -260,6 +295,8 @@ async function ukur(d) {
   const bayarOpak = [];
   const bayarPecah = [];
   const cetak = [];
+  // BENCH_LOG: each sale's road from F9, with the worker's own account of the sale's transaction.
+  const bayarJalan = process.env.BENCH_LOG ? [] : null;
   await d.profil?.mulai();
   for (let n = 0; n < N_BAYAR; n++) {
     await d.ev(terkirim);
@@ -268,9 +305,11 @@ async function ukur(d) {
       s.setPaymentAmount(15000);
       window.__kovraAkar.router.navigate('/(app)/payment'); return true`);
     await d.ev(`await window.__bangku.tunggu(() => ${ada('layar-pembayaran')} && document.activeElement?.getAttribute('aria-label') === 'Jumlah bayar'); return true`);
+    if (bayarJalan) await d.ev(`await window.__kovraAkar.db.profilTransaksi?.(true); return true`);
     await d.ev(`window.__bangku.janji = window.__bangku.tunggu(() => ${tampak('dialog-sukses')}); window.__bangku.opak = window.__bangku.tungguOpak('dialog-sukses'); return true`);
     await d.tombol('F9');
     bayar.push(await baca(`return (await window.__bangku.janji) - window.__bangku.f9`));
+    if (bayarJalan) bayarJalan.push(await baca(JALAN_BAYAR));
     bayarPecah.push(await baca(pecahDari('f9')));
     bayarOpak.push(await baca(`return (await window.__bangku.opak) - window.__bangku.f9`));
     if (d.cetak && n < N_CETAK) cetak.push(await d.cetak(n));
@@ -282,6 +321,14 @@ async function ukur(d) {
   hasil.bayar_opak = stat(bayarOpak);
   hasil.bayar_rinci = rinci(bayarPecah);
   console.error(d.nama, 'bayar', JSON.stringify(hasil.bayar), 'medians', JSON.stringify(hasil.bayar_rinci), bayarPecah[0]?.ops);
+  if (bayarJalan?.length) {
+    const kunci = Object.keys(bayarJalan[0]);
+    const per = (f) => Object.fromEntries(kunci.map((k) => [k, f(stat(bayarJalan.map((x) => x[k] ?? NaN).filter(Number.isFinite)))]));
+    hasil.bayar_jalan = { median: per((s) => s.median_ms), p95: per((s) => s.p95_ms) };
+    console.error(d.nama, 'bayar road (median)', JSON.stringify(hasil.bayar_jalan.median));
+    console.error(d.nama, 'bayar road (p95 of each part)', JSON.stringify(hasil.bayar_jalan.p95));
+    for (const [n, x] of bayarJalan.entries()) if (x.total > 30) console.error('bayar slow', n, JSON.stringify(x));
+  }
   if (cetak.length) hasil.cetak = stat(cetak);
   return hasil;
 }

@@ -306,6 +306,17 @@ test('the success dialog shows once the sale is written: while the write waits t
     await page.keyboard.press('Enter');
     await page.keyboard.press('Escape');
     await page.keyboard.press('F9');
+    // Nor does the screen beneath take a digit or a press meanwhile: the sale being written stays as paid.
+    const jumlah = () => page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().paymentAmount as number);
+    const dibayar = await jumlah();
+    await page.keyboard.type('7');
+    // Raw presses at the controls' places: the quick amount and the header's back button.
+    for (const sasaran of [page.getByLabel(/^Bayar \d/).first(), page.getByRole('button', { name: 'Kembali', exact: true })]) {
+      const kotak = (await sasaran.boundingBox({ timeout: 5_000 }))!;
+      await page.mouse.click(kotak.x + kotak.width / 2, kotak.y + kotak.height / 2);
+    }
+    await page.waitForTimeout(200);
+    expect(await jumlah()).toBe(dibayar);
     await expect(page.getByTestId('layar-pembayaran')).toBeVisible();
     await expect(page.getByTestId('dialog-sukses')).toBeHidden();
     expect((await keranjang(page)).map((l) => l.kode)).toEqual(['BRG003']);
@@ -321,6 +332,54 @@ test('the success dialog shows once the sale is written: while the write waits t
   await page.keyboard.press('Enter');
   await expect(page.getByTestId('layar-kasir')).toBeVisible();
   await lain.close();
+});
+
+test('the success dialog built ahead stays out of the way until paid, then shows the number that was written', async ({ page, demo }) => {
+  const { q, pemilik } = demo;
+  await bukaKasir(page, q, pemilik);
+  await page.getByTestId('cari-kasir').fill('roti bakar');
+  await page.getByTestId('produk-BRG003').click();
+  await keBayar(page, 'BRG003');
+  const dialog = page.getByTestId('dialog-sukses');
+  await expect(dialog).toHaveCount(1);
+  // Built, not shown: nothing to see, nothing for a screen reader, no press lands in it.
+  await expect(dialog).toBeHidden();
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+  const diDialog = () => page.evaluate(() => !!document.activeElement?.closest('[aria-hidden="true"]'));
+  // The amount keeps its keys, Tab never walks into the hidden dialog, and its Escape and Enter are not heard.
+  const isian = page.getByLabel('Jumlah bayar');
+  await expect(isian).toBeFocused();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('20000');
+  await expect.poll(() => page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().paymentAmount)).toBe(20000);
+  for (let i = 0; i < 6; i++) {
+    await page.keyboard.press('Tab');
+    expect(await diDialog()).toBe(false);
+  }
+  await page.keyboard.press('Escape');
+  await expect(page.getByTestId('layar-pembayaran')).toBeVisible();
+  await expect(dialog).toBeHidden();
+  // Another sale took the number this one was expected to get: the dialog shows the number written.
+  const duga = (await page.getByTestId('sukses-nota').textContent())!;
+  expect(duga).toMatch(/^T\d{4}\d{5}$/);
+  const awalan = duga.slice(0, 5);
+  const lain = `${awalan}${String(Number(duga.slice(5)) + 4).padStart(5, '0')}`;
+  await page.evaluate((n) => (window as any).__kovraAkar.db.setLastNota(n), lain);
+  const kembalian = (await page.getByTestId('kembalian').textContent())!;
+  await isian.focus();
+  await page.keyboard.press('F9');
+  await expect(dialog).toBeVisible();
+  await expect(page.getByRole('dialog', { name: 'Transaksi Berhasil' })).toBeVisible();
+  await expect(page.getByTestId('sukses-selesai')).toBeFocused();
+  const nota = (await page.getByTestId('sukses-nota').textContent())!;
+  expect(nota).toBe(`${awalan}${String(Number(duga.slice(5)) + 5).padStart(5, '0')}`);
+  expect((await antrean(page)).map((r) => r.nota)).toEqual([nota]);
+  // The amount typed after the dialog was built is the one it shows the change of.
+  expect(JSON.parse((await antrean(page))[0]!.data).paymentAmount).toBe(20000);
+  await expect(page.getByTestId('sukses-kembalian')).toHaveText(kembalian);
+  await page.keyboard.press('Enter');
+  await expect(page.getByTestId('layar-kasir')).toBeVisible();
+  await expect(dialog).toHaveCount(0);
 });
 
 test('made offline, sent once when the connection is back', async ({ page, demo, context }) => {

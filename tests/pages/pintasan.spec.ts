@@ -119,7 +119,9 @@ test('Ctrl+K: 12 rows with "Beranda" first, again changes nothing, Escape closes
   await page.keyboard.press('F9');
   await page.keyboard.press('Control+s');
   await page.waitForTimeout(500);
-  await expect(page.getByTestId('dialog-sukses')).toHaveCount(0);
+  // The payment screen builds its success dialog ahead, hidden: none may show, and no sale is stored.
+  await expect(page.getByTestId('dialog-sukses')).toBeHidden();
+  await expect(page.getByRole('dialog', { name: 'Transaksi Berhasil' })).toHaveCount(0);
   expect(await page.evaluate(() => (window as any).__kovraAkar.db.getAllTransactions({}))).toHaveLength(0);
   await page.keyboard.press('Escape');
   await expect(palet(page)).toHaveCount(0);

@@ -3,6 +3,7 @@ import { memo, useLayoutEffect, useMemo, useRef, useSyncExternalStore, type RefO
 import { Modal, View } from 'react-native';
 import { Button, Txt, Uang, usePintasanGlobal, type PetaPintasan } from '@/components/kit';
 import { LapisanPeta } from '@/components/peta/kait';
+import { LapisanSiaga } from '@/components/ui/LapisanSiaga';
 import { IkonSukses } from '@/components/ikon';
 import { useColors } from '@/components/theme';
 import { IkonDapur, IkonPrinter } from '@/features/kasir/ikon';
@@ -11,10 +12,17 @@ import type { TandaTertulis } from './useBayar';
 export interface CheckoutSuccessDialogProps {
   visible: boolean;
   /**
-   * Built but not shown yet: the sale is still being written. Showing it then costs a style change, not
-   * the modal's first render.
+   * Given (true or false), the dialog may be built long before it is shown: while true it is hidden and out
+   * of the way (no focus trap, no keys, nothing for screen readers), and showing it costs a style change,
+   * not the modal's first render. Without it the dialog is a modal from its first frame.
    */
   pending?: boolean;
+  /**
+   * With `pending`: built from what the next sale will be, before any sale is being written. Until then it is
+   * not an overlay layer of the screen map either; it becomes one when its sale's write starts, so that
+   * showing it later is only the style change.
+   */
+  dini?: boolean;
   nota: string;
   total: number;
   kembalian: number;
@@ -26,15 +34,10 @@ export interface CheckoutSuccessDialogProps {
   onClose: () => void;
 }
 
-const tanpaAksi = () => {};
-
 const GAYA_LATAR = { flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24, backgroundColor: 'rgba(0, 0, 0, 0.45)' } as const;
-const GAYA_LATAR_TERSEMBUNYI = { ...GAYA_LATAR, display: 'none' } as const;
-// While nothing is shown the modal's focus trap finds this box instead of its own, which it would focus with
-// a ring around the whole window.
-const GAYA_PENAMPUNG_FOKUS = { width: 0, height: 0, outlineStyle: 'none' } as object;
 
-export function CheckoutSuccessDialog({ visible, pending = false, onClose, ...isi }: CheckoutSuccessDialogProps) {
+export function CheckoutSuccessDialog({ visible, pending, dini = false, onClose, ...isi }: CheckoutSuccessDialogProps) {
+  const tampil = visible && !pending;
   const tutup = useRef(onClose);
   tutup.current = onClose;
   // Enter or Escape closes it (the keys that paid must not print twice by accident). The dialog is an overlay
@@ -48,25 +51,34 @@ export function CheckoutSuccessDialog({ visible, pending = false, onClose, ...is
     };
     return { enter: tekan, esc: tekan };
   }, []);
-  usePintasanGlobal(peta, visible && !pending, { lapisan: true });
+  usePintasanGlobal(peta, tampil, { lapisan: true });
   // The keys start on "Selesai", so that Enter closes the dialog: the modal would otherwise hand them to its
   // first button, "Cetak Nota", where Enter prints.
   const kotak = useRef<View>(null);
   useLayoutEffect(() => {
-    if (!visible || pending) return;
+    if (!tampil) return;
     (kotak.current as unknown as HTMLElement | null)?.querySelector<HTMLElement>('[data-testid="sukses-selesai"]')?.focus();
-  }, [visible, pending]);
+  }, [tampil]);
   if (!visible) return null;
+  const isiDialog = (
+    <LapisanPeta terbuka={tampil || !dini}>
+      <View style={GAYA_LATAR}>
+        <IsiDialog kotak={kotak} onClose={onClose} {...isi} />
+      </View>
+    </LapisanPeta>
+  );
+  if (pending !== undefined) {
+    return (
+      <LapisanSiaga tampil={tampil} onRequestClose={onClose}>
+        {isiDialog}
+      </LapisanSiaga>
+    );
+  }
   // Shown whole in its first frame, as the kit's other centred dialogs are: a fade-in kept the cashier from
   // reading the result for a quarter of a second after it was ready.
   return (
-    <Modal visible transparent animationType="none" onRequestClose={pending ? tanpaAksi : onClose}>
-      <LapisanPeta terbuka>
-        {pending ? <View focusable style={GAYA_PENAMPUNG_FOKUS} /> : null}
-        <View style={pending ? GAYA_LATAR_TERSEMBUNYI : GAYA_LATAR}>
-          <IsiDialog kotak={kotak} onClose={onClose} {...isi} />
-        </View>
-      </LapisanPeta>
+    <Modal visible transparent animationType="none" onRequestClose={onClose}>
+      {isiDialog}
     </Modal>
   );
 }
@@ -83,7 +95,7 @@ const IsiDialog = memo(function IsiDialog({
   onPrintKitchen,
   printingKitchen,
   onClose,
-}: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending'> & { kotak: RefObject<View | null> }) {
+}: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending' | 'dini'> & { kotak: RefObject<View | null> }) {
   const w = useColors();
   const sibuk = Boolean(printing || printingKitchen);
   return (
@@ -139,7 +151,7 @@ const IsiDialog = memo(function IsiDialog({
  * The pay screen's dialog, following the sale's written flag itself: showing it renders the dialog, not the
  * screen behind it.
  */
-export function DialogSuksesBayar({ tertulis, ...p }: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending'> & { tertulis: TandaTertulis }) {
+export function DialogSuksesBayar({ tertulis, ...p }: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending' | 'dini'> & { tertulis: TandaTertulis; dini: boolean }) {
   const sudah = useSyncExternalStore(tertulis.langgan, tertulis.baca, tertulis.baca);
   return <CheckoutSuccessDialog visible pending={!sudah} {...p} />;
 }

@@ -22,10 +22,11 @@ import { klaimDiskonLoyalitas } from '@/features/keranjang/hitung';
 import { BATAS_CATATAN_TRANSAKSI, useCartStore } from '@/features/keranjang/useCartStore';
 import { useHakJual } from '@/features/kasir/hak';
 import { IkonBayar, IkonKeranjangDuo, IkonLaci } from '@/features/kasir/ikon';
+import { pakaiPesananCounter } from '@/features/cetak/pesanan';
 import { HINT_BAYAR } from './hint';
 import { DialogSuksesBayar } from './CheckoutSuccessDialog';
 import { adalahQris, METODE_BAWAAN, parseStoreQris, QRIS_META_KEY, quickAmounts } from './logika';
-import { useBayar, type SimpananSukses, type TandaTertulis } from './useBayar';
+import { useBayar, type Nilai, type SimpananSukses, type TandaTertulis } from './useBayar';
 
 function tanggalPanjang(t: string): string {
   const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(t);
@@ -50,7 +51,7 @@ export function LayarPembayaran() {
   const [qris, setQris] = useState<{ url: string; label?: string } | null>(null);
   const [pilihTanggal, setPilihTanggal] = useState(false);
   const [membukaLaci, setMembukaLaci] = useState(false);
-  const { bayar, siapkanNota, sibuk, sukses, tertulis, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
+  const { bayar, siapkanNota, sibuk, sukses, tertulis, notaDuga, lupakanSukses } = useBayar({ bolehBayar: hak.checkout, namaPengguna: user?.name ?? null, layananMejaMode: profil.layananMejaMode });
   // Behind the success dialog the screen keeps showing the sale just paid: the store's cart is emptied while
   // the dialog is up, and that change is what renders the screen then.
   const langsung = useCartStore();
@@ -135,7 +136,11 @@ export function LayarPembayaran() {
     router.navigate('/(app)/kasir');
   }, [lupakanSukses, router]);
 
-  const dialog = <DialogBayar sukses={sukses} tertulis={tertulis} onClose={selesai} />;
+  // Built ahead from what the sale will be, so that paying only has to show it.
+  const adaDuga = fokus && !rekaman && langsung.items.length > 0;
+  const tiketDuga = pakaiPesananCounter(profil.layananMejaMode);
+  const duga = useMemo(() => (adaDuga ? { total: t.grandTotal, kembalian: t.kembalian, tiket: tiketDuga } : null), [adaDuga, t.grandTotal, t.kembalian, tiketDuga]);
+  const dialog = <DialogBayar sukses={sukses} tertulis={tertulis} notaDuga={notaDuga} duga={duga} onClose={selesai} />;
 
   return (
     <CartShell
@@ -307,11 +312,34 @@ export function LayarPembayaran() {
   );
 }
 
-/** The success dialog with its printing: it follows the sale's record itself, so building it renders it alone. */
-const DialogBayar = memo(function DialogBayar({ sukses: simpanan, tertulis, onClose }: { sukses: SimpananSukses; tertulis: TandaTertulis; onClose: () => void }) {
+interface DugaanSukses {
+  total: number;
+  kembalian: number;
+  tiket: boolean;
+}
+
+/**
+ * The success dialog with its printing: it follows the sale's record itself, so building it renders it alone.
+ * Before there is a record it is built, hidden, from what the sale will be (`duga`, with the number read ahead):
+ * the record of a sale paid as it stood then changes nothing in it.
+ */
+const DialogBayar = memo(function DialogBayar({
+  sukses: simpanan,
+  tertulis,
+  notaDuga,
+  duga,
+  onClose,
+}: {
+  sukses: SimpananSukses;
+  tertulis: TandaTertulis;
+  notaDuga: Nilai<string | null>;
+  duga: DugaanSukses | null;
+  onClose: () => void;
+}) {
   const toast = useToast();
   const profil = useReceiptStore();
   const sukses = useSyncExternalStore(simpanan.langgan, simpanan.baca, simpanan.baca);
+  const nota = useSyncExternalStore(notaDuga.langgan, notaDuga.baca, notaDuga.baca);
   const [mencetak, setMencetak] = useState(false);
   const [mencetakDapur, setMencetakDapur] = useState(false);
   const cetak = async () => {
@@ -340,16 +368,23 @@ const DialogBayar = memo(function DialogBayar({ sukses: simpanan, tertulis, onCl
       setMencetakDapur(false);
     }
   };
-  if (!sukses) return null;
+  // The same functions at every render: the dialog's box is then left alone when the record arrives.
+  const aksi = useRef({ cetak, cetakDapur });
+  aksi.current = { cetak, cetakDapur };
+  const [onPrint] = useState(() => () => void aksi.current.cetak());
+  const [onPrintKitchen] = useState(() => () => void aksi.current.cetakDapur());
+  const isi = sukses ? { nota: sukses.nota, total: sukses.total, kembalian: sukses.kembalian, tiket: Boolean(sukses.tiket) } : duga && nota !== null ? { ...duga, nota } : null;
+  if (!isi) return null;
   return (
     <DialogSuksesBayar
       tertulis={tertulis}
-      nota={sukses.nota}
-      total={sukses.total}
-      kembalian={sukses.kembalian}
+      dini={!sukses}
+      nota={isi.nota}
+      total={isi.total}
+      kembalian={isi.kembalian}
       printing={mencetak}
-      onPrint={() => void cetak()}
-      onPrintKitchen={sukses.tiket ? () => void cetakDapur() : undefined}
+      onPrint={onPrint}
+      onPrintKitchen={isi.tiket ? onPrintKitchen : undefined}
       printingKitchen={mencetakDapur}
       onClose={onClose}
     />

@@ -13,7 +13,7 @@ import { uraikanKeranjang } from '@/features/keranjang/lipat';
 import type { TotalKeranjang } from '@/features/keranjang/hitung';
 import { useCartStore, type CartStore } from '@/features/keranjang/useCartStore';
 import { barisStrukDari, namaKasir, susunCheckoutPayload, tiketDapurDari, transaksiStrukDari } from './logika';
-import { awalanNota } from './nota';
+import { awalanNota, generateNota } from './nota';
 import { nomoriDanSimpan } from './simpan';
 
 /** How long a payment runs before the pay button says it is busy. */
@@ -38,6 +38,25 @@ function setelahDigambar(fn: () => void): void {
       sekali();
     }, 0),
   );
+}
+
+const MASUKAN_DITAHAN = ['keydown', 'keypress', 'keyup', 'pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click', 'touchstart', 'touchend', 'contextmenu'] as const;
+
+/**
+ * The page takes no keys and no presses until the answer is given back: what the sale's modal overlay did
+ * while it waited, done without changing anything on the page, so no frame has to be drawn for it before
+ * the write's answer is taken up. Shortcut listeners still hear the keys first (F9 again meets the guard).
+ */
+function tahanMasukan(): () => void {
+  if (typeof window === 'undefined') return () => {};
+  const tahan = (e: Event) => {
+    e.preventDefault();
+    e.stopImmediatePropagation();
+  };
+  for (const j of MASUKAN_DITAHAN) window.addEventListener(j, tahan, true);
+  return () => {
+    for (const j of MASUKAN_DITAHAN) window.removeEventListener(j, tahan, true);
+  };
 }
 
 export interface RekamanSukses {
@@ -93,6 +112,9 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
   // write, showing it is a style change instead of the modal's first render. It is built while the write runs
   // (the write is sent first), so the two overlap rather than add up.
   const [tertulis] = useState(() => buatNilai(false));
+  // The number the next sale will most likely get, known once the numbers are read ahead: the dialog is built
+  // with it (hidden) while the cashier is still counting the money, so that paying leaves it only to be shown.
+  const [notaDuga] = useState(() => buatNilai<string | null>(null));
   const kosongkanNanti = useRef<(() => void) | null>(null);
   const ref = useRef(o);
   ref.current = o;
@@ -100,10 +122,18 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
   // checks that they are still the stored ones.
   const dasarDulu = useRef<Promise<DasarNota | null> | null>(null);
   const siapkanNota = useCallback(() => {
-    dasarDulu.current = getSeatNo()
-      .then((kursi) => bacaDasarNota(awalanNota(new Date(), kursi)))
-      .catch(() => null);
-  }, []);
+    const dibaca = getSeatNo().then(async (kursi) => {
+      const kini = new Date();
+      const dasar = await bacaDasarNota(awalanNota(kini, kursi));
+      return { dasar, nota: generateNota([dasar.terakhir, dasar.lokal], kini, kursi) };
+    });
+    dasarDulu.current = dibaca.then((x) => x.dasar).catch(() => null);
+    // Without a guess the dialog is still built ahead; the sale's own number then replaces the empty one.
+    void dibaca.then(
+      (x) => notaDuga.atur(x.nota),
+      () => notaDuga.atur(''),
+    );
+  }, [notaDuga]);
 
   const bayar = useCallback(async () => {
     // One payment at a time: F9 pressed twice, Enter and the button together all make one sale; and none
@@ -117,6 +147,7 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
     // normal write only flickers, and the frame that draws it delays the one that shows the dialog. Drawn
     // after the write is on its way (a transition), so that the write never waits for its render.
     const tandaiSibuk = setTimeout(() => startTransition(() => setSibuk(true)), TUNDA_SIBUK_MS);
+    let lepasMasukan: (() => void) | null = null;
     try {
       if (s.resep && !(await isOnline().catch(() => false))) {
         toast.show(PESAN_RESEP_OFFLINE, 'error');
@@ -146,6 +177,7 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
         const sesiId = await getCashSessionId();
         const kasir = namaKasir(ref.current.namaPengguna);
         tertulis.atur(false);
+        lepasMasukan = tahanMasukan();
         await nomoriDanSimpan({
           kini,
           kursi,
@@ -195,6 +227,7 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
         toast.show(PESAN_GAGAL_SIMPAN, 'error');
       }
     } finally {
+      lepasMasukan?.();
       clearTimeout(tandaiSibuk);
       jalan.current = false;
       startTransition(() => setSibuk(false));
@@ -206,5 +239,5 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
     tertulis.atur(false);
     sukses.atur(null);
   }, [tertulis, sukses]);
-  return { bayar, siapkanNota, sibuk, sukses, tertulis, lupakanSukses };
+  return { bayar, siapkanNota, sibuk, sukses, tertulis, notaDuga, lupakanSukses };
 }

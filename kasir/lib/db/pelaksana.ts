@@ -53,6 +53,9 @@ export interface ProfilTransaksi {
   jsonMs: number;
   /** What the transaction asked of IndexedDB (the page's file system only; zeros elsewhere). */
   vfs?: ProfilVfs;
+  /** Its begin and end in milliseconds since 1970 (`performance.timeOrigin` based), to set it on the page's clock. */
+  pada?: number;
+  usai?: number;
 }
 
 let profil: ProfilTransaksi[] | null = null;
@@ -198,6 +201,8 @@ export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<
       commitMs: kini() - t2,
       jsonMs,
       vfs: ambilProfilVfs(),
+      pada: performance.timeOrigin + t0,
+      usai: performance.timeOrigin + kini(),
     });
     return hasil;
   } catch (e) {
