@@ -360,10 +360,12 @@ test('the success dialog built ahead stays out of the way until paid, then shows
   await expect(page.getByTestId('layar-pembayaran')).toBeVisible();
   await expect(dialog).toBeHidden();
   // Another sale took the number this one was expected to get: the dialog shows the number written.
+  // The prefix is T, or K<seat> on a device that was given a seat above 1 (other tests' devices share the store).
   const duga = (await page.getByTestId('sukses-nota').textContent())!;
-  expect(duga).toMatch(/^T\d{4}\d{5}$/);
-  const awalan = duga.slice(0, 5);
-  const lain = `${awalan}${String(Number(duga.slice(5)) + 4).padStart(5, '0')}`;
+  const bagian = /^((?:T|K\d+)\d{4})(\d{5,})$/.exec(duga);
+  expect(bagian, duga).not.toBeNull();
+  const [, awalan, urut] = bagian!;
+  const lain = `${awalan}${String(Number(urut) + 4).padStart(5, '0')}`;
   await page.evaluate((n) => (window as any).__kovraAkar.db.setLastNota(n), lain);
   const kembalian = (await page.getByTestId('kembalian').textContent())!;
   await isian.focus();
@@ -372,7 +374,7 @@ test('the success dialog built ahead stays out of the way until paid, then shows
   await expect(page.getByRole('dialog', { name: 'Transaksi Berhasil' })).toBeVisible();
   await expect(page.getByTestId('sukses-selesai')).toBeFocused();
   const nota = (await page.getByTestId('sukses-nota').textContent())!;
-  expect(nota).toBe(`${awalan}${String(Number(duga.slice(5)) + 5).padStart(5, '0')}`);
+  expect(nota).toBe(`${awalan}${String(Number(urut) + 5).padStart(5, '0')}`);
   expect((await antrean(page)).map((r) => r.nota)).toEqual([nota]);
   // The amount typed after the dialog was built is the one it shows the change of.
   expect(JSON.parse((await antrean(page))[0]!.data).paymentAmount).toBe(20000);
