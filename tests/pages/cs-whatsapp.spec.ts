@@ -104,13 +104,20 @@ test('without the shell: the server-side card follows registration, heartbeat an
   await expect(lencana(page)).toHaveText('Tersambung', { timeout: 30_000 });
   await expect(page.getByTestId('nomor-cs')).toHaveText('Nomor: 6281234567890');
 
-  for (const tema of TEMA_POTRET) {
-    await gantiTema(page, tema);
-    await expect(lencana(page)).toHaveText('Tersambung', { timeout: 30_000 });
-    for (const lebar of LEBAR_POTRET) {
-      await page.setViewportSize({ width: lebar, height: 900 });
-      await potretChromium(page, `cs-whatsapp-tanpa-shell-${tema}-${lebar}`);
+  // A running gateway keeps beating; the stand-in counts it alive for 10 s after a beat, and the screenshots of both
+  // themes take longer than that on a loaded machine.
+  const denyut = setInterval(() => void detak(qiro, d.body.webhookSecret).catch(() => {}), 2_000);
+  try {
+    for (const tema of TEMA_POTRET) {
+      await gantiTema(page, tema);
+      await expect(lencana(page)).toHaveText('Tersambung', { timeout: 30_000 });
+      for (const lebar of LEBAR_POTRET) {
+        await page.setViewportSize({ width: lebar, height: 900 });
+        await potretChromium(page, `cs-whatsapp-tanpa-shell-${tema}-${lebar}`);
+      }
     }
+  } finally {
+    clearInterval(denyut);
   }
   // Registering again replaces the secret: the old one no longer counts as the gateway.
   await api(qiro, t.owner, 'POST', `/api/cs/gateway-jauh/${t.owner.storeId}/daftar`);

@@ -663,6 +663,37 @@ test('"Kirim ke dapur" pressed the moment the previous send ends and enables it 
   }
 });
 
+test('a pre-bill pressed right after a send meets the version the send made: marked, no conflict', async ({ page }) => {
+  test.setTimeout(120_000);
+  const r = await restoBaru();
+  try {
+    const a1 = (await papan(r)).meja.find((m: any) => m.kode === 'A1');
+    const id = (await api(r.q, r.pemilik, 'POST', `${M}/buka`, { id: 'pb-1', jenis: 'DINE_IN', mejaId: a1.id, label: null, pax: 2 })).body.pesanan.id;
+    await api(r.q, r.pemilik, 'POST', `${M}/${id}/item`, { id: 'pb-a', kode: 'NASI', qty: 1 });
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await pasangSesi(page, r.pemilik);
+    await bukaHalaman(page, r.q, `/meja-bill?id=${id}`);
+    await expect(page.getByTestId('kirim-dapur')).toHaveText('Kirim ke dapur (1)');
+    // The bill's reload after the send is slow, as on a loaded till: the pre-bill must wait for it rather than
+    // mark the bill with the version from before the send.
+    await page.route(new RegExp(`/meja/${id}$`), async (route) => {
+      if (route.request().method() !== 'GET') return route.fallback();
+      await new Promise((ok) => setTimeout(ok, 1_500));
+      await route.fallback();
+    }, { times: 1 });
+    await page.getByTestId('kirim-dapur').click();
+    await expect.poll(async () => (await bill(r, id)).ronde.length).toBe(1);
+    await page.getByTestId('pre-bill').click();
+    await expect(page.getByTestId('sheet-prebill')).toBeVisible();
+    await page.getByTestId('cetak-pre-bill').click();
+    await expect(page.getByText(/Bill ditandai ditagih — pre-bill tidak tercetak/)).toBeVisible();
+    await expect(page.getByText('Bill sudah berubah di perangkat lain — dimuat ulang.')).toHaveCount(0);
+    expect((await bill(r, id)).pesanan.status).toBe('DITAGIH');
+  } finally {
+    await stopQiro(r.q);
+  }
+});
+
 test('a bill of 60 lines draws its top 30 first, then every line in screen order; a line added later shows in its place', async ({ page }) => {
   test.setTimeout(120_000);
   const r = await restoBaru();

@@ -314,7 +314,7 @@ test("without stations the waiter's own ticket prints folded like the hub's, the
   cocokEmas('meja-pelayan-58mm.bin', tiket!.data);
 
   // The pre-bill marks the bill charged on the board and prints the server's figures.
-  await tunggu(shell, klik('pre-bill'), 'pre-bill sheet');
+  await tunggu(shell, `const b = document.querySelector('[data-testid="pre-bill"]'); if (!b || b.getAttribute('aria-disabled') === 'true') return false; b.click(); return true`, 'pre-bill sheet');
   await tunggu(shell, `const b = document.querySelector('[data-testid="cetak-pre-bill"]'); if (!b || b.getAttribute('aria-disabled') === 'true') return false; b.click(); return true`, 'print the pre-bill');
   const pb = await cups.waitJobs('Kasir', 2, 30_000);
   cocokEmas('meja-prebill-warung-58mm.bin', pb[1]!.data);

@@ -195,8 +195,12 @@ export function LayarBill() {
     if (!kirimRef.current) kirimRef.current = { id: idKlien(), itemIds: drafts.map((i) => i.id) };
     const body = kirimRef.current;
     setMengirim(true);
+    // The send raises the bill's version: the reload starts with the answer, not after the ticket has printed, and
+    // the bill's other actions wait for it, so a pre-bill pressed right after the ticket never meets a stale version.
+    let muat: Promise<void> | null = null;
     try {
       const jawab = await mejaApi.kirim(p.id, body);
+      muat = muatUlang();
       kirimRef.current = null;
       setKirimTertunda(false);
       const ids: string[] = Array.isArray(jawab?.itemIds) ? jawab.itemIds : [];
@@ -220,8 +224,8 @@ export function LayarBill() {
       if (adalahApiError(e) && ['KONFLIK_VERSI', 'STATUS', 'TIDAK_DITEMUKAN'].includes(e.code ?? '')) toast.show('Bill sudah berubah di perangkat lain — dimuat ulang.', 'info');
       else toast.show((e instanceof Error && e.message) || 'Gagal memproses', 'error');
     } finally {
+      await (muat ?? muatUlang());
       setMengirim(false);
-      void muatUlang();
     }
   };
 
@@ -305,7 +309,7 @@ export function LayarBill() {
             <View className="flex-row" style={{ gap: 8, marginTop: 8 }}>
               {izin.preBill ? (
                 <View style={{ flex: 1 }}>
-                  <Button label="Pre-bill" variant="secondary" disabled={!online} onPress={() => setSheet('prebill')} testID="pre-bill" />
+                  <Button label="Pre-bill" variant="secondary" disabled={!online || mengirim} onPress={() => setSheet('prebill')} testID="pre-bill" />
                 </View>
               ) : null}
               {izin.tagih ? (
