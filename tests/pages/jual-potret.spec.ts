@@ -74,6 +74,12 @@ async function isiKeranjang(page: Page) {
 }
 
 const sebentar = (page: Page) => page.waitForTimeout(400);
+/** The scroll offsets inside a screen: none when it shows its top. */
+const digulir = (page: Page, id: string) =>
+  page.evaluate((id) => {
+    const akar = document.querySelector(`[data-testid="${id}"]`);
+    return akar ? [...akar.querySelectorAll<HTMLElement>('*')].map((e) => e.scrollTop).filter((t) => t > 0) : ['no screen'];
+  }, id);
 
 for (const tema of TEMA_POTRET)
   test(`selling screens at every width, ${tema}`, async ({ page, qiro }) => {
@@ -124,8 +130,12 @@ for (const tema of TEMA_POTRET)
 
       await keranjang.getByTestId('lanjut-bayar').click();
       await expect(page.getByTestId('layar-pembayaran')).toBeVisible();
+      // A press while the screen still slides in misses its chip, and Playwright's retry scrolls the screen to
+      // find it: the shot would then show the screen scrolled, which no cashier sees.
+      await reda(page);
       await page.getByRole('radio', { name: /Uang pas/ }).click();
       await reda(page);
+      expect(await digulir(page, 'layar-pembayaran'), 'the payment screen stays at its top').toEqual([]);
       await potretChromium(page, nama('pembayaran'));
       await tampak(page, 'bayar-simpan').click();
       await expect(page.getByTestId('dialog-sukses')).toBeVisible();
