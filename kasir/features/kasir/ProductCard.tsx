@@ -1,7 +1,7 @@
 // A product tile of the cashier grid.
-import { memo, useCallback, useState } from 'react';
-import { Image, Pressable, View } from 'react-native';
-import { Txt, Uang } from '@/components/kit';
+import { memo, useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { Image, StyleSheet, View } from 'react-native';
+import { teksUang, Txt, TxtSusut } from '@/components/kit';
 import { ISI_BAHAYA, ISI_BRAND } from '@/components/ui/Button';
 import { useElemenPeta } from '@/components/peta/kait';
 import { useColors } from '@/components/theme';
@@ -60,13 +60,19 @@ export const ProductCard = memo(function ProductCard({
   const skala = Number(produk.skala_qty) || 1;
   const sisa = Math.max(0, produk.sisa - terpakai);
   const besar = luas && (lebar === 0 || lebar >= 210);
-  const tinggi = luas ? TINGGI_UBIN_LEBAR : TINGGI_UBIN;
   // A product card is a "produk" of the screen map: a voice command adds it with the quantity said; putting it in
   // the cart saves nothing, so it runs without asking.
   useElemenPeta(luar ? null : { peran: 'produk', label: nama, aktif: !habis, kelas: 'aman' }, (v) => {
     const n = v ? Number(v) : NaN;
     onPress(produk, Number.isFinite(n) && n > 0 ? n : undefined);
   });
+  // One press handler for the tile's life, reading the product of the last commit: a new one each render set the
+  // pressable's press handling up again (an effect) for every tile of every answer.
+  const kini = useRef({ produk, onPress });
+  useLayoutEffect(() => {
+    kini.current = { produk, onPress };
+  });
+  const tekan = useCallback(() => kini.current.onPress(kini.current.produk), []);
   return (
     <Tekan
       testID={luar ? undefined : `produk-${produk.kode}`}
@@ -76,12 +82,12 @@ export const ProductCard = memo(function ProductCard({
       accessibilityLabel={`${nama}, ${habis ? 'habis' : `stok ${tampilStok(sisa, skala)}`}${terpakai > 0 ? `, ${tampilTotalItem(terpakai / skala)} di keranjang` : ''}`}
       aria-disabled={habis}
       disabled={habis}
-      onPress={() => onPress(produk)}
+      onPress={tekan}
       className="rounded-2xl border border-outline-200 bg-background-0"
       // The cell's width is the tile's own (no box around it); an unmeasured cell shares the row. A tile of a
       // known size is laid out on its own (`contain`): a new answer's text lays out its tiles, not the grid and
-      // the screen around them.
-      style={{ width: lebar || undefined, flex: lebar ? undefined : 1, height: tinggi, padding: 6, borderRadius: 16, opacity: habis ? 0.45 : 1, overflow: 'hidden', display: kosong ? 'none' : 'flex', ...({ contain: lebar ? 'strict' : 'layout paint' } as object) }}
+      // the screen around them. What every tile shares is compiled once (a class), the rest stays its own.
+      style={[luas ? G.ubinLuas : G.ubin, { width: lebar || undefined, flex: lebar ? undefined : 1, borderRadius: 16, opacity: habis ? 0.45 : 1, display: kosong ? 'none' : 'flex', ...({ contain: lebar ? 'strict' : 'layout paint' } as object) }]}
       redupTekan={1}
       gayaTekan={{ transform: [{ scale: 0.97 }] }}
       gayaLayang={{ borderColor: w.brand }}
@@ -118,42 +124,37 @@ const IsiUbin = memo(function IsiUbin({
   const nama = produk.nama || produk.kode;
   const skala = Number(produk.skala_qty) || 1;
   const sisa = Math.max(0, produk.sisa - terpakai);
-  const tinggiGambar = luas ? 148 : 120;
   return (
     <>
       {/* Clipped only around a picture: a rounded clip is one more paint step of every tile for each frame. */}
-      <View className="items-center justify-center bg-background-50" style={{ height: tinggiGambar, borderRadius: 12, overflow: sumber ? 'hidden' : 'visible' }}>
+      <View className="items-center justify-center bg-background-50" style={luas ? (sumber ? G.gambarLuasKlip : G.gambarLuas) : sumber ? G.gambarKlip : G.gambar}>
         {sumber ? (
-          <Image source={sumber} style={{ width: '100%', height: '100%' }} resizeMode="cover" onError={onGagalGambar} accessibilityIgnoresInvertColors />
+          <Image source={sumber} style={G.penuh} resizeMode="cover" onError={onGagalGambar} accessibilityIgnoresInvertColors />
         ) : (
-          <Txt v="judulBagian" className="text-primary-600" style={{ fontSize: besar ? 28 : 24, lineHeight: besar ? 34 : 30 }}>
+          <Txt v="judulBagian" className="text-primary-600" style={besar ? G.inisialBesar : G.inisial}>
             {initialsFromName(nama)}
           </Txt>
         )}
         {terpakai > 0 ? (
-          <View testID={tandaUji ? `lencana-${produk.kode}` : undefined} className={`absolute rounded-full ${ISI_BRAND}`} style={{ top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' }}>
-            <Txt v="lencana" style={{ fontSize: 12, lineHeight: 14 }}>
+          <View testID={tandaUji ? `lencana-${produk.kode}` : undefined} className={`absolute rounded-full ${ISI_BRAND}`} style={G.lencana}>
+            <Txt v="lencana" style={G.teksLencana}>
               {tampilTotalItem(terpakai / skala)}
             </Txt>
           </View>
         ) : null}
-        {rugi ? (
-          <View className={`absolute rounded-md ${ISI_BAHAYA}`} style={{ top: 6, left: 6, paddingHorizontal: 6, paddingVertical: 2 }}>
-            <Txt v="lencana">Rugi</Txt>
-          </View>
-        ) : null}
+        {rugi ? RUGI : null}
       </View>
-      <View style={{ flex: 1, paddingHorizontal: 4, paddingTop: 6, justifyContent: 'space-between' }}>
-        <Txt v={besar ? 'judulKartu' : 'badanTegas'} numberOfLines={2} style={besar ? undefined : { fontSize: 13, lineHeight: 17 }}>
+      <View style={G.keterangan}>
+        <Txt v={besar ? 'judulKartu' : 'badanTegas'} numberOfLines={2} style={besar ? undefined : G.nama}>
           {nama}
         </Txt>
         <View>
-          <View className="flex-row items-center justify-between" style={{ gap: 4 }}>
-            <Txt v="mungil">Harga</Txt>
-            <Uang nilai={produk.hargajual} v={besar ? 'uangTegas' : 'uang'} className="text-primary-600" style={{ flexShrink: 1 }} />
+          <View className="flex-row items-center justify-between" style={G.baris}>
+            {HARGA}
+            <HargaUbin nilai={produk.hargajual} besar={besar} />
           </View>
-          <View className="flex-row items-center justify-between" style={{ gap: 4 }}>
-            <Txt v="mungil">Stok</Txt>
+          <View className="flex-row items-center justify-between" style={G.baris}>
+            {STOK}
             <Txt v="kodeMungil" className={sisa > 0 ? 'text-typography-600' : 'text-error-600'} numberOfLines={1}>
               {sisa > 0 ? tampilStok(sisa, skala) : 'Habis'}
             </Txt>
@@ -163,3 +164,49 @@ const IsiUbin = memo(function IsiUbin({
     </>
   );
 });
+
+// The price as `Uang` sets it (shrunk to fit its width): its text kept per amount, since the same products come
+// back search after search and formatting an amount is the dearest part of a tile's render.
+const teksHarga = new Map<number | string, string>();
+const HargaUbin = memo(function HargaUbin({ nilai, besar }: { nilai: number | string; besar: boolean }) {
+  let t = teksHarga.get(nilai);
+  if (t === undefined) {
+    if (teksHarga.size >= 5_000) teksHarga.clear();
+    t = teksUang(nilai);
+    teksHarga.set(nilai, t);
+  }
+  return (
+    <TxtSusut v={besar ? 'uangTegas' : 'uang'} className="text-primary-600" style={GAYA_HARGA} susut={0.6}>
+      {t}
+    </TxtSusut>
+  );
+});
+const GAYA_HARGA = { flexShrink: 1 } as const;
+
+// The same elements for every tile and render: what never changes in a tile is not rendered again.
+const HARGA = <Txt v="mungil">Harga</Txt>;
+const STOK = <Txt v="mungil">Stok</Txt>;
+
+const G = StyleSheet.create({
+  ubin: { height: TINGGI_UBIN, padding: 6, overflow: 'hidden' },
+  ubinLuas: { height: TINGGI_UBIN_LEBAR, padding: 6, overflow: 'hidden' },
+  gambar: { height: 120, borderRadius: 12, overflow: 'visible' },
+  gambarKlip: { height: 120, borderRadius: 12, overflow: 'hidden' },
+  gambarLuas: { height: 148, borderRadius: 12, overflow: 'visible' },
+  gambarLuasKlip: { height: 148, borderRadius: 12, overflow: 'hidden' },
+  penuh: { width: '100%', height: '100%' },
+  inisial: { fontSize: 24, lineHeight: 30 },
+  inisialBesar: { fontSize: 28, lineHeight: 34 },
+  lencana: { top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' },
+  teksLencana: { fontSize: 12, lineHeight: 14 },
+  rugi: { top: 6, left: 6, paddingHorizontal: 6, paddingVertical: 2 },
+  keterangan: { flex: 1, paddingHorizontal: 4, paddingTop: 6, justifyContent: 'space-between' },
+  nama: { fontSize: 13, lineHeight: 17 },
+  baris: { gap: 4 },
+});
+
+const RUGI = (
+  <View className={`absolute rounded-md ${ISI_BAHAYA}`} style={G.rugi}>
+    <Txt v="lencana">Rugi</Txt>
+  </View>
+);
