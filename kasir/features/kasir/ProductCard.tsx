@@ -166,7 +166,7 @@ const IsiUbin = memo(function IsiUbin({
 });
 
 // The price as `Uang` sets it (shrunk to fit its width): its text kept per amount, since the same products come
-// back search after search and formatting an amount is the dearest part of a tile's render.
+// back search after search, and formatting an amount is among the dearer parts of a tile's render.
 const teksHarga = new Map<number | string, string>();
 const HargaUbin = memo(function HargaUbin({ nilai, besar }: { nilai: number | string; besar: boolean }) {
   let t = teksHarga.get(nilai);
