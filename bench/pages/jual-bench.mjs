@@ -77,9 +77,12 @@ if (!window.__bangku) {
       if (!pred()) return false;
       b.dom = performance.now();
       b.ubin = document.querySelectorAll('[data-testid^="produk-"]').length;
+      const toast = document.querySelector('[data-testid="toast"]');
       requestAnimationFrame(() => {
         const t = performance.now();
         b.raf = t;
+        // A new message box made between the line and this frame: drawn in the same frame as the line.
+        b.toastBaru = document.querySelector('[data-testid="toast"]') !== toast;
         // The task after the frame: its style, layout and paint are done by then.
         setTimeout(() => (b.usai = performance.now()), 0);
         res(t);
@@ -142,10 +145,11 @@ return { awal, db, antara: b.dom - mulai - awal - db - akhir, akhir, n: kirim.le
 const PECAH = pecahDari('enter');
 // A scan's phases on the page's clock: the Enter event waiting for the main thread (before the measure starts),
 // the gap from the last code key, Enter to the cart's change, that change to the line in the document (React's
-// render and commit), to the next frame, and through that frame's own work.
+// render and commit), to the next frame, and through that frame's own work; toast_baru: 1 when the scan's message box
+// was made before that frame (drawn with the line), 0 when after (its median says which most scans had).
 const FASE = `await new Promise((ok) => setTimeout(ok, 0)); const b = window.__bangku;
 return { antre: b.enter - b.enterEv, jeda_kunci: b.enter - b.ketik, ke_keranjang: b.ubah ? b.ubah - b.enter : NaN, render: b.ubah ? b.dom - b.ubah : NaN,
-  ke_bingkai: b.raf - b.dom, bingkai: b.usai ? b.usai - b.raf : NaN, total: b.raf - b.enter };`;
+  ke_bingkai: b.raf - b.dom, bingkai: b.usai ? b.usai - b.raf : NaN, toast_baru: b.toastBaru ? 1 : 0, total: b.raf - b.enter };`;
 const ringkasFase = (xs) => {
   const kunci = Object.keys(xs[0] ?? {});
   const per = (f) => Object.fromEntries(kunci.map((k) => [k, f(stat(xs.map((x) => x[k]).filter(Number.isFinite)))]));

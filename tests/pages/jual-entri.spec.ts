@@ -509,3 +509,23 @@ test('a scan renders its own line only: a new line leaves the other lines and th
   await expect(panel.getByTestId(`baris-${b.kode}`)).toHaveCount(0);
   expect((await keranjang(page)).map((l) => l.kode)).toEqual([a.kode]);
 });
+
+test('the cart panel’s controls join the screen map with its first line and leave it as the cart empties', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  const bayarDiPeta = () =>
+    page.evaluate(() => (window as any).__kovraAkar.petaLayar.bacaSemua().filter((e: any) => e.label === 'Lanjut ke Pembayaran').length as number);
+  for (let putaran = 0; putaran < 2; putaran++) {
+    // Built ahead and hidden: not offered to a voice command.
+    await page.waitForTimeout(300);
+    expect(await bayarDiPeta()).toBe(0);
+    await cari(page).focus();
+    await page.keyboard.type(roti.barcode);
+    await page.keyboard.press('Enter');
+    await expect(page.getByTestId('lanjut-bayar')).toBeVisible();
+    await expect.poll(bayarDiPeta).toBe(1);
+    await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().clearCart());
+    await expect.poll(bayarDiPeta).toBe(0);
+  }
+});

@@ -45,7 +45,6 @@ function TombolBulat({ label, onPress, disabled, children, testID }: { label: st
 /** The quantity field: shows the quantity without thousands dots; an unreadable entry reverts when left. */
 function IsianQty({ baris }: { baris: CartItem }) {
   const w = useColors();
-  const updateQty = useCartStore((s) => s.updateQty);
   const tampil = formatQty(baris.qty, baris.skala, { tanpaRibuan: true });
   const [teks, setTeks] = useState(tampil);
   const [sah, setSah] = useState(true);
@@ -60,7 +59,7 @@ function IsianQty({ baris }: { baris: CartItem }) {
   }
   const komit = () => {
     const n = sah ? komitQty(teks, baris) : null;
-    if (n !== null && n !== baris.qty) updateQty(baris, n);
+    if (n !== null && n !== baris.qty) useCartStore.getState().updateQty(baris, n);
     setTeks(n === null ? tampil : formatQty(Math.min(n, Math.max(baris.skala, baris.maxQty)), baris.skala, { tanpaRibuan: true }));
     setSah(true);
   };
