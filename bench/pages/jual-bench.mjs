@@ -4,6 +4,8 @@
 //            scan_dom: until the line is in the document (the rest of scan is style, layout and paint)
 //   ulang    the same product scanned again -> its quantity shown one higher (100 scans, 5 products)
 //            *_rinci: medians of where a scan's time went (worker messages timed in the page);
+//            *_fase: medians and p95 of its phases in the page (Enter to the cart's change, React's render and
+//            commit, the wait for the next frame, that frame's own work)
 //            lookup_diam: the scan look-up alone in the same page, with no keys and no render
 //            (cari_rinci: the same for a search, its first part holding the 300 ms wait; ubin, the tiles in the
 //            document when its first row came; cari_pekerja, the worker's own part of the screen's searches)
@@ -75,9 +77,12 @@ if (!window.__bangku) {
       if (!pred()) return false;
       b.dom = performance.now();
       b.ubin = document.querySelectorAll('[data-testid^="produk-"]').length;
+      const toast = document.querySelector('[data-testid="toast"]');
       requestAnimationFrame(() => {
         const t = performance.now();
         b.raf = t;
+        // A new message box made between the line and this frame: drawn in the same frame as the line.
+        b.toastBaru = document.querySelector('[data-testid="toast"]') !== toast;
         // The task after the frame: its style, layout and paint are done by then.
         setTimeout(() => (b.usai = performance.now()), 0);
         res(t);
@@ -109,8 +114,10 @@ if (!window.__bangku) {
     b.jejak.push({ t: performance.now(), k: 'kirim', op: m && m.op, id: m && m.id });
     return kirim.call(this, m, ...r);
   };
+  // The cart's last change (a listener after the page's own: the store's set, before React renders it).
+  window.__kovraAkar?.useCartStore.subscribe(() => (b.ubah = performance.now()));
   window.addEventListener('keydown', (e) => {
-    if (e.key === 'Enter') b.enter = performance.now();
+    if (e.key === 'Enter') (b.enter = performance.now()), (b.enterEv = e.timeStamp), (b.ubah = 0), (b.usai = 0);
     else if (e.key === 'F9') {
       b.f9 = performance.now();
       b.f9ev = e.timeStamp;
@@ -136,6 +143,18 @@ const akhir = b.dom - (jawab.length ? jawab[jawab.length - 1].t : kirim[kirim.le
 const awal = kirim[0].t - mulai;
 return { awal, db, antara: b.dom - mulai - awal - db - akhir, akhir, n: kirim.length, ops: kirim.map((x) => x.op).join(',') };`;
 const PECAH = pecahDari('enter');
+// A scan's phases on the page's clock: the Enter event waiting for the main thread (before the measure starts),
+// the gap from the last code key, Enter to the cart's change, that change to the line in the document (React's
+// render and commit), to the next frame, and through that frame's own work; toast_baru: 1 when the scan's message box
+// was made before that frame (drawn with the line), 0 when after (its median says which most scans had).
+const FASE = `await new Promise((ok) => setTimeout(ok, 0)); const b = window.__bangku;
+return { antre: b.enter - b.enterEv, jeda_kunci: b.enter - b.ketik, ke_keranjang: b.ubah ? b.ubah - b.enter : NaN, render: b.ubah ? b.dom - b.ubah : NaN,
+  ke_bingkai: b.raf - b.dom, bingkai: b.usai ? b.usai - b.raf : NaN, toast_baru: b.toastBaru ? 1 : 0, total: b.raf - b.enter };`;
+const ringkasFase = (xs) => {
+  const kunci = Object.keys(xs[0] ?? {});
+  const per = (f) => Object.fromEntries(kunci.map((k) => [k, f(stat(xs.map((x) => x[k]).filter(Number.isFinite)))]));
+  return { median: per((s) => s.median_ms), p95: per((s) => s.p95_ms) };
+};
 
 // One sale's road from F9, on the page's clock: the key event to the pay handler (kunci), to the sale's
 // write posted (kirim), to the worker beginning it (ke_pekerja, with its wait in the worker's queue), the
@@ -185,6 +204,7 @@ async function ukur(d) {
   const scan = [];
   const scanDom = [];
   const scanPecah = [];
+  const scanFase = [];
   let i = 7;
   for (let n = 0; n < N_SCAN + 5; n++) {
     if (n % 20 === 0) {
@@ -200,18 +220,22 @@ async function ukur(d) {
     const ms = await baca(`return (await window.__bangku.janji) - window.__bangku.enter`);
     const msDom = await baca(`return window.__bangku.dom - window.__bangku.enter`);
     const pecah = await baca(PECAH);
-    if (n >= 5) scan.push(ms), scanDom.push(msDom), scanPecah.push(pecah);
-    if (process.env.BENCH_LOG) console.error('scan', n, p, ms.toFixed(1));
+    const fase = await baca(FASE);
+    if (n >= 5) scan.push(ms), scanDom.push(msDom), scanPecah.push(pecah), scanFase.push(fase);
+    if (process.env.BENCH_LOG) console.error('scan', n, p, ms.toFixed(1), JSON.stringify(Object.fromEntries(Object.entries(fase).map(([k, v]) => [k, +v.toFixed(1)]))));
   }
   await d.profil?.akhir('scan', scan.length + 5);
   hasil.scan = stat(scan);
   hasil.scan_dom = stat(scanDom);
   hasil.scan_rinci = rinci(scanPecah);
   console.error(d.nama, 'scan', JSON.stringify(hasil.scan), 'dom', JSON.stringify(hasil.scan_dom), 'medians', JSON.stringify(hasil.scan_rinci), scanPecah[0]?.ops);
+  hasil.scan_fase = ringkasFase(scanFase);
+  console.error(d.nama, 'scan phases', JSON.stringify(hasil.scan_fase));
 
   // Repeated scans: one product five times over 20 scans each, its quantity field read back (stock 49 each).
   const ulang = [];
   const ulangPecah = [];
+  const ulangFase = [];
   await d.profil?.mulai();
   for (let n = 0; n < N_ULANG + 5; n++) {
     const p = 49 + 50 * (3 + Math.floor(n / 20));
@@ -226,12 +250,16 @@ async function ukur(d) {
     await d.tombol('Enter');
     const ms = await baca(`return (await window.__bangku.janji) - window.__bangku.enter`);
     const pecah = await baca(PECAH);
-    if (ke > 1 && n >= 5) ulang.push(ms), ulangPecah.push(pecah);
+    const fase = await baca(FASE);
+    if (ke > 1 && n >= 5) ulang.push(ms), ulangPecah.push(pecah), ulangFase.push(fase);
+    if (process.env.BENCH_LOG) console.error('ulang', n, p, ms.toFixed(1), JSON.stringify(Object.fromEntries(Object.entries(fase).map(([k, v]) => [k, +v.toFixed(1)]))));
   }
   await d.profil?.akhir('ulang', N_ULANG + 5);
   hasil.ulang = stat(ulang);
   hasil.ulang_rinci = rinci(ulangPecah);
   console.error(d.nama, 'ulang', JSON.stringify(hasil.ulang), 'medians', JSON.stringify(hasil.ulang_rinci));
+  hasil.ulang_fase = ringkasFase(ulangFase);
+  console.error(d.nama, 'ulang phases', JSON.stringify(hasil.ulang_fase));
 
   // Searches: a word typed at once; from its last key to the first row of its results, less the wait.
   const kata = ['kopi', 'teh', 'gula susu', 'roti 12', 'beras', 'mie', 'minyak', 'sabun', 'sampo 4', 'susu kopi'];

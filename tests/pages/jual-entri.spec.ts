@@ -457,3 +457,75 @@ test('the cart panel shows its editor with the first line and hides it again whe
   await expect(panel.getByText('Keranjang kosong')).toBeVisible();
   await expect(page.getByTestId('lanjut-bayar')).toBeHidden();
 });
+
+test('a scan renders its own line only: a new line leaves the other lines and the pay button alone, a repeat renders the quantity and amount, not the name or price', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const [a, b] = katalog.filter((p) => p.kode > 'BRG010' && p.skalaQty === 1 && (!p.units || p.units.length === 0) && p.sisa >= 5 && p.barcode).slice(0, 2);
+  await bukaKasir(page, q, pemilik);
+  const pindai = async (p: any) => {
+    await page.keyboard.type(p.barcode);
+    await page.keyboard.press('Enter');
+  };
+  await pindai(a);
+  await expect(page.getByTestId(`qty-${a.kode}`)).toHaveValue('1');
+  // The toast, the tile and the search that the scan starts have settled before the counting starts.
+  await page.waitForTimeout(600);
+
+  await page.evaluate(() => ((window as any).__kovraRender = {}));
+  await pindai(b);
+  await expect(page.getByTestId(`qty-${b.kode}`)).toHaveValue('1');
+  await page.waitForTimeout(400);
+  const baru = await page.evaluate(() => (window as any).__kovraRender);
+  expect(baru[`keranjang-baris:${b.kode}`]).toBeGreaterThanOrEqual(1);
+  expect(baru[`keranjang-baris:${a.kode}`] ?? 0).toBe(0);
+  expect(baru['keranjang-ringkasan']).toBeGreaterThanOrEqual(1);
+  expect(baru['keranjang-aksi'] ?? 0).toBe(0);
+
+  await page.evaluate(() => ((window as any).__kovraRender = {}));
+  await pindai(b);
+  await expect(page.getByTestId(`qty-${b.kode}`)).toHaveValue('2');
+  await page.waitForTimeout(400);
+  const ulang = await page.evaluate(() => (window as any).__kovraRender);
+  expect(ulang[`keranjang-baris:${b.kode}`]).toBeGreaterThanOrEqual(1);
+  expect(ulang[`keranjang-kepala:${b.kode}`] ?? 0).toBe(0);
+  expect(ulang[`keranjang-harga:${b.kode}`] ?? 0).toBe(0);
+  expect(ulang[`keranjang-baris:${a.kode}`] ?? 0).toBe(0);
+  expect(ulang['keranjang-aksi'] ?? 0).toBe(0);
+  const harga = (await keranjang(page)).find((l) => l.kode === b.kode)!.harga;
+  await expect(page.getByTestId(`jumlah-${b.kode}`)).toContainText((2 * harga).toLocaleString('id-ID'));
+  await page.evaluate(() => ((window as any).__kovraRender = undefined));
+
+  // The line's buttons act on the quantity it has now, however many renders its parts skipped.
+  const panel = page.getByTestId('panel-keranjang');
+  await panel.getByRole('button', { name: `Tambah ${b.nama}`, exact: true }).click();
+  await expect.poll(() => qty(page, b.kode)).toBe(3);
+  await panel.getByRole('button', { name: `Kurangi ${b.nama}`, exact: true }).click();
+  await panel.getByRole('button', { name: `Kurangi ${b.nama}`, exact: true }).click();
+  await expect.poll(() => qty(page, b.kode)).toBe(1);
+  await expect(page.getByTestId(`qty-${b.kode}`)).toHaveValue('1');
+  await page.getByTestId(`harga-${b.kode}`).fill('7000');
+  await expect.poll(async () => (await keranjang(page)).find((l) => l.kode === b.kode)?.harga).toBe(7000);
+  await panel.getByRole('button', { name: `Hapus ${b.nama} dari keranjang`, exact: true }).click();
+  await expect(panel.getByTestId(`baris-${b.kode}`)).toHaveCount(0);
+  expect((await keranjang(page)).map((l) => l.kode)).toEqual([a.kode]);
+});
+
+test('the cart panel’s controls join the screen map with its first line and leave it as the cart empties', async ({ page, demo }) => {
+  const { q, pemilik, katalog } = demo;
+  const roti = produk(katalog, 'BRG003');
+  await bukaKasir(page, q, pemilik);
+  const bayarDiPeta = () =>
+    page.evaluate(() => (window as any).__kovraAkar.petaLayar.bacaSemua().filter((e: any) => e.label === 'Lanjut ke Pembayaran').length as number);
+  for (let putaran = 0; putaran < 2; putaran++) {
+    // Built ahead and hidden: not offered to a voice command.
+    await page.waitForTimeout(300);
+    expect(await bayarDiPeta()).toBe(0);
+    await cari(page).focus();
+    await page.keyboard.type(roti.barcode);
+    await page.keyboard.press('Enter');
+    await expect(page.getByTestId('lanjut-bayar')).toBeVisible();
+    await expect.poll(bayarDiPeta).toBe(1);
+    await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().clearCart());
+    await expect.poll(bayarDiPeta).toBe(0);
+  }
+});

@@ -1,5 +1,5 @@
 // The cart editor: order type and label, customer, lines, discount and tax.
-import { memo, useCallback, useEffect, useMemo, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Pressable, TextInput, View } from 'react-native';
 import { AmountInput, Chip, ChipRow, InputIsian, PengalihDiskon, PercentField, Txt, Uang } from '@/components/kit';
 import { IkonPanahBawah } from '@/components/ikon';
@@ -20,6 +20,7 @@ import type { CartItem } from './jenis';
 import { susunCatatanPilihan, tambahanPerUnit } from './opsi';
 import { useCartStore } from './useCartStore';
 import { Tekan } from '@/features/kasir/Tekan';
+import { hitungRender } from '@/lib/hitungRender';
 
 export const PRESET_DISKON = [0, 5, 10, 15];
 
@@ -44,7 +45,6 @@ function TombolBulat({ label, onPress, disabled, children, testID }: { label: st
 /** The quantity field: shows the quantity without thousands dots; an unreadable entry reverts when left. */
 function IsianQty({ baris }: { baris: CartItem }) {
   const w = useColors();
-  const updateQty = useCartStore((s) => s.updateQty);
   const tampil = formatQty(baris.qty, baris.skala, { tanpaRibuan: true });
   const [teks, setTeks] = useState(tampil);
   const [sah, setSah] = useState(true);
@@ -59,7 +59,7 @@ function IsianQty({ baris }: { baris: CartItem }) {
   }
   const komit = () => {
     const n = sah ? komitQty(teks, baris) : null;
-    if (n !== null && n !== baris.qty) updateQty(baris, n);
+    if (n !== null && n !== baris.qty) useCartStore.getState().updateQty(baris, n);
     setTeks(n === null ? tampil : formatQty(Math.min(n, Math.max(baris.skala, baris.maxQty)), baris.skala, { tanpaRibuan: true }));
     setSah(true);
   };
@@ -90,6 +90,156 @@ function IsianQty({ baris }: { baris: CartItem }) {
   );
 }
 
+// The parts of a line follow only their own fields: a repeated scan (one step more) renders the quantity, the
+// plus button's limit and the amount, not the name, the price field or the buttons around them. The handlers
+// read the line as it is now through a ref, so they stay the same functions for the line's life.
+type RefBaris = { readonly current: CartItem };
+
+const KepalaBaris = memo(function KepalaBaris({ nama, unitName, opsi, barisRef }: { nama: string; unitName: string | null; opsi: CartItem['opsi']; barisRef: RefBaris }) {
+  const w = useColors();
+  hitungRender(`keranjang-kepala:${barisRef.current.kode}`);
+  const tambahan = tambahanPerUnit(opsi);
+  const catatanOpsi = susunCatatanPilihan(opsi);
+  return (
+    <View className="flex-row items-start" style={GAYA_BARIS_ATAS}>
+      <View style={GAYA_BARIS_NAMA}>
+        <Txt v="judulKartu" numberOfLines={2}>
+          {nama}
+        </Txt>
+        {unitName ? <Txt v="redup">Satuan: {unitName}</Txt> : null}
+        {catatanOpsi ? (
+          <Txt v="redup" className="text-typography-500" numberOfLines={2}>
+            {catatanOpsi}
+            {tambahan > 0 ? `  (+${formatPrice(tambahan)})` : ''}
+          </Txt>
+        ) : null}
+      </View>
+      <Tekan
+        role="button"
+        accessibilityLabel={`Hapus ${nama} dari keranjang`}
+        onPress={() => useCartStore.getState().removeItem(barisRef.current)}
+        style={GAYA_TOMBOL_HAPUS}
+        redupTekan={0.6}
+      >
+        <IkonBuang size={18} color={w.error} />
+      </Tekan>
+    </View>
+  );
+});
+
+const CatatanBaris = memo(function CatatanBaris({ catatan, barisRef }: { catatan: string; barisRef: RefBaris }) {
+  return (
+    <InputIsian
+      value={catatan}
+      onChangeText={(t) => useCartStore.getState().setItemCatatan(barisRef.current, t)}
+      placeholder="Catatan untuk dapur (mis. less sugar)"
+      maxLength={120}
+      ringkas
+      // Compact like the line's other fields, but a sentence reads from the left.
+      style={GAYA_CATATAN}
+    />
+  );
+});
+
+const HargaBaris = memo(function HargaBaris({
+  nama,
+  kode,
+  harga,
+  priceType,
+  hakHarga,
+  namaTipe,
+  onPilihHarga,
+  barisRef,
+}: {
+  nama: string;
+  kode: string;
+  harga: number;
+  priceType: string;
+  hakHarga: boolean;
+  namaTipe: (kode: string) => string;
+  onPilihHarga: (b: CartItem) => void;
+  barisRef: RefBaris;
+}) {
+  const w = useColors();
+  hitungRender(`keranjang-harga:${kode}`);
+  return (
+    <View className="flex-row items-center" style={GAYA_BARIS_HARGA}>
+      {hakHarga ? (
+        <>
+          <Tekan
+            role="button"
+            accessibilityLabel={`Tipe harga ${nama}: ${namaTipe(priceType)}`}
+            onPress={() => onPilihHarga(barisRef.current)}
+            className="flex-row items-center rounded-full border border-outline-200 bg-background-50"
+            style={GAYA_CHIP_HARGA}
+          >
+            <IkonHarga size={14} color={w.brand} />
+            <Txt v="tombolKecil" className="text-typography-700">
+              {namaTipe(priceType)}
+            </Txt>
+            <IkonPanahBawah size={12} color={w.textMuted} />
+          </Tekan>
+          <View style={GAYA_KOLOM_HARGA}>
+            <AmountInput
+              value={harga}
+              onChangeValue={(n) => useCartStore.getState().setItemPrice(barisRef.current, n, tipeHargaKetikan(n, barisRef.current.hargaAsli))}
+              accessibilityLabel={`Harga ${nama}`}
+              testID={`harga-${kode}`}
+            />
+          </View>
+        </>
+      ) : (
+        <Txt v="sekunder" accessibilityLabel={`Harga ${nama}`}>
+          @ <Uang nilai={harga} v="uangKecil" />
+        </Txt>
+      )}
+    </View>
+  );
+});
+
+const TombolKurang = memo(function TombolKurang({ nama, barisRef }: { nama: string; barisRef: RefBaris }) {
+  const w = useColors();
+  return (
+    <TombolBulat
+      label={`Kurangi ${nama}`}
+      onPress={() => {
+        const b = barisRef.current;
+        useCartStore.getState().updateQty(b, b.qty - b.skala);
+      }}
+    >
+      <IkonKurang size={16} color={w.text} />
+    </TombolBulat>
+  );
+});
+
+const TombolTambah = memo(function TombolTambah({ nama, bisa, barisRef }: { nama: string; bisa: boolean; barisRef: RefBaris }) {
+  const w = useColors();
+  return (
+    <TombolBulat
+      label={`Tambah ${nama}`}
+      disabled={!bisa}
+      onPress={() => {
+        const b = barisRef.current;
+        useCartStore.getState().updateQty(b, b.qty + b.skala);
+      }}
+    >
+      <IkonTambahPolos size={16} color={w.text} />
+    </TombolBulat>
+  );
+});
+
+const GAYA_BARIS = { padding: 12, gap: 8 };
+const GAYA_BARIS_ATAS = { gap: 8 };
+const GAYA_BARIS_NAMA = { flex: 1, minWidth: 0 };
+const GAYA_TOMBOL_HAPUS = { width: 32, height: 32, alignItems: 'center', justifyContent: 'center', borderRadius: 16 } as const;
+const GAYA_CATATAN = { textAlign: 'left' } as const;
+const GAYA_BARIS_HARGA = { gap: 8, flexWrap: 'wrap' } as const;
+const GAYA_CHIP_HARGA = { gap: 4, paddingHorizontal: 10, height: 30 };
+const GAYA_KOLOM_HARGA = { width: 130 };
+const GAYA_BARIS_QTY = { gap: 6 };
+const GAYA_SATUAN = { marginLeft: 2 };
+const GAYA_LENTUR = { flex: 1 };
+
 const BarisKeranjang = memo(function BarisKeranjang({
   baris,
   hakHarga,
@@ -103,91 +253,34 @@ const BarisKeranjang = memo(function BarisKeranjang({
   namaTipe: (kode: string) => string;
   onPilihHarga: (b: CartItem) => void;
 }) {
-  const w = useColors();
-  const { updateQty, removeItem, setItemPrice, setItemCatatan } = useCartStore.getState();
+  hitungRender(`keranjang-baris:${baris.kode}`);
+  const barisRef = useRef(baris);
+  barisRef.current = baris;
   const tambahan = tambahanPerUnit(baris.opsi);
-  const catatanOpsi = susunCatatanPilihan(baris.opsi);
   const jumlah = totalBaris(baris.harga + tambahan, baris.qty, baris.skala);
   const bisaTambah = baris.qty + baris.skala <= baris.maxQty;
   return (
-    <View testID={`baris-${baris.kode}${baris.unitName ? `-${baris.unitName}` : ''}${baris.opsiKey ? `-${baris.opsiKey}` : ''}`} className="rounded-2xl border border-outline-200 bg-background-0" style={{ padding: 12, gap: 8 }}>
-      <View className="flex-row items-start" style={{ gap: 8 }}>
-        <View style={{ flex: 1, minWidth: 0 }}>
-          <Txt v="judulKartu" numberOfLines={2}>
-            {baris.nama}
-          </Txt>
-          {baris.unitName ? <Txt v="redup">Satuan: {baris.unitName}</Txt> : null}
-          {catatanOpsi ? (
-            <Txt v="redup" className="text-typography-500" numberOfLines={2}>
-              {catatanOpsi}
-              {tambahan > 0 ? `  (+${formatPrice(tambahan)})` : ''}
-            </Txt>
-          ) : null}
-        </View>
-        <Tekan
-          role="button"
-          accessibilityLabel={`Hapus ${baris.nama} dari keranjang`}
-          onPress={() => removeItem(baris)}
-          style={{ width: 32, height: 32, alignItems: 'center', justifyContent: 'center', borderRadius: 16 }}
-          redupTekan={0.6}
-        >
-          <IkonBuang size={18} color={w.error} />
-        </Tekan>
-      </View>
-      {pakaiCatatan ? (
-        <InputIsian
-          value={baris.catatan}
-          onChangeText={(t) => setItemCatatan(baris, t)}
-          placeholder="Catatan untuk dapur (mis. less sugar)"
-          maxLength={120}
-          ringkas
-          // Compact like the line's other fields, but a sentence reads from the left.
-          style={{ textAlign: 'left' }}
-        />
-      ) : null}
-      <View className="flex-row items-center" style={{ gap: 8, flexWrap: 'wrap' }}>
-        {hakHarga ? (
-          <>
-            <Tekan
-              role="button"
-              accessibilityLabel={`Tipe harga ${baris.nama}: ${namaTipe(baris.priceType)}`}
-              onPress={() => onPilihHarga(baris)}
-              className="flex-row items-center rounded-full border border-outline-200 bg-background-50"
-              style={{ gap: 4, paddingHorizontal: 10, height: 30 }}
-            >
-              <IkonHarga size={14} color={w.brand} />
-              <Txt v="tombolKecil" className="text-typography-700">
-                {namaTipe(baris.priceType)}
-              </Txt>
-              <IkonPanahBawah size={12} color={w.textMuted} />
-            </Tekan>
-            <View style={{ width: 130 }}>
-              <AmountInput
-                value={baris.harga}
-                onChangeValue={(n) => setItemPrice(baris, n, tipeHargaKetikan(n, baris.hargaAsli))}
-                accessibilityLabel={`Harga ${baris.nama}`}
-                testID={`harga-${baris.kode}`}
-              />
-            </View>
-          </>
-        ) : (
-          <Txt v="sekunder" accessibilityLabel={`Harga ${baris.nama}`}>
-            @ <Uang nilai={baris.harga} v="uangKecil" />
-          </Txt>
-        )}
-      </View>
-      <View className="flex-row items-center" style={{ gap: 6 }}>
-        <TombolBulat label={`Kurangi ${baris.nama}`} onPress={() => updateQty(baris, baris.qty - baris.skala)}>
-          <IkonKurang size={16} color={w.text} />
-        </TombolBulat>
+    <View testID={`baris-${baris.kode}${baris.unitName ? `-${baris.unitName}` : ''}${baris.opsiKey ? `-${baris.opsiKey}` : ''}`} className="rounded-2xl border border-outline-200 bg-background-0" style={GAYA_BARIS}>
+      <KepalaBaris nama={baris.nama} unitName={baris.unitName} opsi={baris.opsi} barisRef={barisRef} />
+      {pakaiCatatan ? <CatatanBaris catatan={baris.catatan} barisRef={barisRef} /> : null}
+      <HargaBaris
+        nama={baris.nama}
+        kode={baris.kode}
+        harga={baris.harga}
+        priceType={baris.priceType}
+        hakHarga={hakHarga}
+        namaTipe={namaTipe}
+        onPilihHarga={onPilihHarga}
+        barisRef={barisRef}
+      />
+      <View className="flex-row items-center" style={GAYA_BARIS_QTY}>
+        <TombolKurang nama={baris.nama} barisRef={barisRef} />
         <IsianQty baris={baris} />
-        <TombolBulat label={`Tambah ${baris.nama}`} disabled={!bisaTambah} onPress={() => updateQty(baris, baris.qty + baris.skala)}>
-          <IkonTambahPolos size={16} color={w.text} />
-        </TombolBulat>
-        <Txt v="redup" style={{ marginLeft: 2 }} numberOfLines={1}>
+        <TombolTambah nama={baris.nama} bisa={bisaTambah} barisRef={barisRef} />
+        <Txt v="redup" style={GAYA_SATUAN} numberOfLines={1}>
           {baris.satuan}
         </Txt>
-        <View style={{ flex: 1 }} />
+        <View style={GAYA_LENTUR} />
         <Uang testID={`jumlah-${baris.kode}`} nilai={jumlah} v="uangTegas" />
       </View>
     </View>

@@ -1,6 +1,6 @@
 // The frame every cart shares (the cart screen, the cashier's cart panel, the payment screen, the service
 // cart): header with the item count, empty state, scrolling body, summary and total, one action.
-import { memo, useRef, type ReactNode } from 'react';
+import { memo, useCallback, useRef, type ReactNode } from 'react';
 import { ScrollView, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { Button, EmptyState, Screen, Txt, Uang, type ScreenHeaderProps } from '@/components/kit';
@@ -8,6 +8,7 @@ import { Tekan } from '@/features/kasir/Tekan';
 import type { IkonKomponen } from '@/components/ikon';
 import { useColors } from '@/components/theme';
 import { DiamPeta } from '@/components/peta/kait';
+import { hitungRender } from '@/lib/hitungRender';
 import { useCartStore } from './useCartStore';
 
 export interface BarisRingkasan {
@@ -69,35 +70,80 @@ export interface CartShellProps {
 }
 
 function Ringkasan({ rows, totalLabel, total, note, action }: { rows: BarisRingkasan[]; totalLabel: string; total: number; note?: ReactNode; action: AksiShell }) {
+  hitungRender('keranjang-ringkasan');
   return (
-    <View className="border-t border-outline-200 bg-background-0" style={{ paddingHorizontal: 16, paddingTop: 12, paddingBottom: 16, gap: 4 }}>
+    <View className="border-t border-outline-200 bg-background-0" style={GAYA_RINGKASAN}>
       {rows.map((r) => (
-        <View key={r.label} className="flex-row items-center justify-between" style={{ minHeight: 24 }}>
-          <Txt v="sekunder" className={r.nilai < 0 ? 'text-error-600' : 'text-typography-500'}>
-            {r.label}
-          </Txt>
-          <Uang nilai={r.nilai} v="uang" className={r.nilai < 0 ? 'text-error-600' : undefined} />
-        </View>
+        <BarisNilai key={r.label} label={r.label} nilai={r.nilai} />
       ))}
-      <View className="flex-row items-center justify-between" style={{ marginTop: 6, marginBottom: 10 }}>
+      <View className="flex-row items-center justify-between" style={GAYA_BARIS_TOTAL}>
         <Txt v="labelBagian" className="text-typography-900">
           {totalLabel}
         </Txt>
-        <Uang testID="cart-total" nilai={total} v="uangBesar" className="text-primary-600" style={{ flexShrink: 1, marginLeft: 12, textAlign: 'right' }} />
+        <Uang testID="cart-total" nilai={total} v="uangBesar" className="text-primary-600" style={GAYA_UANG_TOTAL} />
       </View>
-      {note ? <View style={{ marginBottom: 10 }}>{note}</View> : null}
-      <Button
-        testID={action.testID}
-        label={action.label}
-        loading={action.busy}
-        loadingLabel={action.busyLabel}
-        disabled={action.disabled}
-        onPress={action.onPress}
-        size="lg"
-      />
+      {note ? <View style={GAYA_CATATAN_KAKI}>{note}</View> : null}
+      <TombolAksi {...action} />
     </View>
   );
 }
+
+const GAYA_RINGKASAN = { paddingHorizontal: 16, paddingTop: 12, paddingBottom: 16, gap: 4 };
+const GAYA_BARIS_NILAI = { minHeight: 24 };
+const GAYA_BARIS_TOTAL = { marginTop: 6, marginBottom: 10 };
+const GAYA_UANG_TOTAL = { flexShrink: 1, marginLeft: 12, textAlign: 'right' } as const;
+const GAYA_CATATAN_KAKI = { marginBottom: 10 };
+
+/** One summary row: renders when its own amount changes, not for every change of the cart. */
+const BarisNilai = memo(function BarisNilai({ label, nilai }: BarisRingkasan) {
+  return (
+    <View className="flex-row items-center justify-between" style={GAYA_BARIS_NILAI}>
+      <Txt v="sekunder" className={nilai < 0 ? 'text-error-600' : 'text-typography-500'}>
+        {label}
+      </Txt>
+      <Uang nilai={nilai} v="uang" className={nilai < 0 ? 'text-error-600' : undefined} />
+    </View>
+  );
+});
+
+/**
+ * The action button follows its label and state; its press handler (a new function at each render of the
+ * screen that owns it) is read when pressed, so a scan that changes only the totals leaves the button alone.
+ */
+const TombolAksi = memo(
+  function TombolAksi(a: AksiShell) {
+    hitungRender('keranjang-aksi');
+    const tekan = useRef(a.onPress);
+    tekan.current = a.onPress;
+    const onPress = useCallback(() => tekan.current(), []);
+    return <Button testID={a.testID} label={a.label} loading={a.busy} loadingLabel={a.busyLabel} disabled={a.disabled} onPress={onPress} size="lg" />;
+  },
+  (x, y) => x.label === y.label && x.disabled === y.disabled && x.busy === y.busy && x.busyLabel === y.busyLabel && x.testID === y.testID,
+);
+
+// The panel's header: its icon and title stay as they are while the cart changes; the count follows the lines.
+const GAYA_KEPALA_PANEL = { gap: 10, paddingHorizontal: 16, paddingVertical: 14 };
+const GAYA_JUDUL_PANEL = { flex: 1 };
+const GAYA_JUMLAH_PANEL = { paddingHorizontal: 10, paddingVertical: 3 };
+const JudulPanel = memo(function JudulPanel({ Ikon, warna, title }: { Ikon?: IkonKomponen; warna: string; title: string }) {
+  return (
+    <>
+      {Ikon ? <Ikon size={20} color={warna} /> : null}
+      <Txt v="judulBagian" role="heading" aria-level={2} style={GAYA_JUDUL_PANEL}>
+        {title}
+      </Txt>
+    </>
+  );
+});
+const JumlahPanel = memo(function JumlahPanel({ n }: { n: number }) {
+  return (
+    <View className="rounded-full bg-primary-50" style={GAYA_JUMLAH_PANEL}>
+      <Txt v="tombolKecil" className="text-primary-700">
+        {n} item
+      </Txt>
+    </View>
+  );
+});
 
 const GAYA_ISI_PANEL = { padding: 12, gap: 12 };
 const GAYA_ISI_TAMPAK = { flex: 1, minHeight: 0 } as const;
@@ -126,16 +172,9 @@ export function CartShell(p: CartShellProps) {
     const Ikon = p.icon;
     return (
       <View testID={p.testID} className="bg-background-0 border-l border-outline-200" style={{ flex: 1, minHeight: 0 }}>
-        <View className="flex-row items-center border-b border-outline-200" style={{ gap: 10, paddingHorizontal: 16, paddingVertical: 14 }}>
-          {Ikon ? <Ikon size={20} color={w.brand} /> : null}
-          <Txt v="judulBagian" role="heading" aria-level={2} style={{ flex: 1 }}>
-            {p.title}
-          </Txt>
-          <View className="rounded-full bg-primary-50" style={{ paddingHorizontal: 10, paddingVertical: 3 }}>
-            <Txt v="tombolKecil" className="text-primary-700">
-              {p.itemCount} item
-            </Txt>
-          </View>
+        <View className="flex-row items-center border-b border-outline-200" style={GAYA_KEPALA_PANEL}>
+          <JudulPanel Ikon={Ikon} warna={w.brand} title={p.title} />
+          <JumlahPanel n={p.itemCount} />
           {p.headerRight}
         </View>
         {kosong ? (
