@@ -55,6 +55,8 @@ interface KolomKode {
    */
   gabung: string;
   mulai: Int32Array;
+  /** The bits of all the rows' texts together: a word holding a character none of them has is in none. */
+  semua: [number, number];
 }
 
 /** Ends each code and barcode in the joined text; a word holding it is matched row by row instead. */
@@ -106,7 +108,7 @@ function berurutan(s: string, huruf: readonly string[]): boolean {
 /** A column's texts with their bits and their joined text (see `KolomKode`). */
 function kolomKode(teks: (string | null)[]): KolomKode {
   const n = teks.length;
-  const c: KolomKode = { teks, topeng: new Int32Array(n * 2), gabung: '', mulai: new Int32Array(n) };
+  const c: KolomKode = { teks, topeng: new Int32Array(n * 2), gabung: '', mulai: new Int32Array(n), semua: [0, 0] };
   const gabung: string[] = [];
   let panjang = 0;
   for (let i = 0; i < n; i++) {
@@ -114,6 +116,8 @@ function kolomKode(teks: (string | null)[]): KolomKode {
     const [a, d] = topeng(t);
     c.topeng[2 * i] = a;
     c.topeng[2 * i + 1] = d;
+    c.semua[0] |= a;
+    c.semua[1] |= d;
     c.mulai[i] = panjang;
     gabung.push(t + PISAH);
     panjang += t.length + 1;
@@ -250,6 +254,7 @@ export class CariProduk {
    * else by searching the joined text once and marking the row of each place found.
    */
   private tandaiKolom(c: KolomKode, b: Uint8Array, w: string, ta: number, td: number): void {
+    if (((ta & ~c.semua[0]) | (td & ~c.semua[1])) !== 0) return;
     const n = c.teks.length;
     const tp = c.topeng;
     const bisa = (i: number) => ((ta & ~tp[2 * i]!) | (td & ~tp[2 * i + 1]!)) === 0;
@@ -306,6 +311,7 @@ export class CariProduk {
    * word, filters and copy. A first page always scans.
    */
   private terakhir: { x: Indeks; w: string; kategori: string | null; jual: boolean; urut: Int32Array; awal: Int32Array } | null = null;
+  private cocokI = new Int32Array(0);
   private kelas = new Uint8Array(0);
 
   private ember(x: Indeks, p: PermintaanCari, huruf: readonly string[], kataW: string): { urut: Int32Array; awal: Int32Array } {
@@ -313,12 +319,16 @@ export class CariProduk {
     const jual = !!p.jual;
     const t = this.terakhir;
     if (p.offset > 0 && t && t.x === x && t.w === w && t.kategori === p.kategori && t.jual === jual) return t;
-    // Each row's score is noted (`kelas`, `TIDAK` for no match) and counted, and the rows are then put in
-    // their score's place in one pass: a list per score grown match by match cost most of a search whose word
-    // many rows hold (50,000 codes hold "89900000").
+    // Each match is noted in the copy's order with its score (`cocokI`, `kelas`) and counted, and the matches
+    // are then put in their score's place in one pass over them: a list per score grown match by match cost
+    // most of a search whose word many rows hold (50,000 barcodes hold "89900000").
     const n = x.rowid.length;
-    if (this.kelas.length !== n) this.kelas = new Uint8Array(n);
-    const kelas = this.kelas;
+    if (this.kelas.length !== n) {
+      this.kelas = new Uint8Array(n);
+      this.cocokI = new Int32Array(n);
+    }
+    const { kelas, cocokI } = this;
+    let m = 0;
     const TIDAK: number = SKOR.length;
     const hitung = new Int32Array(TIDAK + 1);
     const [ta, td] = topeng(w);
@@ -346,17 +356,16 @@ export class CariProduk {
         else if (diKode) k = 5;
         else if (bisaNama && berurutan(nm, huruf)) k = 6;
       }
-      kelas[i] = k;
+      if (k === TIDAK) continue;
+      cocokI[m] = i;
+      kelas[m++] = k;
       hitung[k]!++;
     }
     const awal = new Int32Array(TIDAK + 1);
     for (let k = 0; k < TIDAK; k++) awal[k + 1] = awal[k]! + hitung[k]!;
     const urut = new Int32Array(awal[TIDAK]!);
     const tulis = awal.slice(0, TIDAK);
-    for (let i = 0; i < n; i++) {
-      const k = kelas[i]!;
-      if (k !== TIDAK) urut[tulis[k]!++] = i;
-    }
+    for (let j = 0; j < m; j++) urut[tulis[kelas[j]!]!++] = cocokI[j]!;
     this.terakhir = { x, w, kategori: p.kategori, jual, urut, awal };
     return this.terakhir;
   }
