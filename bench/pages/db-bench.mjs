@@ -128,6 +128,10 @@ hasil.sales_1000_s = +((performance.now() - t1) / 1000).toFixed(2);
 const ps = (await k.db.profilTransaksi?.(false)) ?? [];
 const minta = performance.getEntriesByType('resource').filter((x) => x.name.includes('/checkout/batch'));
 hasil.profil_sales = { permintaan: minta.length, permintaan_ms: Math.round(minta.reduce((a, x) => a + x.duration, 0)), transaksi_batch: ringkas(ps.filter((x) => x.langkah > 1)), lain: ringkas(ps.filter((x) => x.langkah <= 1)) };
+// Of the requests, the wait for the server's answer (request sent to its first byte); and what is neither a
+// request nor a transaction of the worker: the page's own part (payloads, JSON, outcomes) and the messages.
+hasil.profil_sales.tunggu_server_ms = Math.round(minta.reduce((a, x) => a + (x.responseStart > 0 && x.requestStart > 0 ? x.responseStart - x.requestStart : 0), 0));
+hasil.profil_sales.sisa_halaman_ms = Math.round(hasil.sales_1000_s * 1000 - hasil.profil_sales.permintaan_ms - ps.reduce((n, x) => n + x.mulaiMs + x.ikatMs + x.jalanMs + x.commitMs + x.jsonMs, 0));
 hasil.sales_terkirim = kirim.txSuccess;
 return hasil;`;
 

@@ -7,7 +7,7 @@ import { GalatSql } from './saluran';
 import { teksJsonBaris } from './teksJson';
 import { META_PANGKAS_TERAKHIR, bacaMeta } from './meta';
 import { QUEUE_TABLES, type TabelAntrean } from './skema';
-import { SYARAT_DIKIRIM_MANUAL, SYARAT_DIKIRIM_PUTARAN, waktuSyarat } from './syaratAntrean';
+import { SYARAT_DIKIRIM_PUTARAN, SYARAT_KLAIM_MANUAL, SYARAT_KLAIM_PUTARAN, waktuSyarat } from './syaratAntrean';
 export { SEWA_KLAIM_MS, TUNDA_TERPANJANG_MS } from './syaratAntrean';
 
 export type StatusAntrean = 'PENDING' | 'SYNCING' | 'SYNCED' | 'FAILED' | 'DEAD';
@@ -122,8 +122,16 @@ export const getPendingServiceQueue = () => jatuhTempo<BarisLayanan>('pending_la
  * The ids of the service sales due, oldest first: a pass sends them one at a time and reads each row as it
  * claims it, so a long queue is not carried out of the database whole on every pass.
  */
-export const getPendingServiceIds = () =>
-  antre((db) => semua<{ id: string }>(db, `SELECT id FROM pending_layanan WHERE ${SYARAT_DIKIRIM_PUTARAN} ORDER BY created_at ASC`, waktuSyarat()));
+export const getPendingServiceIds = () => idJatuhTempo('pending_layanan');
+/**
+ * The ids of the counter sales due, oldest first: a pass claims them a batch at a time, and the claim answers
+ * each batch's rows; reading every due row whole first carried the payloads of the whole queue out of the
+ * database for their ids alone.
+ */
+export const getPendingTransactionIds = () => idJatuhTempo('pending_transactions');
+function idJatuhTempo(tabel: TabelAntrean): Promise<{ id: string }[]> {
+  return antre((db) => semua<{ id: string }>(db, `SELECT id FROM ${tabel} WHERE ${SYARAT_DIKIRIM_PUTARAN} ORDER BY created_at ASC`, waktuSyarat()));
+}
 export const getPendingSalesTxQueue = () => jatuhTempo<BarisSalesTx>('pending_sales_tx');
 export const getPendingTulisQueue = () => jatuhTempo<BarisTulis>('pending_tulis');
 
@@ -324,7 +332,7 @@ export function klaimAntrean<T extends BarisAntrean>(
 function langkahKlaim(tabel: TabelAntrean, ids: readonly string[], cara: CaraKlaim, now: number): { langkah: Langkah | null; klaim: string } {
   const [kini_, tunda, sewa] = waktuSyarat(now);
   if (!ids.length) return { langkah: null, klaim: sewa };
-  const syarat = cara === 'putaran' ? SYARAT_DIKIRIM_PUTARAN : SYARAT_DIKIRIM_MANUAL;
+  const syarat = cara === 'putaran' ? SYARAT_KLAIM_PUTARAN : SYARAT_KLAIM_MANUAL;
   return {
     langkah: {
       sql: `UPDATE ${tabel} SET status = 'SYNCING', next_attempt_at = ?3 WHERE id IN (SELECT value FROM json_each(?4)) AND ${syarat} RETURNING *`,
@@ -401,7 +409,10 @@ export function langkahHasilKlaim(tabel: TabelAntrean, klaim: string, daftar: re
   if (tabel === 'pending_transactions' && baris.some((b) => b[1] === 'SYNCED' && b[6] !== null)) {
     // o: the outcomes in their order (k); j: an acceptance with the server's number; p: a row it removes (not
     // itself): one sent before this list, or one made sent by an acceptance earlier in it (i), whose number
-    // then is i's own if i has one.
+    // then is i's own if i has one. The second part is joined in the order written (CROSS JOIN): the rows of
+    // j's number first, by their indexes, then the outcomes among those of this list; left to itself the
+    // planner looked up a row by id for every pair of acceptances (625 for a batch of 25, most of the
+    // statement's time).
     langkah.push({
       sql: `DELETE FROM pending_transactions WHERE rowid IN (
           WITH o AS MATERIALIZED (SELECT key AS k, value->>0 AS id, value->>1 AS st, value->>6 AS nomor FROM jsonb_each(?1)),
@@ -409,7 +420,7 @@ export function langkahHasilKlaim(tabel: TabelAntrean, klaim: string, daftar: re
           SELECT p.rowid FROM j JOIN pending_transactions p ON (p.nota = j.nomor OR p.server_nota = j.nomor)
             WHERE p.id <> j.id AND ${HANYA_TERKIRIM}
           UNION ALL
-          SELECT p.rowid FROM j JOIN pending_transactions p ON (p.nota = j.nomor OR p.server_nota = j.nomor) JOIN o i ON i.id = p.id
+          SELECT p.rowid FROM j CROSS JOIN pending_transactions p ON (p.nota = j.nomor OR p.server_nota = j.nomor) CROSS JOIN o i ON i.id = p.id
             WHERE i.k < j.k AND i.st = 'SYNCED' AND p.id <> j.id AND p.status <> 'SYNCED' AND (p.nota = j.nomor OR i.nomor IS NULL)
           UNION ALL
           SELECT p.rowid FROM j JOIN o i ON i.k < j.k AND i.st = 'SYNCED' AND i.nomor = j.nomor JOIN pending_transactions p ON p.id = i.id

@@ -164,3 +164,35 @@ describe('the last local number of a prefix', () => {
     }
   });
 });
+
+describe('claims of queue rows', () => {
+  it.each([
+    ['as opened', false],
+    ['after the statistics are gathered', true],
+  ])('find the rows named by id, %s, and take only those still to send', async (_k, analisis) => {
+    const { s, tercatat } = bukaTercatat([]);
+    // A long queue waiting (the claim of each batch must not read it whole), some failed for good.
+    await antre((db) =>
+      db.tx([
+        {
+          sql: `INSERT INTO pending_transactions (id, nota, data, status, created_at) VALUES (?1, ?1, '{}', ?2, ?3)`,
+          banyak: Array.from({ length: 1200 }, (_, i) => [nota(i), i % 10 === 9 ? 'DEAD' : 'PENDING', `2026-12-18T08:${String(i % 60).padStart(2, '0')}:00.000Z`]),
+        },
+      ]),
+    );
+    if (analisis) await s.sql('ANALYZE');
+
+    tercatat.length = 0;
+    const putaran = await klaimAntrean('pending_transactions', [nota(0), nota(9), nota(10)], 'putaran');
+    const manual = await klaimAntrean('pending_transactions', [nota(19), nota(0)], 'manual');
+    expect(putaran.rows.map((r) => r.id).sort()).toEqual([nota(0), nota(10)]);
+    expect(manual.rows.map((r) => r.id)).toEqual([nota(19)]);
+    const klaim = tercatat.filter((t) => /^\s*UPDATE pending_transactions SET status = 'SYNCING'/.test(t.sql));
+    expect(klaim.length).toBe(2);
+    for (const { sql, params } of klaim) {
+      const rencana = (await s.sql(`EXPLAIN QUERY PLAN ${sql}`, params)).rows.map((r) => String(r.detail));
+      const akses = rencana.filter((d) => d.includes('pending_transactions'));
+      expect(akses, `${sql}\n${rencana.join('\n')}`).toEqual([expect.stringMatching(/^SEARCH pending_transactions USING INDEX sqlite_autoindex_pending_transactions_1 \(id=\?\)$/)]);
+    }
+  });
+});

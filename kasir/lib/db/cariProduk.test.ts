@@ -71,6 +71,12 @@ const PRODUK = [
   // Side by side in the copy's order (one name, by code): one's barcode, then the next one's code.
   ['Y1', 'Yoghurt', '77', null],
   ['Y2', 'Yoghurt', '27', null],
+  // The word inside a word first and after a blank later; a name that begins with the word whose barcode is
+  // the word; a name holding the word twice, neither after a blank.
+  ['W1', 'Eskopi Kopi', null, 'Minuman'],
+  ['W2', 'Kopi Tubruk', 'kopi', null],
+  ['W3', 'Air Kopi', 'AIR', null],
+  ['W4', 'xkopixkopi', null, null],
 ] as const;
 
 const KATA = [

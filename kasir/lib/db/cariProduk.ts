@@ -36,18 +36,27 @@ interface Indeks {
   rowid: number[];
   bahan: boolean[];
   namaL: string[];
-  kodeL: (string | null)[];
-  barcodeL: (string | null)[];
   kategori: (string | null)[];
-  /** `topeng` of each folded name, and of its code and barcode together: two words a row. */
+  /** `topeng` of each folded name: two words a row. */
   topengNama: Int32Array;
-  topengKode: Int32Array;
+  /** The codes, and apart from them the barcodes: a word of letters passes over every barcode of digits. */
+  kode: KolomKode;
+  barcode: KolomKode;
+}
+
+/** One of the columns a word may be held in besides the name: its folded texts and how to search them all. */
+interface KolomKode {
+  teks: (string | null)[];
+  /** `topeng` of each row's text: two words a row. */
+  topeng: Int32Array;
   /**
-   * Every row's folded code and barcode in one text, each followed by a separator (`PISAH`), and where each
-   * row's part starts: a word with many candidate rows is looked for in it with one string search.
+   * Every row's text in one, each followed by a separator (`PISAH`), and where each row's part starts: a word
+   * with many candidate rows is looked for in it with one string search.
    */
-  kodeGabung: string;
-  mulaiKode: Int32Array;
+  gabung: string;
+  mulai: Int32Array;
+  /** The bits of all the rows' texts together: a word holding a character none of them has is in none. */
+  semua: [number, number];
 }
 
 /** Ends each code and barcode in the joined text; a word holding it is matched row by row instead. */
@@ -94,6 +103,27 @@ function berurutan(s: string, huruf: readonly string[]): boolean {
     dari = i + h.length;
   }
   return true;
+}
+
+/** A column's texts with their bits and their joined text (see `KolomKode`). */
+function kolomKode(teks: (string | null)[]): KolomKode {
+  const n = teks.length;
+  const c: KolomKode = { teks, topeng: new Int32Array(n * 2), gabung: '', mulai: new Int32Array(n), semua: [0, 0] };
+  const gabung: string[] = [];
+  let panjang = 0;
+  for (let i = 0; i < n; i++) {
+    const t = teks[i] ?? '';
+    const [a, d] = topeng(t);
+    c.topeng[2 * i] = a;
+    c.topeng[2 * i + 1] = d;
+    c.semua[0] |= a;
+    c.semua[1] |= d;
+    c.mulai[i] = panjang;
+    gabung.push(t + PISAH);
+    panjang += t.length + 1;
+  }
+  c.gabung = gabung.join('');
+  return c;
 }
 
 /** The in-memory copy of the searched columns; any write that touches the products table drops it. */
@@ -152,46 +182,38 @@ export class CariProduk {
       "SELECT json_group_array(json_array(rowid, kode, nama, barcode, kategori, item_type = 'RAW_MATERIAL') ORDER BY nama ASC, kode ASC) AS j FROM products",
     );
     const rows = JSON.parse(String(satu?.j ?? '[]')) as [number, unknown, unknown, unknown, unknown, unknown][];
-    const x: Indeks = {
-      rowid: [],
-      bahan: [],
-      namaL: [],
-      kodeL: [],
-      barcodeL: [],
-      kategori: [],
-      topengNama: new Int32Array(rows.length * 2),
-      topengKode: new Int32Array(rows.length * 2),
-      kodeGabung: '',
-      mulaiKode: new Int32Array(rows.length),
-    };
-    const gabung: string[] = [];
-    let panjang = 0;
+    const rowid: number[] = [];
+    const bahanL: boolean[] = [];
+    const namaL: string[] = [];
+    const kategoriL: (string | null)[] = [];
+    const kodeL: (string | null)[] = [];
+    const barcodeL: (string | null)[] = [];
+    const topengNama = new Int32Array(rows.length * 2);
     let i = 0;
     for (const [r, kodeAsli, namaAsli, barcodeAsli, kategoriAsli, bahan] of rows) {
       const nama = lipat(teks(namaAsli) ?? '');
       const kode = teks(kodeAsli);
       const barcode = teks(barcodeAsli);
-      const kodeL = kode === null ? null : lipat(kode);
-      const barcodeL = barcode === null ? null : lipat(barcode);
-      x.rowid.push(Number(r));
-      x.bahan.push(bahan === 1);
-      x.namaL.push(nama);
-      x.kodeL.push(kodeL);
-      x.barcodeL.push(barcodeL);
-      x.kategori.push(teks(kategoriAsli));
+      rowid.push(Number(r));
+      bahanL.push(bahan === 1);
+      namaL.push(nama);
+      kodeL.push(kode === null ? null : lipat(kode));
+      barcodeL.push(barcode === null ? null : lipat(barcode));
+      kategoriL.push(teks(kategoriAsli));
       const tn = topeng(nama);
-      const tk = topeng((kodeL ?? '') + (barcodeL ?? ''));
-      x.topengNama[2 * i] = tn[0];
-      x.topengNama[2 * i + 1] = tn[1];
-      x.topengKode[2 * i] = tk[0];
-      x.topengKode[2 * i + 1] = tk[1];
-      x.mulaiKode[i] = panjang;
-      const bagian = (kodeL ?? '') + PISAH + (barcodeL ?? '') + PISAH;
-      gabung.push(bagian);
-      panjang += bagian.length;
+      topengNama[2 * i] = tn[0];
+      topengNama[2 * i + 1] = tn[1];
       i++;
     }
-    x.kodeGabung = gabung.join('');
+    const x: Indeks = {
+      rowid,
+      bahan: bahanL,
+      namaL,
+      kategori: kategoriL,
+      topengNama,
+      kode: kolomKode(kodeL),
+      barcode: kolomKode(barcodeL),
+    };
     this.indeks = x;
     return x;
   }
@@ -205,7 +227,7 @@ export class CariProduk {
     const hasil: number[] = [];
     const n = x.rowid.length;
     const [ta, td] = topeng(w);
-    const { topengNama, topengKode } = x;
+    const { topengNama } = x;
     const diKode = this.cocokKode(x, w, ta, td);
     for (let i = 0; i < n; i++) {
       const bisaNama = ((ta & ~topengNama[2 * i]!) | (td & ~topengNama[2 * i + 1]!)) === 0;
@@ -216,30 +238,39 @@ export class CariProduk {
 
   private bendera = new Uint8Array(0);
 
-  /**
-   * For each row of the copy (1 or 0), whether its code or barcode holds `w`: row by row where the bits
-   * allow few rows, else by searching the joined text once and marking the row of each place found.
-   */
+  /** For each row of the copy (1 or 0), whether its code or barcode holds `w`. */
   private cocokKode(x: Indeks, w: string, ta: number, td: number): Uint8Array {
     const n = x.rowid.length;
     if (this.bendera.length !== n) this.bendera = new Uint8Array(n);
     const b = this.bendera;
     b.fill(0);
-    const { topengKode } = x;
-    const bisa = (i: number) => ((ta & ~topengKode[2 * i]!) | (td & ~topengKode[2 * i + 1]!)) === 0;
+    this.tandaiKolom(x.kode, b, w, ta, td);
+    this.tandaiKolom(x.barcode, b, w, ta, td);
+    return b;
+  }
+
+  /**
+   * Marks in `b` the rows whose text in this column holds `w`: row by row where the bits allow few rows,
+   * else by searching the joined text once and marking the row of each place found.
+   */
+  private tandaiKolom(c: KolomKode, b: Uint8Array, w: string, ta: number, td: number): void {
+    if (((ta & ~c.semua[0]) | (td & ~c.semua[1])) !== 0) return;
+    const n = c.teks.length;
+    const tp = c.topeng;
+    const bisa = (i: number) => ((ta & ~tp[2 * i]!) | (td & ~tp[2 * i + 1]!)) === 0;
     let banyak = 0;
     for (let i = 0; i < n; i++) if (bisa(i)) banyak++;
+    if (banyak === 0) return;
     if (banyak <= this.batasGabungKode || w.includes(PISAH)) {
       for (let i = 0; i < n && banyak > 0; i++) {
         if (!bisa(i)) continue;
         banyak--;
-        const kd = x.kodeL[i];
-        const bc = x.barcodeL[i];
-        if ((kd !== null && kd.includes(w)) || (bc !== null && bc.includes(w))) b[i] = 1;
+        const t = c.teks[i];
+        if (t !== null && t !== undefined && t.includes(w)) b[i] = 1;
       }
-      return b;
+      return;
     }
-    const { kodeGabung: teks, mulaiKode: mulai } = x;
+    const { gabung: teks, mulai } = c;
     // A place found lies in the part of the last row starting at or before it (a match never crosses a
     // separator, which the word does not hold); places come in order, so the row walks forward only, and a
     // row found once is passed over to the end of its part.
@@ -250,7 +281,6 @@ export class CariProduk {
       if (r + 1 >= n) break;
       at = teks.indexOf(w, mulai[r + 1]!);
     }
-    return b;
   }
 
   /** Rowids of the requested page and their scores, best first (LIMIT and OFFSET as SQLite reads them). */
@@ -262,70 +292,82 @@ export class CariProduk {
     const offset = Math.max(0, Math.trunc(p.offset));
     const limit = Math.trunc(p.limit);
     if (limit === 0) return [];
-    const ember = this.ember(x, p, huruf, kataW);
+    const { urut, awal } = this.ember(x, p, huruf, kataW);
     // A negative limit means no limit, as SQLite reads LIMIT.
-    const akhir = limit < 0 ? Infinity : offset + limit;
+    const akhir = Math.min(urut.length, limit < 0 ? Infinity : offset + limit);
     const hasil: { rowid: number; skor: number }[] = [];
-    let urutan = 0;
-    for (let k = 0; k < SKOR.length && urutan < akhir; k++) {
-      const e = ember[k]!;
-      if (urutan + e.length <= offset) {
-        urutan += e.length;
-        continue;
-      }
-      for (let j = Math.max(0, offset - urutan); j < e.length && urutan + j < akhir; j++) hasil.push({ rowid: x.rowid[e[j]!]!, skor: SKOR[k]! });
-      urutan += e.length;
+    let k = 0;
+    for (let j = offset; j < akhir; j++) {
+      while (awal[k + 1]! <= j) k++;
+      hasil.push({ rowid: x.rowid[urut[j]!]!, skor: SKOR[k]! });
     }
     return hasil;
   }
 
   /**
-   * The matches of a search by score, each bucket in the copy's order. A later page of the search just made
-   * (the cashier screen reads its first screenful, then the rest from row 96; a scroll reads on) takes the
-   * buckets of that one: same word, filters and copy. A first page always scans.
+   * The matches of a search best first: `urut` holds the rows of each score (`SKOR`) in the copy's order, those
+   * of score k from `awal[k]` up to `awal[k + 1]`. A later page of the search just made (the cashier screen reads
+   * its first screenful, then the rest from row 96; a scroll reads on) takes the ranking of that one: same
+   * word, filters and copy. A first page always scans.
    */
-  private terakhir: { x: Indeks; w: string; kategori: string | null; jual: boolean; ember: number[][] } | null = null;
+  private terakhir: { x: Indeks; w: string; kategori: string | null; jual: boolean; urut: Int32Array; awal: Int32Array } | null = null;
+  private cocokI = new Int32Array(0);
+  private kelas = new Uint8Array(0);
 
-  private ember(x: Indeks, p: PermintaanCari, huruf: readonly string[], kataW: string): number[][] {
+  private ember(x: Indeks, p: PermintaanCari, huruf: readonly string[], kataW: string): { urut: Int32Array; awal: Int32Array } {
     const { w } = p;
     const jual = !!p.jual;
     const t = this.terakhir;
-    if (p.offset > 0 && t && t.x === x && t.w === w && t.kategori === p.kategori && t.jual === jual) return t.ember;
-    // Scores best first; a match goes to its score's bucket, and buckets fill in the copy's (tie) order.
-    // Inserting each match into a sorted list of the page instead cost 100-170 ms for a one-letter word
-    // with a 1,500-row page at 50,000 products.
-    const ember: number[][] = SKOR.map(() => []);
+    if (p.offset > 0 && t && t.x === x && t.w === w && t.kategori === p.kategori && t.jual === jual) return t;
+    // Each match is noted in the copy's order with its score (`cocokI`, `kelas`) and counted, and the matches
+    // are then put in their score's place in one pass over them: a list per score grown match by match cost
+    // most of a search whose word many rows hold (50,000 barcodes hold "89900000").
     const n = x.rowid.length;
+    if (this.kelas.length !== n) {
+      this.kelas = new Uint8Array(n);
+      this.cocokI = new Int32Array(n);
+    }
+    const { kelas, cocokI } = this;
+    let m = 0;
+    const TIDAK: number = SKOR.length;
+    const hitung = new Int32Array(TIDAK + 1);
     const [ta, td] = topeng(w);
     const { topengNama } = x;
     const kodeCocok = this.cocokKode(x, w, ta, td);
+    const kodeL = x.kode.teks;
+    const barcodeL = x.barcode.teks;
+    const pw = w.length;
     for (let i = 0; i < n; i++) {
+      let k: number = TIDAK;
       const bisaNama = ((ta & ~topengNama[2 * i]!) | (td & ~topengNama[2 * i + 1]!)) === 0;
       const diKode = kodeCocok[i] === 1;
-      if (!bisaNama && !diKode) continue;
-      if (p.kategori !== null && x.kategori[i] !== p.kategori) continue;
-      if (jual && x.bahan[i]) continue;
-      const nm = x.namaL[i]!;
-      const kd = x.kodeL[i];
-      const bc = x.barcodeL[i];
-      let k: number;
-      if (!bisaNama) {
-        // The name cannot hold the word: only the code's two scores are left.
-        ember[kd === w || bc === w ? 1 : 5]!.push(i);
-        continue;
+      if ((bisaNama || diKode) && (p.kategori === null || x.kategori[i] === p.kategori) && !(jual && x.bahan[i])) {
+        const nm = x.namaL[i]!;
+        const kd = kodeL[i];
+        const bc = barcodeL[i];
+        const kodeSama = (kd != null && kd.length === pw && kd === w) || (bc != null && bc.length === pw && bc === w);
+        // One search of the name answers the rules that need it to hold the word: where it is first found
+        // tells whether the name is the word or begins with it, and a blank before a later place can only
+        // come at or after the first.
+        const di = bisaNama ? nm.indexOf(w) : -1;
+        if (di === 0) k = nm.length === pw ? 0 : kodeSama ? 1 : 2;
+        else if (kodeSama) k = 1;
+        else if (di > 0) k = nm.charCodeAt(di - 1) === 32 || nm.indexOf(kataW, di) >= 0 ? 3 : 4;
+        else if (diKode) k = 5;
+        else if (bisaNama && berurutan(nm, huruf)) k = 6;
       }
-      if (!diKode && !berurutan(nm, huruf)) continue;
-      if (nm === w) k = 0;
-      else if (kd === w || bc === w) k = 1;
-      else if (nm.startsWith(w)) k = 2;
-      else if (nm.includes(kataW)) k = 3;
-      else if (nm.includes(w)) k = 4;
-      else if (diKode) k = 5;
-      else k = 6;
-      ember[k]!.push(i);
+      if (k === TIDAK) continue;
+      cocokI[m] = i;
+      kelas[m++] = k;
+      hitung[k]!++;
     }
-    this.terakhir = { x, w, kategori: p.kategori, jual, ember };
-    return ember;
+    const awal = new Int32Array(TIDAK + 1);
+    for (let k = 0; k < TIDAK; k++) awal[k + 1] = awal[k]! + hitung[k]!;
+    const urut = new Int32Array(awal[TIDAK]!);
+    const tulis = awal.slice(0, TIDAK);
+    for (let j = 0; j < m; j++) urut[tulis[kelas[j]!]!++] = cocokI[j]!;
+    this.terakhir = { x, w, kategori: p.kategori, jual, urut, awal };
+    return this.terakhir;
   }
 }
 

@@ -72,9 +72,15 @@ export interface Koneksi {
 // search) are prepared once per connection and kept: preparing the scan's statement cost more than running it
 // (0.1 ms against 0.01 in V8). Single statements only (no `;`), the most recently used kept; SQLite prepares
 // a kept statement again by itself when the schema changes under it (an index dropped or built by a pull).
+// The row writes of a transaction's steps are kept as well: a queue pass runs the same three statements for
+// every batch (outcomes, older copies, next claim), and preparing them anew each time was a third of their
+// time in the worker (the older copies' statement alone ~1 ms to prepare, 0.5 to run).
 export const SIAP_MAKS = 64;
+/** Statements that change rows only (no schema, no pragma). */
+const TULISAN_KECIL = /^\s*(INSERT|UPDATE|DELETE|REPLACE)\b/i;
 const siapPer = new WeakMap<Koneksi, Map<string, number>>();
-const bolehSiap = (sql: string) => !sql.includes(';') && (/^\s*SELECT\b/i.test(sql) || /^\s*PRAGMA\s+data_version\s*$/i.test(sql));
+const bolehSiap = (sql: string, tulisan: boolean) =>
+  !sql.includes(';') && (/^\s*SELECT\b/i.test(sql) || /^\s*PRAGMA\s+data_version\s*$/i.test(sql) || (tulisan && TULISAN_KECIL.test(sql)));
 
 async function siapkan(k: Koneksi, sql: string): Promise<number> {
   let peta = siapPer.get(k);
@@ -116,11 +122,12 @@ async function langkahkan(k: Koneksi, stmt: number, rows: Baris[]): Promise<void
   }
 }
 
-async function satu(k: Koneksi, sql: string, daftarParams: (Nilai[] | undefined)[]): Promise<Hasil> {
+/** `tulisanDisimpan`: a row write may be kept prepared too (a transaction's step). */
+async function satu(k: Koneksi, sql: string, daftarParams: (Nilai[] | undefined)[], tulisanDisimpan = false): Promise<Hasil> {
   const { sqlite3, db } = k;
   const rows: Baris[] = [];
   let changes = 0;
-  const siap = daftarParams.length === 1 && bolehSiap(sql) ? await siapkan(k, sql) : 0;
+  const siap = daftarParams.length === 1 && bolehSiap(sql, tulisanDisimpan) ? await siapkan(k, sql) : 0;
   if (siap) {
     const params = daftarParams[0];
     try {
@@ -186,7 +193,7 @@ export async function jalankanTransaksi(k: Koneksi, daftar: Langkah[]): Promise<
     ikatMs = 0;
     const hasil: Hasil[] = [];
     for (const l of langkah) {
-      const h = await satu(k, l.sql, l.banyak ?? [l.params]);
+      const h = await satu(k, l.sql, l.banyak ?? [l.params], true);
       if (l.wajibAda !== undefined && !h.rows.length) throw new Error(l.wajibAda);
       hasil.push(h);
     }
@@ -255,8 +262,7 @@ export interface PilihanPenangan {
   batasCocokSaring?: number;
 }
 
-// Statements that change rows only (no schema, no pragma); with at most this many parameter lists a step.
-const TULISAN_KECIL = /^\s*(INSERT|UPDATE|DELETE|REPLACE)\b/i;
+// With at most this many parameter lists a step (`TULISAN_KECIL` statements).
 export const BATAS_BARIS_EKSKLUSIF = 250;
 const langkahKecil = (l: Langkah) =>
   !l.dariTahap && !l.sqlJson && (l.banyak?.length ?? 1) <= BATAS_BARIS_EKSKLUSIF && (TULISAN_KECIL.test(l.sql) || /^\s*SELECT\b/i.test(l.sql));

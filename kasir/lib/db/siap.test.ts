@@ -60,6 +60,30 @@ describe('statements kept prepared', () => {
     expect(await baris(k, `SELECT ${n - 1} AS i, ?1 AS p`, [9])).toEqual([{ i: n - 1, p: 9 }]);
   });
 
+  it("a transaction's row writes are kept, and each run answers as a fresh statement would: rows, changes, failures", async () => {
+    const k = await bukaNode();
+    await jalankanSql(k, 'CREATE TABLE t (id TEXT PRIMARY KEY, n INTEGER NOT NULL)');
+    const tambah = { sql: 'INSERT INTO t (id, n) VALUES (?1, ?2) RETURNING id, n' };
+    const naik = { sql: 'UPDATE t SET n = n + ?2 WHERE id = ?1 RETURNING n' };
+    expect((await jalankanTransaksi(k, [{ ...tambah, params: ['a', 1] }, { ...naik, params: ['a', 10] }])).map((h) => [h.rows, h.changes])).toEqual([
+      [[{ id: 'a', n: 1 }], 1],
+      [[{ n: 11 }], 1],
+    ]);
+    expect(jumlahSiap(k)).toBe(2);
+    // A step that fails rolls back the whole transaction and leaves the kept statements usable.
+    await expect(jalankanTransaksi(k, [{ ...tambah, params: ['b', 2] }, { ...tambah, params: ['a', 3] }])).rejects.toThrow(/UNIQUE/);
+    await expect(jalankanTransaksi(k, [{ ...tambah, params: ['c', null] }])).rejects.toThrow(/NOT NULL/);
+    expect(await baris(k, 'SELECT id, n FROM t ORDER BY id')).toEqual([{ id: 'a', n: 11 }]);
+    expect((await jalankanTransaksi(k, [{ ...naik, params: ['zz', 1] }, { ...tambah, params: ['b', 5] }])).map((h) => [h.rows, h.changes])).toEqual([
+      [[], 0],
+      [[{ id: 'b', n: 5 }], 1],
+    ]);
+    // Unbound values start from NULL in a kept write as in a kept read.
+    await expect(jalankanTransaksi(k, [{ ...tambah, params: ['d'] }])).rejects.toThrow(/NOT NULL/);
+    expect(await baris(k, 'SELECT id, n FROM t ORDER BY id')).toEqual([{ id: 'a', n: 11 }, { id: 'b', n: 5 }]);
+    expect(jumlahSiap(k)).toBe(3);
+  });
+
   it('scripts, writes and pragmas other than the change counter are prepared for their run only', async () => {
     const k = await bukaNode();
     expect(await baris(k, 'SELECT 1 AS a; SELECT 2 AS a')).toEqual([{ a: 1 }, { a: 2 }]);

@@ -16,14 +16,24 @@ export const TUNDA_TERPANJANG_MS = 375_000;
  */
 export const SEWA_KLAIM_MS = 30_000;
 
-// Parameters: ?1 now, ?2 now + the longest back-off, ?3 now + a claim's length.
+// Parameters: ?1 now, ?2 now + the longest back-off, ?3 now + a claim's length. `st` is how the status is
+// named: `+status` keeps the planner off the status index (see `SYARAT_KLAIM_PUTARAN`).
 /** A due row: no stamp, a stamp that has come, or one no back-off could have given. */
-const SYARAT_JATUH_TEMPO = `status IN ('PENDING', 'FAILED') AND (next_attempt_at IS NULL OR next_attempt_at <= ?1 OR next_attempt_at > ?2)`;
+const jatuhTempo = (st: string) => `${st} IN ('PENDING', 'FAILED') AND (next_attempt_at IS NULL OR next_attempt_at <= ?1 OR next_attempt_at > ?2)`;
 /** A SYNCING row whose send was cut short. */
-const SYARAT_KLAIM_BERAKHIR = `status = 'SYNCING' AND (next_attempt_at IS NULL OR next_attempt_at <= ?1 OR next_attempt_at > ?3)`;
-export const SYARAT_DIKIRIM_PUTARAN = `((${SYARAT_JATUH_TEMPO}) OR (${SYARAT_KLAIM_BERAKHIR}))`;
+const klaimBerakhir = (st: string) => `${st} = 'SYNCING' AND (next_attempt_at IS NULL OR next_attempt_at <= ?1 OR next_attempt_at > ?3)`;
+const SYARAT_KLAIM_BERAKHIR = klaimBerakhir('status');
+export const SYARAT_DIKIRIM_PUTARAN = `((${jatuhTempo('status')}) OR (${SYARAT_KLAIM_BERAKHIR}))`;
 /** A retry by hand: anything not sent and not being sent, whatever its wait. */
 export const SYARAT_DIKIRIM_MANUAL = `(status IN ('PENDING', 'FAILED', 'DEAD') OR (${SYARAT_KLAIM_BERAKHIR}))`;
+/**
+ * The same two conditions for a claim, which names its rows by id: written on `+status`, so the planner
+ * finds each row by its id. On the bare column it read, for every claim, every row waiting or failed out of
+ * the status index and then kept those of the list: a pass over 1,000 queued sales claimed 40 batches, each
+ * reading what was left of the queue (3.3 ms a claim at the start in the worker's engine).
+ */
+export const SYARAT_KLAIM_PUTARAN = `((${jatuhTempo('+status')}) OR (${klaimBerakhir('+status')}))`;
+export const SYARAT_KLAIM_MANUAL = `(+status IN ('PENDING', 'FAILED', 'DEAD') OR (${klaimBerakhir('+status')}))`;
 export const waktuSyarat = (now = jam()): [string, string, string] => [
   new Date(now).toISOString(),
   new Date(now + TUNDA_TERPANJANG_MS).toISOString(),

@@ -167,7 +167,7 @@ export function syncPendingTransactions(): Promise<HasilPass> {
 }
 
 export async function kirimAntreanPos(henti?: Henti): Promise<HasilPass> {
-  const due = await db.getPendingTransactions();
+  const due = await db.getPendingTransactionIds();
   if (!due.length || !(await adaTokoAktif())) return { txSuccess: 0, txFailed: 0 };
   if (due.length === 1) {
     const r = await kirimSatu(pengirimPos, due[0]!.id, 'putaran');
