@@ -1,5 +1,5 @@
 // The dialog that closes every sale: number, total, change, and printing the receipt and kitchen ticket.
-import { memo, useLayoutEffect, useMemo, useRef, useSyncExternalStore, type RefObject } from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type RefObject } from 'react';
 import { Modal, View } from 'react-native';
 import { Button, Txt, Uang, usePintasanGlobal, type PetaPintasan } from '@/components/kit';
 import { LapisanPeta } from '@/components/peta/kait';
@@ -7,6 +7,7 @@ import { LapisanSiaga } from '@/components/ui/LapisanSiaga';
 import { IkonSukses } from '@/components/ikon';
 import { useColors } from '@/components/theme';
 import { IkonDapur, IkonPrinter } from '@/features/kasir/ikon';
+import { setelahDigambar } from './bingkai';
 import type { TandaTertulis } from './useBayar';
 
 export interface CheckoutSuccessDialogProps {
@@ -17,12 +18,6 @@ export interface CheckoutSuccessDialogProps {
    * not the modal's first render. Without it the dialog is a modal from its first frame.
    */
   pending?: boolean;
-  /**
-   * With `pending`: built from what the next sale will be, before any sale is being written. Until then it is
-   * not an overlay layer of the screen map either; it becomes one when its sale's write starts, so that
-   * showing it later is only the style change.
-   */
-  dini?: boolean;
   nota: string;
   total: number;
   kembalian: number;
@@ -36,8 +31,19 @@ export interface CheckoutSuccessDialogProps {
 
 const GAYA_LATAR = { flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24, backgroundColor: 'rgba(0, 0, 0, 0.45)' } as const;
 
-export function CheckoutSuccessDialog({ visible, pending, dini = false, onClose, ...isi }: CheckoutSuccessDialogProps) {
+export function CheckoutSuccessDialog({ visible, pending, onClose, ...isi }: CheckoutSuccessDialogProps) {
   const tampil = visible && !pending;
+  // Built ahead, it becomes a layer of the screen map once it has been drawn shown, not with the showing:
+  // opening the layer renders every control inside it again, and in the showing's task that held the
+  // dialog's frame. Until then the screen beneath keeps the map (its keys are already the dialog's).
+  const [dipetakan, setDipetakan] = useState(false);
+  useEffect(() => {
+    if (!tampil) {
+      setDipetakan(false);
+      return;
+    }
+    return setelahDigambar(() => setDipetakan(true));
+  }, [tampil]);
   const tutup = useRef(onClose);
   tutup.current = onClose;
   // Enter or Escape closes it (the keys that paid must not print twice by accident). The dialog is an overlay
@@ -61,7 +67,7 @@ export function CheckoutSuccessDialog({ visible, pending, dini = false, onClose,
   }, [tampil]);
   if (!visible) return null;
   const isiDialog = (
-    <LapisanPeta terbuka={tampil || !dini}>
+    <LapisanPeta terbuka={pending === undefined || dipetakan}>
       <View style={GAYA_LATAR}>
         <IsiDialog kotak={kotak} onClose={onClose} {...isi} />
       </View>
@@ -95,7 +101,7 @@ const IsiDialog = memo(function IsiDialog({
   onPrintKitchen,
   printingKitchen,
   onClose,
-}: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending' | 'dini'> & { kotak: RefObject<View | null> }) {
+}: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending'> & { kotak: RefObject<View | null> }) {
   const w = useColors();
   const sibuk = Boolean(printing || printingKitchen);
   return (
@@ -151,7 +157,7 @@ const IsiDialog = memo(function IsiDialog({
  * The pay screen's dialog, following the sale's written flag itself: showing it renders the dialog, not the
  * screen behind it.
  */
-export function DialogSuksesBayar({ tertulis, ...p }: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending' | 'dini'> & { tertulis: TandaTertulis; dini: boolean }) {
+export function DialogSuksesBayar({ tertulis, ...p }: Omit<CheckoutSuccessDialogProps, 'visible' | 'pending'> & { tertulis: TandaTertulis }) {
   const sudah = useSyncExternalStore(tertulis.langgan, tertulis.baca, tertulis.baca);
   return <CheckoutSuccessDialog visible pending={!sudah} {...p} />;
 }

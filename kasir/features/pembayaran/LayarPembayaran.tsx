@@ -378,7 +378,6 @@ const DialogBayar = memo(function DialogBayar({
   return (
     <DialogSuksesBayar
       tertulis={tertulis}
-      dini={!sukses}
       nota={isi.nota}
       total={isi.total}
       kembalian={isi.kembalian}

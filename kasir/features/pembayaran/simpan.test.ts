@@ -10,6 +10,7 @@ import {
   simpanPenjualan,
   type DasarNota,
 } from '@/lib/db';
+import { pasangPabrikSaluran } from '@/lib/db/inti';
 import { nomoriDanSimpan } from './simpan';
 
 const DES = new Date(2026, 11, 15, 10, 0, 0);
@@ -73,6 +74,40 @@ describe('numbering and queueing a sale', () => {
     if (dilihat.length === 2) expect(dilihat[0]!.startsWith('T261200042 ')).toBe(true);
     expect(dilihat.at(-1)).toBe(`${nota} ${payload.transactionId}`);
     expect(await semuaNota()).toEqual(['T261200051']);
+  });
+
+  it('nothing is handed to the screen while the sale is in the worker; the sale written comes with its answer', async () => {
+    // The screen renders what it is handed: a render while the worker writes held the write's IndexedDB
+    // requests (WebKitGTK) or the write's answer (Chromium).
+    const s = pakaiDbNode();
+    let tahan = false;
+    let lepas!: () => void;
+    const ditahan = new Promise<void>((r) => (lepas = r));
+    pasangPabrikSaluran(() => ({
+      ...s,
+      tx: async (langkah) => {
+        const h = await s.tx(langkah);
+        if (tahan) await ditahan;
+        return h;
+      },
+    }));
+    await setSyncMeta('last_nota', 'T261200041');
+    const dasar = await bacaDasarNota('T2612');
+    tahan = true;
+    const dilihat: string[] = [];
+    const jalan = nomoriDanSimpan({
+      kini: DES,
+      kursi: null,
+      dasar,
+      susun: (nota, transactionId) => ({ nota, transactionId, createdAt: DES.toISOString() }),
+      padaSusun: (nota) => dilihat.push(nota),
+    });
+    for (let i = 0; i < 5; i++) await new Promise((r) => setTimeout(r, 5));
+    expect(dilihat).toEqual([]);
+    lepas();
+    const { nota } = await jalan;
+    expect(nota).toBe('T261200042');
+    expect(dilihat).toEqual(['T261200042']);
   });
 
   it('a stale write stores neither the row nor the number; a repeated number stores neither either', async () => {

@@ -16,8 +16,10 @@ export async function nomoriDanSimpan<P extends { transactionId: string; created
   dasar?: DasarNota | null;
   susun: (nota: string, transactionId: string) => P;
   /**
-   * Called with each attempt's sale once its write is on its way, and at the latest when the write has ended
-   * (the screen draws it meanwhile). A stale attempt's sale may or may not be handed over.
+   * Called with the sale once its write has ended, in the task that takes the write's answer up, before the
+   * answer is given back: the screen shows it in the same render. Nothing is handed over while the worker
+   * writes: the page's work then held the write (WebKitGTK's worker reaches IndexedDB through the page's
+   * thread) or, in Chromium, the write's answer. A stale attempt's sale is not handed over.
    */
   padaSusun?: (nota: string, payload: P) => void;
 }): Promise<{ nota: string; payload: P }> {
@@ -26,24 +28,14 @@ export async function nomoriDanSimpan<P extends { transactionId: string; created
   for (let coba = 1; ; coba++) {
     const nota = generateNota([dasar.terakhir, dasar.lokal], o.kini, o.kursi);
     const payload = o.susun(nota, `${nota}-${Date.now()}`);
-    // The write leaves first and the sale is handed over in the next task, so the screen's render of it runs
-    // beside the write instead of in front of it.
-    const tulis = simpanPenjualan(dasar, { id: payload.transactionId, nota, payload, createdAt: payload.createdAt });
-    let diserahkan = false;
-    const serahkan = () => {
-      if (diserahkan) return;
-      diserahkan = true;
-      o.padaSusun?.(nota, payload);
-    };
-    const h = setTimeout(serahkan, 0);
     try {
-      await tulis;
-      serahkan();
-      return { nota, payload };
+      await simpanPenjualan(dasar, { id: payload.transactionId, nota, payload, createdAt: payload.createdAt });
     } catch (e) {
-      clearTimeout(h);
       if (!(e instanceof NotaBasi) || coba >= COBA_NOTA) throw e;
       dasar = await bacaDasarNota(awalan);
+      continue;
     }
+    o.padaSusun?.(nota, payload);
+    return { nota, payload };
   }
 }

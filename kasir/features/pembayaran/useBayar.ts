@@ -14,6 +14,7 @@ import type { TotalKeranjang } from '@/features/keranjang/hitung';
 import { useCartStore, type CartStore } from '@/features/keranjang/useCartStore';
 import { barisStrukDari, namaKasir, susunCheckoutPayload, tiketDapurDari, transaksiStrukDari } from './logika';
 import { awalanNota, generateNota } from './nota';
+import { setelahDigambar } from './bingkai';
 import { nomoriDanSimpan } from './simpan';
 
 /** How long a payment runs before the pay button says it is busy. */
@@ -21,24 +22,6 @@ const TUNDA_SIBUK_MS = 200;
 
 export const PESAN_GAGAL_SIMPAN = 'Gagal menyimpan transaksi. Coba lagi.';
 export const PESAN_RESEP_OFFLINE = 'Penebusan resep butuh koneksi internet. Lepas resep atau tunggu online.';
-
-/** After the next frame is drawn; a page that draws no frames (hidden) gets it after a short wait all the same. */
-function setelahDigambar(fn: () => void): void {
-  let sudah = false;
-  const sekali = () => {
-    if (sudah) return;
-    sudah = true;
-    fn();
-  };
-  const cadangan = setTimeout(sekali, 250);
-  if (typeof requestAnimationFrame !== 'function') return;
-  requestAnimationFrame(() =>
-    setTimeout(() => {
-      clearTimeout(cadangan);
-      sekali();
-    }, 0),
-  );
-}
 
 const MASUKAN_DITAHAN = ['keydown', 'keypress', 'keyup', 'pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click', 'touchstart', 'touchend', 'contextmenu'] as const;
 
@@ -108,9 +91,9 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
   // Not the screen's state: the screen reads it when it renders for a change of the cart (emptied behind the
   // dialog), so that building the dialog does not render the whole screen too.
   const [sukses] = useState(() => buatNilai<RekamanSukses | null>(null));
-  // The dialog is built, hidden, from the sale being written and shown only once it is written: after the
-  // write, showing it is a style change instead of the modal's first render. It is built while the write runs
-  // (the write is sent first), so the two overlap rather than add up.
+  // The dialog is built ahead, hidden, and shown only once the sale is written: showing it is a style change
+  // instead of the modal's first render. Nothing of it renders while the worker writes: WebKitGTK's worker
+  // reaches IndexedDB through the page's thread, and in Chromium a render then held the write's answer.
   const [tertulis] = useState(() => buatNilai(false));
   // The number the next sale will most likely get, known once the numbers are read ahead: the dialog is built
   // with it (hidden) while the cashier is still counting the money, so that paying leaves it only to be shown.
@@ -178,15 +161,15 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
         const kasir = namaKasir(ref.current.namaPengguna);
         tertulis.atur(false);
         lepasMasukan = tahanMasukan();
+        let rekaman: RekamanSukses | null = null;
         await nomoriDanSimpan({
           kini,
           kursi,
           dasar,
           susun: (nota, transactionId) => susunCheckoutPayload({ keranjang: s, total: t, baris: lipat.baris, nota, transactionId, sesiId, kini }),
-          // Each attempt's record replaces the last, so the one shown is the sale that was written.
           padaSusun: (nota, payload) => {
             const transaksi = transaksiStrukDari(payload, { nota, kasir, createdAt: payload.createdAt, pelanggan: s.customerName });
-            sukses.atur({
+            rekaman = {
               nota,
               total: transaksi.total,
               kembalian: transaksi.kembalian,
@@ -196,9 +179,12 @@ export function useBayar(o: { bolehBayar: boolean; namaPengguna: string | null; 
               tiket: pakaiPesananCounter(ref.current.layananMejaMode) ? tiketDapurDari(payload, kasir) : null,
               keranjang: s,
               totalKeranjang: t,
-            });
+            };
           },
         });
+        // The record and the flag together, so that the dialog renders once: the record of a sale paid as it
+        // stood when the dialog was built changes nothing in it.
+        sukses.atur(rekaman);
         tertulis.atur(true);
         // The cart is emptied once the dialog is drawn: emptying it renders every screen that shows the cart,
         // the cashier screen behind this one included, and that would hold the dialog's frame. Until then the
