@@ -1,6 +1,6 @@
 // The frame every cart shares (the cart screen, the cashier's cart panel, the payment screen, the service
 // cart): header with the item count, empty state, scrolling body, summary and total, one action.
-import { memo, useCallback, useRef, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { ScrollView, View } from 'react-native';
 import { useRouter } from 'expo-router';
 import { Button, EmptyState, Screen, Txt, Uang, type ScreenHeaderProps } from '@/components/kit';
@@ -158,6 +158,30 @@ const GulirPanel = memo(function GulirPanel({ children }: { children?: ReactNode
   );
 });
 
+/**
+ * Whether content built ahead has joined the screen map: leaves it at once as the cart empties, joins it in the
+ * task after the frame that shows the first line. Joining renders every control of the editor again (the map's
+ * context changes) and registers each; in the first line's own render that held the line back from the screen.
+ */
+function useDiPeta(kosong: boolean, dibangunDulu: boolean): boolean {
+  const [diPeta, setDiPeta] = useState(!kosong);
+  useEffect(() => {
+    if (!dibangunDulu) return;
+    if (kosong) {
+      setDiPeta(false);
+      return;
+    }
+    if (diPeta) return;
+    let waktu: ReturnType<typeof setTimeout> | undefined;
+    const bingkai = requestAnimationFrame(() => (waktu = setTimeout(() => setDiPeta(true), 0)));
+    return () => {
+      cancelAnimationFrame(bingkai);
+      clearTimeout(waktu);
+    };
+  }, [kosong, diPeta, dibangunDulu]);
+  return !kosong && (diPeta || !dibangunDulu);
+}
+
 export function CartShell(p: CartShellProps) {
   const w = useColors();
   const kosong = p.itemCount === 0;
@@ -168,6 +192,7 @@ export function CartShell(p: CartShellProps) {
   const kosongLalu = useRef(kosong);
   if (kosong && !kosongLalu.current) putaran.current++;
   kosongLalu.current = kosong;
+  const diPeta = useDiPeta(kosong, p.bentuk === 'panel' && Boolean(p.isiSiap));
   if (p.bentuk === 'panel') {
     const Ikon = p.icon;
     return (
@@ -183,7 +208,7 @@ export function CartShell(p: CartShellProps) {
           </View>
         ) : null}
         {!kosong || p.isiSiap ? (
-          <DiamPeta key={putaran.current} diam={kosong}>
+          <DiamPeta key={putaran.current} diam={!diPeta}>
             <View style={kosong ? GAYA_ISI_TERSEMBUNYI : GAYA_ISI_TAMPAK}>
               <GulirPanel>{p.children}</GulirPanel>
               <Ringkasan rows={p.summaryRows} totalLabel={totalLabel} total={p.total} note={p.footerNote} action={p.action} />
