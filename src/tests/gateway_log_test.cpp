@@ -90,9 +90,16 @@ TEST_F(ScriptedGateway, AGatewayThatWritesAndDiesKeepsTheLogBounded) {
   EXPECT_GE(size_of("gateway.log.1"), kGatewayLogLimit);
   EXPECT_GT(written, 0u);
   EXPECT_EQ(files(), (std::vector<std::string>{"gateway.log", "gateway.log.1"}));
-  // What the last run wrote is whole at the end of the log.
-  std::string end = tail_of(size_of("gateway.log") ? "gateway.log" : "gateway.log.1", 40);
-  EXPECT_NE(end.find(" akhir-"), std::string::npos) << end;
+  // What the last whole run wrote is still there to read. The stop may land in a run's burst, on a slow
+  // machine often: only that stopped run's part of a burst may follow it.
+  std::string both = tail_of("gateway.log.1", 4'000'000) + tail_of("gateway.log", 14'000'000);
+  std::size_t end = both.rfind(" akhir-");
+  ASSERT_NE(end, std::string::npos) << both.substr(both.size() > 40 ? both.size() - 40 : 0);
+  std::size_t line = both.find('\n', end);
+  ASSERT_NE(line, std::string::npos) << "the last run's end was cut";
+  std::string after = both.substr(line + 1);
+  EXPECT_LE(after.size(), 3000000u);
+  EXPECT_EQ(after.find_first_not_of('x'), std::string::npos) << after.substr(0, 40);
 }
 
 // One that lives on and writes on is held to the same bound while it runs; its later output lands in the

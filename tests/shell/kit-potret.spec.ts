@@ -16,12 +16,14 @@ for (const tema of TEMA_POTRET)
     await s.evaluate('main', `localStorage.setItem('kovra_uji', '1'); return null;`);
     await gantiTemaShell(s, tema);
     const buka = async (bagian: string) => {
-      await s.evaluate('main', `location.assign('/kasir/__kit?bagian=${bagian}'); return null;`);
+      // The page being left still shows a gallery until the new one commits: it is marked, and only an
+      // unmarked page of this section counts.
+      await s.evaluate('main', `window.__halamanLama = true; location.assign('/kasir/__kit?bagian=${bagian}'); return null;`);
       await s.until(
         () =>
           s.evaluate(
             'main',
-            `return !!document.querySelector('[data-testid^="galeri-"]') && document.fonts.status === 'loaded' && document.documentElement.classList.contains('dark') === ${tema === 'dark'};`,
+            `return !window.__halamanLama && new URLSearchParams(location.search).get('bagian') === '${bagian}' && !!document.querySelector('[data-testid^="galeri-"]') && document.fonts.status === 'loaded' && document.documentElement.classList.contains('dark') === ${tema === 'dark'};`,
           ).catch(() => false),
         (v) => v === true,
         `gallery section ${bagian}`,
@@ -35,6 +37,11 @@ for (const tema of TEMA_POTRET)
         await potretShell(s, `kit-${bagian}-${tema}-${lebar}`);
       }
       await buka('dasar');
+      await s.until(
+        () => s.evaluate('main', `return !!document.querySelector('[data-testid="buka-konfirmasi"]');`).catch(() => false),
+        (v) => v === true,
+        'the confirmation button',
+      );
       await s.evaluate('main', `document.querySelector('[data-testid="buka-konfirmasi"]').click(); return null;`);
       await new Promise((r) => setTimeout(r, 1_000));
       expect(await s.evaluate('main', `return !!document.querySelector('[role="dialog"][aria-label="Hapus barang?"]');`)).toBe(true);

@@ -134,6 +134,8 @@ const tombolHud = (label: string) => `
   b.click();
   return true`;
 const keranjangShell = `return JSON.stringify(window.__kovraAkar.useCartStore.getState().items.map((l) => [l.kode, l.qty]))`;
+// Whether a screen is showing: a tab left behind stays in the page, hidden.
+const terlihat = (id: string) => `[...document.querySelectorAll('[data-testid="${id}"]')].some((e) => e.getBoundingClientRect().width > 0)`;
 // Every status the HUD showed since this was run, so a short-lived one is not missed.
 const catatHud = `window.__statusHud = [];
   new MutationObserver(() => {
@@ -150,15 +152,22 @@ test('WebKitGTK: hold to talk, a chain with "lalu" stopped at its confirmation, 
 
   // A hold shorter than a second is a tap: the button goes home, nothing listens.
   await js(shell, `window.__kovraAkar.router.navigate('/(app)/kasir'); return true`);
-  await tunggu(shell, `return location.pathname.endsWith('/kasir')`, 'on the cashier');
+  await tunggu(shell, `return location.pathname.endsWith('/kasir') && !(${terlihat('layar-beranda')})`, 'on the cashier');
   await js(shell, tekanLingkaran(900));
-  await tunggu(shell, `return !!document.querySelector('[data-testid="layar-beranda"]')`, 'home after a short hold');
+  // The home tab stays mounted, hidden, behind the cashier: only its showing counts. A hold that begins while
+  // the tab change is still settling may be cut short by it, so the frame is left to settle first.
+  await tunggu(shell, `return ${terlihat('layar-beranda')}`, 'home after a short hold');
+  await js(shell, 'await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 500))); return true');
   expect(await js(shell, `return !!document.querySelector('[data-testid="hud-kovra"]')`)).toBe(false);
 
   // A second's hold listens (the microphone asked once); a tap ends it, the recording goes out and is processed.
   await api(server, 'POST', '/api/_test/suara', { jawaban: ['buka kasir lalu tambah dua roti bakar cokelat lalu kosongkan keranjang lalu bayar'] });
   const tahan = js(shell, tekanLingkaran(1_300));
-  const ask = await shell.waitFor((e) => e.seq > sebelumnya && e.kind === 'permission', 'microphone question');
+  const ask = await shell.waitFor((e) => e.seq > sebelumnya && e.kind === 'permission', 'microphone question', 30_000).catch(async (e) => {
+    // Where the hold went: the page, the round button's label and any toast.
+    console.log('hold:', await js(shell, `return [location.pathname, document.querySelector('[data-testid="lingkaran-kovra"]')?.getAttribute('aria-label'), [...document.querySelectorAll('[role="alert"], [aria-live]')].map((t) => t.textContent).join(' | ')].join(' · ')`).catch(() => null));
+    throw e;
+  });
   await shell.control('answer', { dialog: ask.dialog, response: 'ok' });
   await tahan;
   await tunggu(shell, teks('Mendengarkan'), 'listening after a hold');
