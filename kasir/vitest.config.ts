@@ -10,5 +10,7 @@ export default defineConfig({
   test: {
     include: ['{lib,features,components,app}/**/*.test.{ts,tsx}'],
     environment: 'node',
+    // A file's first test waits for the modules it imports; on a loaded machine that alone has passed 5 s.
+    testTimeout: 20_000,
   },
 });
