@@ -172,7 +172,12 @@ test('an installer that cannot start: the server comes back through the boot roa
     (e) => e.seq > box.seq && e.kind === 'page-loaded' && e.label === 'main' && e.url !== 'about:blank',
     'main page again',
     60_000,
-  );
+  ).catch(async (e) => {
+    // The road back, step by step, to tell where it stopped.
+    const jalan = (await shell.journal()).filter((j) => j.seq > prompt.seq).map((j) => [j.seq, j.kind, j.label, j.url ?? j.pid ?? ''].join(' '));
+    console.log('after the prompt:\n' + jalan.join('\n'));
+    throw e;
+  });
   expect(back.url).toMatch(/^http:\/\/127\.0\.0\.1:\d+\/kasir\//);
   const [again] = serverPids(shell.dir);
   expect(again).toBeGreaterThan(0);
