@@ -354,6 +354,54 @@ test('a new search redraws every tile the grid keeps drawn, the rows below the v
   }
 });
 
+test('a tile handed from product to product by new answers shows its own product’s initials, cart badge, name, price and stock', async ({ page, demo }) => {
+  const { q, pemilik } = demo;
+  await bukaKasir(page, q, pemilik);
+  const rupiah = (n: number) => `Rp\u00a0${String(Math.trunc(n)).replace(/\B(?=(\d{3})+(?!\d))/g, '.')}`;
+  const inisial = (nama: string) => {
+    const k = nama.trim().split(/\s+/);
+    return (k.length >= 2 ? [...k[0]][0] + [...k[1]][0] : [...k[0]].slice(0, 2).join('')).toUpperCase();
+  };
+  // Every drawn tile as the cashier sees it against its product: the tiles that do not show what they should
+  // (the stock and the cart's quantity as the tile's own label words them).
+  const periksa = async (kata: string) => {
+    const baris: Record<string, { nama: string; kode: string; hargajual: number }> = Object.fromEntries(
+      (await page.evaluate(async (k) => (await (window as any).__kovraAkar.db.searchProducts(k, 'all', 1500, 0)) as any[], kata)).map((p) => [p.kode, p]),
+    );
+    await expect(page.getByTestId(`produk-${Object.keys(baris)[0]}`)).toBeAttached({ timeout: 10_000 });
+    const salah = async () => {
+      const ubin = await page.evaluate(() =>
+        [...document.querySelectorAll('[data-testid^="produk-"]')].map((e) => ({ kode: e.getAttribute('data-testid')!.slice('produk-'.length), label: e.getAttribute('aria-label')!, teks: e.textContent })),
+      );
+      if (ubin.length <= 8) return [`${ubin.length} tiles`];
+      return ubin.flatMap(({ kode, label, teks }) => {
+        const p = baris[kode];
+        if (!p) return [`${kode}: not in the answer`];
+        const m = /^(.*), (?:stok (.+?)|habis)(?:, (.+) di keranjang)?$/.exec(label);
+        const nama = p.nama || p.kode;
+        if (!m || m[1] !== nama) return [`${kode}: label ${label}`];
+        const mau = `${inisial(nama)}${m[3] ?? ''}${nama}Harga${rupiah(Number(p.hargajual))}Stok${m[2] ?? 'Habis'}`;
+        return teks === mau ? [] : [`${kode}: ${teks} ≠ ${mau}`];
+      });
+    };
+    // The rows below the view take the answer once its first frame is painted.
+    await expect.poll(salah, { timeout: 10_000, message: kata }).toEqual([]);
+    return Object.keys(baris);
+  };
+  for (const [i, kata] of ['Plastik', 'Jaya', 'Baterai', 'Plastik'].entries()) {
+    await cari(page).fill(kata);
+    const kode = await periksa(kata);
+    if (i === 0) {
+      // One of this answer's products goes into the cart: its tile shows the badge and one less in stock.
+      await page.getByTestId(`produk-${kode[1]}`).click();
+      await expect(page.getByTestId(`lencana-${kode[1]}`)).toHaveText('1');
+      await periksa(kata);
+    }
+  }
+  // Only the product in the cart wears a badge, whatever tiles the answers passed through.
+  await expect(page.locator('[data-testid^="lencana-"]')).toHaveCount(1);
+});
+
 test('a search with no result keeps the grid’s tiles under the empty state, unreachable, and the next answer fills those very tiles', async ({ page, demo }) => {
   const { q, pemilik } = demo;
   await bukaKasir(page, q, pemilik);

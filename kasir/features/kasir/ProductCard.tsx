@@ -1,5 +1,5 @@
 // A product tile of the cashier grid.
-import { memo, useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { createContext, memo, useCallback, useContext, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Image, StyleSheet, View } from 'react-native';
 import { teksUang, Txt, TxtSusut } from '@/components/kit';
 import { ISI_BAHAYA, ISI_BRAND } from '@/components/ui/Button';
@@ -99,7 +99,10 @@ export const ProductCard = memo(function ProductCard({
 });
 
 // What a tile shows, apart from its box: the same element while its product and counts stay, so the tile's
-// box changing alone (hidden under the empty state, pressed, hovered) renders no text again.
+// box changing alone (hidden under the empty state, pressed, hovered) renders no text again. Another product
+// renders the texts it changes and nothing around them: the boxes (`KerangkaUbin`) follow only the tile's
+// shape, and each text reads its part of the tile from `KonteksUbin` and keeps its element while that part
+// stays. React Native Web's View and Text were most of an answer's render, 6 boxes and 4 texts a tile.
 const IsiUbin = memo(function IsiUbin({
   produk,
   terpakai,
@@ -124,63 +127,140 @@ const IsiUbin = memo(function IsiUbin({
   const nama = produk.nama || produk.kode;
   const skala = Number(produk.skala_qty) || 1;
   const sisa = Math.max(0, produk.sisa - terpakai);
+  const isi: IsiTeksUbin = {
+    nama,
+    sumber,
+    onGagalGambar,
+    harga: produk.hargajual,
+    stok: sisa > 0 ? tampilStok(sisa, skala) : 'Habis',
+    adaStok: sisa > 0,
+    lencana: terpakai > 0 ? tampilTotalItem(terpakai / skala) : '',
+    idLencana: tandaUji ? `lencana-${produk.kode}` : undefined,
+  };
+  return (
+    <KonteksUbin.Provider value={isi}>
+      <KerangkaUbin luas={luas} besar={besar} gambar={!!sumber} lencana={terpakai > 0} rugi={rugi} />
+    </KonteksUbin.Provider>
+  );
+});
+
+type IsiTeksUbin = {
+  nama: string;
+  sumber: ReturnType<typeof getProductImageSource>;
+  onGagalGambar: () => void;
+  harga: number | string;
+  stok: string;
+  adaStok: boolean;
+  /** The cart's quantity of the product ('' when none). */
+  lencana: string;
+  idLencana: string | undefined;
+};
+const KonteksUbin = createContext<IsiTeksUbin | null>(null);
+const useIsiUbin = () => useContext(KonteksUbin) as IsiTeksUbin;
+
+const KerangkaUbin = memo(function KerangkaUbin({ luas, besar, gambar, lencana, rugi }: { luas: boolean; besar: boolean; gambar: boolean; lencana: boolean; rugi: boolean }) {
   return (
     <>
       {/* Clipped only around a picture: a rounded clip is one more paint step of every tile for each frame. */}
-      <View className="items-center justify-center bg-background-50" style={luas ? (sumber ? G.gambarLuasKlip : G.gambarLuas) : sumber ? G.gambarKlip : G.gambar}>
-        {sumber ? (
-          <Image source={sumber} style={G.penuh} resizeMode="cover" onError={onGagalGambar} accessibilityIgnoresInvertColors />
-        ) : (
-          <Txt v="judulBagian" className="text-primary-600" style={besar ? G.inisialBesar : G.inisial}>
-            {initialsFromName(nama)}
-          </Txt>
-        )}
-        {terpakai > 0 ? (
-          <View testID={tandaUji ? `lencana-${produk.kode}` : undefined} className={`absolute rounded-full ${ISI_BRAND}`} style={G.lencana}>
-            <Txt v="lencana" style={G.teksLencana}>
-              {tampilTotalItem(terpakai / skala)}
-            </Txt>
-          </View>
-        ) : null}
+      <View className="items-center justify-center bg-background-50" style={luas ? (gambar ? G.gambarLuasKlip : G.gambarLuas) : gambar ? G.gambarKlip : G.gambar}>
+        {gambar ? <GambarUbin /> : <InisialUbin besar={besar} />}
+        {lencana ? <LencanaUbin /> : null}
         {rugi ? RUGI : null}
       </View>
+      {/* The name at the top, the two rows at the bottom (the first row's margin takes the space between). */}
       <View style={G.keterangan}>
-        <Txt v={besar ? 'judulKartu' : 'badanTegas'} numberOfLines={2} style={besar ? undefined : G.nama}>
-          {nama}
-        </Txt>
-        <View>
-          <View className="flex-row items-center justify-between" style={G.baris}>
-            {HARGA}
-            <HargaUbin nilai={produk.hargajual} besar={besar} />
-          </View>
-          <View className="flex-row items-center justify-between" style={G.baris}>
-            {STOK}
-            <Txt v="kodeMungil" className={sisa > 0 ? 'text-typography-600' : 'text-error-600'} numberOfLines={1}>
-              {sisa > 0 ? tampilStok(sisa, skala) : 'Habis'}
-            </Txt>
-          </View>
+        <NamaUbin besar={besar} />
+        <View className="flex-row items-center justify-between" style={G.barisAtas}>
+          {HARGA}
+          <HargaUbin besar={besar} />
+        </View>
+        <View className="flex-row items-center justify-between" style={G.baris}>
+          {STOK}
+          <StokUbin />
         </View>
       </View>
     </>
   );
 });
 
+function GambarUbin() {
+  const { sumber, onGagalGambar } = useIsiUbin();
+  const auth = sumber?.headers?.Authorization;
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the same address and header is the same picture
+  return useMemo(() => <Image source={sumber!} style={G.penuh} resizeMode="cover" onError={onGagalGambar} accessibilityIgnoresInvertColors />, [sumber?.uri, sumber?.cacheKey, auth, onGagalGambar]);
+}
+
+function InisialUbin({ besar }: { besar: boolean }) {
+  const { nama } = useIsiUbin();
+  const inisial = initialsFromName(nama);
+  return useMemo(
+    () => (
+      <Txt v="judulBagian" className="text-primary-600" style={besar ? G.inisialBesar : G.inisial}>
+        {inisial}
+      </Txt>
+    ),
+    [inisial, besar],
+  );
+}
+
+function LencanaUbin() {
+  const { lencana, idLencana } = useIsiUbin();
+  return useMemo(
+    () => (
+      <View testID={idLencana} className={`absolute rounded-full ${ISI_BRAND}`} style={G.lencana}>
+        <Txt v="lencana" style={G.teksLencana}>
+          {lencana}
+        </Txt>
+      </View>
+    ),
+    [lencana, idLencana],
+  );
+}
+
+function NamaUbin({ besar }: { besar: boolean }) {
+  const { nama } = useIsiUbin();
+  return useMemo(
+    () => (
+      <Txt v={besar ? 'judulKartu' : 'badanTegas'} numberOfLines={2} style={besar ? undefined : G.nama}>
+        {nama}
+      </Txt>
+    ),
+    [nama, besar],
+  );
+}
+
+function StokUbin() {
+  const { stok, adaStok } = useIsiUbin();
+  return useMemo(
+    () => (
+      <Txt v="kodeMungil" className={adaStok ? 'text-typography-600' : 'text-error-600'} numberOfLines={1}>
+        {stok}
+      </Txt>
+    ),
+    [stok, adaStok],
+  );
+}
+
 // The price as `Uang` sets it (shrunk to fit its width): its text kept per amount, since the same products come
 // back search after search, and formatting an amount is among the dearer parts of a tile's render.
 const teksHarga = new Map<number | string, string>();
-const HargaUbin = memo(function HargaUbin({ nilai, besar }: { nilai: number | string; besar: boolean }) {
+function HargaUbin({ besar }: { besar: boolean }) {
+  const nilai = useIsiUbin().harga;
   let t = teksHarga.get(nilai);
   if (t === undefined) {
     if (teksHarga.size >= 5_000) teksHarga.clear();
     t = teksUang(nilai);
     teksHarga.set(nilai, t);
   }
-  return (
-    <TxtSusut v={besar ? 'uangTegas' : 'uang'} className="text-primary-600" style={GAYA_HARGA} susut={0.6}>
-      {t}
-    </TxtSusut>
+  return useMemo(
+    () => (
+      <TxtSusut v={besar ? 'uangTegas' : 'uang'} className="text-primary-600" style={GAYA_HARGA} susut={0.6}>
+        {t}
+      </TxtSusut>
+    ),
+    [t, besar],
   );
-});
+}
 const GAYA_HARGA = { flexShrink: 1 } as const;
 
 // The same elements for every tile and render: what never changes in a tile is not rendered again.
@@ -200,9 +280,10 @@ const G = StyleSheet.create({
   lencana: { top: 6, right: 6, minWidth: 24, height: 24, paddingHorizontal: 7, alignItems: 'center', justifyContent: 'center' },
   teksLencana: { fontSize: 12, lineHeight: 14 },
   rugi: { top: 6, left: 6, paddingHorizontal: 6, paddingVertical: 2 },
-  keterangan: { flex: 1, paddingHorizontal: 4, paddingTop: 6, justifyContent: 'space-between' },
+  keterangan: { flex: 1, paddingHorizontal: 4, paddingTop: 6 },
   nama: { fontSize: 13, lineHeight: 17 },
   baris: { gap: 4 },
+  barisAtas: { gap: 4, marginTop: 'auto' },
 });
 
 const RUGI = (
