@@ -111,7 +111,9 @@ if (!window.__bangku) {
       // microtasks after it, a render included) ran.
       this.addEventListener('message', (e) => b.jejak.push({ t: e.timeStamp, k: 'jawab', id: e.data && e.data.id }));
     }
-    b.jejak.push({ t: performance.now(), k: 'kirim', op: m && m.op, id: m && m.id });
+    // q: the statement's head, to tell which work a sale's write was sent beside.
+    const q = m && (m.op === 'sql' ? m.sql : m.op === 'tx' ? m.langkah?.[0]?.sql : m.op === 'cari' ? m.w : undefined);
+    b.jejak.push({ t: performance.now(), k: 'kirim', op: m && m.op, id: m && m.id, q: typeof q === 'string' ? q.replace(/\s+/g, ' ').slice(0, 48) : undefined });
     return kirim.call(this, m, ...r);
   };
   // The cart's last change (a listener after the page's own: the store's set, before React renders it).
@@ -172,7 +174,9 @@ return { kunci: b.f9 - b.f9ev, kirim: tx ? tx.t - b.f9 : NaN, ke_pekerja: tx ? p
   ke_halaman: jawab ? jawab.t - usai : NaN, render: jawab ? b.dom - jawab.t : NaN, bingkai: b.raf - b.dom, gambar: b.usai - b.raf,
   jawab: jawab ? jawab.t - b.f9 : NaN, total: b.raf - b.f9, pesan: j.filter((x) => x.k === 'kirim').length,
   w_begin: w ? w.mulaiMs : NaN, w_langkah: w ? w.jalanMs + w.ikatMs : NaN, w_commit: w ? w.commitMs : NaN,
-  w_idb_minta: w?.vfs ? w.vfs.permintaanMs : NaN, w_idb_selesai: w?.vfs ? w.vfs.selesaiMs : NaN, w_idb_tx: w?.vfs ? w.vfs.transaksiIdb : NaN, siaga: b.siaga ? 1 : 0 };`;
+  w_idb_minta: w?.vfs ? w.vfs.permintaanMs : NaN, w_idb_selesai: w?.vfs ? w.vfs.selesaiMs : NaN, w_idb_tx: w?.vfs ? w.vfs.transaksiIdb : NaN, siaga: b.siaga ? 1 : 0,
+  lain: b.jejak.filter((x) => x.k === 'kirim' && x !== tx && x.t >= b.f9 - 300 && x.t <= b.dom).map((x) => { const a = b.jejak.find((y) => y.k === 'jawab' && y.id === x.id);
+    return x.op + (x.q ? ' ' + x.q : '') + ' @' + (x.t - b.f9).toFixed(0) + (a ? '..' + (a.t - b.f9).toFixed(0) : '..?'); }).join(' | ') };`;
 const rinci = (xs) => Object.fromEntries(['awal', 'db', 'antara', 'akhir', 'n'].map((k) => [k, stat(xs.map((x) => x[k])).median_ms]));
 
 /** The measures, over a driver: ev (page script body), ketik (text), tombol (a key), cetak (optional). */
@@ -350,12 +354,14 @@ async function ukur(d) {
   hasil.bayar_rinci = rinci(bayarPecah);
   console.error(d.nama, 'bayar', JSON.stringify(hasil.bayar), 'medians', JSON.stringify(hasil.bayar_rinci), bayarPecah[0]?.ops);
   if (bayarJalan?.length) {
-    const kunci = Object.keys(bayarJalan[0]);
+    const kunci = Object.keys(bayarJalan[0]).filter((k) => typeof bayarJalan[0][k] === 'number');
     const per = (f) => Object.fromEntries(kunci.map((k) => [k, f(stat(bayarJalan.map((x) => x[k] ?? NaN).filter(Number.isFinite)))]));
     hasil.bayar_jalan = { median: per((s) => s.median_ms), p95: per((s) => s.p95_ms) };
     console.error(d.nama, 'bayar road (median)', JSON.stringify(hasil.bayar_jalan.median));
     console.error(d.nama, 'bayar road (p95 of each part)', JSON.stringify(hasil.bayar_jalan.p95));
     for (const [n, x] of bayarJalan.entries()) if (x.total > 30) console.error('bayar slow', n, JSON.stringify(x));
+    // lain: the other database work sent from 300 ms before F9 to the dialog (sent..answered, ms after F9).
+    for (const [n, x] of bayarJalan.entries()) console.error('bayar sale', n, JSON.stringify(x));
   }
   if (cetak.length) hasil.cetak = stat(cetak);
   return hasil;
