@@ -4,7 +4,7 @@
 // menu") open on their first choice, go by keys, and keep a scan that arrives meanwhile for after they close.
 import { test as dasar, expect } from './fixtures';
 import type { Page } from '@playwright/test';
-import { startQiro, stopQiro, type Qiro } from '../lib/qiro';
+import { seedQiro, startQiro, stopQiro, type Qiro } from '../lib/qiro';
 import { bukaHalaman, keranjang, masukApi, pasangSesi, tungguKatalog, tungguSyncAwal, type Sesi } from '../lib/jual';
 
 const test = dasar.extend<{}, { demo: { q: Qiro; pemilik: Sesi; katalog: any[] } }>({
@@ -26,11 +26,11 @@ const cari = (page: Page) => page.getByTestId('cari-kasir');
 const qty = async (page: Page, kode: string) => (await keranjang(page)).filter((l) => l.kode === kode).reduce((a, l) => a + l.qty, 0);
 const fokusDi = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute('data-testid') ?? document.activeElement?.tagName ?? null);
 
-async function bukaKasir(page: Page, q: Qiro, s: Sesi) {
+async function bukaKasir(page: Page, q: Qiro, s: Sesi, produk = 300) {
   await page.setViewportSize({ width: 1280, height: 860 });
   await pasangSesi(page, s);
   await bukaHalaman(page, q, '/kasir');
-  await tungguKatalog(page, 300);
+  await tungguKatalog(page, produk);
   await expect(page.locator('[data-testid^="produk-"]').first()).toBeVisible({ timeout: 30_000 });
   await expect(cari(page)).toBeFocused();
 }
@@ -576,4 +576,101 @@ test('the cart panel’s controls join the screen map with its first line and le
     await page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().clearCart());
     await expect.poll(bayarDiPeta).toBe(0);
   }
+});
+
+test('the grid reads a page past its first screenful in slices, one after another, stops while another screen is shown, and still loads the next page at the end', async ({ page, demo }) => {
+  test.setTimeout(180_000);
+  const { q } = demo;
+  const tag = `iris-${process.pid}-${Date.now()}`;
+  await seedQiro(q, {
+    users: [{ email: `${tag}@uji.id`, password: 'sandi-uji-123', name: 'Kasir Irisan' }],
+    stores: [{ name: 'Toko Irisan', slug: tag, owner: `${tag}@uji.id`, generateProducts: 1_700 }],
+  });
+  const sesi = await masukApi(q, `${tag}@uji.id`, 'sandi-uji-123');
+  // The grid's reads in name order as the worker is sent them: [limit, offset], when sent, when answered. The
+  // read at the offset `window.__tahan` names is held back until `window.__lepas()` sends it.
+  await page.addInitScript(() => {
+    const w = window as any;
+    w.__baca = [];
+    w.__tahan = -1;
+    const kirim = Worker.prototype.postMessage;
+    const didengar = new WeakSet<Worker>();
+    Worker.prototype.postMessage = function (this: Worker, m: any, ...rest: any[]) {
+      if (!didengar.has(this)) {
+        didengar.add(this);
+        this.addEventListener('message', (e: MessageEvent) => {
+          const b = w.__baca.find((x: any) => x.id === e.data?.id && x.jawab === undefined);
+          // The event's own time: the page's listener runs first, and the next slice may be sent before this one.
+          if (b) b.jawab = e.timeStamp;
+        });
+      }
+      if (m?.op !== 'sql' || !/FROM products\s+(WHERE [^]*)?ORDER BY nama/.test(String(m.sql))) return kirim.call(this, m, ...rest);
+      const [limit, offset] = (m.params ?? []).slice(-2);
+      const pergi = () => {
+        w.__baca.push({ id: m.id, limit, offset, kirim: performance.now() });
+        kirim.call(this, m, ...rest);
+      };
+      if (offset === w.__tahan) w.__lepas = pergi;
+      else pergi();
+    } as typeof Worker.prototype.postMessage;
+  });
+  await bukaKasir(page, q, sesi, 1_700);
+  await tungguSyncAwal(page);
+  type Baca = { limit: number; offset: number; kirim: number; jawab?: number };
+  const baca = () => page.evaluate(() => (window as any).__baca as Baca[]);
+  const diam = async () => {
+    let lalu = -1;
+    await expect
+      .poll(async () => {
+        const b = await baca();
+        const tenang = b.length === lalu && b.every((x) => x.jawab !== undefined);
+        lalu = b.length;
+        return tenang;
+      }, { intervals: [750], timeout: 30_000 })
+      .toBe(true);
+  };
+  await diam();
+  // The last search from the top: its first screenful, then the rest of the 1,500-row page in slices.
+  const dariAtas = (b: Baca[]) => b.slice(b.map((x) => x.offset).lastIndexOf(0));
+  const HALAMAN = [[96, 0], [250, 96], [250, 346], [250, 596], [250, 846], [250, 1096], [154, 1346]];
+  let b = dariAtas(await baca());
+  expect(b.map((x) => [x.limit, x.offset])).toEqual(HALAMAN);
+  // Each slice goes once the one before has answered: a write sent meanwhile waits for one slice.
+  for (let i = 1; i < b.length; i++) expect(b[i]!.kirim).toBeGreaterThanOrEqual(b[i - 1]!.jawab!);
+
+  // Another screen opened while a slice is on its way: the grid reads no further while it is hidden.
+  await page.evaluate(() => ((window as any).__tahan = 596));
+  const pergiKe = (rute: string) => page.evaluate((r) => (window as any).__kovraAkar.router.navigate(r), rute);
+  await pergiKe('/(app)/history');
+  await expect(page.getByTestId('layar-kasir')).toBeHidden();
+  await pergiKe('/(app)/kasir');
+  await expect.poll(() => page.evaluate(() => typeof (window as any).__lepas)).toBe('function');
+  const sebelum = (await baca()).length;
+  await pergiKe('/(app)/history');
+  await expect(page.getByTestId('layar-kasir')).toBeHidden();
+  await page.evaluate(() => {
+    const w = window as any;
+    w.__tahan = -1;
+    w.__lepas();
+  });
+  await page.waitForTimeout(1_500);
+  expect((await baca()).slice(sebelum).map((x) => [x.limit, x.offset])).toEqual([[250, 596]]);
+  // Shown again, it searches from the top and reads the whole page.
+  await pergiKe('/(app)/kasir');
+  await diam();
+  b = dariAtas(await baca());
+  expect(b.map((x) => [x.limit, x.offset])).toEqual(HALAMAN);
+
+  // The end of the list still asks for the next page.
+  const sebelumAkhir = (await baca()).length;
+  const keNextPage = async () => (await baca()).slice(sebelumAkhir).some((x) => x.offset === 1_500);
+  for (let i = 0; i < 80 && !(await keNextPage()); i++) {
+    await page.evaluate(() => {
+      let e: Element | null = document.querySelector('[data-testid^="produk-"]');
+      while (e && !(e.scrollHeight > e.clientHeight + 10 && /auto|scroll/.test(getComputedStyle(e).overflowY))) e = e.parentElement;
+      if (e) e.scrollTop = e.scrollHeight;
+    });
+    await page.waitForTimeout(250);
+  }
+  expect((await baca()).slice(sebelumAkhir).map((x) => [x.limit, x.offset])).toContainEqual([1_500, 1_500]);
 });

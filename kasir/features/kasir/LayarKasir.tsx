@@ -3,7 +3,7 @@
 import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Animated, Pressable, RefreshControl, TextInput, View, type LayoutChangeEvent, type NativeSyntheticEvent, type TextInputKeyPressEventData } from 'react-native';
 import { FlashList, type FlashListRef } from '@shopify/flash-list';
-import { useLocalSearchParams, useRouter } from 'expo-router';
+import { useLocalSearchParams, useNavigation, useRouter } from 'expo-router';
 import { EmptyState, HeaderAction, ProductGridSkeleton, Screen, SearchBar, Txt, Uang, useKeadaanPeta, useToast } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { useLayout } from '@/components/layout/useLayout';
@@ -36,6 +36,12 @@ export const TUNDA_CARI_MS = 300;
 export const UKURAN_HALAMAN = 1_500;
 /** Rows of a new search read ahead of the rest of its page: more than any window shows at once. */
 const BACA_AWAL = 96;
+/**
+ * The rest of the page is read in slices of this many rows, each sent once the last has answered: the worker does
+ * one thing at a time, and a sale's write sent meanwhile waits for one slice, not for the whole page (90-130 ms
+ * in WebKitGTK).
+ */
+const BACA_IRISAN = 250;
 const PADDING_DAFTAR = 7;
 const JARAK_KOLOM = 10;
 const JARAK_BARIS = 10;
@@ -412,6 +418,9 @@ function PetaKeranjang() {
 export function LayarKasir() {
   const w = useColors();
   const fokus = useLayarFokus();
+  // Asked of the navigator itself: a screen left behind is frozen and renders no more, so no render of its own
+  // would tell it that it lost the focus.
+  const navigasi = useNavigation();
   const router = useRouter();
   const toast = useToast();
   const hak = useHakJual();
@@ -534,9 +543,17 @@ export function LayarKasir() {
           let rows = awal;
           if (awal.length === BACA_AWAL) {
             await setelahGambar();
-            if (!berlaku()) return;
-            rows = [...awal, ...(await searchProducts(query, kategori, UKURAN_HALAMAN - BACA_AWAL, BACA_AWAL))];
-            if (!berlaku()) return;
+            rows = [...awal];
+            for (let dari = BACA_AWAL; dari < UKURAN_HALAMAN; dari += BACA_IRISAN) {
+              // A screen left meanwhile (the payment screen opened) reads no more: it searches again when shown,
+              // and its reads would only hold the worker while the next screen writes.
+              if (!berlaku() || !navigasi.isFocused()) return;
+              const n = Math.min(BACA_IRISAN, UKURAN_HALAMAN - dari);
+              const irisan = await searchProducts(query, kategori, n, dari);
+              if (!berlaku()) return;
+              rows.push(...irisan);
+              if (irisan.length < n) break;
+            }
           }
           halaman.current = 0;
           cariUtuh.current = true;
@@ -546,7 +563,7 @@ export function LayarKasir() {
         .catch(gagal)
         .finally(selesai);
     },
-    [toast, hasil],
+    [toast, hasil, navigasi],
   );
 
   // A new search 300 ms after the last change of the text's query or of the category. The text's wait runs
