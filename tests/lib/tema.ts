@@ -17,7 +17,16 @@ export async function gantiTema(page: Page, tema: TemaPotret): Promise<void> {
   await page.reload();
 }
 
-/** Switches the shell window's page to the theme (it reloads); the caller waits for its content. */
+/**
+ * Switches the shell window's page to the theme and waits for the reload to have replaced the page; the caller
+ * waits for its content. Without the wait, the caller's next script could still meet the page being left, and a
+ * navigation it starts there be dropped for the reload. The page being left is marked: only an unmarked one counts.
+ */
 export async function gantiTemaShell(shell: Shell, tema: TemaPotret, window = 'main'): Promise<void> {
-  await shell.evaluate(window, `localStorage.setItem(${JSON.stringify(KUNCI_TEMA)}, ${JSON.stringify(tema)}); location.reload(); return true`);
+  await shell.evaluate(window, `window.__sebelumTema = true; localStorage.setItem(${JSON.stringify(KUNCI_TEMA)}, ${JSON.stringify(tema)}); location.reload(); return true`);
+  await shell.until(
+    () => shell.evaluate(window, `return !window.__sebelumTema && document.readyState !== 'loading'`).catch(() => false),
+    (v) => v === true,
+    `the ${window} page reloaded in ${tema}`,
+  );
 }
