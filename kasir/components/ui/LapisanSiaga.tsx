@@ -1,6 +1,7 @@
 // A modal layer that can be built long before it is shown. While hidden it is out of the way (not drawn,
-// not in the accessibility tree, no focus trap, no keys, no pointer), so the screen beneath keeps its keys;
-// showing it is a style change and its focus trap, not the first render of everything inside. Shown, it behaves as
+// not in the accessibility tree, inert: no focus, no keys, no pointer, no focus trap), so the screen beneath
+// keeps its keys; showing it is a style change and its focus trap, not the first render of everything inside
+// nor its first layout. Shown, it behaves as
 // react-native-web's modal does: fixed over the window above the page, the focus kept inside, Escape asks
 // to close, and the focus goes back where it was once it is hidden or removed.
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from 'react';
@@ -15,9 +16,10 @@ export interface LapisanSiagaProps {
 }
 
 const GAYA_TAMPIL: CSSProperties = { position: 'fixed', top: 0, right: 0, bottom: 0, left: 0, zIndex: 9999 };
-// Out of the layout while hidden: no box, no pointer, no focus, nothing in the accessibility tree (laying it
-// out ahead under `visibility: hidden` measured no faster to show).
-const GAYA_SEMBUNYI: CSSProperties = { display: 'none' };
+// Laid out while hidden, in the same place, but not drawn and not hit by the pointer: showing it then costs a
+// style change and a paint. Out of `display: none` its first layout (with the focus move that forces it) took
+// most of the showing's task, after the sale's write, in the frame that was to draw it.
+const GAYA_SEMBUNYI: CSSProperties = { ...GAYA_TAMPIL, visibility: 'hidden', pointerEvents: 'none' };
 const GAYA_PENAHAN: CSSProperties = { outlineStyle: 'none' };
 const GAYA_ISI = { position: 'fixed' as 'absolute', top: 0, right: 0, bottom: 0, left: 0, backgroundColor: 'transparent' };
 const GAYA_WADAH = { top: 0, flex: 1 } as const;
@@ -101,7 +103,7 @@ export function LapisanSiaga({ tampil, onRequestClose, children }: LapisanSiagaP
   }, [tampil]);
 
   return createPortal(
-    <div style={tampil ? GAYA_TAMPIL : GAYA_SEMBUNYI} aria-hidden={tampil ? undefined : true}>
+    <div style={tampil ? GAYA_TAMPIL : GAYA_SEMBUNYI} aria-hidden={tampil ? undefined : true} inert={!tampil}>
       <div role="none" tabIndex={0} style={GAYA_PENAHAN} />
       <View ref={jebakan}>
         <View aria-modal role={tampil ? 'dialog' : undefined} style={GAYA_ISI}>
