@@ -31,7 +31,7 @@ export interface CheckoutSuccessDialogProps {
 
 const GAYA_LATAR = { flex: 1, alignItems: 'center', justifyContent: 'center', padding: 24, backgroundColor: 'rgba(0, 0, 0, 0.45)' } as const;
 
-export function CheckoutSuccessDialog({ visible, pending, onClose, ...isi }: CheckoutSuccessDialogProps) {
+export function CheckoutSuccessDialog({ visible, pending, onClose, nota, total, kembalian, secondaryLabel, printing, onPrint, onPrintKitchen, printingKitchen }: CheckoutSuccessDialogProps) {
   const tampil = visible && !pending;
   // Built ahead, it becomes a layer of the screen map once it has been drawn shown, not with the showing:
   // opening the layer renders every control inside it again, and in the showing's task that held the
@@ -65,14 +65,31 @@ export function CheckoutSuccessDialog({ visible, pending, onClose, ...isi }: Che
     if (!tampil) return;
     (kotak.current as unknown as HTMLElement | null)?.querySelector<HTMLElement>('[data-testid="sukses-selesai"]')?.focus();
   }, [tampil]);
-  if (!visible) return null;
-  const isiDialog = (
-    <LapisanPeta terbuka={pending === undefined || dipetakan}>
-      <View style={GAYA_LATAR}>
-        <IsiDialog kotak={kotak} onClose={onClose} {...isi} />
-      </View>
-    </LapisanPeta>
+  // The same element while only the showing changes: showing it then renders the layer alone, not the
+  // backdrop and the map's layer around the box.
+  const terpeta = pending === undefined || dipetakan;
+  const isiDialog = useMemo(
+    () => (
+      <LapisanPeta terbuka={terpeta}>
+        <View style={GAYA_LATAR}>
+          <IsiDialog
+            kotak={kotak}
+            onClose={onClose}
+            nota={nota}
+            total={total}
+            kembalian={kembalian}
+            secondaryLabel={secondaryLabel}
+            printing={printing}
+            onPrint={onPrint}
+            onPrintKitchen={onPrintKitchen}
+            printingKitchen={printingKitchen}
+          />
+        </View>
+      </LapisanPeta>
+    ),
+    [terpeta, onClose, nota, total, kembalian, secondaryLabel, printing, onPrint, onPrintKitchen, printingKitchen],
   );
+  if (!visible) return null;
   if (pending !== undefined) {
     return (
       <LapisanSiaga tampil={tampil} onRequestClose={onClose}>
