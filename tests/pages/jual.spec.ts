@@ -359,6 +359,23 @@ test('the success dialog built ahead stays out of the way until paid, then shows
   await page.keyboard.press('Escape');
   await expect(page.getByTestId('layar-pembayaran')).toBeVisible();
   await expect(dialog).toBeHidden();
+  // Nor does the pointer meet it: a press where its "Selesai" lies (the window's middle when it has no box)
+  // reaches the screen beneath, and the dialog neither closes nor shows.
+  const titik = await page.evaluate(() => {
+    const r = document.querySelector('[data-testid="sukses-selesai"]')!.getBoundingClientRect();
+    const [x, y] = r.width > 0 ? [r.x + r.width / 2, r.y + r.height / 2] : [innerWidth / 2, innerHeight / 2];
+    const kena = document.elementFromPoint(x, y);
+    return { x, y, diLapisan: !!kena?.closest('[aria-hidden="true"]') };
+  });
+  expect(titik.diLapisan).toBe(false);
+  await page.mouse.click(titik.x, titik.y);
+  await expect(page.getByTestId('layar-pembayaran')).toBeVisible();
+  await expect(dialog).toBeHidden();
+  expect((await keranjang(page)).map((l) => l.kode)).toEqual(['BRG003']);
+  await isian.focus();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('20000');
+  await expect.poll(() => page.evaluate(() => (window as any).__kovraAkar.useCartStore.getState().paymentAmount)).toBe(20000);
   // Another sale took the number this one was expected to get: the dialog shows the number written.
   // The prefix is T, or K<seat> on a device that was given a seat above 1 (other tests' devices share the store).
   const duga = (await page.getByTestId('sukses-nota').textContent())!;
