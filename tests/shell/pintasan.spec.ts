@@ -66,7 +66,10 @@ test('shortcut help, the palette and the payment key muted under it, by real key
   tombol('F9');
   await new Promise((r) => setTimeout(r, 800));
   expect(await js(shell, `return (await window.__kovraAkar.db.getAllTransactions({})).length`)).toBe(0);
-  expect(await js(shell, `return !!document.querySelector('[data-testid="dialog-sukses"]')?.getClientRects().length`)).toBe(false);
+  // Not shown: the dialog may be in the page already, built ahead and hidden (laid out, not drawn).
+  expect(
+    await js(shell, `const el = document.querySelector('[data-testid="dialog-sukses"]'); return !!el && el.getClientRects().length > 0 && getComputedStyle(el).visibility === 'visible'`),
+  ).toBe(false);
   tombol('Escape');
   await tunggu(shell, `return ${dialog('Palet perintah')}.length === 0`, 'palette closed over payment');
   tombol('F9');
