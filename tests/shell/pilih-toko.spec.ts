@@ -27,9 +27,10 @@ async function tunggu(shell: Shell, kode: string, apa: string, ms = 60_000) {
     throw new Error(`${apa} did not come (${String(e).slice(0, 200)}); the page: ${di}`);
   }
 }
-// The visible one of a screen's elements (a stack keeps earlier screens in the page, hidden).
+// The visible one of a screen's elements (a stack keeps earlier screens in the page, hidden; the success dialog
+// is built ahead, laid out but hidden).
 const cari = (pilih: string) =>
-  `const el = Array.from(document.querySelectorAll(${JSON.stringify(pilih)})).find((e) => e.getClientRects().length > 0) ?? null;`;
+  `const el = Array.from(document.querySelectorAll(${JSON.stringify(pilih)})).find((e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility === 'visible') ?? null;`;
 const ada = (pilih: string) => `${cari(pilih)} return el !== null;`;
 const klik = (pilih: string) => `${cari(pilih)} el.click(); return true;`;
 const isi = (testId: string, nilai: string) => `${cari(`[data-testid="${testId}"]`)}
