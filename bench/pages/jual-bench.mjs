@@ -8,7 +8,8 @@
 //            commit, the wait for the next frame, that frame's own work)
 //            lookup_diam: the scan look-up alone in the same page, with no keys and no render
 //            (cari_rinci: the same for a search, its first part holding the 300 ms wait; ubin, the tiles in the
-//            document when its first row came; cari_pekerja, the worker's own part of the screen's searches)
+//            document when its first row came; cari_pekerja, the worker's own part of the screen's searches;
+//            cari_fase, medians and p95 of its phases)
 //   bayar    F9 on the payment screen -> the success dialog shown, at the next frame (100 sales); each sale
 //            starts once the previous one has been sent, as a cashier's next sale does;
 //            bayar_opak: until it is drawn fully opaque (a fade-in ended)
@@ -288,7 +289,7 @@ async function ukur(d) {
       throw new Error(`search "${w}" never showed ${pertama}: ${JSON.stringify(keadaan)}`);
     }
     cari.push(Math.max(0, ms - TUNDA_CARI));
-    cariPecah.push({ ...(await baca(pecahDari('ketik'))), ubin: await baca('return window.__bangku.ubin') });
+    cariPecah.push({ ...(await baca(pecahDari('ketik'))), ubin: await baca('return window.__bangku.ubin'), bingkai: await baca('return window.__bangku.raf - window.__bangku.dom') });
     const x = cariPecah[cariPecah.length - 1];
     if (process.env.BENCH_LOG) {
       // What the worker kept so far (the previous search's rest of the page, this one's look-up by the
@@ -312,6 +313,11 @@ async function ukur(d) {
   hasil.cari_setelah_tunda = stat(cari);
   hasil.cari_rinci = { ...rinci(cariPecah), ubin: stat(cariPecah.map((x) => x.ubin)).median_ms };
   console.error(d.nama, 'cari', JSON.stringify(hasil.cari_setelah_tunda), 'medians (awal includes the wait)', JSON.stringify(hasil.cari_rinci), cariPecah[0]?.ops);
+  // Medians and p95 of a search's phases: its last key to the search sent (less the wait), the worker's round
+  // trip, the answer taken up to the first tile in the document (render, commit and the list's layout), to the
+  // next frame.
+  hasil.cari_fase = ringkasFase(cariPecah.map((x) => ({ kirim: x.awal - TUNDA_CARI, db: x.db, render: x.akhir, ke_bingkai: x.bingkai })));
+  console.error(d.nama, 'cari phases', JSON.stringify(hasil.cari_fase));
   await d.ev(`document.querySelector('[data-testid="cari-kasir"]').focus(); return true`);
   await d.tombol('ctrl+a');
   await d.tombol('BackSpace');

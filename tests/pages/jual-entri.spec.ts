@@ -632,14 +632,28 @@ test('the grid reads a page past its first screenful in slices, one after anothe
   await diam();
   // The last search from the top: its first screenful, then the rest of the 1,500-row page in slices.
   const dariAtas = (b: Baca[]) => b.slice(b.map((x) => x.offset).lastIndexOf(0));
-  const HALAMAN = [[96, 0], [250, 96], [250, 346], [250, 596], [250, 846], [250, 1096], [154, 1346]];
   let b = dariAtas(await baca());
+  // The first read holds the rows the grid draws at the top of an answer (those in view and the list's reach
+  // below them) and at most a row or two more, whole rows.
+  const { digambar, kolom } = await page.evaluate(() => {
+    const t = [...document.querySelectorAll('[data-testid^="produk-"]')];
+    const atas = t[0]!.getBoundingClientRect().top;
+    return { digambar: t.length, kolom: t.filter((e) => Math.abs(e.getBoundingClientRect().top - atas) < 1).length };
+  });
+  const n = b[0]!.limit;
+  expect(kolom).toBeGreaterThan(1);
+  expect(n % kolom).toBe(0);
+  expect(n).toBeGreaterThanOrEqual(digambar);
+  expect(n).toBeLessThanOrEqual(digambar + 2 * kolom);
+  const HALAMAN = [[n, 0]];
+  for (let dari = n; dari < 1_500; dari += 250) HALAMAN.push([Math.min(250, 1_500 - dari), dari]);
   expect(b.map((x) => [x.limit, x.offset])).toEqual(HALAMAN);
   // Each slice goes once the one before has answered: a write sent meanwhile waits for one slice.
   for (let i = 1; i < b.length; i++) expect(b[i]!.kirim).toBeGreaterThanOrEqual(b[i - 1]!.jawab!);
 
   // Another screen opened while a slice is on its way: the grid reads no further while it is hidden.
-  await page.evaluate(() => ((window as any).__tahan = 596));
+  const tahan = HALAMAN[3]![1]!;
+  await page.evaluate((t) => ((window as any).__tahan = t), tahan);
   const pergiKe = (rute: string) => page.evaluate((r) => (window as any).__kovraAkar.router.navigate(r), rute);
   await pergiKe('/(app)/history');
   await expect(page.getByTestId('layar-kasir')).toBeHidden();
@@ -654,7 +668,7 @@ test('the grid reads a page past its first screenful in slices, one after anothe
     w.__lepas();
   });
   await page.waitForTimeout(1_500);
-  expect((await baca()).slice(sebelum).map((x) => [x.limit, x.offset])).toEqual([[250, 596]]);
+  expect((await baca()).slice(sebelum).map((x) => [x.limit, x.offset])).toEqual([[250, tahan]]);
   // Shown again, it searches from the top and reads the whole page.
   await pergiKe('/(app)/kasir');
   await diam();

@@ -24,7 +24,7 @@ import { useAksiSuara } from './aksiSuara';
 import { BarcodeScanner } from './BarcodeScanner';
 import { useHakJual } from './hak';
 import { IkonKeranjang, IkonKeranjangDuo, IkonPindai, IkonTasDuo } from './ikon';
-import { barisGrid, pesanDihapus, pesanTidakDitemukan, samakanBaris, stokTerpakai, terpakaiKeranjang, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
+import { bacaAwalCari, barisGrid, pesanDihapus, pesanTidakDitemukan, samakanBaris, stokTerpakai, terpakaiKeranjang, tolakPindai, uraiEntriKasir, type UmpanPindai } from './logika';
 import { HINT_KASIR, JEDA_TAHAN_MS, useTombolKasir, type AksiTombol } from './papanKetik';
 import { buatHasilCari, useHasilCari, type HasilCari, type KeadaanHasil } from './hasilCari';
 import { ProductCard, TINGGI_UBIN, TINGGI_UBIN_LEBAR } from './ProductCard';
@@ -34,8 +34,6 @@ import { Tekan } from './Tekan';
 
 export const TUNDA_CARI_MS = 300;
 export const UKURAN_HALAMAN = 1_500;
-/** Rows of a new search read ahead of the rest of its page: more than any window shows at once. */
-const BACA_AWAL = 96;
 /**
  * The rest of the page is read in slices of this many rows, each sent once the last has answered: the worker does
  * one thing at a time, and a sale's write sent meanwhile waits for one slice, not for the whole page (90-130 ms
@@ -287,6 +285,8 @@ const GAYA_TIMPA = { position: 'absolute', top: 0, left: 0, right: 0, bottom: 0 
 
 type PropsGrid = Omit<PropsDaftar, 'baris' | 'sel' | 'tinggi' | 'diam'> & {
   hasil: HasilCari<BarisProduk>;
+  /** The list's measured height, for the screen's searches (0 while not measured yet). */
+  tinggiRef: React.RefObject<number>;
   kolom: number;
   kategori: string;
   bisaTambah: boolean;
@@ -298,7 +298,7 @@ type PropsGrid = Omit<PropsDaftar, 'baris' | 'sel' | 'tinggi' | 'diam'> & {
 // screen around it. Once it has shown rows the list stays mounted: an answer with none keeps the rows before
 // it under the empty state (not drawn, out of the map and of the tests' reach), so the answer after it fills
 // the tiles it kept instead of mounting the list and every tile again.
-const GridKasir = memo(function GridKasir({ hasil, kolom, kategori, bisaTambah, onReset, onTambah, ...daftar }: PropsGrid) {
+const GridKasir = memo(function GridKasir({ hasil, kolom, kategori, bisaTambah, onReset, onTambah, tinggiRef, ...daftar }: PropsGrid) {
   const produk = useHasilCari(hasil, pilihProduk);
   const memuat = useHasilCari(hasil, pilihMemuat);
   const adaQuery = useHasilCari(hasil, pilihAdaQuery);
@@ -312,7 +312,8 @@ const GridKasir = memo(function GridKasir({ hasil, kolom, kategori, bisaTambah, 
   const onLayout = useCallback((e: LayoutChangeEvent) => {
     setLebar(e.nativeEvent.layout.width);
     setTinggi(e.nativeEvent.layout.height);
-  }, []);
+    tinggiRef.current = e.nativeEvent.layout.height;
+  }, [tinggiRef]);
   const kosong = !memuat && produk.length === 0;
   const skeleton =
     memuat && produk.length === 0 ? (
@@ -447,9 +448,13 @@ export function LayarKasir() {
   const halaman = useRef(0);
   const permintaan = useRef(0);
   const daftar = useRef<FlashListRef<Array<BarisProduk | null>>>(null);
+  // The grid's height and shape as a search reads them (its first read is what the grid draws).
+  const tinggiGrid = useRef(0);
 
   const kolom = layout.productColumns;
   const luas = layout.isWide;
+  const bentukGrid = useRef({ kolom, luas });
+  bentukGrid.current = { kolom, luas };
   const adaSheet = Boolean(t.satuanUntuk || t.opsiUntuk || pilihKategori || pindai);
 
   useEffect(() => {
@@ -526,8 +531,12 @@ export function LayarKasir() {
       // ms of a search held the main thread just as the answer came, and flashed it between two answers.
       if (!hasil.baca().produk.length && !dijawab.current) hasil.atur({ memuat: true });
       // The first screenful of the page is read and drawn first; the rest of the page (same query, same
-      // order) is read after that paint. The page's rows arrive in one setting either way.
-      searchProducts(query, kategori, BACA_AWAL, 0)
+      // order) is read after that paint. The page's rows arrive in one setting either way. The screenful is
+      // the rows the grid draws at the top of an answer (20 products at 1280 x 860, not 96): the worker reads
+      // them, and the page takes them up, before the answer can render.
+      const g = bentukGrid.current;
+      const nAwal = Math.min(UKURAN_HALAMAN, bacaAwalCari(tinggiGrid.current, (g.luas ? TINGGI_UBIN_LEBAR : TINGGI_UBIN) + JARAK_BARIS, JANGKAUAN_GAMBAR, g.kolom));
+      searchProducts(query, kategori, nAwal, 0)
         .then(async (awal) => {
           if (!berlaku()) return;
           dijawab.current = true;
@@ -541,10 +550,10 @@ export function LayarKasir() {
             return b.length && b.every((p, i) => p === lama[i]) ? lama : b;
           });
           let rows = awal;
-          if (awal.length === BACA_AWAL) {
+          if (awal.length === nAwal) {
             await setelahGambar();
             rows = [...awal];
-            for (let dari = BACA_AWAL; dari < UKURAN_HALAMAN; dari += BACA_IRISAN) {
+            for (let dari = nAwal; dari < UKURAN_HALAMAN; dari += BACA_IRISAN) {
               // A screen left meanwhile (the payment screen opened) reads no more: it searches again when shown,
               // and its reads would only hold the worker while the next screen writes.
               if (!berlaku() || !navigasi.isFocused()) return;
@@ -829,6 +838,7 @@ export function LayarKasir() {
       onReset={onReset}
       onTambah={onTambah}
       daftarRef={daftar}
+      tinggiRef={tinggiGrid}
       luas={luas}
       stokMinus={stokMinus}
       tolakRugi={tolakRugi}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { barisGrid, barisProduk, buatPenyaringPindai, komitQty, samakanBaris, saringKetikQty, stokTerpakai, tolakPindai, tolakStok, uraiEntriKasir } from './logika';
+import { BACA_AWAL_TANPA_UKURAN, bacaAwalCari, barisGrid, barisProduk, buatPenyaringPindai, komitQty, samakanBaris, saringKetikQty, stokTerpakai, tolakPindai, tolakStok, uraiEntriKasir } from './logika';
 import { buatPenahanPindai } from './tombol';
 
 describe('quick entry', () => {
@@ -154,5 +154,33 @@ describe('a scan while a sheet of choices is open', () => {
     ['two bursts, two codes', [['a', 0], ['b', 1], ['c', 2], ['Enter', 3], ['d', 4], ['e', 5], ['f', 6], ['Enter', 7]], ['tahan', 'tahan', 'tahan', 'abc', 'tahan', 'tahan', 'tahan', 'def']],
   ] as Array<[string, Array<[string, number]>, Array<string | null>]>)('%s', (_n, tombol, harap) => {
     expect(jalan(tombol)).toEqual(harap);
+  });
+});
+
+describe("a new search's first read", () => {
+  it.each<[string, number, number, number, number, number]>([
+    // what, list height, row height (gap included), reach below the view, columns, products read
+    ['not measured yet', 0, 262, 250, 4, BACA_AWAL_TANPA_UKURAN],
+    ['height unknown', NaN, 262, 250, 4, BACA_AWAL_TANPA_UKURAN],
+    ['row height unknown', 796, 0, 250, 4, BACA_AWAL_TANPA_UKURAN],
+    ['1280 x 860, wide tiles', 796, 262, 250, 4, 20],
+    ['phone, two columns', 600, 226, 250, 2, 10],
+    ['view and reach end on a row boundary', 274, 262, 250, 4, 12],
+    ['no columns yet counts one', 796, 262, 250, 0, 5],
+    ['a tall window', 1900, 262, 250, 6, 60],
+  ])('%s', (_, tinggi, baris, jangkauan, kolom, n) => {
+    expect(bacaAwalCari(tinggi, baris, jangkauan, kolom)).toBe(n);
+  });
+
+  it('always holds every row the list draws at the top of an answer, and at most two rows more', () => {
+    for (const baris of [226, 262])
+      for (let tinggi = 1; tinggi <= 2400; tinggi += 7)
+        for (const kolom of [1, 2, 3, 4, 6]) {
+          const n = bacaAwalCari(tinggi, baris, 250, kolom);
+          const digambar = Math.ceil((tinggi + 250) / baris) * kolom;
+          expect(n % kolom).toBe(0);
+          expect(n).toBeGreaterThanOrEqual(digambar);
+          expect(n).toBeLessThanOrEqual(digambar + 2 * kolom);
+        }
   });
 });

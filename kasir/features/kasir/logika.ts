@@ -70,6 +70,19 @@ export function barisGrid<T>(list: readonly T[], n: number): Array<Array<T | nul
   return b;
 }
 
+/** A new search's first read before the grid has been measured: more than any window shows at once. */
+export const BACA_AWAL_TANPA_UKURAN = 96;
+
+/**
+ * Products a new search reads ahead of the rest of its page: the grid's rows at the top of an answer (those in
+ * view and the list's reach below them) and one row more, as the list's height and row height (gap included)
+ * give them. Before the grid is measured, `BACA_AWAL_TANPA_UKURAN`.
+ */
+export function bacaAwalCari(tinggiDaftar: number, tinggiBaris: number, jangkauan: number, kolom: number): number {
+  if (!(tinggiDaftar > 0) || !(tinggiBaris > 0)) return BACA_AWAL_TANPA_UKURAN;
+  return Math.max(1, kolom) * (Math.ceil((tinggiDaftar + jangkauan) / tinggiBaris) + 1);
+}
+
 export interface ProdukStok {
   kode: string;
   nama: string | null;
