@@ -7,6 +7,7 @@ import { insertPendingServiceBaru } from '@/lib/db';
 import { getCashSessionId } from '@/lib/perangkat';
 import { isOnline } from '@/lib/sync/penuh';
 import { syncPendingService } from '@/lib/sync/kirim';
+import { setelahDigambar } from '@/lib/bingkai';
 import { printerService } from '@/features/cetak/printerService';
 import { estimasiDiskonLayanan, serviceCartOpensDrawer } from './estimasi';
 import { cekRekamLayanan, kunciLayananBerikut, susunPayloadLayanan } from './rekam';
@@ -14,18 +15,6 @@ import { serahkanTercatat } from './tercatat';
 import { useServiceCartStore } from './useServiceCartStore';
 
 const META_KUNCI = 'layanan_kunci_ms';
-
-/** Runs `fn` after the next frame has been drawn; a hidden page (no frames) gets it after a short wait. */
-function setelahDigambar(fn: () => void): void {
-  let sudah = false;
-  const sekali = () => {
-    if (sudah) return;
-    sudah = true;
-    fn();
-  };
-  setTimeout(sekali, 250);
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(sekali, 0));
-}
 
 export function useRekamLayanan({ bolehDiskon, metode }: { bolehDiskon: boolean; metode: string }) {
   const router = useRouter();

@@ -7,7 +7,7 @@ import { LapisanSiaga } from '@/components/ui/LapisanSiaga';
 import { IkonSukses } from '@/components/ikon';
 import { useColors } from '@/components/theme';
 import { IkonDapur, IkonPrinter } from '@/features/kasir/ikon';
-import { setelahDigambar } from './bingkai';
+import { setelahDigambar } from '@/lib/bingkai';
 import type { TandaTertulis } from './useBayar';
 
 export interface CheckoutSuccessDialogProps {

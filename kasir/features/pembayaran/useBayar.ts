@@ -14,7 +14,7 @@ import type { TotalKeranjang } from '@/features/keranjang/hitung';
 import { useCartStore, type CartStore } from '@/features/keranjang/useCartStore';
 import { barisStrukDari, namaKasir, susunCheckoutPayload, tiketDapurDari, transaksiStrukDari } from './logika';
 import { awalanNota, generateNota } from './nota';
-import { setelahDigambar } from './bingkai';
+import { setelahDigambar } from '@/lib/bingkai';
 import { nomoriDanSimpan } from './simpan';
 
 /** How long a payment runs before the pay button says it is busy. */
