@@ -120,6 +120,7 @@ def run(kind, want_rss, after=None):
         ctl.call('eval', window=label, script=PAINTED)
         ms = (time.monotonic() - started) * 1000
         if after:
+            ctl.shell_pid = proc.pid
             after(ctl, started_wall)
     result = {'kind': kind, 'ms': round(ms, 1)}
     if want_rss:

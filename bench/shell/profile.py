@@ -7,7 +7,8 @@ loaded; the journal counts from the shell's own start-up code, which runs only o
 loaded: "journal-zero" is when that was, from the control channel's first answer, whose socket listens right
 after the server's start) and the main page's own timing (navigation, the first script's fetch,
 DOMContentLoaded, load, first paint, the painted frame the probe waits for, when the page's splash was mounted and so what the probe's frame showed, and
-the first screen after the in-page splash painted). One line per start, then the medians.
+the first screen after the in-page splash painted), and when the first network and web processes started (to
+the kernel's 10 ms ticks). One line per start, then the medians.
   BUILD_DIR=/path/to/build xvfb-run -a python3 bench/shell/profile.py [starts]
 """
 import json, os, statistics, sys, time
@@ -49,6 +50,34 @@ await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
 return performance.now();
 '''
 
+TICKS = os.sysconf('SC_CLK_TCK')
+
+
+def started_ticks(pid):
+    with open(f'/proc/{pid}/stat') as f:
+        rest = f.read().rsplit(')', 1)
+    return rest[0].split('(', 1)[1], int(rest[1].split()[1]), int(rest[1].split()[19])
+
+
+def helpers(shell_pid):
+    """When the shell's first network and web processes were started, in ms after the shell's own start (the
+    kernel's clock ticks, 10 ms apart): the main page commits no sooner than its web process has come up."""
+    _, _, shell = started_ticks(shell_pid)
+    first = {}
+    for p in os.listdir('/proc'):
+        if not p.isdigit():
+            continue
+        try:
+            name, ppid, start = started_ticks(int(p))
+        except (OSError, IndexError, ValueError):
+            continue
+        key = {'WebKitWebProces': 'web-process', 'WebKitNetworkPr': 'network-process'}.get(name)
+        if key and ppid == shell_pid:
+            ms = round((start - shell) * 1000 / TICKS)
+            first[key] = min(first.get(key, ms), ms)
+    return first
+
+
 MILESTONES = [('window-built', 'splash'), ('window-built', 'main'), ('window-load', 'main'),
               ('page-committed', 'splash'), ('page-loaded', 'splash'), ('page-committed', 'main'),
               ('page-loaded', 'main')]
@@ -59,6 +88,7 @@ def one():
 
     def hook(ctl, started_wall):
         journal = ctl.call('journal')
+        out.update(helpers(ctl.shell_pid))
         t = ctl.call('eval', window='main', script=PAGE)
         started = next((e for e in journal if e['kind'] == 'server-started'), None)
         zero = round(ctl.connected_ms - started['ms']) if started else 0
