@@ -3,13 +3,15 @@
 // WebKit's synthetic camera takes the picture and a wrong PIN keeps it; the position the shell feeds the page is
 // refused outside an ENFORCE terminal's geofence; the exit takes the owner's password; a revoked terminal shows its
 // notice; own check-in and check-out with and without a geofence; a device clock behind the server's shows the
-// server's time; a punch the server holds open ends in the failure stage. Stages are shot for review.
+// server's time; a punch the server holds open ends in the failure stage; the photo stage left while the camera
+// shows stops no track a video still holds, and the page answers. Stages are shot for review.
 import { expect } from '@playwright/test';
 import { portBebas, test, type Shell } from '../lib/shell';
 import { catatanAbsen, jamWib, terminalBaru, tokoAbsen } from '../lib/absensi';
 import { addFault, clearFaults, requests } from '../lib/qiro';
 import { isiSesi, masukApi } from '../lib/jual';
 import { potretShell, TEMA_POTRET, LEBAR_POTRET, ukurShell } from '../lib/shots';
+import { awasiTrekKamera, trekBerhentiSaatTampil } from '../lib/kamera';
 
 const PIN = '120845';
 
@@ -461,5 +463,58 @@ test('the kiosk in the shell: a server clock five minutes ahead shows its time, 
     }
   } finally {
     await clearFaults(qiro);
+  }
+});
+
+// The photo stage left while the camera shows: by "Batal" (a press: the camera goes in that same task) and by the
+// photo taken. The page must answer after each, and the camera open again.
+test('the kiosk in the shell: the photo stage left while the camera shows keeps the page answering', async ({ launch }) => {
+  test.setTimeout(300_000);
+  const port = await portBebas();
+  const qiro = { url: `http://127.0.0.1:${port}` };
+  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta', KOVRA_TEST_MOCK_CAPTURE: '1' } });
+  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
+  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const berhenti = izinkanTerus(s);
+  try {
+    const t = await tokoAbsen(qiro, { pin: PIN, fotoWajib: true });
+    await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); history.replaceState(null, '', '/kasir/terminal-pair');`);
+    await tunggu(s, 'pasang-kode');
+    await isi(s, 'pasang-kode', await terminalBaru(t));
+    await klikId(s, 'pasang-kirim');
+    await tunggu(s, 'kiosk-siaga');
+    const menjawab = () => s.control('eval', { window: 'main', script: 'return true;' }, 15_000).then(() => true, () => false);
+    // Counts the camera tracks stopped while a video still holds their stream (what locks WebKitGTK's player up).
+    await awasiTrekKamera(s);
+    const stopSaatTampil = () => trekBerhentiSaatTampil(s);
+    const keFoto = async () => {
+      await klikId(s, 'kiosk-mulai');
+      await tunggu(s, 'kiosk-isian-kode');
+      await isi(s, 'kiosk-isian-kode', t.member.username);
+      await klikId(s, 'kiosk-lanjut');
+      await tunggu(s, 'kiosk-pin');
+      await ketikPin(s, '120846');
+      // The camera shows its frames: the countdown runs over them.
+      await tunggu(s, 'kiosk-hitung', 30_000);
+      await s.until(() => s.evaluate('main', `${cari('[data-testid="kiosk-foto"] video')} return !!el && el.videoWidth > 0 && !el.paused && el.currentTime > 0.5;`).catch(() => false), (v) => v === true, 'camera frames', 30_000);
+    };
+    // "Batal" twice: the camera opens again after the first. The countdown is held so the camera still shows.
+    for (const kali of [1, 2]) {
+      await s.evaluate('main', `window.__jedaAsli ??= window.setInterval;
+        window.setInterval = (f, ms, ...a) => window.__jedaAsli(f, ms === 1000 ? 3_600_000 : ms, ...a); return true;`);
+      await keFoto();
+      await klikId(s, 'kiosk-batal');
+      expect(await menjawab(), `the page answers after "Batal" on the photo stage (${kali})`).toBe(true);
+      expect(await stopSaatTampil(), 'tracks stopped while shown').toBe(0);
+      await tunggu(s, 'kiosk-siaga', 20_000);
+      await s.evaluate('main', 'window.setInterval = window.__jedaAsli; return true;');
+    }
+    // The photo taken: the wrong PIN comes back with the photo kept, and the page still answers.
+    await keFoto();
+    await tungguTeks(s, 'kiosk-galat-pin', (v) => !!v && v.startsWith('PIN salah.'), 'the wrong PIN after the photo');
+    expect(await menjawab(), 'the page answers after the photo').toBe(true);
+    expect(await stopSaatTampil(), 'tracks stopped while shown').toBe(0);
+  } finally {
+    await berhenti();
   }
 });

@@ -19,6 +19,7 @@ import { requests } from '../lib/qiro';
 import { hakPersis, tokoBaru, type Anggota, type TokoUji } from '../pages/bingkai';
 import { LEBAR_POTRET, TEMA_POTRET, folderPotret, potretShell, ukurShell } from '../lib/shots';
 import { gantiTemaShell } from '../lib/tema';
+import { awasiTrekKamera, trekBerhentiSaatTampil } from '../lib/kamera';
 
 const js = (shell: Shell, skrip: string) => shell.evaluate('main', skrip);
 async function tunggu(shell: Shell, skrip: string, apa: string, ms = 30_000) {
@@ -53,10 +54,15 @@ async function potretSemua(shell: Shell, nama: string, siap: string) {
   await ukurShell(shell, 1280);
 }
 
-// The shell's download folder is one the run names (beside its screenshots), so the archive stays for review.
-const UNDUHAN = join(folderPotret(), 'unduhan', 'webkitgtk-pengaturan');
+// The shell's download folder is one the run names (beside its screenshots), so the archive stays for review;
+// each repeat of a test has its own (repeats run side by side, and each counts the archives it finds).
+const folderUnduhan = () => {
+  const ulang = test.info().repeatEachIndex;
+  return join(folderPotret(), 'unduhan', ulang ? `webkitgtk-pengaturan-${ulang}` : 'webkitgtk-pengaturan');
+};
 
 async function bukaDemo(launch: (o: any) => Promise<Shell>) {
+  const UNDUHAN = folderUnduhan();
   rmSync(UNDUHAN, { recursive: true, force: true });
   mkdirSync(UNDUHAN, { recursive: true });
   const home = makeHome();
@@ -106,6 +112,7 @@ test('settings hub, backup, general settings with the synthetic camera, roles, u
   await tunggu(shell, teks(`${daftar.length - 1} dari ${daftar.length} tabel tersimpan`), 'backup saved', 60_000);
   const label = daftar.find((t) => t.kode === 'sales')!.label;
   expect(await js(shell, teks(`Gagal: ${label}.`))).toBe(true);
+  const UNDUHAN = folderUnduhan();
   const arsip = readdirSync(UNDUHAN);
   expect(arsip).toHaveLength(1);
   expect(arsip[0]).toMatch(/^backup-[a-z0-9-]+-\d{4}-\d{2}-\d{2}\.zip$/);
@@ -133,6 +140,8 @@ test('settings hub, backup, general settings with the synthetic camera, roles, u
   await js(shell, isi('umum-alamat', 'Jl. Contoh No. 2, Bandung'));
   await js(shell, klik('umum-simpan'));
   await tunggu(shell, teks('Profil toko disimpan'), 'saved');
+  // The camera's stream is let go by its video before its tracks stop (else WebKitGTK's player can lock the page up).
+  await awasiTrekKamera(shell);
   await js(shell, klik('logo-kamera'));
   const izin = await shell.waitFor((e) => e.kind === 'permission', 'camera permission asked', 20_000).catch(() => null);
   if (izin) await shell.control('answer', { dialog: izin.dialog, response: 'ok' });
@@ -141,6 +150,7 @@ test('settings hub, backup, general settings with the synthetic camera, roles, u
   await js(shell, klik('ambil-foto-logo'));
   await tunggu(shell, teks('Logo toko diperbarui'), 'logo from the camera', 30_000);
   await tunggu(shell, ada('logo-toko'), 'the logo shown');
+  expect(await trekBerhentiSaatTampil(shell), 'camera tracks stopped while a video held them').toBe(0);
   await potretSemua(shell, 'pengaturan-umum', 'umum-nama');
 
   // An asset to show in its detail.

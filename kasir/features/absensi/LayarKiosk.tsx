@@ -10,6 +10,7 @@ import { adalahNetworkError, hapusBerkasCache, kioskApi } from '@/lib/api';
 import { bacaPosisi, izinLokasiDiberikan, mintaIzinLokasi } from '@/lib/lokasi';
 import { invokeShell } from '@/lib/shell';
 import { ambilFoto } from '@/lib/kamera';
+import { PratinjauKamera } from './PratinjauKamera';
 import { Button, LayarPeta, Txt } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { FONTS } from '@/components/theme/teks';
@@ -285,7 +286,9 @@ function Foto({ karyawan, kirim, izin, mintaIzin }: { karyawan: KaryawanKiosk; k
     <Kartu testID="kiosk-foto">
       <Txt v="judulBagian" style={{ textAlign: 'center' }}>{`Lihat ke kamera, ${karyawan.nama}`}</Txt>
       <View ref={wadah} style={{ width: '100%', maxHeight: 520, aspectRatio: 3 / 4, alignSelf: 'center', borderRadius: 16, overflow: 'hidden', backgroundColor: '#000000' }}>
-        <CameraView ref={kamera} style={{ flex: 1 }} facing="front" onCameraReady={() => setSiap(true)} />
+        <PratinjauKamera>
+          <CameraView ref={kamera} style={{ flex: 1 }} facing="front" onCameraReady={() => setSiap(true)} />
+        </PratinjauKamera>
         {hitung != null ? (
           <View style={{ position: 'absolute', top: 0, left: 0, right: 0, bottom: 0, alignItems: 'center', justifyContent: 'center' }} pointerEvents="none">
             <Txt testID="kiosk-hitung" style={{ fontSize: 96, lineHeight: 110, fontFamily: FONTS.displayExtraBold, color: '#FFFFFF' }}>

@@ -19,6 +19,7 @@ import { refreshReceiptLogo, syncCatalogFromServer } from '@/lib/sync';
 import { adaPerubahan, isianUmum, ketikPpn, setelahJawaban, type FormUmum, type JawabanUmum, type KeadaanFormUmum } from './aturan';
 import { potongLogo } from './logo';
 import { ambilFoto } from '@/lib/kamera';
+import { PratinjauKamera } from '@/features/absensi/PratinjauKamera';
 
 const KUNCI = ['settings-general'] as const;
 const PENUTUP_BARANG = 'Terima kasih atas kunjungan Anda\nBarang yang sudah dibeli tidak dapat ditukar';
@@ -45,7 +46,11 @@ function KameraLogo({ visible, onClose, onFoto, onGagal }: { visible: boolean; o
   return (
     <AppSheet visible={visible} onClose={onClose} title="Foto logo" subtitle="Arahkan kamera ke logo toko" testID="lembar-kamera-logo">
       <View ref={wadah} style={{ aspectRatio: 1, borderRadius: 16, overflow: 'hidden', backgroundColor: '#000000', marginBottom: 12 }}>
-        {visible ? <CameraView ref={kamera} style={{ flex: 1 }} facing="back" onCameraReady={() => setSiap(true)} /> : null}
+        {visible ? (
+          <PratinjauKamera>
+            <CameraView ref={kamera} style={{ flex: 1 }} facing="back" onCameraReady={() => setSiap(true)} />
+          </PratinjauKamera>
+        ) : null}
       </View>
       <Button
         label="Ambil foto"
