@@ -1,13 +1,10 @@
-// Camera streams in a shell page: WebKitGTK's player for a video showing a camera stream can lock the page up
+// Camera streams in a page: WebKitGTK's player for a video showing a camera stream can lock the page up
 // when the stream's tracks are stopped while the video still holds it. A page under watch counts such stops.
+import type { Page } from '@playwright/test';
 import type { Shell } from './shell';
 
-/** From now on in this page load: every video given a stream is noted, and a track stopped while one of them
- * still holds its stream is counted. */
-export async function awasiTrekKamera(s: Shell, window = 'main'): Promise<void> {
-  await s.evaluate(
-    window,
-    `if (window.__stopSaatTampil !== undefined) return true;
+/** The watch, as the body of a function run in the page (the shell's evaluation, or `awasiTrekKameraDi`). */
+export const SKRIP_AWASI_KAMERA = `if (window.__stopSaatTampil !== undefined) return true;
      window.__videoKamera = [];
      window.__stopSaatTampil = 0;
      const sumber = Object.getOwnPropertyDescriptor(HTMLMediaElement.prototype, 'srcObject');
@@ -21,8 +18,21 @@ export async function awasiTrekKamera(s: Shell, window = 'main'): Promise<void> 
        if (window.__videoKamera.some((v) => { const a = sumber.get.call(v); return !!a && a.getTracks().includes(this); })) window.__stopSaatTampil++;
        return stop.call(this);
      };
-     return true;`,
-  );
+     return true;`;
+
+/** From now on in this page load: every video given a stream is noted, and a track stopped while one of them
+ * still holds its stream is counted. */
+export async function awasiTrekKamera(s: Shell, window = 'main'): Promise<void> {
+  await s.evaluate(window, SKRIP_AWASI_KAMERA);
+}
+
+/** The same watch in a Playwright page; `trekBerhentiDi` reads its count. */
+export async function awasiTrekKameraDi(page: Page): Promise<void> {
+  await page.evaluate(`(() => {${SKRIP_AWASI_KAMERA}})()`);
+}
+
+export async function trekBerhentiDi(page: Page): Promise<number> {
+  return page.evaluate('window.__stopSaatTampil ?? -1');
 }
 
 /** How many camera tracks were stopped while a video still held their stream, since `awasiTrekKamera`. */

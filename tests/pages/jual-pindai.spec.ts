@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { startQiro, stopQiro } from '../lib/qiro';
 import { ean13, gambarJs, tulisVideoY4m } from '../lib/barcode';
 import { bukaHalaman, keranjang, masukApi, pasangSesi, tungguKatalog } from '../lib/jual';
+import { awasiTrekKameraDi, trekBerhentiDi } from '../lib/kamera';
 
 const ROTI = ean13('899000000003');
 
@@ -41,6 +42,7 @@ test('the camera scanner adds what it sees once, and stays open for the next ite
     await pasangSesi(page, await masukApi(q, q.demo!.email, q.demo!.password));
     await bukaHalaman(page, q, '/kasir');
     await tungguKatalog(page, 300);
+    await awasiTrekKameraDi(page);
     await page.getByTestId('buka-pemindai').click();
     await expect(page.getByTestId('pemindai')).toBeVisible();
     await expect(page.getByTestId('umpan-pindai')).toHaveText('Ditambahkan: Roti Bakar Cokelat', { timeout: 30_000 });
@@ -51,6 +53,9 @@ test('the camera scanner adds what it sees once, and stays open for the next ite
     await expect(page.getByTestId('pemindai')).toBeVisible();
     await page.getByTestId('tutup-pemindai').click();
     await expect(page.getByTestId('pemindai')).toHaveCount(0);
+    // Closed, the preview let its video go before the camera stopped (WebKitGTK's player can lock the page up
+    // when a stream's tracks stop under a video still showing it).
+    expect(await trekBerhentiDi(page)).toBe(0);
   } finally {
     await browser.close();
     await stopQiro(q);

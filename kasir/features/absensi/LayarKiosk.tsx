@@ -10,7 +10,7 @@ import { adalahNetworkError, hapusBerkasCache, kioskApi } from '@/lib/api';
 import { bacaPosisi, izinLokasiDiberikan, mintaIzinLokasi } from '@/lib/lokasi';
 import { invokeShell } from '@/lib/shell';
 import { ambilFoto } from '@/lib/kamera';
-import { PratinjauKamera } from './PratinjauKamera';
+import { PratinjauKamera } from '@/components/kamera/PratinjauKamera';
 import { Button, LayarPeta, Txt } from '@/components/kit';
 import { useColors } from '@/components/theme';
 import { FONTS } from '@/components/theme/teks';

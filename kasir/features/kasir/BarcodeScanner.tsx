@@ -4,12 +4,14 @@ import { useEffect, useRef, useState } from 'react';
 import { Modal, Pressable, View } from 'react-native';
 import { CameraView, useCameraPermissions, type BarcodeType } from 'expo-camera';
 import { Button, Txt } from '@/components/kit';
+import { PratinjauKamera } from '@/components/kamera/PratinjauKamera';
 import { IkonTutup } from '@/components/ikon';
 import { IkonSenter, IkonSenterNyala } from './ikon';
 import { buatPenyaringPindai, type UmpanPindai } from './logika';
 import { pasangMesinPindai } from './mesinPindai';
 
 export const JENIS_BARCODE: BarcodeType[] = ['ean13', 'ean8', 'upc_a', 'upc_e', 'code39', 'code128', 'itf14', 'qr'];
+const GAYA_KAMERA = { position: 'absolute', top: 0, left: 0, right: 0, bottom: 0 } as const;
 const WARNA_NADA = { ok: '#10B981', warn: '#F59E0B', error: '#EF4444' } as const;
 
 function TombolBundar({ label, onPress, children, testID }: { label: string; onPress: () => void; children: React.ReactNode; testID?: string }) {
@@ -64,16 +66,18 @@ export function BarcodeScanner({
     <Modal visible transparent={false} animationType="fade" onRequestClose={onClose}>
       <View testID="pemindai" style={{ flex: 1, backgroundColor: '#000000' }} role="dialog" aria-label="Pindai barcode barang">
         {izin?.granted ? (
-          <CameraView
-            style={{ position: 'absolute', top: 0, left: 0, right: 0, bottom: 0 }}
-            facing="back"
-            enableTorch={senter}
-            barcodeScannerSettings={{ barcodeTypes: JENIS_BARCODE }}
-            onBarcodeScanned={(r) => {
-              const kode = saring.current(r.data ?? '');
-              if (kode) panggil.current(kode);
-            }}
-          />
+          <PratinjauKamera style={GAYA_KAMERA}>
+            <CameraView
+              style={{ flex: 1 }}
+              facing="back"
+              enableTorch={senter}
+              barcodeScannerSettings={{ barcodeTypes: JENIS_BARCODE }}
+              onBarcodeScanned={(r) => {
+                const kode = saring.current(r.data ?? '');
+                if (kode) panggil.current(kode);
+              }}
+            />
+          </PratinjauKamera>
         ) : null}
         <View style={{ flexDirection: 'row', justifyContent: 'space-between', padding: 16 }}>
           <TombolBundar testID="tutup-pemindai" label="Tutup pemindai barcode" onPress={onClose}>

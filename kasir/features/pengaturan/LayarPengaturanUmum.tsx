@@ -19,7 +19,7 @@ import { refreshReceiptLogo, syncCatalogFromServer } from '@/lib/sync';
 import { adaPerubahan, isianUmum, ketikPpn, setelahJawaban, type FormUmum, type JawabanUmum, type KeadaanFormUmum } from './aturan';
 import { potongLogo } from './logo';
 import { ambilFoto } from '@/lib/kamera';
-import { PratinjauKamera } from '@/features/absensi/PratinjauKamera';
+import { PratinjauKamera } from '@/components/kamera/PratinjauKamera';
 
 const KUNCI = ['settings-general'] as const;
 const PENUTUP_BARANG = 'Terima kasih atas kunjungan Anda\nBarang yang sudah dibeli tidak dapat ditukar';

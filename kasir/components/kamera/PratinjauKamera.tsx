@@ -1,11 +1,13 @@
-// The camera preview of the kiosk and of the store logo: its video is let go before the stream stops (see
-// lepasVideo.ts for why).
+// A camera preview (the kiosk, the store logo, the barcode scanner): its video is let go before the stream
+// stops (see lepasVideo.ts for why).
 import { useLayoutEffect, useRef, type ReactNode } from 'react';
-import { View } from 'react-native';
+import { View, type StyleProp, type ViewStyle } from 'react-native';
 import { lepasVideoKamera, type VideoKamera } from './lepasVideo';
 
+const GAYA_PENUH = { flex: 1 } as const;
+
 /** Holds a CameraView: as it leaves the page its video is let go, before expo-camera's clean-up stops the stream. */
-export function PratinjauKamera({ children }: { children: ReactNode }) {
+export function PratinjauKamera({ children, style = GAYA_PENUH }: { children: ReactNode; style?: StyleProp<ViewStyle> }) {
   const wadah = useRef<View>(null);
   useLayoutEffect(() => {
     // Found as it mounts (the camera renders its video at once): on the way out it may already be out of the page.
@@ -14,7 +16,7 @@ export function PratinjauKamera({ children }: { children: ReactNode }) {
     return () => lepasVideoKamera(video);
   }, []);
   return (
-    <View ref={wadah} style={{ flex: 1 }}>
+    <View ref={wadah} style={style}>
       {children}
     </View>
   );
