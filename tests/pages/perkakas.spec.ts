@@ -15,7 +15,10 @@ async function buka(page: Page, url: string) {
 }
 
 async function ekspor(page: Page, format: 'PDF' | 'Excel (.xlsx)' | 'CSV') {
-  await page.getByRole('button', { name: 'Ekspor' }).click();
+  // The last export's sheet may still be closing on a slow machine; its "Tutup Ekspor laporan" is not the header's
+  // button, and the header is pressed once the sheet has gone.
+  await expect(page.getByText('Laporan Penjualan — pilih jenis berkas')).toBeHidden();
+  await page.getByRole('button', { name: 'Ekspor', exact: true }).click();
   await expect(page.getByText('Laporan Penjualan — pilih jenis berkas')).toBeVisible();
   await page.getByRole('button', { name: `Buka ${format}` }).click();
 }
