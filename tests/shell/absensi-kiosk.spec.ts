@@ -6,7 +6,7 @@
 // server's time; a punch the server holds open ends in the failure stage; the photo stage left while the camera
 // shows stops no track a video still holds, and the page answers. Stages are shot for review.
 import { expect } from '@playwright/test';
-import { portBebas, test, type Shell } from '../lib/shell';
+import { portBebas, test, type Launcher, type Shell } from '../lib/shell';
 import { catatanAbsen, jamWib, terminalBaru, tokoAbsen } from '../lib/absensi';
 import { addFault, clearFaults, requests } from '../lib/qiro';
 import { isiSesi, masukApi } from '../lib/jual';
@@ -61,6 +61,29 @@ async function potretSemua(s: Shell, nama: string, tema: string) {
   await ukurShell(s, 1280);
 }
 
+// A shell on a port of its own, in Jakarta time (the device shows local time), its main window on the server's pages.
+// `kamera`: WebKit's synthetic camera takes the pictures.
+async function bukaKiosk(launch: Launcher, { kamera = false } = {}) {
+  const port = await portBebas();
+  const qiro = { url: `http://127.0.0.1:${port}` };
+  const env: Record<string, string> = { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta' };
+  if (kamera) env.KOVRA_TEST_MOCK_CAPTURE = '1';
+  const s = await launch({ env });
+  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
+  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  return { s, qiro };
+}
+
+// The device paired as a terminal with the owner's one-time code, in a theme, up to the kiosk's idle stage.
+async function pasangTerminal(s: Shell, kode: string, tema?: string) {
+  const temaAwal = tema ? `localStorage.setItem('qiro_theme_mode', '${tema}'); ` : '';
+  await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); ${temaAwal}history.replaceState(null, '', '/kasir/terminal-pair');`);
+  await tunggu(s, 'pasang-kode');
+  await isi(s, 'pasang-kode', kode);
+  await klikId(s, 'pasang-kirim');
+  await tunggu(s, 'kiosk-siaga');
+}
+
 // The result goes back to idle after six seconds, too soon for every width; the page's six-second timers are
 // stretched until the shots are taken and "Selesai" is pressed.
 const tahanHasil = (s: Shell) =>
@@ -74,19 +97,9 @@ const lepasHasil = (s: Shell) => s.evaluate('main', 'if (window.__waktuAsli) win
 
 test('the kiosk in the shell: pairing, a punch at the sixth digit, a wrong PIN, every stage shot', async ({ launch }) => {
   test.setTimeout(420_000);
-  const port = await portBebas();
-  const qiro = { url: `http://127.0.0.1:${port}` };
-  // A store in Jakarta: the device shows local time.
-  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta' } });
-  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
-  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const { s, qiro } = await bukaKiosk(launch);
   const t = await tokoAbsen(qiro, { pin: PIN });
-  const kode = await terminalBaru(t);
-  await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); history.replaceState(null, '', '/kasir/terminal-pair');`);
-  await tunggu(s, 'pasang-kode');
-  await isi(s, 'pasang-kode', kode);
-  await klikId(s, 'pasang-kirim');
-  await tunggu(s, 'kiosk-siaga');
+  await pasangTerminal(s, await terminalBaru(t));
   expect(await teks(s, 'kiosk-kepala')).toContain('Terminal absensi · Tablet depan');
 
   await klikId(s, 'kiosk-mulai');
@@ -125,11 +138,7 @@ test('the kiosk in the shell: pairing, a punch at the sixth digit, a wrong PIN, 
 
 test('own check-in in the shell: only the action without a geofence, check-out with its duration, the fed position inside a geofence, 61 schedules; the settings screens are shot', async ({ launch }) => {
   test.setTimeout(300_000);
-  const port = await portBebas();
-  const qiro = { url: `http://127.0.0.1:${port}` };
-  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta' } });
-  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
-  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const { s, qiro } = await bukaKiosk(launch);
   const t = await tokoAbsen(qiro, { pin: PIN });
   await t.pemilik('/api/mobile/settings/shifts', { intent: 'create_shift', name: 'Pagi', startTime: '08:00', endTime: '16:00' });
   const masuk = async (email: string, password: string, path: string) => {
@@ -240,21 +249,11 @@ async function tekanLamaKepala(s: Shell) {
 
 test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence refusal, the exit and a revoked terminal', async ({ launch }) => {
   test.setTimeout(600_000);
-  const port = await portBebas();
-  const qiro = { url: `http://127.0.0.1:${port}` };
-  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta', KOVRA_TEST_MOCK_CAPTURE: '1' } });
-  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
-  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const { s, qiro } = await bukaKiosk(launch, { kamera: true });
   const berhenti = izinkanTerus(s);
   try {
     const t = await tokoAbsen(qiro, { pin: PIN, fotoWajib: true });
-    const pasang = async (kode: string, tema = 'light') => {
-      await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); localStorage.setItem('qiro_theme_mode', '${tema}'); history.replaceState(null, '', '/kasir/terminal-pair');`);
-      await tunggu(s, 'pasang-kode');
-      await isi(s, 'pasang-kode', kode);
-      await klikId(s, 'pasang-kirim');
-      await tunggu(s, 'kiosk-siaga');
-    };
+    const pasang = (kode: string, tema = 'light') => pasangTerminal(s, kode, tema);
     const mulaiKode = async (kode: string) => {
       await klikId(s, 'kiosk-mulai');
       await tunggu(s, 'kiosk-isian-kode');
@@ -388,11 +387,7 @@ test('the kiosk in the shell: a camera photo kept over a wrong PIN, a geofence r
 
 test('the kiosk in the shell: a server clock five minutes ahead shows its time, a held-open punch ends in the failure stage; the failure stage is shot', async ({ launch }) => {
   test.setTimeout(300_000);
-  const port = await portBebas();
-  const qiro = { url: `http://127.0.0.1:${port}` };
-  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta' } });
-  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
-  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const { s, qiro } = await bukaKiosk(launch);
   const t = await tokoAbsen(qiro, { pin: PIN });
   const pasang = async (tema: string) => {
     await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); localStorage.setItem('qiro_theme_mode', '${tema}'); history.replaceState(null, '', '/kasir/terminal-pair');`);
@@ -470,19 +465,11 @@ test('the kiosk in the shell: a server clock five minutes ahead shows its time, 
 // photo taken. The page must answer after each, and the camera open again.
 test('the kiosk in the shell: the photo stage left while the camera shows keeps the page answering', async ({ launch }) => {
   test.setTimeout(300_000);
-  const port = await portBebas();
-  const qiro = { url: `http://127.0.0.1:${port}` };
-  const s = await launch({ env: { QIRO_PORT: String(port), QIRO_TEST_CONTROL: '1', TZ: 'Asia/Jakarta', KOVRA_TEST_MOCK_CAPTURE: '1' } });
-  await s.until(() => s.window('main'), (w) => !!w && w.visible && w.url.startsWith(qiro.url), 'main window on the server pages');
-  await s.waitFor((e) => e.kind === 'page-loaded' && e.label === 'main', 'main page loaded');
+  const { s, qiro } = await bukaKiosk(launch, { kamera: true });
   const berhenti = izinkanTerus(s);
   try {
     const t = await tokoAbsen(qiro, { pin: PIN, fotoWajib: true });
-    await muatUlang(s, `localStorage.setItem('kovra_uji', '1'); localStorage.setItem('qiro_onboarding_done', '1'); history.replaceState(null, '', '/kasir/terminal-pair');`);
-    await tunggu(s, 'pasang-kode');
-    await isi(s, 'pasang-kode', await terminalBaru(t));
-    await klikId(s, 'pasang-kirim');
-    await tunggu(s, 'kiosk-siaga');
+    await pasangTerminal(s, await terminalBaru(t));
     const menjawab = () => s.control('eval', { window: 'main', script: 'return true;' }, 15_000).then(() => true, () => false);
     // Counts the camera tracks stopped while a video still holds their stream (what locks WebKitGTK's player up).
     await awasiTrekKamera(s);
