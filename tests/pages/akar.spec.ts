@@ -148,18 +148,30 @@ test('boot: the splash names the pending gates from 8 s and offers a reload from
     await tahan;
     await r.continue();
   });
+  // The page counts seconds from the splash's first render, which it marks. The times are read on the page's own
+  // clock: the test sees the splash some time after it is drawn, more so on a busy machine.
+  await page.addInitScript(() => {
+    const w = window as unknown as { __diagnosisMuncul?: number };
+    new MutationObserver(() => {
+      if (w.__diagnosisMuncul === undefined && document.querySelector('[data-testid="diagnosis-boot"]')) w.__diagnosisMuncul = performance.now();
+    }).observe(document, { childList: true, subtree: true });
+  });
   await page.goto(`${qiro.url}/kasir/`);
-  // The page counts seconds from the splash's first render.
   await expect(page.getByTestId('splash-boot')).toBeVisible({ timeout: 30_000 });
-  const mulai = Date.now();
+  const sejakSplash = () =>
+    page.evaluate(() => {
+      const dipasang = performance.getEntriesByName('kovra:splash-dipasang')[0]?.startTime ?? NaN;
+      const muncul = (window as unknown as { __diagnosisMuncul?: number }).__diagnosisMuncul;
+      return { kini: performance.now() - dipasang, diagnosis: muncul === undefined ? null : muncul - dipasang };
+    });
   const kotak = page.getByTestId('diagnosis-boot');
-  await page.waitForTimeout(6_800);
+  await page.waitForTimeout(Math.max(0, 6_800 - (await sejakSplash()).kini));
   await expect(kotak).toHaveCount(0);
   await expect(kotak).toBeVisible({ timeout: 4_000 });
-  expect(Date.now() - mulai).toBeGreaterThanOrEqual(7_800);
+  expect((await sejakSplash()).diagnosis).toBeGreaterThanOrEqual(7_800);
   await expect(kotak).toHaveText('Boot belum selesaiMasih menunggu: huruf');
   await expect(page.getByRole('button', { name: 'Muat ulang' })).toHaveCount(0);
-  await page.waitForTimeout(Math.max(0, 18_800 - (Date.now() - mulai)));
+  await page.waitForTimeout(Math.max(0, 18_800 - (await sejakSplash()).kini));
   await expect(page.getByRole('button', { name: 'Muat ulang' })).toHaveCount(0);
   await expect(page.getByRole('button', { name: 'Muat ulang' })).toBeVisible({ timeout: 8_000 });
 
