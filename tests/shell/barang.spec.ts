@@ -90,15 +90,12 @@ test('WebKitGTK: scale-10 product, a queued stock in sent once, an XLSX imported
   const [baris] = await js(s, `return await window.__kovraAkar.db.getTulisBelumBeres(['STOK_MASUK'])`);
   // A background round whose send began while the server still failed may hold the row at the press: the screen
   // then says it is being sent, the round ends with the failure and a later retry time, and the cashier presses again.
-  const tekan = `const b = [...document.querySelectorAll('[aria-label="Coba kirim lagi"]')].find((e) => e.getClientRects().length > 0);
-    if (b && b.getAttribute('aria-disabled') !== 'true') b.click();
-    return true`;
-  let tekanan = 0;
+  const tekan = `[...document.querySelectorAll('[aria-label="Coba kirim lagi"]')].find((e) => e.getClientRects().length > 0)?.click(); return true`;
   await s.until(
     async () => {
-      const st = await js(s, `return (await window.__kovraAkar.db.getTulisById(${JSON.stringify(baris.id)}))?.status`).catch(() => null);
-      if (st === 'SYNCED') return true;
-      if (tekanan++ % 20 === 0) await js(s, tekan).catch(() => null);
+      if ((await js(s, `return (await window.__kovraAkar.db.getTulisById(${JSON.stringify(baris.id)}))?.status`).catch(() => null)) === 'SYNCED') return true;
+      await js(s, tekan).catch(() => null);
+      await new Promise((r) => setTimeout(r, 2_000));
       return false;
     },
     Boolean,
